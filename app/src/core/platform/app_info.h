@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace ostrel::platform {
+
+// The installed app's name and version, as support, update and sign-in report them.
+QString appName();
+QString appVersion();
+
+}  // namespace ostrel::platform
