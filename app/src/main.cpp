@@ -1,8 +1,10 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTimer>
-#include <cstdio>
+
+#include "core/platform/first_frame_probe.h"
+
+using namespace ostrel;
 
 int main(int argc, char *argv[])
 {
@@ -17,16 +19,6 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
 
-    // OSTREL_FIRST_FRAME_EXIT=1: report the first frame on stdout and quit; the start-up
-    // benchmark reads it.
-    if (qEnvironmentVariableIntValue("OSTREL_FIRST_FRAME_EXIT") == 1) {
-        if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first())) {
-            QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
-                std::printf("first-frame\n");
-                std::fflush(stdout);
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            }, Qt::SingleShotConnection);
-        }
-    }
+    platform::installFirstFrameProbe(qobject_cast<QQuickWindow *>(engine.rootObjects().first()));
     return app.exec();
 }
