@@ -1,0 +1,90 @@
+#include "backend_server.h"
+
+#include "answer.h"
+#include "connection.h"
+#include "routes.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace ostrel::backend {
+
+namespace {
+
+const char *methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Connect: return "CONNECT";
+    case QHttpServerRequest::Method::Trace: return "TRACE";
+    default: return "UNKNOWN";
+    }
+}
+
+Request toRequest(const QHttpServerRequest &incoming)
+{
+    Request request;
+    request.method = methodName(incoming.method());
+    request.path = incoming.url().path(QUrl::FullyDecoded).toStdString();
+    request.query = incoming.url().query(QUrl::FullyEncoded).toStdString();
+    for (const auto &[name, value] : incoming.headers())
+        request.headers.emplace_back(name.toLower().toStdString(), value.toStdString());
+    request.body = incoming.body().toStdString();
+    return request;
+}
+
+bool isControl(const Request &request)
+{
+    return request.path.rfind("/__control/", 0) == 0;
+}
+
+}  // namespace
+
+BackendServer::BackendServer(QObject *parent) : QObject(parent)
+{
+    addAuthRoutes(m_router, m_store);
+    addConfigRoutes(m_router, m_store);
+    addControlRoutes(m_router, m_store, m_faults, m_log);
+
+    // No routes of the HTTP server's own: every request arrives here.
+    m_http.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        handle(request, std::move(responder));
+    });
+}
+
+quint16 BackendServer::listen(quint16 port)
+{
+    return m_http.listen(QHostAddress::LocalHost, port);
+}
+
+void BackendServer::handle(const QHttpServerRequest &incoming, QHttpServerResponder &&responder)
+{
+    QTcpSocket *socket = responder.socket();
+    Request request = toRequest(incoming);
+
+    Answer *answer = nullptr;
+    if (!isControl(request)) {
+        m_log.add(request);
+        if (const std::optional<Fault> fault = m_faults.take(request))
+            answer = fault->answer(request, [&] { return m_router.dispatch(request); });
+    }
+    if (!answer) {
+        const bool close = request.wantsClose();
+        answer = &(new Answer)->write(Answer::encode(m_router.dispatch(request), request.method == "HEAD", close));
+        if (close)
+            answer->closeAfter();
+    }
+    Connection::of(socket)->enqueue(answer);
+}
+
+}  // namespace ostrel::backend

@@ -1,0 +1,42 @@
+#include "backend_server.h"
+#include "routes.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("ostrel_test_backend");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The Ostrel API on 127.0.0.1 with in-memory state, for tests and local runs.");
+    parser.addHelpOption();
+    const QCommandLineOption portOption("port", "Port to listen on; 0 takes a free one.", "N", "0");
+    const QCommandLineOption demoOption("demo", "Load demo data: a signed-in demo user, every feature on.");
+    parser.addOption(portOption);
+    parser.addOption(demoOption);
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "ostrel_test_backend: --port takes a number from 0 to 65535\n");
+        return 2;
+    }
+
+    ostrel::backend::BackendServer server;
+    if (parser.isSet(demoOption))
+        ostrel::backend::loadDemoData(server.store());
+    const quint16 bound = server.listen(static_cast<quint16>(port));
+    if (bound == 0) {
+        std::fprintf(stderr, "ostrel_test_backend: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    // Tests and scripts/run wait for this line: keep it first and exact.
+    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(bound));
+    std::fflush(stdout);
+    return app.exec();
+}

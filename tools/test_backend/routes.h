@@ -1,0 +1,18 @@
+#pragma once
+
+// Each area of the API adds its routes from its own file.
+namespace ostrel::backend {
+
+class Router;
+class Store;
+class FaultTable;
+class RequestLog;
+
+void addAuthRoutes(Router &router, Store &store);
+void addConfigRoutes(Router &router, Store &store);
+// /__control/ (faults, request log, sessions for tests) and /__test/ (echo, redirect).
+void addControlRoutes(Router &router, Store &store, FaultTable &faults, RequestLog &log);
+
+void loadDemoData(Store &store);
+
+}  // namespace ostrel::backend
