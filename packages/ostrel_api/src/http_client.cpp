@@ -1,5 +1,7 @@
 #include "http_client.h"
 
+#include <vector>
+
 namespace ostrel::api {
 
 namespace {
@@ -11,7 +13,44 @@ std::optional<QByteArray> findHeader(const HttpHeaders &headers, const QByteArra
     }
     return std::nullopt;
 }
+
+HttpRequest makeRequest(const QByteArray &method, QUrl url, HttpHeaders headers, QByteArray body)
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    return request;
+}
 }  // namespace
+
+void HttpAbortSignal::abort()
+{
+    if (aborted_)
+        return;
+    aborted_ = true;
+    // A callback may unsubscribe others while we run, so work on a copy.
+    std::vector<std::function<void()>> pending;
+    for (auto &[id, callback] : callbacks_)
+        pending.push_back(std::move(callback));
+    callbacks_.clear();
+    for (auto &callback : pending)
+        callback();
+}
+
+int HttpAbortSignal::subscribe(std::function<void()> onAbort)
+{
+    if (aborted_) {
+        onAbort();
+        return -1;
+    }
+    const int id = nextId_++;
+    callbacks_.emplace(id, std::move(onAbort));
+    return id;
+}
+
+void HttpAbortSignal::unsubscribe(int id) { callbacks_.erase(id); }
 
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 {
@@ -24,9 +63,16 @@ void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
     headers.append({name, value});
 }
 
+void HttpRequest::removeHeader(const QByteArray &name)
+{
+    headers.removeIf([&](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 std::optional<QByteArray> HttpRequest::header(const QByteArray &name) const { return findHeader(headers, name); }
 
 std::optional<QByteArray> HttpResponse::header(const QByteArray &name) const { return findHeader(headers, name); }
+
+std::optional<QByteArray> HttpAnswer::header(const QByteArray &name) const { return findHeader(headers, name); }
 
 QCoro::Task<QByteArray> HttpResponse::readAll()
 {
@@ -34,6 +80,41 @@ QCoro::Task<QByteArray> HttpResponse::readAll()
     while (auto chunk = co_await nextChunk())
         all += *chunk;
     co_return all;
+}
+
+QCoro::Task<HttpAnswer> HttpClient::sendWhole(HttpRequest request)
+{
+    auto response = co_await send(std::move(request));
+    HttpAnswer answer;
+    answer.status = response->status;
+    answer.headers = response->headers;
+    answer.body = co_await response->readAll();
+    co_return answer;
+}
+
+QCoro::Task<HttpAnswer> HttpClient::get(QUrl url, HttpHeaders headers)
+{
+    return sendWhole(makeRequest("GET", std::move(url), std::move(headers), {}));
+}
+
+QCoro::Task<HttpAnswer> HttpClient::post(QUrl url, HttpHeaders headers, QByteArray body)
+{
+    return sendWhole(makeRequest("POST", std::move(url), std::move(headers), std::move(body)));
+}
+
+QCoro::Task<HttpAnswer> HttpClient::put(QUrl url, HttpHeaders headers, QByteArray body)
+{
+    return sendWhole(makeRequest("PUT", std::move(url), std::move(headers), std::move(body)));
+}
+
+QCoro::Task<HttpAnswer> HttpClient::patch(QUrl url, HttpHeaders headers, QByteArray body)
+{
+    return sendWhole(makeRequest("PATCH", std::move(url), std::move(headers), std::move(body)));
+}
+
+QCoro::Task<HttpAnswer> HttpClient::del(QUrl url, HttpHeaders headers, QByteArray body)
+{
+    return sendWhole(makeRequest("DELETE", std::move(url), std::move(headers), std::move(body)));
 }
 
 }  // namespace ostrel::api

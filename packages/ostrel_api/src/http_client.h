@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +18,23 @@
 namespace ostrel::api {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// Lets whoever sent a request give up on it: the client aborts the exchange, and a send
+// still waiting for the head fails with HttpNetworkError::Kind::Aborted.
+class HttpAbortSignal {
+public:
+    void abort();
+    bool isAborted() const { return aborted_; }
+
+    // The callback runs once, on abort; right away when the signal has already fired.
+    int subscribe(std::function<void()> onAbort);
+    void unsubscribe(int id);
+
+private:
+    bool aborted_ = false;
+    int nextId_ = 0;
+    std::map<int, std::function<void()>> callbacks_;
+};
 
 // One request. A plain request holds its body as bytes, so it can be copied and sent
 // again; a streamed one (multipart, file upload) cannot and is never rewritten.
@@ -25,8 +45,10 @@ struct HttpRequest {
     QByteArray body;
     bool streamed = false;
     int maxRedirects = 5;
+    std::shared_ptr<HttpAbortSignal> abortSignal;  // optional
 
     void setHeader(const QByteArray &name, const QByteArray &value);
+    void removeHeader(const QByteArray &name);                        // case-insensitive
     std::optional<QByteArray> header(const QByteArray &name) const;  // case-insensitive
 };
 
@@ -45,10 +67,21 @@ public:
     // The next chunk of the body, or nothing at its end. Throws HttpNetworkError on a
     // stream error.
     virtual QCoro::Task<std::optional<QByteArray>> nextChunk() = 0;
-    // Stops reading and releases the connection; later nextChunk() calls end at once.
+    // Stops reading and releases the connection; a pending nextChunk() and every later
+    // one end at once with nothing.
     virtual void cancel() = 0;
 
     QCoro::Task<QByteArray> readAll();
+};
+
+// A whole answer, body read to its end.
+struct HttpAnswer {
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+
+    std::optional<QByteArray> header(const QByteArray &name) const;  // case-insensitive
+    QString text() const { return QString::fromUtf8(body); }        // malformed UTF-8 replaced
 };
 
 // The wait for an answer ran out.
@@ -68,6 +101,7 @@ public:
         TlsHandshake,       // never reached the server's HTTP layer
         ConnectionClosed,   // the connection broke after the request may have been sent
         Protocol,           // a malformed answer or a redirect that could not be followed
+        Aborted,            // the sender gave up (HttpAbortSignal)
         Other,
     };
     HttpNetworkError(Kind kind, const std::string &message) : std::runtime_error(message), kind(kind) {}
@@ -88,6 +122,16 @@ public:
     // HttpNetworkError on a transport failure.
     virtual QCoro::Task<std::unique_ptr<HttpResponse>> send(HttpRequest request) = 0;
     virtual void close() {}
+
+    // Convenience calls built on send: the whole body is read, with no bound of their own.
+    QCoro::Task<HttpAnswer> get(QUrl url, HttpHeaders headers = {});
+    QCoro::Task<HttpAnswer> post(QUrl url, HttpHeaders headers = {}, QByteArray body = {});
+    QCoro::Task<HttpAnswer> put(QUrl url, HttpHeaders headers = {}, QByteArray body = {});
+    QCoro::Task<HttpAnswer> patch(QUrl url, HttpHeaders headers = {}, QByteArray body = {});
+    QCoro::Task<HttpAnswer> del(QUrl url, HttpHeaders headers = {}, QByteArray body = {});
+
+private:
+    QCoro::Task<HttpAnswer> sendWhole(HttpRequest request);
 };
 
 }  // namespace ostrel::api

@@ -1,0 +1,103 @@
+#include "bounded_send.h"
+
+#include "util/deadline.h"
+#include "util/duration_text.h"
+
+namespace ostrel::api {
+
+namespace {
+// Keeps the response alive for as long as a read of it may be pending.
+QCoro::Task<std::optional<QByteArray>> readChunk(std::shared_ptr<HttpResponse> response)
+{
+    co_return co_await response->nextChunk();
+}
+}  // namespace
+
+ResponseTooLargeException::ResponseTooLargeException(int status, qint64 limit)
+    : std::runtime_error("ResponseTooLargeException(status " + std::to_string(status) + ", limit "
+                         + std::to_string(limit) + " bytes)"),
+      status(status), limit(limit)
+{
+}
+
+QString answerNotCompleteMessage(std::chrono::milliseconds deadline)
+{
+    return QStringLiteral("answer not complete within ") + formatDuration(deadline);
+}
+
+QCoro::Task<BoundedResponse> sendBounded(HttpClient &client, HttpRequest request, std::chrono::milliseconds deadline,
+                                         CapForStatus capForStatus, SinkForStatus sinkFor)
+{
+    Deadline timer(deadline);
+    const auto timedOut = [&] {
+        return HttpTimeoutError(answerNotCompleteMessage(deadline).toStdString(), deadline);
+    };
+
+    // Our own abort signal, chained to the caller's, so a time-out aborts the exchange.
+    auto abortSignal = std::make_shared<HttpAbortSignal>();
+    int parentSubscription = -1;
+    const auto parentSignal = request.abortSignal;
+    if (parentSignal)
+        parentSubscription = parentSignal->subscribe([weak = std::weak_ptr(abortSignal)] {
+            if (auto signal = weak.lock())
+                signal->abort();
+        });
+    struct Unsubscribe {
+        std::shared_ptr<HttpAbortSignal> signal;
+        int id;
+        ~Unsubscribe()
+        {
+            if (signal)
+                signal->unsubscribe(id);
+        }
+    } unsubscribe{parentSignal, parentSubscription};
+    request.abortSignal = abortSignal;
+
+    // A head that comes after the deadline is released at once.
+    auto head = co_await timer.race<std::unique_ptr<HttpResponse>>(
+        client.send(std::move(request)), [](std::unique_ptr<HttpResponse> late) { late->cancel(); });
+    if (!head) {
+        abortSignal->abort();
+        throw timedOut();
+    }
+    std::shared_ptr<HttpResponse> response = std::move(*head);
+
+    struct CancelUnlessDone {
+        std::shared_ptr<HttpResponse> response;
+        bool done = false;
+        ~CancelUnlessDone()
+        {
+            if (!done)
+                response->cancel();
+        }
+    } guard{response};
+
+    const int status = response->status;
+    const qint64 cap = capForStatus(status);
+    if (response->contentLength && *response->contentLength > cap)
+        throw ResponseTooLargeException(status, cap);
+    ChunkSink sink = sinkFor ? sinkFor(status) : ChunkSink();
+
+    BoundedResponse result;
+    result.status = status;
+    qint64 count = 0;
+    for (;;) {
+        auto chunk = co_await timer.race<std::optional<QByteArray>>(readChunk(response));
+        if (!chunk)
+            throw timedOut();
+        if (!*chunk)
+            break;
+        const QByteArray &bytes = **chunk;
+        count += bytes.size();
+        if (count > cap)
+            throw ResponseTooLargeException(status, cap);
+        if (sink)
+            sink(bytes);
+        else
+            result.bytes += bytes;
+    }
+    guard.done = true;
+    co_return result;
+}
+
+}  // namespace ostrel::api

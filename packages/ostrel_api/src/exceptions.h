@@ -1,0 +1,54 @@
+#pragma once
+
+#include "problem.h"
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace ostrel::api {
+
+// The server answered with a status outside 200-299.
+class OstrelApiException : public std::exception {
+public:
+    explicit OstrelApiException(Problem problem);
+
+    const Problem &problem() const { return problem_; }
+    int status() const { return problem_.status; }
+    const QString &code() const { return problem_.code; }
+    const QString &message() const { return problem_.message; }
+
+    // "OstrelApiException(code: message)"
+    virtual QString toString() const;
+    const char *what() const noexcept override { return what_.c_str(); }
+
+protected:
+    // For subclasses that print themselves differently.
+    void setWhat(const QString &text) { what_ = text.toStdString(); }
+
+private:
+    Problem problem_;
+    std::string what_;
+};
+
+// No usable answer came: time-out, network error, a body that is not JSON or not of the
+// expected shape. The cause is kept for diagnostics and never printed.
+class OstrelTransportException : public std::exception {
+public:
+    explicit OstrelTransportException(QString message, std::exception_ptr cause = {});
+
+    const QString &message() const { return message_; }
+    std::exception_ptr cause() const { return cause_; }
+
+    // "OstrelTransportException(message)"
+    QString toString() const;
+    const char *what() const noexcept override { return what_.c_str(); }
+
+private:
+    QString message_;
+    std::exception_ptr cause_;
+    std::string what_;
+};
+
+}  // namespace ostrel::api
