@@ -1,0 +1,131 @@
+#include "features/offline/data/secure_offline_snapshot_store.h"
+
+#include <QDebug>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace ostrel::offline {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kEntryPrefix = QStringLiteral("ostrel.offline_snapshot.v1");
+
+QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+SecureOfflineSnapshotStore::SecureOfflineSnapshotStore(std::shared_ptr<platform::SecureStore> secureStore)
+    : secureStore_(std::move(secureStore))
+{
+}
+
+QString SecureOfflineSnapshotStore::entryKey(const QString &feature, const QString &account)
+{
+    return kEntryPrefix + QLatin1Char('.') + feature + QLatin1Char('.') + account;
+}
+
+QString SecureOfflineSnapshotStore::formatSavedAt(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    const QDate date = local.date();
+    const QTime clock = local.time();
+    // QDateTime keeps milliseconds only, so the microsecond digits never appear here.
+    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(twoDigits(date.month()), twoDigits(date.day()), twoDigits(clock.hour()), twoDigits(clock.minute()),
+             twoDigits(clock.second()))
+        .arg(clock.msec(), 3, 10, QLatin1Char('0'));
+}
+
+std::optional<QDateTime> SecureOfflineSnapshotStore::parseSavedAt(const QString &text)
+{
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+QCoro::Task<SecureOfflineSnapshotStore::Entry *> SecureOfflineSnapshotStore::load(QString key)
+{
+    if (auto cached = cache_.find(key); cached != cache_.end())
+        co_return &cached->second;
+
+    Entry entry;
+    try {
+        const auto value = co_await secureStore_->read(key);
+        if (value && !value->isEmpty()) {
+            const Json json = Json::parse(value->toStdString(), nullptr, /*allow_exceptions=*/false);
+            if (json.is_object()) {
+                for (const auto &[name, member] : json.items()) {
+                    if (!member.is_object())
+                        continue;
+                    const auto body = member.find("b");
+                    const auto time = member.find("t");
+                    if (body == member.end() || !body->is_string() || time == member.end() || !time->is_string())
+                        continue;
+                    const auto savedAt = parseSavedAt(QString::fromStdString(time->get<std::string>()));
+                    if (!savedAt)
+                        continue;
+                    entry.emplace_back(QString::fromStdString(name),
+                                       OfflineSnapshot{QString::fromStdString(body->get<std::string>()), *savedAt});
+                }
+            }
+        }
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "[offline] reading snapshots failed:" << error.what();
+        entry.clear();
+    }
+    // Cached even when empty, for the rest of the run.
+    co_return &cache_.emplace(key, std::move(entry)).first->second;
+}
+
+QCoro::Task<std::optional<OfflineSnapshot>> SecureOfflineSnapshotStore::read(QString feature, QString account, QString key)
+{
+    const auto turn = co_await chain_.next();
+    const Entry *entry = co_await load(entryKey(feature, account));
+    const auto found = std::find_if(entry->begin(), entry->end(), [&](const auto &item) { return item.first == key; });
+    if (found == entry->end())
+        co_return std::nullopt;
+    co_return found->second;
+}
+
+QCoro::Task<void> SecureOfflineSnapshotStore::write(QString feature, QString account, QString key, QString body)
+{
+    const auto turn = co_await chain_.next();
+    const QString name = entryKey(feature, account);
+    Entry *entry = co_await load(name);
+
+    OfflineSnapshot snapshot{std::move(body), QDateTime::currentDateTime()};
+    const auto found = std::find_if(entry->begin(), entry->end(), [&](const auto &item) { return item.first == key; });
+    if (found != entry->end())
+        found->second = std::move(snapshot);
+    else
+        entry->emplace_back(key, std::move(snapshot));
+
+    Json json = Json::object();
+    for (const auto &[requestKey, stored] : *entry)
+        json[requestKey.toStdString()] = {{"b", stored.body.toStdString()}, {"t", formatSavedAt(stored.savedAt).toStdString()}};
+    const auto text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    co_await secureStore_->write(name, QString::fromStdString(text));
+}
+
+QCoro::Task<void> SecureOfflineSnapshotStore::clear(QString feature, QString account)
+{
+    const auto turn = co_await chain_.next();
+    const QString name = entryKey(feature, account);
+    cache_.erase(name);
+    co_await secureStore_->remove(name);
+}
+
+QCoro::Task<bool> SecureOfflineSnapshotStore::hasAny(QString feature, QString account)
+{
+    const auto turn = co_await chain_.next();
+    const Entry *entry = co_await load(entryKey(feature, account));
+    co_return !entry->empty();
+}
+
+}  // namespace ostrel::offline
