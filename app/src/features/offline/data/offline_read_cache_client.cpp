@@ -1,0 +1,139 @@
+#include "features/offline/data/offline_read_cache_client.h"
+
+#include "features/offline/data/bounded_wait.h"
+#include "features/offline/data/buffered_http_response.h"
+
+#include <QDebug>
+
+namespace ostrel::offline {
+
+namespace {
+
+using api::HttpResponse;
+
+QCoro::Task<QByteArray> readBody(std::shared_ptr<HttpResponse> response)
+{
+    // Holds the answer until the read ends, even when the caller stopped waiting.
+    co_return co_await response->readAll();
+}
+
+// Runs after the answer was handed back; a failure only costs the snapshot.
+QCoro::Task<void> storeSnapshot(std::shared_ptr<OfflineSnapshotStore> store, QString feature, QString account,
+                                QString key, QByteArray body,
+                                std::function<std::optional<QString>(const QString &)> trim)
+{
+    try {
+        QString text = QString::fromUtf8(body);
+        if (trim) {
+            if (auto trimmed = trim(text))
+                text = std::move(*trimmed);
+        }
+        co_await store->write(std::move(feature), std::move(account), std::move(key), std::move(text));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[offline] storing a snapshot failed:" << error.what();
+    }
+}
+
+QString stripTrailingSlashes(QString path)
+{
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+}  // namespace
+
+OfflineReadCacheClient::OfflineReadCacheClient(std::shared_ptr<api::HttpClient> inner, QString feature,
+                                               FreshHook onFresh, ServedHook onServed,
+                                               std::shared_ptr<OfflineSnapshotStore> store,
+                                               OfflineAccountId accountId, OfflineReadCacheOptions options)
+    : inner_(std::move(inner)),
+      feature_(std::move(feature)),
+      onFresh_(std::move(onFresh)),
+      onServed_(std::move(onServed)),
+      store_(std::move(store)),
+      accountId_(std::move(accountId)),
+      options_(std::move(options))
+{
+}
+
+std::optional<QString> OfflineReadCacheClient::keyFor(const api::HttpRequest &request) const
+{
+    if (request.method != "GET")
+        return std::nullopt;
+    if (options_.keyFor) {
+        if (auto key = options_.keyFor(request.url))
+            return key;
+    }
+    const QString path = stripTrailingSlashes(request.url.path());
+    for (const QString &suffix : options_.pathSuffixes) {
+        if (!path.endsWith(suffix))
+            continue;
+        // Pages and filters of one path are different answers.
+        if (request.url.hasQuery())
+            return suffix + QLatin1Char('?') + request.url.query(QUrl::FullyEncoded);
+        return suffix;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::unique_ptr<api::HttpResponse>> OfflineReadCacheClient::send(api::HttpRequest request)
+{
+    const auto key = keyFor(request);
+    if (!key)
+        co_return co_await inner_->send(std::move(request));
+
+    const auto account = accountId_ ? accountId_() : std::nullopt;
+    const auto limit = options_.timeout;
+
+    std::shared_ptr<HttpResponse> response;
+    QByteArray body;
+    std::exception_ptr failure;
+    try {
+        auto head = co_await detail::waitAtMost<std::unique_ptr<HttpResponse>>(
+            inner_->send(request), limit, [](std::unique_ptr<HttpResponse> late) {
+                if (late)
+                    late->cancel();
+            });
+        if (!head)
+            throw api::HttpTimeoutError("no answer head within the time limit", limit);
+        response = std::move(*head);
+        auto all = co_await detail::waitAtMost<QByteArray>(readBody(response), limit);
+        if (!all) {
+            response->cancel();
+            throw api::HttpTimeoutError("answer body not read within the time limit", limit);
+        }
+        body = std::move(*all);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        std::optional<OfflineSnapshot> snapshot;
+        if (account) {
+            try {
+                snapshot = co_await store_->read(feature_, *account, *key);
+            } catch (const std::exception &) {
+                snapshot.reset();
+            }
+        }
+        if (!snapshot)
+            std::rethrow_exception(failure);
+        if (onServed_)
+            onServed_(snapshot->savedAt);
+        co_return std::make_unique<BufferedHttpResponse>(
+            200, api::HttpHeaders{{"content-type", "application/json; charset=utf-8"}}, snapshot->body.toUtf8(),
+            request.url);
+    }
+
+    if (onFresh_)
+        onFresh_();
+    if (response->status >= 200 && response->status <= 299 && account && !body.isEmpty())
+        storeSnapshot(store_, feature_, *account, *key, body, options_.trim);
+    const QUrl answered = response->url.isEmpty() ? request.url : response->url;
+    co_return std::make_unique<BufferedHttpResponse>(response->status, response->headers, std::move(body), answered);
+}
+
+void OfflineReadCacheClient::close() { inner_->close(); }
+
+}  // namespace ostrel::offline

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/offline/domain/offline_snapshot.h"
+
+#include "http_client.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ostrel::offline {
+
+struct OfflineReadCacheOptions {
+    // The key of a request's address; none leaves the key to pathSuffixes.
+    std::function<std::optional<QString>(const QUrl &)> keyFor;
+    // A GET whose path (trailing "/" removed) ends with one of these is keyed by the first
+    // such suffix, followed by "?" and the query when the address has one.
+    QStringList pathSuffixes;
+    // Bounds the wait for the head, and again the wait for the body.
+    std::chrono::milliseconds timeout = std::chrono::seconds(25);
+    // Makes a body smaller before it is stored; none stores the whole body.
+    std::function<std::optional<QString>(const QString &)> trim;
+};
+
+// Sits between a feature's back-end client and the shared HTTP client. Good answers of the
+// keyed GET requests are stored as snapshots; when such a request fails, the last snapshot
+// is served instead. The hooks tell the feature whether its data is fresh or old.
+class OfflineReadCacheClient : public api::HttpClient {
+public:
+    using FreshHook = std::function<void()>;
+    using ServedHook = std::function<void(const QDateTime &savedAt)>;
+
+    OfflineReadCacheClient(std::shared_ptr<api::HttpClient> inner, QString feature, FreshHook onFresh,
+                           ServedHook onServed, std::shared_ptr<OfflineSnapshotStore> store,
+                           OfflineAccountId accountId, OfflineReadCacheOptions options = {});
+
+    QCoro::Task<std::unique_ptr<api::HttpResponse>> send(api::HttpRequest request) override;
+    void close() override;
+
+    // The snapshot key of a request; none for every request that is not cached.
+    std::optional<QString> keyFor(const api::HttpRequest &request) const;
+
+private:
+    std::shared_ptr<api::HttpClient> inner_;
+    QString feature_;
+    FreshHook onFresh_;
+    ServedHook onServed_;
+    std::shared_ptr<OfflineSnapshotStore> store_;
+    OfflineAccountId accountId_;
+    OfflineReadCacheOptions options_;
+};
+
+}  // namespace ostrel::offline
