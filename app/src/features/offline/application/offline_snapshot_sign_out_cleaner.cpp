@@ -1,0 +1,40 @@
+#include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
+
+#include <QDebug>
+
+namespace ostrel::offline {
+
+namespace {
+
+QCoro::Task<void> clearInBackground(std::shared_ptr<OfflineSnapshotStore> store, QString feature, QString account)
+{
+    try {
+        co_await store->clear(std::move(feature), std::move(account));
+    } catch (const std::exception &error) {
+        // The snapshots stay under the old account's key, where no other account reads them.
+        qWarning().noquote() << "[offline] clearing snapshots failed:" << error.what();
+    }
+}
+
+}  // namespace
+
+OfflineSnapshotSignOutCleaner::OfflineSnapshotSignOutCleaner(std::shared_ptr<OfflineSnapshotStore> store,
+                                                             OfflineSinceState *offlineSince,
+                                                             std::optional<QString> currentUserId)
+    : store_(std::move(store)), offlineSince_(offlineSince), userId_(std::move(currentUserId))
+{
+}
+
+void OfflineSnapshotSignOutCleaner::userIdChanged(const std::optional<QString> &userId)
+{
+    const auto previous = std::exchange(userId_, userId);
+    if (!previous || previous == userId)
+        return;
+    for (const QString &feature : {QStringLiteral("call"), QStringLiteral("affiliate"), QStringLiteral("esim")}) {
+        clearInBackground(store_, feature, *previous);
+        if (offlineSince_)
+            offlineSince_->setOfflineSince(feature, std::nullopt);
+    }
+}
+
+}  // namespace ostrel::offline
