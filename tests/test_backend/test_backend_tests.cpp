@@ -1,7 +1,10 @@
 #include "test_backend.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -67,6 +70,24 @@ public:
 private:
     QTcpSocket m_socket;
 };
+
+struct Fetched {
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+Fetched fetch(QNetworkAccessManager &manager, const QUrl &url, const QByteArray &method = "GET")
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(10000);
+    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, QByteArray("{}")));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    reply->readAll();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->error()};
+}
 
 QByteArray get(const QByteArray &path, const QByteArray &extraHeaders = {})
 {
@@ -221,6 +242,11 @@ TEST_F(TestBackendTest, UnknownRoutesAndMethodsAreProblems)
     const BackendReply wrongMethod = backend->call("DELETE", "/api/auth/whoami");
     expectProblem(wrongMethod, 405, "Method Not Allowed", "method_not_allowed");
     EXPECT_EQ(wrongMethod.header("Allow"), "GET");
+
+    const BackendReply head = backend->call("HEAD", "/api/availability");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_TRUE(head.body.isEmpty());
+    EXPECT_EQ(head.header("Content-Length"), QByteArray::number(backend->call("GET", "/api/availability").body.size()));
 }
 
 TEST(TestBackendDemo, DemoDataSignsInTheDemoUser)
@@ -387,6 +413,27 @@ TEST_F(TestBackendTest, KeptAliveConnectionAnswersInRequestOrder)
     EXPECT_TRUE(connection.received.contains("Connection: close\r\n"));
     connection.readUntil([](const QByteArray &) { return false; });
     EXPECT_TRUE(connection.closedByPeer());
+}
+
+TEST_F(TestBackendTest, QtClientKeepsItsConnectionAcrossFaults)
+{
+    QNetworkAccessManager manager;
+    const QUrl url = backend->url("/api/availability");
+    EXPECT_EQ(fetch(manager, url).status, 200);
+    backend->addFault({{"path", "/api/availability"}, {"mode", "delay_head"}, {"ms", 200}, {"times", 1}});
+    EXPECT_EQ(fetch(manager, url).status, 200);
+    backend->addFault({{"path", "/api/availability"}, {"mode", "status"}, {"status", 503}, {"times", 1}});
+    EXPECT_EQ(fetch(manager, url).status, 503);
+    const json log = backend->requests();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1]["connection"], log[0]["connection"]);
+    EXPECT_EQ(log[2]["connection"], log[0]["connection"]);
+
+    backend->addFault({{"path", "/api/availability"}, {"mode", "drop"}});
+    EXPECT_EQ(fetch(manager, url).error, QNetworkReply::RemoteHostClosedError);
+    backend->clearFaults();
+    EXPECT_EQ(fetch(manager, url).status, 200);
+    EXPECT_NE(backend->requests().back()["connection"], log[0]["connection"]);
 }
 
 TEST_F(TestBackendTest, RequestLogRecordsWhatArrived)

@@ -69,12 +69,12 @@ quint16 BackendServer::listen(quint16 port)
 
 void BackendServer::handle(const QHttpServerRequest &incoming, QHttpServerResponder &&responder)
 {
-    QTcpSocket *socket = responder.socket();
+    Connection *connection = Connection::of(responder.socket());
     Request request = toRequest(incoming);
 
     Answer *answer = nullptr;
     if (!isControl(request)) {
-        m_log.add(request);
+        m_log.add(request, connection->id());
         if (const std::optional<Fault> fault = m_faults.take(request))
             answer = fault->answer(request, [&] { return m_router.dispatch(request); });
     }
@@ -84,7 +84,7 @@ void BackendServer::handle(const QHttpServerRequest &incoming, QHttpServerRespon
         if (close)
             answer->closeAfter();
     }
-    Connection::of(socket)->enqueue(answer);
+    connection->enqueue(answer);
 }
 
 }  // namespace ostrel::backend

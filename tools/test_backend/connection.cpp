@@ -13,6 +13,8 @@ Connection *Connection::of(QTcpSocket *socket)
 
 Connection::Connection(QTcpSocket *socket) : QObject(socket), m_socket(socket)
 {
+    static int lastId = 0;
+    m_id = ++lastId;
     connect(socket, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
 }
 

@@ -17,6 +17,7 @@ class Connection : public QObject {
 public:
     static Connection *of(QTcpSocket *socket);
 
+    int id() const { return m_id; }  // numbers connections in the order they first sent a request
     void enqueue(Answer *answer);  // takes ownership
 
 private:
@@ -27,6 +28,7 @@ private:
     void onDisconnected();
 
     QTcpSocket *m_socket;
+    int m_id;
     std::deque<Answer *> m_queue;
     bool m_running = false;
 };

@@ -134,6 +134,12 @@ Json Fault::toJson() const
         json["contentType"] = contentType;
     if (bytes)
         json["bytes"] = *bytes;
+    if (!headers.empty()) {
+        Json headerObject = Json::object();
+        for (const auto &[name, value] : headers)
+            headerObject[name] = value;
+        json["headers"] = std::move(headerObject);
+    }
     if (chunked)
         json["chunked"] = true;
     if (times >= 0)

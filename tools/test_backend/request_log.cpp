@@ -9,9 +9,10 @@ constexpr std::size_t kMaxBody = 1024 * 1024;
 
 }  // namespace
 
-void RequestLog::add(const Request &request)
+void RequestLog::add(const Request &request, int connectionId)
 {
     Json entry = request.toJson();
+    entry["connection"] = connectionId;
     if (request.body.size() > kMaxBody) {
         entry["body"] = request.body.substr(0, kMaxBody);
         entry["body_truncated"] = true;

@@ -6,11 +6,12 @@
 
 namespace ostrel::backend {
 
-// What the back end received, oldest first, for tests to inspect. Bounded so that a long
+// What the back end received, oldest first, for tests to inspect; requests that share a
+// "connection" number came over one kept-alive connection. Bounded so that a long
 // session by hand does not grow without end.
 class RequestLog {
 public:
-    void add(const Request &request);
+    void add(const Request &request, int connectionId);
     void clear();
     Json toJson() const;
 

@@ -61,7 +61,10 @@ Response Router::dispatch(Request &request) const
     for (const Route &route : m_routes) {
         if (!matches(route.segments, path, nullptr))
             continue;
-        if (route.method != "*" && route.method != request.method) {
+        // HEAD is a GET whose body the answer leaves out.
+        const bool methodMatches = route.method == "*" || route.method == request.method ||
+                                   (route.method == "GET" && request.method == "HEAD");
+        if (!methodMatches) {
             allowed.insert(route.method);
             continue;
         }
