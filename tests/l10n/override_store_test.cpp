@@ -1,0 +1,85 @@
+#include "l10n/override_store.h"
+
+#include <gtest/gtest.h>
+
+using namespace ostrel::l10n;
+
+namespace {
+
+using Kind = OverrideNode::Kind;
+using PieceKind = OverrideTemplate::PieceKind;
+
+TEST(OverrideStore, NestsAndFlattensTextsListsAndPlurals)
+{
+    const auto store = OverrideStore::fromFlatMap({
+        {"mail.title", "Courrier"},
+        {"account.months.0", "janv."},
+        {"account.months.1", "févr."},
+        {"settings.liveActivitySummaryHours.one", "Dernière heure"},
+        {"settings.liveActivitySummaryHours.other", "{hours} dernières heures"},
+    });
+    ASSERT_EQ(store.nodes().size(), 3);
+    EXPECT_EQ(store.find("mail.title")->kind, Kind::Text);
+    const OverrideNode *months = store.find("account.months");
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(months->kind, Kind::List);
+    EXPECT_EQ(months->items.size(), 2u);
+    EXPECT_TRUE(months->itemsArePlain);
+    EXPECT_EQ(store.find("account.months.0"), nullptr);  // a list stays one node
+    const OverrideNode *hours = store.find("settings.liveActivitySummaryHours");
+    ASSERT_NE(hours, nullptr);
+    EXPECT_EQ(hours->kind, Kind::Plural);
+    EXPECT_TRUE(hours->forms[int(PluralForm::One)].has_value());
+    EXPECT_FALSE(hours->forms[int(PluralForm::Few)].has_value());
+}
+
+TEST(OverrideStore, ListOfGroupsIsNotPlain)
+{
+    const auto store = OverrideStore::fromFlatMap({{"account.months.0.a", "x"}, {"account.months.1", "y"}});
+    EXPECT_FALSE(store.find("account.months")->itemsArePlain);
+}
+
+TEST(OverrideStore, EmptyMapGivesEmptyStore)
+{
+    EXPECT_TRUE(OverrideStore::fromFlatMap({}).isEmpty());
+}
+
+TEST(OverrideStore, MalformedMapsFail)
+{
+    const QMap<QString, QString> malformed[] = {
+        {{"account.months.0", "a"}, {"account.months.2", "c"}},          // gap at 1
+        {{"account.months.1", "b"}},                                      // does not start at 0
+        {{"account.months.00", "a"}, {"account.months.1", "b"}},         // not plain decimal
+        {{"mail.title", "a"}, {"mail.title.sub", "b"}},                  // text and group
+        {{"account.months.0", "a"}, {"account.months.x", "b"}},          // list where a map is needed
+        {{"mail..title", "a"}},                                           // empty segment
+        {{"0", "a"}},                                                     // list at the root
+    };
+    for (const auto &map : malformed)
+        EXPECT_THROW(OverrideStore::fromFlatMap(map), OverrideMapError) << map.firstKey().toStdString();
+}
+
+TEST(OverrideTemplate, CutsPlaceholdersAndReferences)
+{
+    struct Case {
+        QString text;
+        std::vector<std::pair<PieceKind, QString>> pieces;
+    };
+    const Case cases[] = {
+        {"Revoked {name}", {{PieceKind::Literal, "Revoked "}, {PieceKind::Param, "name"}}},
+        {"See @:common.retry.", {{PieceKind::Literal, "See "}, {PieceKind::Reference, "common.retry"}, {PieceKind::Literal, "."}}},
+        {"@:{mail.title}!", {{PieceKind::Reference, "mail.title"}, {PieceKind::Literal, "!"}}},
+        {"{ not } {1x} @: @x", {{PieceKind::Literal, "{ not } {1x} @: @x"}}},
+        {"{open", {{PieceKind::Literal, "{open"}}},
+    };
+    for (const auto &c : cases) {
+        const auto parsed = OverrideTemplate::parse(c.text);
+        ASSERT_EQ(parsed.pieces.size(), c.pieces.size()) << c.text.toStdString();
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            EXPECT_EQ(parsed.pieces[i].kind, c.pieces[i].first) << c.text.toStdString();
+            EXPECT_EQ(parsed.pieces[i].text, c.pieces[i].second) << c.text.toStdString();
+        }
+    }
+}
+
+}  // namespace
