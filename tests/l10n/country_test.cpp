@@ -100,14 +100,16 @@ TEST(CountryHelpers, Flags)
         EXPECT_EQ(esimCountryFlag(globe), QString::fromUtf8("🌐")) << globe;
 }
 
+// A plan's country codes, the named country or region key beside them, and the answer.
+struct PlanCase {
+    QStringList codes;
+    std::optional<QString> named;
+    QString expected;
+};
+
 TEST(CountryHelpers, AnchorSovereign)
 {
-    struct Case {
-        QStringList codes;
-        std::optional<QString> country;
-        QString expected;
-    };
-    const Case cases[] = {
+    const PlanCase cases[] = {
         {{"PR", "US"}, std::nullopt, "US"},
         {{"GP", "MQ"}, std::nullopt, "FR"},
         {{"FR", "DE"}, std::nullopt, ""},
@@ -120,7 +122,7 @@ TEST(CountryHelpers, AnchorSovereign)
         {{"DE"}, QString("EUR"), "DE"},             // a named country that is no code is ignored
     };
     for (const auto &c : cases)
-        EXPECT_EQ(anchorSovereignIso(c.codes, c.country), c.expected) << c.codes.join(',').toStdString();
+        EXPECT_EQ(anchorSovereignIso(c.codes, c.named), c.expected) << c.codes.join(',').toStdString();
     EXPECT_EQ(sovereignOfTerritory(" cw "), "NL");
     EXPECT_EQ(sovereignOfTerritory("GB-SCT"), "GB");
     EXPECT_TRUE(isAlpha2Subdivision("US-HI"));
@@ -129,12 +131,7 @@ TEST(CountryHelpers, AnchorSovereign)
 
 TEST(CountryHelpers, RegionBadge)
 {
-    struct Case {
-        QStringList codes;
-        std::optional<QString> key;
-        QString expected;
-    };
-    const Case cases[] = {
+    const PlanCase cases[] = {
         {{}, QString("Europe"), "EU"},
         {{"JP"}, QString::fromUtf8("eSIM – Asia"), "ASIA"},
         {{"US", "BR"}, QString("americas"), "GLOBAL"},
@@ -149,8 +146,8 @@ TEST(CountryHelpers, RegionBadge)
         {{"AU"}, QString("ESIM - Australia"), "OC"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(resolveRegionBadge(c.codes, c.key), c.expected)
-            << c.codes.join(',').toStdString() << " / " << c.key.value_or("-").toStdString();
+        EXPECT_EQ(resolveRegionBadge(c.codes, c.named), c.expected)
+            << c.codes.join(',').toStdString() << " / " << c.named.value_or("-").toStdString();
 }
 
 TEST(CountryHelpers, Regions)

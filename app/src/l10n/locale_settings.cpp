@@ -85,8 +85,9 @@ QCoro::Task<AppLocale> LocaleSettings::setLocale(AppLocale locale)
 
 QCoro::Task<void> LocaleSettings::overrideFromMap(AppLocale locale, QMap<QString, QString> texts)
 {
-    co_await loadLocale(locale);
+    // Parsed first, so that a malformed map leaves everything as it was.
     auto store = std::make_shared<const OverrideStore>(OverrideStore::fromFlatMap(texts));
+    co_await loadLocale(locale);
     auto tree = co_await build(locale, std::move(store));
     trees_[locale] = std::move(tree);
     if (locale == currentLocale())

@@ -173,10 +173,10 @@ QString TextTree::read(int entry, std::span<const QString> arguments, std::optio
             qCDebug(lcTexts) << "[i18n] override of" << args.entry.keyPath
                              << "refers in a cycle or to a text whose arguments are not at hand; using English";
     }
-    return english(entry, args);
+    return english(args);
 }
 
-QString TextTree::english(int entry, const Arguments &args) const
+QString TextTree::english(const Arguments &args) const
 {
     const TextEntry &e = args.entry;
     if (e.kind == TextKind::Plural) {
@@ -185,7 +185,6 @@ QString TextTree::english(int entry, const Arguments &args) const
     }
     if (e.kind == TextKind::List)
         return QString();
-    (void)entry;
     return fillEnglish(e.forms[0], args.values);
 }
 
@@ -231,6 +230,10 @@ std::optional<QString> TextTree::readOverride(int entry, const Arguments &args, 
 
 std::optional<QString> TextTree::fill(const OverrideTemplate &text, const Arguments &args, Resolution &resolution) const
 {
+    if (text.pieces.empty())
+        return QString();
+    if (text.pieces.size() == 1 && text.pieces.front().kind == OverrideTemplate::PieceKind::Literal)
+        return text.pieces.front().text;  // shared, not copied
     QString out;
     for (const auto &piece : text.pieces) {
         switch (piece.kind) {
@@ -303,7 +306,7 @@ std::optional<QString> TextTree::resolveReference(const QString &keyPath, const 
     auto text = readOverride(ref->entry, targetArgs, resolution);
     if (resolution.failed)
         return std::nullopt;
-    return text ? *std::move(text) : english(ref->entry, targetArgs);
+    return text ? *std::move(text) : english(targetArgs);
 }
 
 std::optional<QString> TextTree::readItemOverride(int entry, int item, Resolution &resolution) const

@@ -91,7 +91,7 @@ private:
     std::optional<QString> readItemOverride(int entry, int item, Resolution &resolution) const;
     std::optional<QString> fill(const OverrideTemplate &text, const Arguments &args, Resolution &resolution) const;
     std::optional<QString> resolveReference(const QString &keyPath, const Arguments &args, Resolution &resolution) const;
-    QString english(int entry, const Arguments &args) const;
+    QString english(const Arguments &args) const;
 
     const TextCatalogue &catalogue_;
     AppLocale locale_;
