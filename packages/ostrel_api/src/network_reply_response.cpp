@@ -114,7 +114,8 @@ QCoro::Task<std::optional<QByteArray>> NetworkReplyResponse::readChunk(std::shar
                 throw networkErrorOf(*reply, exchange->abortedBySender);
             co_return std::nullopt;
         }
-        co_await ReplyActivity(reply);
+        ReplyActivity activity(reply);
+        co_await activity;
     }
 }
 

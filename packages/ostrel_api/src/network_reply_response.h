@@ -24,6 +24,8 @@ struct ReplyExchange {
 };
 
 // Resumes on the reply's next sign of life: head, data, end or destruction.
+// Await it as a named object, never as a temporary: g++ 12 destroys a temporary awaiter
+// of a co_await twice.
 class ReplyActivity {
 public:
     explicit ReplyActivity(QNetworkReply *reply) : reply_(reply) {}

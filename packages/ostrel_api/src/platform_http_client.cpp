@@ -48,7 +48,8 @@ QCoro::Task<> waitForHead(std::shared_ptr<ReplyExchange> exchange)
             co_return;
         if (reply->isFinished())
             throw networkErrorOf(*reply, exchange->abortedBySender);
-        co_await ReplyActivity(reply);
+        ReplyActivity activity(reply);
+        co_await activity;
     }
 }
 

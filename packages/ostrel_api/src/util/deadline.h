@@ -53,8 +53,10 @@ private:
         std::function<void(T)> onLate;
     };
 
+    // Holds a plain pointer and is awaited as a named object: g++ 12 may destroy a
+    // temporary awaiter twice, and a shared_ptr in one would then drop a reference too many.
     struct Awaiter {
-        std::shared_ptr<Race> race;
+        Race *race;
         bool await_ready() const noexcept { return race->settled; }
         void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
         void await_resume() const noexcept {}
@@ -102,7 +104,8 @@ QCoro::Task<std::optional<T>> Deadline::race(QCoro::Task<T> work, std::function<
     runInto<T>(std::move(work), state);  // runs on by itself; the state outlives us
     if (!state->settled) {
         current_ = state;
-        co_await Awaiter{state};
+        Awaiter awaiter{state.get()};
+        co_await awaiter;
         current_.reset();
     }
     if (state->timedOut)
