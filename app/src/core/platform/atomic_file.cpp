@@ -1,0 +1,93 @@
+#include "core/platform/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ostrel::platform {
+
+namespace {
+
+QString failure(const char *what, const QString &path, int error)
+{
+    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a failure here leaves a correct file, so it is ignored.
+void syncDirectory(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &data, unsigned mode)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        return QStringLiteral("could not create directory %1").arg(dir);
+
+    const QString tmpPath = path + QStringLiteral(".tmp");
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray tmp = QFile::encodeName(tmpPath);
+
+    // A stale ".tmp" from an interrupted write is replaced; creating it exclusively keeps a
+    // planted symlink or an old file's wider mode out of the new file.
+    if (::unlink(tmp.constData()) != 0 && errno != ENOENT)
+        return failure("could not remove stale", tmpPath, errno);
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
+    if (fd < 0)
+        return failure("could not create", tmpPath, errno);
+
+    auto abandon = [&](const char *what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(tmp.constData());
+        return failure(what, tmpPath, error);
+    };
+    if (!writeAll(fd, data))
+        return abandon("could not write");
+    if (::fsync(fd) != 0)
+        return abandon("could not flush");
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(tmp.constData());
+        return failure("could not close", tmpPath, error);
+    }
+    if (::rename(tmp.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(tmp.constData());
+        return failure("could not replace", path, error);
+    }
+    syncDirectory(dir);
+    return std::nullopt;
+}
+
+}  // namespace ostrel::platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace ostrel::platform {
+
+// Replaces the file at `path` with `data` so that a crash leaves either the old or the new
+// content: writes a sibling "<path>.tmp" (created afresh with `mode`, before the umask),
+// flushes it to disk and renames it over the target. Creates the parent directory when
+// missing. Returns the reason on failure, after removing the partial ".tmp"; the target is
+// then untouched.
+[[nodiscard]] std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &data,
+                                                         unsigned mode = 0644);
+
+}  // namespace ostrel::platform
