@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/platform/secure_store.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <chrono>
+#include <map>
+
+namespace ostrel::platform {
+
+struct FileSecureStoreOptions {
+    QString path;         // the encrypted file
+    QString keyFilePath;  // where the key lies when no keyring takes it
+    bool useSecretService = true;
+    std::chrono::milliseconds secretServiceBound{3000};
+};
+
+// The app's SecureStore: one file holding a JSON map of key to value, sealed with
+// AES-256-GCM under a random 32-byte key (a fresh nonce on every write), replaced
+// atomically, mode 0600. The key lies in the desktop keyring when one answers, else in a
+// key file only the user can read; the file's header records which, so that a keyring
+// that is down for a while does not lose the store.
+//
+// The file is opened on first use:
+// - no file: empty store;
+// - key out of reach (keyring down, key file unreadable): every call throws
+//   SecureStoreError and the file stays as it is; the next call tries again;
+// - key gone, key that does not open the file, altered or foreign file: one log line, the
+//   file is renamed to "<path>.corrupt" and the store starts empty (setAsidePath()).
+// A failed write throws SecureStoreError and keeps the new value in memory for this run.
+class FileSecureStore final : public QObject, public SecureStore {
+    Q_OBJECT
+public:
+    enum class KeyLocation : quint8 { None = 0, KeyFile = 1, SecretService = 2 };
+
+    // "secure_store.bin" and "secure_store.key" in the application-support directory.
+    static FileSecureStoreOptions defaultOptions();
+
+    explicit FileSecureStore(FileSecureStoreOptions options = defaultOptions(), QObject *parent = nullptr);
+    ~FileSecureStore() override;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+
+    // Where the key came from once the store is open.
+    KeyLocation keyLocation() const { return m_location; }
+    // The ".corrupt" file an unopenable store was moved to when it was opened; else empty.
+    const QString &setAsidePath() const { return m_setAsidePath; }
+
+signals:
+    void loadSettled();
+
+private:
+    enum class State { Closed, Loading, Open };
+    QCoro::Task<void> ensureOpen();
+    void persist();
+
+    FileSecureStoreOptions m_options;
+    State m_state = State::Closed;
+    QString m_loadError;
+    QByteArray m_key;
+    KeyLocation m_location = KeyLocation::None;
+    QString m_setAsidePath;
+    std::map<QString, QString> m_values;
+    bool m_unsaved = false;
+};
+
+}  // namespace ostrel::platform
