@@ -31,6 +31,11 @@ xor xor_eq signals slots emit foreach forever
 """.split())
 
 
+# Members of the C++ tree a namespace accessor must not hide.
+TREE_MEMBERS = {"locale", "overrides", "catalogue", "lookup", "text", "plain", "format", "plural",
+                "list", "listItem", "read", "create"}
+
+
 class DataError(Exception):
     pass
 
@@ -181,6 +186,8 @@ def validate(entries):
                 fail(e.line_no, f"{e.key}: segment {s!r} is not an identifier starting lower-case")
         if e.key in seen:
             fail(e.line_no, f"{e.key}: also on line {seen[e.key]}")
+        if e.segments[0] in TREE_MEMBERS:
+            fail(e.line_no, f"{e.key}: the namespace name {e.segments[0]} is taken by the text tree")
         seen[e.key] = e.line_no
 
         declared = {p.name: p for p in e.declared}
