@@ -90,7 +90,8 @@ QCoro::Task<std::optional<OfflineSnapshot>> SecureOfflineSnapshotStore::read(QSt
     const auto found = std::find_if(entry->begin(), entry->end(), [&](const auto &item) { return item.first == key; });
     if (found == entry->end())
         co_return std::nullopt;
-    co_return found->second;
+    // A copy: QCoro's co_return moves from an lvalue of a type other than the task's.
+    co_return OfflineSnapshot(found->second);
 }
 
 QCoro::Task<void> SecureOfflineSnapshotStore::write(QString feature, QString account, QString key, QString body)

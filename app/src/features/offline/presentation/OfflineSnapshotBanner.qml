@@ -7,7 +7,7 @@ Item {
     id: root
 
     // An OfflineSnapshotBannerModel.
-    required property QtObject model
+    required property var banner
     property real topMargin: 0
     property real bottomMargin: 12
     property real leftMargin: 0
@@ -17,8 +17,8 @@ Item {
 
     readonly property color accent: "#FF4200"
 
-    objectName: model.identifier
-    visible: model.visible
+    objectName: banner.identifier
+    visible: banner.visible
     width: parent ? parent.width : implicitWidth
     implicitWidth: visible ? box.implicitWidth + leftMargin + rightMargin : 0
     implicitHeight: visible ? box.implicitHeight + topMargin + bottomMargin : 0
@@ -42,7 +42,7 @@ Item {
             x: 12
             y: 10
             width: Math.max(0, box.width - 24)
-            text: root.model.text
+            text: root.banner.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: root.inkColor

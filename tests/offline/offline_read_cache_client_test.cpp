@@ -1,0 +1,317 @@
+#include "features/offline/data/offline_read_cache_client.h"
+#include "features/offline/data/secure_offline_snapshot_store.h"
+
+#include "offline_test_support.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+using namespace ostrel::offline;
+using namespace std::chrono_literals;
+using ostrel::api::HttpNetworkError;
+using ostrel::api::HttpRequest;
+using ostrel::api::HttpResponse;
+using ostrel::api::HttpTimeoutError;
+using ostrel::offline::test::FakeSecureStore;
+using ostrel::offline::test::wait;
+using ostrel::offline::test::Latch;
+
+namespace {
+
+// An answer whose body can stall until it is cancelled.
+class FakeResponse : public HttpResponse {
+public:
+    FakeResponse(int code, QByteArray body, bool stall, bool *cancelled)
+        : body_(std::move(body)), stall_(stall), cancelled_(cancelled)
+    {
+        status = code;
+        headers = {{"content-type", "application/json"}, {"x-request-id", "r1"}};
+        contentLength = body_.size();
+    }
+    QCoro::Task<std::optional<QByteArray>> nextChunk() override
+    {
+        if (stall_)
+            co_await cancelGate_.wait();
+        if (done_)
+            co_return std::nullopt;
+        done_ = true;
+        co_return QByteArray(body_);
+    }
+    void cancel() override
+    {
+        done_ = true;
+        *cancelled_ = true;
+        cancelGate_.open();
+    }
+
+private:
+    QByteArray body_;
+    bool stall_;
+    bool done_ = false;
+    bool *cancelled_;
+    Latch cancelGate_;
+};
+
+// Answers with what the test set: a status and body, an error, a head held back until
+// the test opens the gate, or a body that stalls.
+class FakeHttpClient : public ostrel::api::HttpClient {
+public:
+    int status = 200;
+    QByteArray body = R"({"fresh":true})";
+    std::exception_ptr error;
+    bool holdHead = false;
+    bool stallBody = false;
+    Latch headGate;
+    bool responseCancelled = false;
+    bool closed = false;
+    std::vector<HttpRequest> requests;
+
+    QCoro::Task<std::unique_ptr<HttpResponse>> send(HttpRequest request) override
+    {
+        requests.push_back(request);
+        if (holdHead)
+            co_await headGate.wait();
+        if (error)
+            std::rethrow_exception(error);
+        co_return std::make_unique<FakeResponse>(status, body, stallBody, &responseCancelled);
+    }
+    void close() override { closed = true; }
+};
+
+struct Outcome {
+    int status = 0;
+    QByteArray body;
+    std::optional<QByteArray> contentType;
+    std::exception_ptr error;
+};
+
+HttpRequest get(const QString &path, QByteArray method = "GET")
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:9/api") + path);
+    return request;
+}
+
+class ReadCacheTest : public testing::Test {
+protected:
+    std::shared_ptr<FakeSecureStore> secure = std::make_shared<FakeSecureStore>();
+    std::shared_ptr<SecureOfflineSnapshotStore> store = std::make_shared<SecureOfflineSnapshotStore>(secure);
+    std::shared_ptr<FakeHttpClient> inner = std::make_shared<FakeHttpClient>();
+    std::optional<QString> account = QStringLiteral("u1");
+    int freshCalls = 0;
+    std::vector<QDateTime> served;
+
+    std::unique_ptr<OfflineReadCacheClient> makeClient(OfflineReadCacheOptions options = {})
+    {
+        if (options.pathSuffixes.isEmpty())
+            options.pathSuffixes = {"/me/affiliate", "/me/affiliate/balance", "/me/affiliate/referrals"};
+        options.timeout = 50ms;
+        return std::make_unique<OfflineReadCacheClient>(
+            inner, "affiliate", [this] { ++freshCalls; }, [this](const QDateTime &at) { served.push_back(at); }, store,
+            [this] { return account; }, std::move(options));
+    }
+
+    static Outcome run(OfflineReadCacheClient &client, HttpRequest request)
+    {
+        return wait([&]() -> QCoro::Task<Outcome> {
+            Outcome outcome;
+            try {
+                auto response = co_await client.send(request);
+                outcome.status = response->status;
+                outcome.contentType = response->header("Content-Type");
+                outcome.body = co_await response->readAll();
+                EXPECT_EQ(response->contentLength, outcome.body.size());
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            co_return outcome;
+        }());
+    }
+
+    void saveSnapshot(const QString &key, const QString &body, const QString &owner = "u1")
+    {
+        wait(store->write("affiliate", owner, key, body));
+    }
+    std::optional<OfflineSnapshot> snapshot(const QString &key, const QString &owner = "u1")
+    {
+        return wait(store->read("affiliate", owner, key));
+    }
+};
+
+TEST_F(ReadCacheTest, KeyOfARequest)
+{
+    const auto client = makeClient({.keyFor = [](const QUrl &url) -> std::optional<QString> {
+        if (url.path().endsWith("/catalog"))
+            return QStringLiteral("catalog");
+        return std::nullopt;
+    }});
+    const std::vector<std::pair<HttpRequest, std::optional<QString>>> cases = {
+        {get("/me/affiliate"), "/me/affiliate"},
+        {get("/me/affiliate/balance/"), "/me/affiliate/balance"},
+        {get("/me/affiliate/balance//"), "/me/affiliate/balance"},
+        {get("/me/affiliate/referrals?page=2&limit=20"), "/me/affiliate/referrals?page=2&limit=20"},
+        {get("/esim/catalog?region=eu"), "catalog"},
+        {get("/me/affiliateX"), std::nullopt},
+        {get("/me/profile"), std::nullopt},
+        {get("/me/affiliate", "POST"), std::nullopt},
+        {get("/esim/catalog", "PUT"), std::nullopt},
+    };
+    for (const auto &[request, key] : cases)
+        EXPECT_EQ(client->keyFor(request), key) << request.method.toStdString() << ' ' << request.url.toString().toStdString();
+}
+
+TEST_F(ReadCacheTest, GoodAnswerIsReturnedWholeAndStoredTrimmed)
+{
+    inner->body = R"({"balance":12,"history":[1,2,3]})";
+    const auto client = makeClient({.trim = [](const QString &text) -> std::optional<QString> {
+        return text.left(text.indexOf(QStringLiteral(",\"history"))) + QLatin1Char('}');
+    }});
+
+    const auto outcome = run(*client, get("/me/affiliate/balance/"));
+
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.body, inner->body);
+    EXPECT_EQ(outcome.contentType, "application/json");
+    EXPECT_EQ(freshCalls, 1);
+    EXPECT_TRUE(served.empty());
+    EXPECT_EQ(snapshot("/me/affiliate/balance")->body, R"({"balance":12})");
+}
+
+TEST_F(ReadCacheTest, TimedOutHeadIsServedFromTheSnapshotAndTheLateAnswerAborted)
+{
+    saveSnapshot("/me/affiliate", R"({"cached":true})");
+    const QDateTime savedAt = snapshot("/me/affiliate")->savedAt;
+    inner->holdHead = true;
+    const auto client = makeClient();
+
+    const auto outcome = run(*client, get("/me/affiliate"));
+
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.body, R"({"cached":true})");
+    EXPECT_EQ(outcome.contentType, "application/json; charset=utf-8");
+    EXPECT_EQ(served, std::vector<QDateTime>{savedAt});
+    EXPECT_EQ(freshCalls, 0);
+
+    inner->headGate.open();  // the head arrives after all
+    EXPECT_TRUE(inner->responseCancelled);
+}
+
+TEST_F(ReadCacheTest, StalledBodyIsAbortedAndServedFromTheSnapshot)
+{
+    saveSnapshot("/me/affiliate/referrals", "[]");
+    inner->stallBody = true;
+    const auto client = makeClient();
+
+    const auto outcome = run(*client, get("/me/affiliate/referrals"));
+
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.body, "[]");
+    EXPECT_TRUE(inner->responseCancelled);
+    EXPECT_EQ(served.size(), 1u);
+}
+
+TEST_F(ReadCacheTest, AnyFailureIsServedFromTheSnapshot)
+{
+    saveSnapshot("/me/affiliate", "old");
+    const auto client = makeClient();
+    for (auto error : {std::make_exception_ptr(HttpNetworkError(HttpNetworkError::Kind::HostNotFound, "dns")),
+                       std::make_exception_ptr(std::runtime_error("unexpected"))}) {
+        inner->error = error;
+        const auto outcome = run(*client, get("/me/affiliate"));
+        ASSERT_FALSE(outcome.error);
+        EXPECT_EQ(outcome.body, "old");
+    }
+    EXPECT_EQ(served.size(), 2u);
+}
+
+TEST_F(ReadCacheTest, FailureWithoutAccountOrSnapshotReachesTheCaller)
+{
+    saveSnapshot("/me/affiliate", "old");
+    const auto client = makeClient();
+
+    // Signed out, though the previous account's snapshot is there.
+    account.reset();
+    inner->holdHead = true;
+    auto outcome = run(*client, get("/me/affiliate"));
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const HttpTimeoutError &timeout) {
+        EXPECT_EQ(timeout.limit, 50ms);
+    } catch (...) {
+        ADD_FAILURE() << "expected the time-out error";
+    }
+    inner->headGate.open();
+
+    // Signed in, nothing stored for this key.
+    account = "u1";
+    inner->holdHead = false;
+    inner->error = std::make_exception_ptr(HttpNetworkError(HttpNetworkError::Kind::ConnectionRefused, "refused"));
+    outcome = run(*client, get("/me/affiliate/balance"));
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const HttpNetworkError &network) {
+        EXPECT_EQ(network.kind, HttpNetworkError::Kind::ConnectionRefused);
+    } catch (...) {
+        ADD_FAILURE() << "expected the network error";
+    }
+    EXPECT_TRUE(served.empty());
+}
+
+TEST_F(ReadCacheTest, UnkeyedRequestsPassStraightThrough)
+{
+    saveSnapshot("/me/affiliate", "old");
+    const auto client = makeClient();
+
+    // A POST on a cached path is neither stored nor served, and waits without a limit.
+    inner->holdHead = true;
+    QTimer::singleShot(150ms, [this] { inner->headGate.open(); });
+    auto outcome = run(*client, get("/me/affiliate", "POST"));
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.body, R"({"fresh":true})");
+    EXPECT_EQ(snapshot("/me/affiliate")->body, "old");
+
+    inner->error = std::make_exception_ptr(std::runtime_error("down"));
+    EXPECT_TRUE(run(*client, get("/me/affiliate", "POST")).error);
+    EXPECT_TRUE(run(*client, get("/me/profile")).error);
+    EXPECT_EQ(freshCalls, 0);
+    EXPECT_TRUE(served.empty());
+
+    client->close();
+    EXPECT_TRUE(inner->closed);
+}
+
+TEST_F(ReadCacheTest, EmptyOrErrorAnswersAreFreshButNeverStored)
+{
+    const auto client = makeClient();
+    inner->body = "";
+    EXPECT_EQ(run(*client, get("/me/affiliate")).status, 200);
+    EXPECT_FALSE(wait(store->hasAny("affiliate", "u1")));
+
+    saveSnapshot("/me/affiliate/balance", "old");
+    inner->status = 404;
+    inner->body = R"({"title":"Not Found"})";
+    const auto outcome = run(*client, get("/me/affiliate/balance"));
+    EXPECT_EQ(outcome.status, 404);
+    EXPECT_EQ(outcome.body, inner->body);
+    EXPECT_EQ(freshCalls, 2);
+    EXPECT_EQ(snapshot("/me/affiliate/balance")->body, "old");
+}
+
+TEST_F(ReadCacheTest, EachQueryHasItsOwnSnapshot)
+{
+    const auto client = makeClient();
+    inner->body = "page 1";
+    run(*client, get("/me/affiliate/referrals?page=1"));
+
+    inner->error = std::make_exception_ptr(std::runtime_error("down"));
+    EXPECT_EQ(run(*client, get("/me/affiliate/referrals?page=1")).body, "page 1");
+    EXPECT_TRUE(run(*client, get("/me/affiliate/referrals?page=2")).error);
+    EXPECT_TRUE(run(*client, get("/me/affiliate/referrals")).error);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/platform/secure_store.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <coroutine>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace ostrel::offline::test {
+
+// QCoro::waitFor never returns when the task throws; these rethrow instead.
+inline void wait(QCoro::Task<void> task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor([](QCoro::Task<void> work, std::exception_ptr &failure) -> QCoro::Task<void> {
+        try {
+            co_await std::move(work);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
+}
+
+template <typename T>
+T wait(QCoro::Task<T> task)
+{
+    std::exception_ptr error;
+    std::optional<T> value;
+    QCoro::waitFor([](QCoro::Task<T> work, std::optional<T> &result, std::exception_ptr &failure) -> QCoro::Task<void> {
+        try {
+            result.emplace(co_await std::move(work));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }(std::move(task), value, error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+// A gate that coroutines wait at (`co_await latch.wait()`) until the test opens it. The
+// awaiter holds only a pointer: GCC 12 copies an lvalue awaitable into the frame.
+class Latch {
+public:
+    struct Awaiter {
+        Latch *latch;
+        bool await_ready() const noexcept { return latch->open_; }
+        void await_suspend(std::coroutine_handle<> waiter) { latch->waiters_.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    Awaiter wait() { return Awaiter{this}; }
+    void open()
+    {
+        open_ = true;
+        for (auto waiter : std::exchange(waiters_, {}))
+            waiter.resume();
+    }
+
+private:
+    bool open_ = false;
+    std::vector<std::coroutine_handle<>> waiters_;
+};
+
+// Secure store in memory; every operation yields to the event loop once, as a real one
+// does, so that operations can overlap.
+class FakeSecureStore : public platform::SecureStore {
+public:
+    std::map<QString, QString> values;
+    bool failWrites = false;
+    int reads = 0;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        ++reads;
+        const auto found = values.find(key);
+        if (found == values.end())
+            co_return std::nullopt;
+        co_return QString(found->second);  // co_return of an lvalue would move from it
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (failWrites)
+            throw std::runtime_error("secure store locked");
+        values[key] = value;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        values.erase(key);
+    }
+};
+
+}  // namespace ostrel::offline::test
