@@ -1,0 +1,114 @@
+// The service's platform layer: the few operating-system facilities it needs, written
+// on Win32 in the *_windows files and on POSIX in the *_linux files.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel::svc {
+
+class Dispatcher;
+class Engine;
+
+namespace platform {
+
+using Clock = std::chrono::steady_clock;
+
+// --- process and start-up (run_*) ---
+// Blocks the signals that the console mode turns into a stop; call first in main.
+void prepareProcess();
+std::optional<std::filesystem::path> executablePath(std::string& err);
+// Whether the service control manager started this process.
+bool startedAsService(bool& isService, std::string& err);
+// File names beside the service.
+std::string_view appExecutableName();   // the only allowed pipe client
+std::string_view coreExecutableName();  // the tunnel core
+// Windows error text or errno text.
+std::string lastErrorText();
+
+// --- service control (service_*) ---
+// Runs under the service control manager until it stops the service; 0 or an error.
+int runService(Dispatcher& dispatcher, Engine& engine, const std::filesystem::path& allowedClient, std::string& err);
+// Console mode: serves the pipe until the process is stopped from outside.
+int runConsole(Dispatcher& dispatcher, Engine& engine, const std::filesystem::path& allowedClient, std::string& err);
+
+// --- pipe server (pipe_*) ---
+// A stop signal that the pipe server looks at before it offers each new instance.
+class StopSignal {
+ public:
+  StopSignal();
+  ~StopSignal();
+  StopSignal(const StopSignal&) = delete;
+  StopSignal& operator=(const StopSignal&) = delete;
+  void raise();
+  bool raised() const;
+  std::intptr_t waitHandle() const;  // an fd or event HANDLE that becomes signalled on raise
+
+ private:
+  std::intptr_t handle_;
+};
+
+// The server loop: one client after another, each served on its own thread.
+bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const std::filesystem::path& allowedClient,
+                    std::string& err);
+// Lexical cleaning of a path for the caller check: separators unified and collapsed,
+// "." removed, ".." resolved against its parent.
+std::string cleanPath(std::string_view path);
+bool sameExecutable(std::string_view clientPath, std::string_view allowedPath);
+
+// --- files and secrets (secure_*) ---
+bool createWorkDir(const std::filesystem::path& dir, std::string& err);
+bool lockDownWorkDir(const std::filesystem::path& dir, std::string& err);
+// Written through a sibling ".tmp" file, readable by the owner only.
+bool writePrivateFile(const std::filesystem::path& file, std::string_view bytes, std::string& err);
+bool randomBytes(unsigned char* out, std::size_t size);
+
+// --- loopback TCP (net_*) ---
+class TcpStream {
+ public:
+  virtual ~TcpStream() = default;
+  // Count sent or read, 0 at the end of the stream (read), -1 on failure or at the deadline.
+  virtual long send(const char* data, std::size_t size, Clock::time_point deadline) = 0;
+  virtual long receive(char* buffer, std::size_t size, Clock::time_point deadline) = 0;
+};
+std::unique_ptr<TcpStream> connectLoopback(std::uint16_t port, Clock::time_point deadline);
+// Listens on 127.0.0.1 port 0 and gives back the port the system chose.
+std::optional<std::uint16_t> freeLoopbackPort();
+
+// --- the tunnel core's process (process_*) ---
+class CoreProcess {
+ public:
+  virtual ~CoreProcess() = default;  // joins the process's threads
+  virtual std::int64_t pid() const = 0;
+  // Forced termination of the core and of what it started.
+  virtual void kill() = 0;
+  // Returns once the process has ended.
+  virtual void waitExited() = 0;
+  // The exit callback has run: destroying the object no longer waits for anything.
+  virtual bool finished() const = 0;
+};
+
+class CoreLauncher {
+ public:
+  virtual ~CoreLauncher() = default;
+  // onOutput receives the merged standard output and error; onExit runs once, on a
+  // thread of the process object, as soon as the process has ended.
+  virtual std::unique_ptr<CoreProcess> start(const std::filesystem::path& exe, const std::vector<std::string>& args,
+                                             std::function<void(std::string_view)> onOutput,
+                                             std::function<void()> onExit, std::string& err) = 0;
+};
+CoreLauncher& systemCoreLauncher();
+
+// Kills the process pid when it still runs the executable exe (a core left over by a
+// service that ended without stopping it) and waits a little for its end.
+bool killLeftoverCore(std::int64_t pid, const std::filesystem::path& exe);
+
+}  // namespace platform
+}  // namespace ostrel::svc
