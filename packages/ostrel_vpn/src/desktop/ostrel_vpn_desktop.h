@@ -1,0 +1,98 @@
+#pragma once
+
+#include "isolate_pipe_transport.h"
+#include "mihomo_control.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace ostrel::vpn {
+
+class OstrelVpnServiceClient;
+
+enum class DesktopVpnState { disconnected, connecting, connected };
+// "DesktopVpnState.connected"
+QString desktopVpnStateText(DesktopVpnState state);
+
+// The session's broadcast of its states. Each state arrives on a later turn of the event
+// loop than the step that emitted it; closed() comes once, after the last state.
+class DesktopVpnStateStream : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void stateChanged(ostrel::vpn::DesktopVpnState state);
+    void closed();
+};
+
+// One desktop tunnel: asks the VPN service to run the tunnel core on a staged configuration
+// file, waits for the core's control plane, probes the internet through the tunnel, pushes
+// the stored speed limits, and later reloads, re-limits and stops it. Owns its service client
+// and pipe transport. Made with create(); every operation keeps the session alive until it
+// ends. UI-thread only.
+class OstrelVpnDesktop : public std::enable_shared_from_this<OstrelVpnDesktop> {
+public:
+    using LogFunction = std::function<void(const QString &)>;
+    using SpeedLimitsFunction = std::function<Json()>;
+
+    // Over the service's pipe.
+    static std::shared_ptr<OstrelVpnDesktop> create(LogFunction log, SpeedLimitsFunction storedSpeedLimits);
+    // Over any transport and clock (tests, other channels).
+    static std::shared_ptr<OstrelVpnDesktop> create(LogFunction log, SpeedLimitsFunction storedSpeedLimits,
+                                                    std::unique_ptr<PipeTransport> transport,
+                                                    std::shared_ptr<ControlClock> clock);
+    ~OstrelVpnDesktop();
+
+    // Only later changes reach a listener.
+    DesktopVpnStateStream *state() const { return stream_.get(); }
+    DesktopVpnState currentState() const { return current_; }
+    // The control plane of the core the latest connect started; none after a disconnect.
+    std::shared_ptr<MihomoControl> control() const { return control_; }
+
+    // Fails with the service-unavailable or not-ready StateError, VpnProbeFailed, or
+    // whatever else failed (a configuration file that cannot be read, for instance).
+    QCoro::Task<> connect(QString configPath);
+    // Re-applies the file while connected; otherwise nothing.
+    QCoro::Task<> reload(QString configPath);
+    // Pushes the payload while connected; SpeedLimitsFailed when the core refuses it.
+    QCoro::Task<> setSpeedLimits(Json payload);
+    // Stops the tunnel. A disconnect the service did not confirm fails with its
+    // VpnServiceException and leaves the state as it was.
+    QCoro::Task<> disconnect();
+    // Disconnects and ends the session for good; a failed disconnect still ends it and
+    // then goes to the caller.
+    QCoro::Task<> dispose();
+
+private:
+    OstrelVpnDesktop(LogFunction log, SpeedLimitsFunction storedSpeedLimits, std::unique_ptr<PipeTransport> transport,
+                     std::shared_ptr<ControlClock> clock);
+
+    void emitState(DesktopVpnState state);
+    QCoro::Task<> logServiceHealth();
+    // Tells the service to stop the core after a failed connect; false (logged) when the
+    // service did not confirm.
+    QCoro::Task<bool> stopCoreAfterFailedConnect();
+    QCoro::Task<> resetOutbound(QString configPath);
+    QCoro::Task<> sendSpeedLimits(std::shared_ptr<MihomoControl> control, Json payload);
+
+    LogFunction log_;
+    SpeedLimitsFunction storedSpeedLimits_;
+    std::shared_ptr<OstrelVpnServiceClient> client_;
+    std::shared_ptr<ControlClock> clock_;
+    std::unique_ptr<DesktopVpnStateStream> stream_;
+    bool streamClosed_ = false;
+    bool disposed_ = false;
+    bool serviceStarted_ = false;
+    int sessionCounter_ = 0;
+    DesktopVpnState current_ = DesktopVpnState::disconnected;
+    std::shared_ptr<MihomoControl> control_;
+};
+
+}  // namespace ostrel::vpn
+
+Q_DECLARE_METATYPE(ostrel::vpn::DesktopVpnState)

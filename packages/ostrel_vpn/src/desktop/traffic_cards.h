@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace ostrel::vpn {
+
+using Json = nlohmann::ordered_json;
+
+// Lenient readers of card JSON: a number is cut to an integer, a decimal text is parsed,
+// anything else is 0; a text is trimmed, an empty or missing one gives the fallback.
+qint64 lenientInt(const Json *value);
+QString lenientText(const Json *value, const QString &fallback = {});
+
+// One destination of a traffic card.
+struct VpnTrafficDestination {
+    QString host;
+    QString ip;
+    QString route = QStringLiteral("proxy");  // "direct" or "proxy"
+    qint64 upBytes = 0;
+    qint64 downBytes = 0;
+    QString proto;  // "TCP", "UDP" or empty
+    int port = 0;   // 1..65535, 0 when unknown
+    std::optional<QDateTime> seenAt;  // set only by the network monitor's own cards
+
+    bool isDirect() const { return route.toLower() == QLatin1String("direct"); }
+
+    static VpnTrafficDestination fromJson(const Json &json);
+    // Not a list: empty; elements that are not objects are skipped.
+    static QList<VpnTrafficDestination> listFromJson(const Json &json);
+};
+
+// One traffic card: the bytes of one service and its busiest destinations.
+struct VpnTrafficService {
+    QString name = QStringLiteral("Unknown");
+    QString iconKey = QStringLiteral("globe");
+    qint64 upBytes = 0;
+    qint64 downBytes = 0;
+    QList<VpnTrafficDestination> destinations;
+
+    static VpnTrafficService fromJson(const Json &json);
+};
+
+}  // namespace ostrel::vpn
