@@ -1,0 +1,3 @@
+#include "core/providers/providers.h"
+
+#include <gtest/gtest.h>
