@@ -3,6 +3,8 @@
 
 #include "offline_test_support.h"
 
+#include "core/platform/in_memory_secure_store.h"
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@ using ostrel::api::HttpNetworkError;
 using ostrel::api::HttpRequest;
 using ostrel::api::HttpResponse;
 using ostrel::api::HttpTimeoutError;
-using ostrel::offline::test::FakeSecureStore;
 using ostrel::offline::test::wait;
 using ostrel::offline::test::Latch;
 
@@ -97,8 +98,8 @@ HttpRequest get(const QString &path, QByteArray method = "GET")
 
 class ReadCacheTest : public testing::Test {
 protected:
-    std::shared_ptr<FakeSecureStore> secure = std::make_shared<FakeSecureStore>();
-    std::shared_ptr<SecureOfflineSnapshotStore> store = std::make_shared<SecureOfflineSnapshotStore>(secure);
+    std::shared_ptr<SecureOfflineSnapshotStore> store =
+        std::make_shared<SecureOfflineSnapshotStore>(std::make_shared<ostrel::platform::InMemorySecureStore>());
     std::shared_ptr<FakeHttpClient> inner = std::make_shared<FakeHttpClient>();
     std::optional<QString> account = QStringLiteral("u1");
     int freshCalls = 0;
@@ -197,6 +198,8 @@ TEST_F(ReadCacheTest, TimedOutHeadIsServedFromTheSnapshotAndTheLateAnswerAborted
     EXPECT_EQ(served, std::vector<QDateTime>{savedAt});
     EXPECT_EQ(freshCalls, 0);
 
+    const auto &sent = inner->requests.back();
+    EXPECT_TRUE(sent.abortSignal && sent.abortSignal->isAborted());
     inner->headGate.open();  // the head arrives after all
     EXPECT_TRUE(inner->responseCancelled);
 }

@@ -70,10 +70,17 @@ TEST(OfflineSnapshotSignOutCleanerTest, AccountChangeClearsThePreviousAccountOnl
     EXPECT_TRUE(state.offlineSince("call"));
     EXPECT_TRUE(hasAny("call", "B"));
 
-    secure->failWrites = true;  // clearing failures are ignored
     cleaner.userIdChanged(QStringLiteral("C"));  // straight to another account
     EXPECT_FALSE(hasAny("esim", "B"));
     EXPECT_FALSE(state.offlineSince("call"));
+
+    // A clearing that fails is ignored: the times are reset, the snapshots stay behind.
+    wait(store->write("call", "C", "/k", "c"));
+    state.setOfflineSince("call", at(9));
+    secure->failing = true;
+    cleaner.userIdChanged(std::nullopt);
+    EXPECT_FALSE(state.offlineSince("call"));
+    EXPECT_TRUE(hasAny("call", "C"));
 }
 
 TEST(OfflineSnapshotTimeTest, AbbreviatedMonthDayAndTwentyFourHourTime)

@@ -227,7 +227,7 @@ TEST_F(SecureStoreTest, OverlappingWritesOfOneEntryKeepBoth)
 
 TEST_F(SecureStoreTest, FailedWriteKeepsTheSnapshotInMemoryAndTheChainMoving)
 {
-    secure->failWrites = true;
+    secure->failing = true;
     auto failing = store.write("call", "u1", "/calls", "c");
     auto reading = store.read("call", "u1", "/calls");
     EXPECT_THROW(wait(std::move(failing)), std::runtime_error);
@@ -235,7 +235,7 @@ TEST_F(SecureStoreTest, FailedWriteKeepsTheSnapshotInMemoryAndTheChainMoving)
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->body, "c");
 
-    secure->failWrites = false;
+    secure->failing = false;
     wait(store.write("call", "u1", "/sms", "s"));
     EXPECT_EQ(keysOf(storedEntry()), (std::vector<std::string>{"/calls", "/sms"}));
 }

@@ -75,7 +75,7 @@ private:
 class FakeSecureStore : public platform::SecureStore {
 public:
     std::map<QString, QString> values;
-    bool failWrites = false;
+    bool failing = false;  // writes and removes throw
     int reads = 0;
 
     QCoro::Task<std::optional<QString>> read(QString key) override
@@ -90,13 +90,15 @@ public:
     QCoro::Task<void> write(QString key, QString value) override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (failWrites)
+        if (failing)
             throw std::runtime_error("secure store locked");
         values[key] = value;
     }
     QCoro::Task<void> remove(QString key) override
     {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (failing)
+            throw std::runtime_error("secure store locked");
         values.erase(key);
     }
 };

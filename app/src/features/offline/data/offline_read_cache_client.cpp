@@ -1,7 +1,10 @@
 #include "features/offline/data/offline_read_cache_client.h"
 
-#include "features/offline/data/bounded_wait.h"
 #include "features/offline/data/buffered_http_response.h"
+
+#include "bounded_send.h"
+#include "retrying_http_client.h"
+#include "util/deadline.h"
 
 #include <QDebug>
 
@@ -9,7 +12,37 @@ namespace ostrel::offline {
 
 namespace {
 
+using api::HttpAbortSignal;
 using api::HttpResponse;
+
+// A signal of our own that also fires when the caller's does, so that a time-out aborts
+// this exchange and nothing else the caller's signal covers.
+class ChainedAbortSignal {
+public:
+    explicit ChainedAbortSignal(std::shared_ptr<HttpAbortSignal> parent)
+        : signal_(std::make_shared<HttpAbortSignal>()), parent_(std::move(parent))
+    {
+        if (parent_)
+            subscription_ = parent_->subscribe([weak = std::weak_ptr(signal_)] {
+                if (auto signal = weak.lock())
+                    signal->abort();
+            });
+    }
+    ChainedAbortSignal(const ChainedAbortSignal &) = delete;
+    ChainedAbortSignal &operator=(const ChainedAbortSignal &) = delete;
+    ~ChainedAbortSignal()
+    {
+        if (parent_)
+            parent_->unsubscribe(subscription_);
+    }
+
+    const std::shared_ptr<HttpAbortSignal> &signal() const { return signal_; }
+
+private:
+    std::shared_ptr<HttpAbortSignal> signal_;
+    std::shared_ptr<HttpAbortSignal> parent_;
+    int subscription_ = -1;
+};
 
 QCoro::Task<QByteArray> readBody(std::shared_ptr<HttpResponse> response)
 {
@@ -90,18 +123,24 @@ QCoro::Task<std::unique_ptr<api::HttpResponse>> OfflineReadCacheClient::send(api
     QByteArray body;
     std::exception_ptr failure;
     try {
-        auto head = co_await detail::waitAtMost<std::unique_ptr<HttpResponse>>(
-            inner_->send(request), limit, [](std::unique_ptr<HttpResponse> late) {
-                if (late)
-                    late->cancel();
-            });
-        if (!head)
-            throw api::HttpTimeoutError("no answer head within the time limit", limit);
+        ChainedAbortSignal abort(request.abortSignal);
+        api::HttpRequest attempt = request;
+        attempt.abortSignal = abort.signal();
+
+        api::Deadline headTimer(limit);
+        auto head = co_await headTimer.race<std::unique_ptr<HttpResponse>>(
+            inner_->send(std::move(attempt)), [](std::unique_ptr<HttpResponse> late) { late->cancel(); });
+        if (!head) {
+            abort.signal()->abort();
+            throw api::HttpTimeoutError(api::answerHeadTimeoutMessage(limit).toStdString(), limit);
+        }
         response = std::move(*head);
-        auto all = co_await detail::waitAtMost<QByteArray>(readBody(response), limit);
+
+        api::Deadline bodyTimer(limit);
+        auto all = co_await bodyTimer.race<QByteArray>(readBody(response));
         if (!all) {
             response->cancel();
-            throw api::HttpTimeoutError("answer body not read within the time limit", limit);
+            throw api::HttpTimeoutError(api::answerNotCompleteMessage(limit).toStdString(), limit);
         }
         body = std::move(*all);
     } catch (...) {

@@ -22,8 +22,8 @@ public:
         Turn &operator=(Turn &&) = delete;
         ~Turn()
         {
-            if (chain_)
-                chain_->passOn();
+            if (auto *chain = std::exchange(chain_, nullptr))
+                chain->passOn();
         }
 
     private:
