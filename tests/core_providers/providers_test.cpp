@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -419,6 +420,24 @@ TEST(ProviderContainer, ListenersAndSubscriptionsMayOutliveTheContainer)
     container.reset();
     subscription.cancel();
     EXPECT_FALSE(subscription.active());
+
+    // A listener may even destroy its container.
+    container.emplace();
+    auto closer = container->listen(count, [&](int) { container.reset(); });
+    container->set(count, 2);
+    EXPECT_FALSE(container.has_value());
+}
+
+TEST(ProviderContainer, AThrowingListenerDoesNotStopTheOthers)
+{
+    const StateProvider count{"countProvider", [](Ref &) { return 1; }};
+    ProviderContainer container;
+    std::vector<int> heard;
+    auto failing = container.listen(count, [](int) { throw std::runtime_error("listener failed"); });
+    auto working = container.listen(count, [&](int value) { heard.push_back(value); });
+    container.set(count, 2);
+    EXPECT_EQ(heard, std::vector<int>{2});
+    EXPECT_EQ(container.read(count), 2);
 }
 
 TEST(ProviderSignal, EmitsChangedWhenATrackedProviderChanges)

@@ -336,7 +336,7 @@ private:
     void notifyListeners(const std::optional<T> &previous)
     {
         for (const auto &record : listeners) {
-            graph.post([record, previous, next = *notifier->m_state] {
+            graph.post(name(), [record, previous, next = *notifier->m_state] {
                 if (record->active)
                     record->callback(previous, next);
             });
@@ -393,7 +393,7 @@ Subscription subscribe(Graph &graph, const BasicProvider<N> &provider, F &&liste
     graph.ensureFresh(element);
     auto record = element.addListener(adaptListener<T>(std::forward<F>(listener)));
     if (options.fireImmediately && element.hasValue()) {
-        graph.post([record, value = element.current()] {
+        graph.post(element.name(), [record, value = element.current()] {
             if (record->active)
                 record->callback(std::nullopt, value);
         });

@@ -231,10 +231,10 @@ void Graph::markStale(ElementBase &element, ElementBase::Freshness level)
     }
 }
 
-void Graph::post(std::function<void()> notification)
+void Graph::post(const QString &providerName, std::function<void()> notification)
 {
     if (!m_destroying)
-        m_notifications.push_back(std::move(notification));
+        m_notifications.push_back(Notification{providerName, std::move(notification)});
 }
 
 void Graph::invalidate(ElementBase &element)
@@ -308,6 +308,8 @@ void Graph::drain() noexcept
 {
     if (m_draining)
         return;
+    // A listener may destroy the container; the graph then goes once this loop is done.
+    const auto self = shared_from_this();
     m_draining = true;
     for (;;) {
         if (!m_pending.empty()) {
@@ -328,9 +330,9 @@ void Graph::drain() noexcept
             m_notifications.pop_front();
             try {
                 Batch batch(*this);
-                notification();
+                notification.call();
             } catch (...) {
-                warnFailure("a listener", QStringLiteral("a provider"));
+                warnFailure("a listener", notification.providerName);
             }
             continue;
         }

@@ -211,7 +211,8 @@ public:
     void ensureFresh(ElementBase &element);
     void addDependency(ElementBase &dependent, ElementBase &dependency);
     void changed(ElementBase &element);
-    void post(std::function<void()> notification);
+    // Queues a listener call of the named provider for the end of the operation.
+    void post(const QString &providerName, std::function<void()> notification);
     void invalidate(ElementBase &element);
     void invalidateFamily(const void *origin);
     void checkDisposal(ElementBase &element);
@@ -229,7 +230,11 @@ private:
     std::map<ProviderKey, std::unique_ptr<ElementBase>> m_elements;
     std::map<ProviderKey, Override> m_overrides;
     std::map<quint64, ElementBase *> m_pending;
-    std::deque<std::function<void()>> m_notifications;
+    struct Notification {
+        QString providerName;
+        std::function<void()> call;
+    };
+    std::deque<Notification> m_notifications;
     std::set<ElementBase *> m_disposalChecks;
     std::vector<std::weak_ptr<ValueWaiter>> m_waiters;
     quint64 m_nextSeq = 0;
