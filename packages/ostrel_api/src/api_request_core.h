@@ -1,0 +1,138 @@
+#pragma once
+
+#include "bounded_send.h"
+#include "http_client.h"
+#include "problem.h"
+#include "util/json_read.h"
+#include "util/record_read.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace ostrel::api {
+
+// Query parameters in the order they are sent.
+using QueryItems = QList<QPair<QString, QString>>;
+
+// A text value (an id, a code) as one percent-encoded path segment: "/", "?", "#", "%" and
+// every other character outside the unreserved set are encoded. "", "." and ".." cannot
+// stand as a segment of their own (they would name the parent or the collection) and throw
+// std::invalid_argument.
+QString pathSegment(const QString &value);
+
+// The error record a client builds when an answer carries no usable problem details:
+// "about:blank", "HTTP <status>", the status, "internal", nothing else.
+Problem fallbackProblem(int status);
+
+// Which headers a client sends.
+struct HeaderRule {
+    enum class ContentType {
+        Always,    // also on GET and DELETE
+        WithBody,  // only on requests that carry a body
+        Never,
+    };
+    QByteArray accept = "application/json";
+    ContentType contentType = ContentType::Always;
+    bool bearer = true;  // "Authorization: Bearer <token>" whenever a token is given
+};
+
+// How a 2xx answer becomes the answer object.
+enum class AnswerRule {
+    Standard,                // empty -> {}; not JSON -> "malformed response body from"; not an object -> "unexpected response shape from <url>: <kind>"
+    FormatErrorOnMalformed,  // as Standard, but not JSON -> FormatError of the JSON reader
+    RefuseEmpty,             // as Standard, but empty -> "empty 2xx body from"
+    ObjectOnly,              // anything but an object -> "unexpected response shape from <url>"
+    DataEnvelope,            // not JSON -> "malformed body from"; no "data" object -> "missing data envelope from"; gives "data"
+};
+
+// How an answer outside 2xx becomes a Problem.
+enum class ErrorRule {
+    Standard,        // an object with a numeric "status" -> Problem::fromJson, else the fallback
+    AnyObject,       // any object -> Problem::fromJson
+    DetailFromBody,  // as Standard; an object without a numeric "status" gives the fallback a detail
+    Drive,           // problemFromResponse (drive_problem.h)
+    StatusOnly,      // the body is not read: always the fallback
+};
+
+// A client's departures from the common request path, fixed when the client is built.
+struct RequestRules {
+    HeaderRule headers;
+    QList<QByteArray> methods;    // the methods the client knows
+    QByteArray otherMethodsAs;    // when set, any other method is sent as this one instead of failing
+    AnswerRule answer = AnswerRule::Standard;
+    ErrorRule error = ErrorRule::Standard;
+    bool detailFromErrors = false;   // DetailFromBody: the "errors" object is the last source of the detail
+    bool guardedProblem = true;      // false: a problem body with members of the wrong kind throws JsonReadError
+    bool timeoutAsNetworkError = false;  // the time-out too reads "network error contacting"
+};
+
+// What a client may add to one exchange.
+struct ExchangeOptions {
+    HttpHeaders extraHeaders;  // added after the rule's headers, replacing ones of the same name
+    CapForStatus cap;          // largest body per status; none means no cap
+    SinkForStatus sink;        // where a status's body goes instead of the answer
+};
+
+// The request path every back-end client shares: the address under the API base, the
+// headers of the client's rule, one exchange bounded by the client's time-out (host
+// failover of the shared client happens inside it), and the reading of the answer by the
+// client's rules. Holds no state of its own beyond what it was built with.
+class ApiRequestCore {
+public:
+    ApiRequestCore(QUrl base, std::shared_ptr<HttpClient> client, std::chrono::milliseconds timeout,
+                   RequestRules rules);
+
+    const QUrl &base() const { return base_; }
+    std::chrono::milliseconds timeout() const { return timeout_; }
+    const RequestRules &rules() const { return rules_; }
+
+    // The base's scheme, host and port; its path without trailing "/" followed by `path`
+    // (already encoded: literal parts and pathSegment() values); the query when given.
+    QUrl endpoint(const QString &path, const QueryItems &query = {}) const;
+
+    HttpHeaders headers(const std::optional<QString> &accessToken, bool withBody,
+                        const HttpHeaders &extra = {}) const;
+
+    // Sends one request and reads its whole answer under the time-out. A time-out throws
+    // OstrelTransportException "timeout contacting <url>", any other failure "network error
+    // contacting <url>", both with the failure as cause; ResponseTooLargeException (only
+    // with a cap) passes on unchanged. A method the client does not know sends nothing and
+    // fails as a network error whose cause is std::invalid_argument "unsupported method: M".
+    QCoro::Task<HttpAnswer> exchange(QByteArray method, QUrl url, std::optional<QString> accessToken,
+                                     std::optional<Json> body = std::nullopt, ExchangeOptions options = {}) const;
+
+    // exchange(), then OstrelApiException with problemFor() outside 2xx, else readAnswer().
+    QCoro::Task<Json> send(QByteArray method, QUrl url, std::optional<QString> accessToken,
+                           std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {}) const;
+
+    // The error record of an answer outside 2xx, by the client's error rule.
+    Problem problemFor(const HttpAnswer &answer) const;
+    // The answer object of a 2xx answer, by the client's answer rule.
+    Json readAnswer(const QUrl &url, const HttpAnswer &answer) const;
+
+private:
+    QUrl base_;
+    std::shared_ptr<HttpClient> client_;
+    std::chrono::milliseconds timeout_;
+    RequestRules rules_;
+};
+
+bool isSuccessStatus(int status);
+
+// The body as text in the character set its "Content-Type" names, else UTF-8 for
+// "application/json", else Latin-1. Throws FormatError on bytes not valid in that set.
+QString decodeBody(const HttpAnswer &answer);
+
+// The JSON value of a body decoded by decodeBody; nothing when it does not decode or parse.
+std::optional<Json> tryParseBody(const HttpAnswer &answer);
+
+}  // namespace ostrel::api

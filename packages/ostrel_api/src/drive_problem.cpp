@@ -1,0 +1,62 @@
+#include "drive_problem.h"
+
+#include "api_request_core.h"
+
+namespace ostrel::api {
+
+Problem problemFromResponse(int status, const QString &bodyText)
+{
+    std::optional<Json> body;
+    if (!bodyText.isEmpty()) {
+        try {
+            body = Json::parse(bodyText.toStdString());
+        } catch (const Json::parse_error &) {
+        }
+    }
+
+    if (body && body->is_object()) {
+        const auto code = body->find("code");
+        if (code != body->end() && code->is_string()) {
+            Json copy = *body;
+            if (!copy.contains("status") || copy["status"].is_null())
+                copy["status"] = status;
+            return Problem::fromJson(copy);
+        }
+        const auto error = body->find("error");
+        if (error != body->end() && error->is_object()) {
+            Problem problem = fallbackProblem(status);
+            const auto message = error->find("message");
+            if (message != error->end() && !message->is_null()) {
+                problem.detail = jsonText(*message);
+                if (message->is_string())
+                    problem.message = *problem.detail;
+            }
+            const auto errorCode = error->find("code");
+            if (errorCode != error->end() && errorCode->is_string())
+                problem.code = jsonText(*errorCode);
+            const auto details = error->find("details");
+            if (details != error->end() && details->is_object()) {
+                FieldErrors fields;
+                for (const auto &[key, value] : details->items()) {
+                    QStringList texts;
+                    if (value.is_array()) {
+                        for (const auto &item : value)
+                            texts.append(jsonText(item));
+                    } else {
+                        texts.append(jsonText(value));
+                    }
+                    fields.emplace_back(QString::fromStdString(key), std::move(texts));
+                }
+                problem.fieldErrors = std::move(fields);
+            }
+            return problem;
+        }
+    }
+
+    Problem problem = fallbackProblem(status);
+    if (status == 413)
+        problem.code = QStringLiteral("drive.too_large");
+    return problem;
+}
+
+}  // namespace ostrel::api
