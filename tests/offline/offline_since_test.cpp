@@ -1,4 +1,4 @@
-#include "features/offline/application/offline_since_state.h"
+#include "features/offline/application/offline_since.h"
 #include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
 #include "features/offline/data/secure_offline_snapshot_store.h"
 #include "features/offline/presentation/offline_snapshot_banner_model.h"
@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 using namespace ostrel::offline;
+using ostrel::core::ProviderContainer;
 using ostrel::offline::test::FakeSecureStore;
 using ostrel::offline::test::wait;
 
@@ -19,21 +20,32 @@ namespace {
 
 QDateTime at(int hour, int minute = 0) { return QDateTime(QDate(2024, 1, 5), QTime(hour, minute)); }
 
-TEST(OfflineSinceStateTest, EarliestTimeWinsAndNoneClears)
+TEST(OfflineSinceTest, EarliestTimeWinsAndNoneClears)
 {
-    OfflineSinceState state;
-    QSignalSpy changed(&state, &OfflineSinceState::offlineSinceChanged);
+    ProviderContainer container;
+    std::vector<std::optional<QDateTime>> heard;
+    const auto subscription = container.listen(offlineSinceProvider("call"),
+                                               [&](const std::optional<QDateTime> &since) { heard.push_back(since); });
 
-    state.setOfflineSince("call", at(10));
-    state.setOfflineSince("call", at(9));
-    state.setOfflineSince("call", at(11));
-    EXPECT_EQ(state.offlineSince("call"), at(9));
-    EXPECT_FALSE(state.offlineSince("esim"));
+    setOfflineSince(container, "call", at(10));
+    setOfflineSince(container, "call", at(9));
+    setOfflineSince(container, "call", at(11));
+    EXPECT_EQ(container.read(offlineSinceProvider("call")), at(9));
+    EXPECT_FALSE(container.read(offlineSinceProvider("esim")));
 
-    state.setOfflineSince("call", std::nullopt);
-    state.setOfflineSince("call", std::nullopt);
-    EXPECT_FALSE(state.offlineSince("call"));
-    EXPECT_EQ(changed.count(), 3);  // 10:00, 09:00 and the clearing
+    setOfflineSince(container, "call", std::nullopt);
+    setOfflineSince(container, "call", std::nullopt);
+    EXPECT_FALSE(container.read(offlineSinceProvider("call")));
+    EXPECT_EQ(heard, (std::vector<std::optional<QDateTime>>{at(10), at(9), std::nullopt}));
+
+    // The same rule from inside a provider's build.
+    const ostrel::core::Provider reporter{"reporter", [](ostrel::core::Ref &ref) {
+                                              setOfflineSince(ref, "esim", at(8));
+                                              setOfflineSince(ref, "esim", at(12));
+                                              return 0;
+                                          }};
+    container.read(reporter);
+    EXPECT_EQ(container.read(offlineSinceProvider("esim")), at(8));
 }
 
 TEST(OfflineSnapshotSignOutCleanerTest, AccountChangeClearsThePreviousAccountOnly)
@@ -44,10 +56,12 @@ TEST(OfflineSnapshotSignOutCleanerTest, AccountChangeClearsThePreviousAccountOnl
         wait(store->write(feature, "A", "/k", "a"));
         wait(store->write(feature, "B", "/k", "b"));
     }
-    OfflineSinceState state;
-    state.setOfflineSince("call", at(9));
-    state.setOfflineSince("esim", at(9));
-    OfflineSnapshotSignOutCleaner cleaner(store, &state, QStringLiteral("A"));
+    ProviderContainer container;
+    const auto since = [&](const QString &feature) { return container.read(offlineSinceProvider(feature)); };
+    setOfflineSince(container, "call", at(9));
+    setOfflineSince(container, "esim", at(9));
+    OfflineSnapshotSignOutCleaner cleaner(
+        store, [&](const QString &feature) { setOfflineSince(container, feature, std::nullopt); }, QStringLiteral("A"));
 
     const auto hasAny = [&](const QString &feature, const QString &account) {
         return wait(store->hasAny(feature, account));  // runs after any clearing started before
@@ -55,31 +69,31 @@ TEST(OfflineSnapshotSignOutCleanerTest, AccountChangeClearsThePreviousAccountOnl
 
     cleaner.userIdChanged(QStringLiteral("A"));  // a refresh of the same account
     EXPECT_TRUE(hasAny("call", "A"));
-    EXPECT_TRUE(state.offlineSince("call"));
+    EXPECT_TRUE(since("call"));
 
     cleaner.userIdChanged(std::nullopt);  // sign-out
-    EXPECT_FALSE(state.offlineSince("call"));
-    EXPECT_FALSE(state.offlineSince("esim"));
+    EXPECT_FALSE(since("call"));
+    EXPECT_FALSE(since("esim"));
     for (const QString feature : {"call", "affiliate", "esim"}) {
         EXPECT_FALSE(hasAny(feature, "A")) << feature.toStdString();
         EXPECT_TRUE(hasAny(feature, "B")) << feature.toStdString();
     }
 
-    state.setOfflineSince("call", at(9));
+    setOfflineSince(container, "call", at(9));
     cleaner.userIdChanged(QStringLiteral("B"));  // sign-in
-    EXPECT_TRUE(state.offlineSince("call"));
+    EXPECT_TRUE(since("call"));
     EXPECT_TRUE(hasAny("call", "B"));
 
     cleaner.userIdChanged(QStringLiteral("C"));  // straight to another account
     EXPECT_FALSE(hasAny("esim", "B"));
-    EXPECT_FALSE(state.offlineSince("call"));
+    EXPECT_FALSE(since("call"));
 
     // A clearing that fails is ignored: the times are reset, the snapshots stay behind.
     wait(store->write("call", "C", "/k", "c"));
-    state.setOfflineSince("call", at(9));
+    setOfflineSince(container, "call", at(9));
     secure->failing = true;
     cleaner.userIdChanged(std::nullopt);
-    EXPECT_FALSE(state.offlineSince("call"));
+    EXPECT_FALSE(since("call"));
     EXPECT_TRUE(hasAny("call", "C"));
 }
 
@@ -96,35 +110,40 @@ TEST(OfflineSnapshotTimeTest, AbbreviatedMonthDayAndTwentyFourHourTime)
 
 TEST(OfflineSnapshotBannerModelTest, ShowsWhileTheFeatureHasATime)
 {
-    OfflineSinceState state;
-    OfflineSnapshotBannerModel banner(&state);
-    banner.setFeature("esim");
+    ProviderContainer container;
+    setOfflineSince(container, "call", at(8));
+    OfflineSnapshotBannerModel banner(container);
     banner.setLocaleName("en");
+    banner.setFeature("esim");
     QSignalSpy changed(&banner, &OfflineSnapshotBannerModel::contentChanged);
 
     EXPECT_EQ(banner.identifier(), "offline-banner-esim");
     EXPECT_FALSE(banner.isVisible());
     EXPECT_TRUE(banner.text().isEmpty());
 
-    state.setOfflineSince("call", at(8));
+    setOfflineSince(container, "call", at(7));
     EXPECT_EQ(changed.count(), 0);
-    state.setOfflineSince("esim", at(14, 3));
+    setOfflineSince(container, "esim", at(14, 3));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(banner.isVisible());
     EXPECT_EQ(banner.text(), QStringLiteral("Offline \u00B7 showing data from Jan 5 14:03. "
                                             "Actions are paused until you're back online."));
 
-    state.setOfflineSince("esim", std::nullopt);
+    setOfflineSince(container, "esim", std::nullopt);
     EXPECT_FALSE(banner.isVisible());
+
+    banner.setFeature("call");  // another feature shows its own time at once
+    EXPECT_EQ(banner.identifier(), "offline-banner-call");
+    EXPECT_TRUE(banner.isVisible());
 }
 
 TEST(OfflineSnapshotBannerModelTest, TextComesFromTheGivenLookup)
 {
-    OfflineSinceState state;
-    OfflineSnapshotBannerModel banner(&state, [](const QString &time) { return QStringLiteral("Hors ligne depuis ") + time; });
+    ProviderContainer container;
+    OfflineSnapshotBannerModel banner(container, [](const QString &time) { return QStringLiteral("Hors ligne depuis ") + time; });
     banner.setFeature("call");
     banner.setLocaleName("fr-FR");
-    state.setOfflineSince("call", at(14, 3));
+    setOfflineSince(container, "call", at(14, 3));
     EXPECT_EQ(banner.text(), QStringLiteral("Hors ligne depuis 5 janv. 14:03"));
 }
 

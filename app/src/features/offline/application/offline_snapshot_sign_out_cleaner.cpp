@@ -19,9 +19,9 @@ QCoro::Task<void> clearInBackground(std::shared_ptr<OfflineSnapshotStore> store,
 }  // namespace
 
 OfflineSnapshotSignOutCleaner::OfflineSnapshotSignOutCleaner(std::shared_ptr<OfflineSnapshotStore> store,
-                                                             OfflineSinceState *offlineSince,
+                                                             ResetOfflineSince resetOfflineSince,
                                                              std::optional<QString> currentUserId)
-    : store_(std::move(store)), offlineSince_(offlineSince), userId_(std::move(currentUserId))
+    : store_(std::move(store)), resetOfflineSince_(std::move(resetOfflineSince)), userId_(std::move(currentUserId))
 {
 }
 
@@ -32,8 +32,8 @@ void OfflineSnapshotSignOutCleaner::userIdChanged(const std::optional<QString> &
         return;
     for (const QString &feature : {QStringLiteral("call"), QStringLiteral("affiliate"), QStringLiteral("esim")}) {
         clearInBackground(store_, feature, *previous);
-        if (offlineSince_)
-            offlineSince_->setOfflineSince(feature, std::nullopt);
+        if (resetOfflineSince_)
+            resetOfflineSince_(feature);
     }
 }
 

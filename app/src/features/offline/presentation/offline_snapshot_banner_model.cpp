@@ -1,19 +1,14 @@
 #include "features/offline/presentation/offline_snapshot_banner_model.h"
 
+#include "features/offline/application/offline_since.h"
 #include "features/offline/presentation/offline_snapshot_time.h"
 
 namespace ostrel::offline {
 
-OfflineSnapshotBannerModel::OfflineSnapshotBannerModel(OfflineSinceState *offlineSince, BannerText bannerText,
+OfflineSnapshotBannerModel::OfflineSnapshotBannerModel(core::ProviderContainer &container, BannerText bannerText,
                                                        QObject *parent)
-    : QObject(parent), offlineSince_(offlineSince), bannerText_(std::move(bannerText))
+    : QObject(parent), container_(container), bannerText_(std::move(bannerText))
 {
-    if (offlineSince_) {
-        connect(offlineSince_, &OfflineSinceState::offlineSinceChanged, this, [this](const QString &feature) {
-            if (feature == feature_)
-                emit contentChanged();
-        });
-    }
 }
 
 void OfflineSnapshotBannerModel::setFeature(const QString &feature)
@@ -21,6 +16,17 @@ void OfflineSnapshotBannerModel::setFeature(const QString &feature)
     if (feature == feature_)
         return;
     feature_ = feature;
+    subscription_ = {};
+    since_.reset();
+    if (!feature_.isEmpty()) {
+        subscription_ = container_.listen(
+            offlineSinceProvider(feature_),
+            [this](const std::optional<QDateTime> &since) {
+                since_ = since;
+                emit contentChanged();
+            },
+            {.fireImmediately = true});
+    }
     emit featureChanged();
     emit contentChanged();
 }
@@ -34,19 +40,11 @@ void OfflineSnapshotBannerModel::setLocaleName(const QString &localeName)
     emit contentChanged();
 }
 
-bool OfflineSnapshotBannerModel::isVisible() const
-{
-    return offlineSince_ && !feature_.isEmpty() && offlineSince_->offlineSince(feature_).has_value();
-}
-
 QString OfflineSnapshotBannerModel::text() const
 {
-    if (!offlineSince_)
+    if (!since_)
         return {};
-    const auto since = offlineSince_->offlineSince(feature_);
-    if (!since)
-        return {};
-    return bannerText_(offlineSnapshotTime(localeName_, *since));
+    return bannerText_(offlineSnapshotTime(localeName_, *since_));
 }
 
 }  // namespace ostrel::offline

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "features/offline/application/offline_since_state.h"
 #include "features/offline/presentation/offline_texts.h"
 
+#include "core/providers/providers.h"
+
+#include <QDateTime>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace ostrel::offline {
 
-// The banner at the top of a feature's screens while its data comes from a snapshot.
-// OfflineSnapshotBanner.qml binds to it.
+// The banner at the top of a feature's screens while offlineSinceProvider of the feature
+// holds a time. OfflineSnapshotBanner.qml binds to it.
 class OfflineSnapshotBannerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString feature READ feature WRITE setFeature NOTIFY featureChanged)
@@ -24,7 +26,8 @@ public:
     // Gives the banner text for the formatted time.
     using BannerText = std::function<QString(const QString &time)>;
 
-    explicit OfflineSnapshotBannerModel(OfflineSinceState *offlineSince, BannerText bannerText = offlineSnapshotBannerText,
+    // The container must outlive the model.
+    explicit OfflineSnapshotBannerModel(core::ProviderContainer &container, BannerText bannerText = offlineSnapshotBannerText,
                                         QObject *parent = nullptr);
 
     QString feature() const { return feature_; }
@@ -33,7 +36,7 @@ public:
     QString localeName() const { return localeName_; }
     void setLocaleName(const QString &localeName);
 
-    bool isVisible() const;
+    bool isVisible() const { return since_.has_value(); }
     QString text() const;
 
     // Texts changed (another locale, new downloaded texts).
@@ -45,10 +48,12 @@ signals:
     void contentChanged();
 
 private:
-    QPointer<OfflineSinceState> offlineSince_;
+    core::ProviderContainer &container_;
     BannerText bannerText_;
     QString feature_;
     QString localeName_;
+    std::optional<QDateTime> since_;
+    core::Subscription subscription_;
 };
 
 }  // namespace ostrel::offline
