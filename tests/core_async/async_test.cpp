@@ -1,9 +1,8 @@
-#include "core/async/detail/wake_event.h"
 #include "core/async/generation.h"
 #include "core/async/single_flight.h"
 #include "core/async/sleep.h"
 #include "core/async/with_timeout.h"
-#include "wait_or_throw.h"
+#include "async_test_support.h"
 
 #include <QTimer>
 
@@ -16,16 +15,10 @@
 
 using namespace std::chrono_literals;
 using namespace ostrel::core;
+using ostrel::testing::Gate;
 using ostrel::testing::waitOrThrow;
 
 namespace {
-
-// Work that ends only when the test opens the gate.
-struct Gate {
-    detail::WakeEvent event;
-    QCoro::Task<void> passed() { co_await event.wait(); }
-    void open() { event.fire(); }
-};
 
 QCoro::Task<int> valueAfter(Gate &gate, int value, bool &finished)
 {

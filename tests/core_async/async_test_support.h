@@ -1,10 +1,9 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
+#include "core/async/detail/outcome.h"
+#include "core/async/detail/wake_event.h"
 
-#include <exception>
-#include <optional>
-#include <type_traits>
+#include <qcoro/qcorotask.h>
 
 namespace ostrel::testing {
 
@@ -13,29 +12,14 @@ namespace ostrel::testing {
 template <typename T>
 T waitOrThrow(QCoro::Task<T> task)
 {
-    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
-    struct Outcome {
-        std::optional<Stored> value;
-        std::exception_ptr error;
-    };
-    auto outcome = QCoro::waitFor([](QCoro::Task<T> work) -> QCoro::Task<Outcome> {
-        Outcome result;
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await work;
-                result.value = true;
-            } else {
-                result.value.emplace(co_await work);
-            }
-        } catch (...) {
-            result.error = std::current_exception();
-        }
-        co_return result;
-    }(std::move(task)));
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*outcome.value);
+    return QCoro::waitFor(core::detail::captureOutcome(std::move(task))).take();
 }
+
+// Work that ends only when the test opens the gate.
+struct Gate {
+    core::detail::WakeEvent event;
+    QCoro::Task<void> passed() { co_await event.wait(); }
+    void open() { event.fire(); }
+};
 
 }  // namespace ostrel::testing

@@ -1,29 +1,19 @@
-#include "core/async/detail/wake_event.h"
+#include "async_test_support.h"
 #include "core/providers/providers.h"
-#include "wait_or_throw.h"
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 using namespace ostrel::core;
+using ostrel::testing::Gate;
 using ostrel::testing::waitOrThrow;
 
 namespace {
-
-// Work that ends only when the test opens the gate.
-struct Gate {
-    detail::WakeEvent event;
-    QCoro::Task<void> passed() { co_await event.wait(); }
-    void open() { event.fire(); }
-};
 
 // One gate per run, so that a test can end the runs in any order.
 struct Runs {

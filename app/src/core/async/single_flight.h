@@ -1,15 +1,13 @@
 #pragma once
 
+#include "core/async/detail/outcome.h"
 #include "core/async/detail/wake_event.h"
 
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
-#include <variant>
 
 namespace ostrel::core {
 
@@ -43,8 +41,7 @@ public:
 
 private:
     struct Flight {
-        std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
-        std::exception_ptr error;
+        std::optional<detail::Outcome<T>> outcome;
         detail::WakeEvent done;
     };
     struct Core {
@@ -53,16 +50,7 @@ private:
 
     static QCoro::Task<void> drive(QCoro::Task<T> work, std::shared_ptr<Flight> flight, std::weak_ptr<Core> weakCore)
     {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await work;
-                flight->value.emplace();
-            } else {
-                flight->value.emplace(co_await work);
-            }
-        } catch (...) {
-            flight->error = std::current_exception();
-        }
+        flight->outcome = co_await detail::captureOutcome(std::move(work));
         // Ended before the callers resume, so one that calls again starts a fresh run.
         if (auto core = weakCore.lock(); core && core->current == flight)
             core->current.reset();
@@ -72,10 +60,7 @@ private:
     static QCoro::Task<T> join(std::shared_ptr<Flight> flight)
     {
         co_await flight->done.wait();
-        if (flight->error)
-            std::rethrow_exception(flight->error);
-        if constexpr (!std::is_void_v<T>)
-            co_return *flight->value;
+        co_return flight->outcome->get();
     }
 
     std::shared_ptr<Core> m_core = std::make_shared<Core>();

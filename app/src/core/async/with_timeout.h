@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/detail/outcome.h"
 #include "core/async/detail/wake_event.h"
 
 #include <QTimer>
@@ -14,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <variant>
 
 namespace ostrel::core {
 
@@ -35,9 +35,7 @@ namespace detail {
 
 template <typename T>
 struct BoundedWait {
-    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
-    std::exception_ptr error;
-    bool finished = false;
+    std::optional<Outcome<T>> outcome;
     bool timedOut = false;
     WakeEvent settled;
     QTimer timer;
@@ -48,17 +46,7 @@ struct BoundedWait {
 template <typename T>
 QCoro::Task<void> finishBoundedWork(QCoro::Task<T> work, std::shared_ptr<BoundedWait<T>> state)
 {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await work;
-            state->value.emplace();
-        } else {
-            state->value.emplace(co_await work);
-        }
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->finished = true;
+    state->outcome = co_await captureOutcome(std::move(work));
     if (state->timedOut)
         co_return;
     state->timer.stop();
@@ -70,7 +58,7 @@ QCoro::Task<std::shared_ptr<BoundedWait<T>>> boundedWait(QCoro::Task<T> work, st
 {
     auto state = std::make_shared<BoundedWait<T>>();
     finishBoundedWork(std::move(work), state);
-    if (!state->finished) {
+    if (!state->outcome) {
         // The timer lives in the state, which the running work keeps, so it is never deleted
         // while it emits.
         state->timer.setSingleShot(true);
@@ -81,8 +69,8 @@ QCoro::Task<std::shared_ptr<BoundedWait<T>>> boundedWait(QCoro::Task<T> work, st
         state->timer.start(std::max(limit, std::chrono::milliseconds::zero()));
         co_await state->settled.wait();
     }
-    if (!state->timedOut && state->error)
-        std::rethrow_exception(state->error);
+    if (!state->timedOut && state->outcome->error)
+        std::rethrow_exception(state->outcome->error);
     co_return state;
 }
 
@@ -99,7 +87,7 @@ QCoro::Task<std::optional<T>> withTimeout(QCoro::Task<T> work, std::chrono::mill
     auto state = co_await detail::boundedWait(std::move(work), limit);
     if (state->timedOut)
         co_return std::nullopt;
-    co_return std::move(*state->value);
+    co_return state->outcome->take();
 }
 
 // The same for work without a result: true when it finished within the limit.
@@ -116,8 +104,7 @@ QCoro::Task<T> withTimeoutOrThrow(QCoro::Task<T> work, std::chrono::milliseconds
     auto state = co_await detail::boundedWait(std::move(work), limit);
     if (state->timedOut)
         throw TimeoutError(limit);
-    if constexpr (!std::is_void_v<T>)
-        co_return std::move(*state->value);
+    co_return state->outcome->take();
 }
 
 }  // namespace ostrel::core

@@ -590,39 +590,53 @@ private:
     Rebind m_rebind;
 };
 
-// A value computed from a function of the Ref: a service object (held by shared_ptr), or a
-// value derived from what it watches.
-template <typename T>
-class Provider : public BasicProvider<detail::ComputedNotifier<T>> {
-    using Base = BasicProvider<detail::ComputedNotifier<T>>;
+namespace detail {
+
+// The common form of the providers made from a create function of the Ref; the notifier N is
+// made from that function.
+template <typename N, typename Result>
+class CreatedProvider : public BasicProvider<N> {
+    using Base = BasicProvider<N>;
 
 public:
-    using Create = std::function<T(Ref &)>;
+    using Create = std::function<Result(Ref &)>;
 
-    Provider(QString name, Create create, ProviderOptions options = {})
+    CreatedProvider(QString name, Create create, ProviderOptions options = {})
         : Base(Base::plainParts(std::move(name), factoryOf(std::move(create)), options))
     {
     }
-    explicit Provider(typename Base::Parts parts) : Base(std::move(parts)) {}
+    explicit CreatedProvider(typename Base::Parts parts) : Base(std::move(parts)) {}
+
+    // The function is run on first read, and its result kept like the default's.
+    Override overrideWith(Create create) const { return this->overrideWithFactory(factoryOf(std::move(create))); }
+    // The value itself (the initial value of a StateProvider).
+    Override overrideWithValue(Result value) const
+        requires std::copy_constructible<Result>
+    {
+        return overrideWith([value = std::move(value)](Ref &) { return value; });
+    }
+
+    static typename Base::Factory factoryOf(Create create)
+    {
+        auto shared = std::make_shared<const Create>(std::move(create));
+        return [shared] { return std::make_shared<N>(shared); };
+    }
+};
+
+}  // namespace detail
+
+// A value computed from a function of the Ref: a service object (held by shared_ptr), or a
+// value derived from what it watches.
+template <typename T>
+class Provider : public detail::CreatedProvider<detail::ComputedNotifier<T>, T> {
+public:
+    using detail::CreatedProvider<detail::ComputedNotifier<T>, T>::CreatedProvider;
 
     // A provider with no usable default: reading it without an override throws
     // UnimplementedProviderError, which names it and asks for the override.
     static Provider overrideOnly(QString name, ProviderOptions options = {})
     {
         return Provider(name, [name](Ref &) -> T { throw UnimplementedProviderError(name); }, options);
-    }
-
-    Override overrideWithValue(T value) const
-    {
-        return overrideWith([value = std::move(value)](Ref &) { return value; });
-    }
-    // The function is run on first read, and its result kept like the default's.
-    Override overrideWith(Create create) const { return this->overrideWithFactory(factoryOf(std::move(create))); }
-
-    static typename Base::Factory factoryOf(Create create)
-    {
-        auto shared = std::make_shared<const Create>(std::move(create));
-        return [shared] { return std::make_shared<detail::ComputedNotifier<T>>(shared); };
     }
 };
 
@@ -635,29 +649,9 @@ Provider(QString, F, ProviderOptions) -> Provider<std::invoke_result_t<F &, Ref 
 // value comes from the create function, which runs again (and resets it) when what it watches
 // changes.
 template <typename T>
-class StateProvider : public BasicProvider<detail::StateNotifier<T>> {
-    using Base = BasicProvider<detail::StateNotifier<T>>;
-
+class StateProvider : public detail::CreatedProvider<detail::StateNotifier<T>, T> {
 public:
-    using Create = std::function<T(Ref &)>;
-
-    StateProvider(QString name, Create create, ProviderOptions options = {})
-        : Base(Base::plainParts(std::move(name), factoryOf(std::move(create)), options))
-    {
-    }
-    explicit StateProvider(typename Base::Parts parts) : Base(std::move(parts)) {}
-
-    Override overrideWithValue(T initial) const
-    {
-        return overrideWith([initial = std::move(initial)](Ref &) { return initial; });
-    }
-    Override overrideWith(Create create) const { return this->overrideWithFactory(factoryOf(std::move(create))); }
-
-    static typename Base::Factory factoryOf(Create create)
-    {
-        auto shared = std::make_shared<const Create>(std::move(create));
-        return [shared] { return std::make_shared<detail::StateNotifier<T>>(shared); };
-    }
+    using detail::CreatedProvider<detail::StateNotifier<T>, T>::CreatedProvider;
 };
 
 template <typename F>
@@ -673,29 +667,14 @@ StateProvider(QString, F, ProviderOptions) -> StateProvider<std::invoke_result_t
 //                                                  co_return co_await client->getAffiliate(); },
 //         {.autoDispose = true}};
 template <typename T>
-class AsyncProvider : public BasicProvider<detail::TaskNotifier<T>> {
-    using Base = BasicProvider<detail::TaskNotifier<T>>;
-
+class AsyncProvider : public detail::CreatedProvider<detail::TaskNotifier<T>, QCoro::Task<T>> {
 public:
-    using Create = std::function<QCoro::Task<T>(Ref &)>;
-
-    AsyncProvider(QString name, Create create, ProviderOptions options = {})
-        : Base(Base::plainParts(std::move(name), factoryOf(std::move(create)), options))
-    {
-    }
-    explicit AsyncProvider(typename Base::Parts parts) : Base(std::move(parts)) {}
+    using detail::CreatedProvider<detail::TaskNotifier<T>, QCoro::Task<T>>::CreatedProvider;
 
     // Data at once, with no loading state.
     Override overrideWithValue(T value) const
     {
-        return overrideWith([value = std::move(value)](Ref &) -> QCoro::Task<T> { co_return value; });
-    }
-    Override overrideWith(Create create) const { return this->overrideWithFactory(factoryOf(std::move(create))); }
-
-    static typename Base::Factory factoryOf(Create create)
-    {
-        auto shared = std::make_shared<const Create>(std::move(create));
-        return [shared] { return std::make_shared<detail::TaskNotifier<T>>(shared); };
+        return this->overrideWith([value = std::move(value)](Ref &) -> QCoro::Task<T> { co_return value; });
     }
 };
 
@@ -770,82 +749,42 @@ private:
     std::shared_ptr<const MemberFactory> m_factory;
 };
 
-// A family of Provider<T>. A member's own override (`family(arg).overrideWithValue(v)`) wins
-// over the family's.
-template <typename T, typename Arg>
-class Family : public FamilyOf<Provider<T>, Arg> {
-    using Base = FamilyOf<Provider<T>, Arg>;
+namespace detail {
+
+// A family whose members are made from a create function of the Ref and the argument.
+template <typename P, typename Arg, typename Result>
+class CreatedFamily : public FamilyOf<P, Arg> {
+    using Base = FamilyOf<P, Arg>;
 
 public:
-    using Create = std::function<T(Ref &, const Arg &)>;
+    using Create = std::function<Result(Ref &, const Arg &)>;
 
-    Family(QString name, Create create, ProviderOptions options = {})
+    CreatedFamily(QString name, Create create, ProviderOptions options = {})
         : Base(std::move(name), memberFactory(std::move(create)), options)
     {
     }
+    // Replaces every member; a member's own override (`family(arg).overrideWithValue(v)`) wins.
     Override overrideWith(Create create) const { return this->overrideWithFactory(memberFactory(std::move(create))); }
 
 private:
     static typename Base::MemberFactory memberFactory(Create create)
     {
         auto shared = std::make_shared<const Create>(std::move(create));
-        return [shared](const Arg &arg) {
-            auto bound = std::make_shared<const typename Provider<T>::Create>([shared, arg](Ref &ref) { return (*shared)(ref, arg); });
-            return std::make_shared<detail::ComputedNotifier<T>>(std::move(bound));
-        };
+        // The argument lives in the member's create function, so a coroutine may take it by reference.
+        return [shared](const Arg &arg) { return P::factoryOf([shared, arg](Ref &ref) { return (*shared)(ref, arg); })(); };
     }
 };
 
-// A family of StateProvider<T>.
+}  // namespace detail
+
+// Families of the three created kinds: `Family<T, Arg>` of Provider<T>, `StateFamily<T, Arg>`
+// of StateProvider<T>, `AsyncFamily<T, Arg>` of AsyncProvider<T>.
 template <typename T, typename Arg>
-class StateFamily : public FamilyOf<StateProvider<T>, Arg> {
-    using Base = FamilyOf<StateProvider<T>, Arg>;
-
-public:
-    using Create = std::function<T(Ref &, const Arg &)>;
-
-    StateFamily(QString name, Create create, ProviderOptions options = {})
-        : Base(std::move(name), memberFactory(std::move(create)), options)
-    {
-    }
-    Override overrideWith(Create create) const { return this->overrideWithFactory(memberFactory(std::move(create))); }
-
-private:
-    static typename Base::MemberFactory memberFactory(Create create)
-    {
-        auto shared = std::make_shared<const Create>(std::move(create));
-        return [shared](const Arg &arg) {
-            auto bound = std::make_shared<const typename StateProvider<T>::Create>([shared, arg](Ref &ref) { return (*shared)(ref, arg); });
-            return std::make_shared<detail::StateNotifier<T>>(std::move(bound));
-        };
-    }
-};
-
-// A family of AsyncProvider<T>. The argument a coroutine gets by reference stays valid for the
-// whole run.
+using Family = detail::CreatedFamily<Provider<T>, Arg, T>;
 template <typename T, typename Arg>
-class AsyncFamily : public FamilyOf<AsyncProvider<T>, Arg> {
-    using Base = FamilyOf<AsyncProvider<T>, Arg>;
-
-public:
-    using Create = std::function<QCoro::Task<T>(Ref &, const Arg &)>;
-
-    AsyncFamily(QString name, Create create, ProviderOptions options = {})
-        : Base(std::move(name), memberFactory(std::move(create)), options)
-    {
-    }
-    Override overrideWith(Create create) const { return this->overrideWithFactory(memberFactory(std::move(create))); }
-
-private:
-    static typename Base::MemberFactory memberFactory(Create create)
-    {
-        auto shared = std::make_shared<const Create>(std::move(create));
-        return [shared](const Arg &arg) {
-            auto bound = std::make_shared<const typename AsyncProvider<T>::Create>([shared, arg](Ref &ref) { return (*shared)(ref, arg); });
-            return std::make_shared<detail::TaskNotifier<T>>(std::move(bound));
-        };
-    }
-};
+using StateFamily = detail::CreatedFamily<StateProvider<T>, Arg, T>;
+template <typename T, typename Arg>
+using AsyncFamily = detail::CreatedFamily<AsyncProvider<T>, Arg, QCoro::Task<T>>;
 
 // A family of NotifierProvider<N>; by default each member's notifier is std::make_shared<N>(arg).
 template <typename N, typename Arg>
