@@ -26,9 +26,14 @@ std::optional<std::string> randHex(std::size_t n) {
   return out;
 }
 
-Engine::Engine(EnginePaths paths, Controller& controller, platform::CoreLauncher& launcher, SteadyNow now)
-    : paths_(std::move(paths)), controller_(controller), launcher_(launcher), now_(std::move(now)) {
-  if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
+Engine::Engine(EnginePaths paths, Controller& controller, platform::CoreLauncher& launcher, EngineClocks clocks)
+    : paths_(std::move(paths)), controller_(controller), launcher_(launcher), clocks_(std::move(clocks)) {
+  if (!clocks_.steady) clocks_.steady = [] { return std::chrono::steady_clock::now(); };
+  if (!clocks_.unixSeconds) {
+    clocks_.unixSeconds = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+  }
 }
 
 Engine::~Engine() {
@@ -124,8 +129,8 @@ std::optional<EngineError> Engine::connect(std::string_view configText, const st
   cmd_ = std::move(child);
   sessionId_ = sessionId;
   ctrl_ = {*port, *secret};
-  since_ = now_();
-  sinceEpoch_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  since_ = clocks_.steady();
+  sinceEpoch_ = clocks_.unixSeconds();
   state_ = "connected";
   lastErr_.clear();
   lastStatsAt_.reset();
@@ -203,7 +208,7 @@ HealthInfo Engine::health() {
   h.mihomoRunning = cmd_ != nullptr;
   std::error_code ec;
   h.wintunPresent = fs::exists(paths_.wintun, ec);
-  if (cmd_) h.uptimeSec = std::chrono::duration_cast<std::chrono::seconds>(now_() - since_).count();
+  if (cmd_) h.uptimeSec = std::chrono::duration_cast<std::chrono::seconds>(clocks_.steady() - since_).count();
   h.lastErrorCode = lastErr_;
   h.mihomoLog = mihomoLog_.snapshot();
   return h;

@@ -88,11 +88,15 @@ struct ConnectionsInfo {
 inline constexpr std::string_view kStagedConfigName = "mihomo-active.yaml";
 inline constexpr std::string_view kCorePidFileName = "mihomo.pid";
 
+// Time sources; tests replace them.
+struct EngineClocks {
+  std::function<std::chrono::steady_clock::time_point()> steady;
+  std::function<std::int64_t()> unixSeconds;
+};
+
 class Engine {
  public:
-  using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
-
-  Engine(EnginePaths paths, Controller& controller, platform::CoreLauncher& launcher, SteadyNow now = {});
+  Engine(EnginePaths paths, Controller& controller, platform::CoreLauncher& launcher, EngineClocks clocks = {});
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -127,7 +131,7 @@ class Engine {
   const EnginePaths paths_;
   Controller& controller_;
   platform::CoreLauncher& launcher_;
-  SteadyNow now_;
+  EngineClocks clocks_;
 
   std::mutex mu_;  // guards everything below
   std::string state_ = "idle";

@@ -163,7 +163,7 @@ bool probeUrlAcceptable(std::string_view url) {
   if (url.empty() || url.size() > 256) return false;
   for (const char ch : url) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F || c == ' ') return false;
+    if (c < 0x20 || c == 0x7F) return false;
   }
   const auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;
@@ -192,7 +192,7 @@ bool probeUrlAcceptable(std::string_view url) {
   for (const char c : port) {
     if (c < '0' || c > '9') return false;
   }
-  return !host.empty();
+  return !host.empty() && host.find(' ') == std::string_view::npos;
 }
 
 nlohmann::ordered_json connectionsData(const ConnectionsInfo& info, std::size_t maxBytes) {
@@ -284,7 +284,7 @@ Result<int> Engine::probe(const std::string& url, std::int64_t timeoutMs) {
 Result<StatsInfo> Engine::stats() {
   const auto raw = rawConnections();
   if (raw.error) return {raw.error, {}};
-  const auto now = now_();
+  const auto now = clocks_.steady();
   StatsInfo s;
   s.uploadTotal = raw.value.uploadTotal;
   s.downloadTotal = raw.value.downloadTotal;
