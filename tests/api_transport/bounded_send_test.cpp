@@ -167,7 +167,8 @@ TEST(BoundedSendTest, FailuresOfTheSinkAndTheStreamPassOn)
     Fixture stream;
     stream.step = FakeStep::answer(200, {"a"});
     stream.step.body->errorAtEnd = HttpNetworkError::Kind::ConnectionClosed;
-    const auto *broken = stream.send(capOf(100)).errorAs<HttpNetworkError>();
+    const auto streamOutcome = stream.send(capOf(100));
+    const auto *broken = streamOutcome.errorAs<HttpNetworkError>();
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->kind, HttpNetworkError::Kind::ConnectionClosed);
 

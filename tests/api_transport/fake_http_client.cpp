@@ -81,11 +81,14 @@ QCoro::Task<std::unique_ptr<HttpResponse>> FakeHttpClient::send(HttpRequest requ
 {
     auto record = std::make_shared<SentRequest>();
     record->request = request;
+    record->request.abortSignal.reset();  // the signal holds the record: no cycle
     const int call = int(sent.size());
     sent.push_back(record);
     FakeStep step = script ? script(request, call) : FakeStep::answer(200);
 
     auto waker = std::make_shared<Waker>();
+    // Named, not a ?: inside co_await, which g++ 12 may destroy twice.
+    const std::shared_ptr<Waker> abortWaker = step.ignoreAbort ? nullptr : waker;
     if (request.abortSignal)
         request.abortSignal->subscribe([record, waker] {
             record->aborted = true;
@@ -100,13 +103,13 @@ QCoro::Task<std::unique_ptr<HttpResponse>> FakeHttpClient::send(HttpRequest requ
         throw HttpNetworkError(HttpNetworkError::Kind::Aborted, "request aborted");
     case FakeStep::Kind::Fail:
         if (step.delay.count() > 0)
-            co_await sleepUnless(step.delay, step.ignoreAbort ? nullptr : waker);
+            co_await sleepUnless(step.delay, abortWaker);
         throw HttpNetworkError(step.failure, "fake failure");
     case FakeStep::Kind::Answer:
         break;
     }
     if (step.delay.count() > 0)
-        co_await sleepUnless(step.delay, step.ignoreAbort ? nullptr : waker);
+        co_await sleepUnless(step.delay, abortWaker);
     if (record->aborted && !step.ignoreAbort)
         throw HttpNetworkError(HttpNetworkError::Kind::Aborted, "request aborted");
 

@@ -64,8 +64,9 @@ QCoro::Task<BoundedResponse> sendApiRequest(HttpClient &client, HttpRequest requ
 {
     const QUrl url = request.url;
     try {
-        co_return co_await sendBounded(client, std::move(request), timeout,
-                                       [](int) { return std::numeric_limits<qint64>::max(); });
+        // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice.
+        CapForStatus noCap = [](int) { return std::numeric_limits<qint64>::max(); };
+        co_return co_await sendBounded(client, std::move(request), timeout, std::move(noCap));
     } catch (const HttpTimeoutError &) {
         throw OstrelTransportException(QStringLiteral("timeout contacting ") + addressText(url), std::current_exception());
     } catch (...) {

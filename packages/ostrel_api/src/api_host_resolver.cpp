@@ -50,6 +50,17 @@ bool isLoopbackHost(const QUrl &url)
     return address.setAddress(host) && address.isLoopback();
 }
 
+// Not awaited: the write runs on by itself and holds the store until it is done. A failed
+// write is only logged; the run goes on with the index in memory.
+QCoro::Task<> writeDetached(std::shared_ptr<HostStore> store, QString origin)
+{
+    try {
+        co_await store->writeString(kLastGoodHostKey, origin);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "[api] could not store the last good API host:" << error.what();
+    }
+}
+
 QList<QUrl> admitted(const QStringList &entries, const QStringList &domains, bool loopbackToo)
 {
     QList<QUrl> out;
@@ -139,11 +150,7 @@ void ApiHostResolver::storeCurrent()
     if (stored_ == origin)
         return;
     stored_ = origin;
-    try {
-        store_->writeString(kLastGoodHostKey, origin);  // not awaited: runs on by itself
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "[api] could not store the last good API host:" << error.what();
-    }
+    writeDetached(store_, origin);
 }
 
 }  // namespace ostrel::api

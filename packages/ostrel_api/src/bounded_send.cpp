@@ -54,8 +54,12 @@ QCoro::Task<BoundedResponse> sendBounded(HttpClient &client, HttpRequest request
     request.abortSignal = abortSignal;
 
     // A head that comes after the deadline is released at once.
-    auto head = co_await timer.race<std::unique_ptr<HttpResponse>>(
-        client.send(std::move(request)), [](std::unique_ptr<HttpResponse> late) { late->cancel(); });
+    // Lambdas and braces stay out of co_await expressions: g++ 12 may destroy such
+    // temporaries twice there.
+    std::function<void(std::unique_ptr<HttpResponse>)> releaseLate = [](std::unique_ptr<HttpResponse> late) {
+        late->cancel();
+    };
+    auto head = co_await timer.race(client.send(std::move(request)), std::move(releaseLate));
     if (!head) {
         abortSignal->abort();
         throw timedOut();

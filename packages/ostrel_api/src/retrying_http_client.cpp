@@ -75,8 +75,11 @@ QCoro::Task<std::unique_ptr<HttpResponse>> RetryingHttpClient::attempt(HttpReque
     } unsubscribe{parentSignal, parentSubscription};
 
     Deadline deadline(options_.connectTimeout);
-    auto response = co_await deadline.race<std::unique_ptr<HttpResponse>>(
-        inner_->send(std::move(request)), [](std::unique_ptr<HttpResponse> late) { late->cancel(); });
+    // A named handler: g++ 12 may destroy a lambda temporary of a co_await expression twice.
+    std::function<void(std::unique_ptr<HttpResponse>)> releaseLate = [](std::unique_ptr<HttpResponse> late) {
+        late->cancel();
+    };
+    auto response = co_await deadline.race(inner_->send(std::move(request)), std::move(releaseLate));
     if (!response) {
         abortSignal->abort();
         throw HttpTimeoutError(answerHeadTimeoutMessage(options_.connectTimeout).toStdString(),
