@@ -34,24 +34,8 @@ QCoro::Task<BoundedResponse> sendBounded(HttpClient &client, HttpRequest request
     };
 
     // Our own abort signal, chained to the caller's, so a time-out aborts the exchange.
-    auto abortSignal = std::make_shared<HttpAbortSignal>();
-    int parentSubscription = -1;
-    const auto parentSignal = request.abortSignal;
-    if (parentSignal)
-        parentSubscription = parentSignal->subscribe([weak = std::weak_ptr(abortSignal)] {
-            if (auto signal = weak.lock())
-                signal->abort();
-        });
-    struct Unsubscribe {
-        std::shared_ptr<HttpAbortSignal> signal;
-        int id;
-        ~Unsubscribe()
-        {
-            if (signal)
-                signal->unsubscribe(id);
-        }
-    } unsubscribe{parentSignal, parentSubscription};
-    request.abortSignal = abortSignal;
+    ChainedAbortSignal abortSignal(request.abortSignal);
+    request.abortSignal = abortSignal.signal();
 
     // A head that comes after the deadline is released at once.
     // Lambdas and braces stay out of co_await expressions: g++ 12 may destroy such
@@ -61,7 +45,7 @@ QCoro::Task<BoundedResponse> sendBounded(HttpClient &client, HttpRequest request
     };
     auto head = co_await timer.race(client.send(std::move(request)), std::move(releaseLate));
     if (!head) {
-        abortSignal->abort();
+        abortSignal.abort();
         throw timedOut();
     }
     std::shared_ptr<HttpResponse> response = std::move(*head);

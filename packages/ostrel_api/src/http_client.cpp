@@ -52,6 +52,21 @@ int HttpAbortSignal::subscribe(std::function<void()> onAbort)
 
 void HttpAbortSignal::unsubscribe(int id) { callbacks_.erase(id); }
 
+ChainedAbortSignal::ChainedAbortSignal(std::shared_ptr<HttpAbortSignal> parent) : parent_(std::move(parent))
+{
+    if (parent_)
+        subscription_ = parent_->subscribe([weak = std::weak_ptr(signal_)] {
+            if (auto signal = weak.lock())
+                signal->abort();
+        });
+}
+
+ChainedAbortSignal::~ChainedAbortSignal()
+{
+    if (parent_)
+        parent_->unsubscribe(subscription_);
+}
+
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 {
     for (auto &[key, existing] : headers) {

@@ -36,6 +36,24 @@ private:
     std::map<int, std::function<void()>> callbacks_;
 };
 
+// A signal of our own that also fires when the parent (which may be null) does, so that a
+// layer can abort an exchange without aborting its caller. The link ends with this object.
+class ChainedAbortSignal {
+public:
+    explicit ChainedAbortSignal(std::shared_ptr<HttpAbortSignal> parent);
+    ~ChainedAbortSignal();
+    ChainedAbortSignal(const ChainedAbortSignal &) = delete;
+    ChainedAbortSignal &operator=(const ChainedAbortSignal &) = delete;
+
+    const std::shared_ptr<HttpAbortSignal> &signal() const { return signal_; }
+    void abort() { signal_->abort(); }
+
+private:
+    std::shared_ptr<HttpAbortSignal> signal_ = std::make_shared<HttpAbortSignal>();
+    std::shared_ptr<HttpAbortSignal> parent_;
+    int subscription_ = -1;
+};
+
 // One request. A plain request holds its body as bytes, so it can be copied and sent
 // again; a streamed one (multipart, file upload) cannot and is never rewritten.
 struct HttpRequest {

@@ -56,23 +56,8 @@ bool RetryingHttpClient::isApiHost(const QUrl &url) const
 QCoro::Task<std::unique_ptr<HttpResponse>> RetryingHttpClient::attempt(HttpRequest request)
 {
     // The attempt's own abort signal, chained to the caller's, so a time-out aborts it.
-    auto abortSignal = std::make_shared<HttpAbortSignal>();
-    int parentSubscription = -1;
-    if (request.abortSignal)
-        parentSubscription = request.abortSignal->subscribe([weak = std::weak_ptr(abortSignal)] {
-            if (auto signal = weak.lock())
-                signal->abort();
-        });
-    const auto parentSignal = std::exchange(request.abortSignal, abortSignal);
-    struct Unsubscribe {
-        std::shared_ptr<HttpAbortSignal> signal;
-        int id;
-        ~Unsubscribe()
-        {
-            if (signal)
-                signal->unsubscribe(id);
-        }
-    } unsubscribe{parentSignal, parentSubscription};
+    ChainedAbortSignal abortSignal(request.abortSignal);
+    request.abortSignal = abortSignal.signal();
 
     Deadline deadline(options_.connectTimeout);
     // A named handler: g++ 12 may destroy a lambda temporary of a co_await expression twice.
@@ -81,7 +66,7 @@ QCoro::Task<std::unique_ptr<HttpResponse>> RetryingHttpClient::attempt(HttpReque
     };
     auto response = co_await deadline.race(inner_->send(std::move(request)), std::move(releaseLate));
     if (!response) {
-        abortSignal->abort();
+        abortSignal.abort();
         throw HttpTimeoutError(answerHeadTimeoutMessage(options_.connectTimeout).toStdString(),
                                options_.connectTimeout);
     }
