@@ -1,0 +1,337 @@
+// The service program end to end: a copy of it in a temporary directory, with the
+// stand-in core as its core and the relay client installed as the allowed `ostrel`.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "e2e_support.h"
+#include "engine_fixture.h"
+
+namespace ostrel::svc::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string frame(std::string_view payload) {
+  std::string f;
+  const auto n = static_cast<std::uint32_t>(payload.size());
+  for (int shift = 0; shift < 32; shift += 8) f.push_back(static_cast<char>((n >> shift) & 0xFF));
+  return f + std::string(payload);
+}
+
+
+// One client of the pipe: the relay program, started from where the test put it.
+class PipeClient {
+ public:
+  PipeClient(const fs::path& exe, const fs::path& socket) : proc_(exe, {socket.string()}) {}
+  bool send(std::string_view bytes) { return proc_.write(bytes); }
+  void hangUp() { proc_.closeInput(); }
+  // The next frame's payload; nullopt when the connection ends first.
+  std::optional<std::string> readFrame() {
+    const auto head = proc_.read(4);
+    if (!head) return std::nullopt;
+    const auto* b = reinterpret_cast<const unsigned char*>(head->data());
+    const std::uint32_t n = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    return proc_.read(n);
+  }
+  bool closed() { return proc_.outputEnds(); }
+  Json ask(const Json& request) {
+    EXPECT_TRUE(send(frame(request.dump())));
+    const auto reply = readFrame();
+    EXPECT_TRUE(reply) << request.dump();
+    return reply ? Json::parse(*reply) : Json();
+  }
+
+ private:
+  Process proc_;
+};
+
+class ServiceE2E : public ::testing::Test {
+ protected:
+  ServiceE2E() {
+    root = tmp.path();
+    fs::copy_file(OSTREL_SERVICE_BIN, root / "OstrelVpnService");
+    fs::copy_file(OSTREL_RELAY_BIN, root / "ostrel");
+    fs::copy_file(OSTREL_STANDIN_BIN, root / "mihomo");
+    touch(root / "wintun.dll");
+    fs::create_directory(root / "pipe");
+    socket = root / "pipe" / "OstrelVpnService";
+  }
+  ~ServiceE2E() override {
+    stopService();
+    noneRunning(root / "mihomo");
+  }
+
+  void startService() {
+    service = std::make_unique<Process>(root / "OstrelVpnService", std::vector<std::string>{},
+                                        std::map<std::string, std::string>{{"OSTREL_PIPE_DIR", (root / "pipe").string()}});
+    logs = std::make_unique<LineCollector>(service->stderrFd());
+    ASSERT_TRUE(logs->waitFor("pipe: listening on " + socket.string())) << logs->all();
+    ASSERT_TRUE(logs->has("OstrelVpnService console mode (proto v3)"));
+  }
+  std::optional<int> stopService() {
+    if (!service) return std::nullopt;
+    kill(service->pid(), SIGTERM);
+    const auto status = service->waitExit(30s);
+    service.reset();
+    logs.reset();
+    return status;
+  }
+  std::unique_ptr<PipeClient> client() { return std::make_unique<PipeClient>(root / "ostrel", socket); }
+
+  Json connectRequest(std::uint16_t mixedPort) {
+    return {{"id", "c"},
+            {"cmd", "connect"},
+            {"params", {{"configYaml", appConfig(mixedPort)}, {"sessionId", "e2e"}, {"protocolVersion", 3}}}};
+  }
+  // Polls `ready` as the app does, every 250 ms for up to 10 s.
+  bool waitReady(PipeClient& c) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const Json r = c.ask({{"id", "r"}, {"cmd", "ready"}});
+      if (r["ok"] == true && r["data"]["ready"] == true) return true;
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
+  }
+  std::vector<pid_t> cores() { return processesRunning(root / "mihomo"); }
+
+  TempDir tmp;
+  fs::path root;
+  fs::path socket;
+  std::unique_ptr<Process> service;
+  std::unique_ptr<LineCollector> logs;
+};
+
+TEST_F(ServiceE2E, AnswersVersionWithTheGoldenFrame) {
+  startService();
+  struct stat st{};
+  ASSERT_EQ(stat((root / "run").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(socket.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+  auto c = client();
+  ASSERT_TRUE(c->send(frame(R"({"id":"1","cmd":"version"})")));
+  const auto reply = c->readFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply,
+            R"({"id":"1","ok":true,"data":{"capabilities":["reload","ready","probe","stats","connections","speedlimits"],"maxFrameBytes":524288,"protocolVersion":3,"serviceVersion":"dev"}})");
+  // The connection stays open for the next request.
+  EXPECT_EQ(c->ask({{"id", "2"}, {"cmd", "status"}}), Json::parse(R"({"id":"2","ok":true,"data":{"state":"idle"}})"));
+}
+
+TEST_F(ServiceE2E, FramesOfLengthZeroOrAboveTheLimitCloseTheConnection) {
+  startService();
+  for (const std::uint32_t n : {0u, 524289u}) {
+    auto c = client();
+    std::string head;
+    for (int shift = 0; shift < 32; shift += 8) head.push_back(static_cast<char>((n >> shift) & 0xFF));
+    ASSERT_TRUE(c->send(head + "{}"));
+    const auto reply = c->readFrame();
+    ASSERT_TRUE(reply) << n;
+    EXPECT_EQ(*reply, R"({"id":"","ok":false,"error":{"code":"vpn.payload.too_large","message":"frame too large"}})");
+    EXPECT_TRUE(c->closed()) << n;
+  }
+  // 524,288 bytes is still a frame; this one is not a request.
+  auto c = client();
+  ASSERT_TRUE(c->send(frame(std::string(524288, ' '))));
+  const auto reply = c->readFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, R"({"id":"","ok":false,"error":{"code":"vpn.internal","message":"bad request"}})");
+}
+
+TEST_F(ServiceE2E, RefusesEveryOtherCaller) {
+  startService();
+  // This test program itself is not the app.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string request = frame(R"({"id":"1","cmd":"version"})");
+  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  const std::string expected = frame(R"({"id":"","ok":false,"error":{"code":"vpn.unauthorized","message":"client not allowed"}})");
+  timeval tv{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  EXPECT_EQ(recvExactly(fd, expected.size()), expected);
+  char extra;
+  EXPECT_LE(recv(fd, &extra, 1, 0), 0);  // closed
+  close(fd);
+  EXPECT_TRUE(logs->waitFor("pipe: rejected client (not ostrel)"));
+
+  // The same program under the same name, in another directory.
+  fs::create_directory(root / "elsewhere");
+  fs::copy_file(root / "ostrel", root / "elsewhere" / "ostrel");
+  PipeClient stranger(root / "elsewhere" / "ostrel", socket);
+  const auto reply = stranger.readFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, R"({"id":"","ok":false,"error":{"code":"vpn.unauthorized","message":"client not allowed"}})");
+  EXPECT_TRUE(stranger.closed());
+}
+
+TEST_F(ServiceE2E, ServesSplitWritesAndSeveralClientsAtOnce) {
+  startService();
+  auto first = client();
+  auto second = client();
+  const std::string request = frame(R"({"id":"a","cmd":"status"})");
+  ASSERT_TRUE(first->send(request.substr(0, 4)));  // the first waits in the middle of a frame
+  EXPECT_EQ(second->ask({{"id", "b"}, {"cmd", "status"}})["id"], "b");
+  ASSERT_TRUE(first->send(request.substr(4)));
+  const auto reply = first->readFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, R"({"id":"a","ok":true,"data":{"state":"idle"}})");
+}
+
+TEST_F(ServiceE2E, AClientThatLeavesMidFrameGetsNothingAndHarmsNoOne) {
+  startService();
+  auto leaving = client();
+  ASSERT_TRUE(leaving->send(frame(R"({"id":"x","cmd":"status"})").substr(0, 10)));
+  leaving->hangUp();
+  EXPECT_TRUE(leaving->closed());
+  auto next = client();
+  EXPECT_EQ(next->ask({{"id", "n"}, {"cmd", "version"}})["ok"], true);
+  EXPECT_FALSE(logs->has("dispatch:"));
+}
+
+TEST_F(ServiceE2E, ConnectsRunsAndDisconnectsTheCore) {
+  LoopbackServer echo([](int fd) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) ::send(fd, buf, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+  });
+  LoopbackServer web([](int fd) {
+    recvExactly(fd, 1);  // the request has begun; the answer does not depend on it
+    const std::string answer = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+    ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+  });
+  startService();
+  auto c = client();
+  EXPECT_EQ(c->ask({{"id", "v"}, {"cmd", "version"}})["data"]["protocolVersion"], 3);
+  const std::uint16_t mixedPort = freeTcpPort();
+  EXPECT_EQ(c->ask(connectRequest(mixedPort)), Json::parse(R"({"id":"c","ok":true,"data":{}})"));
+  ASSERT_EQ(cores().size(), 1u);
+  ASSERT_TRUE(waitReady(*c));
+  const Json status = c->ask({{"id", "s"}, {"cmd", "status"}});
+  EXPECT_EQ(status["data"]["state"], "connected");
+  EXPECT_EQ(status["data"]["sessionId"], "e2e");
+  EXPECT_TRUE(status["data"].contains("sinceEpoch"));
+
+  // A real delay test through the core.
+  const std::string probeUrl = "http://127.0.0.1:" + std::to_string(web.port) + "/generate_204";
+  EXPECT_EQ(c->ask({{"id", "p"}, {"cmd", "probe"}, {"params", {{"url", probeUrl}, {"timeoutMs", 3000}}}}),
+            Json::parse(R"({"id":"p","ok":true,"data":{"status":200}})"));
+
+  // Traffic through the mixed port, once by HTTP CONNECT and once by SOCKS5.
+  const int viaHttp = connectTcp(mixedPort);
+  ASSERT_GE(viaHttp, 0);
+  const std::string connectLine = "CONNECT 127.0.0.1:" + std::to_string(echo.port) + " HTTP/1.1\r\n\r\n";
+  ::send(viaHttp, connectLine.data(), connectLine.size(), MSG_NOSIGNAL);
+  const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+  ASSERT_EQ(recvExactly(viaHttp, established.size()), established);
+  ::send(viaHttp, "hello", 5, MSG_NOSIGNAL);
+  ASSERT_EQ(recvExactly(viaHttp, 5), "hello");
+
+  const int viaSocks = connectTcp(mixedPort);
+  ::send(viaSocks, "\x05\x01\x00", 3, MSG_NOSIGNAL);
+  ASSERT_EQ(recvExactly(viaSocks, 2), std::string("\x05\x00", 2));
+  std::string socksConnect("\x05\x01\x00\x01\x7f\x00\x00\x01", 8);
+  socksConnect.push_back(static_cast<char>(echo.port >> 8));
+  socksConnect.push_back(static_cast<char>(echo.port & 0xFF));
+  ::send(viaSocks, socksConnect.data(), socksConnect.size(), MSG_NOSIGNAL);
+  ASSERT_EQ(recvExactly(viaSocks, 10)[1], '\x00');
+  ::send(viaSocks, "0123456789", 10, MSG_NOSIGNAL);
+  ASSERT_EQ(recvExactly(viaSocks, 10), "0123456789");
+
+  const Json conns = c->ask({{"id", "cn"}, {"cmd", "connections"}});
+  ASSERT_EQ(conns["ok"], true) << conns;
+  ASSERT_EQ(conns["data"]["connections"].size(), 2u) << conns;
+  std::int64_t upload = 0;
+  for (const auto& conn : conns["data"]["connections"]) {
+    EXPECT_EQ(conn["metadata"]["destinationIP"], "127.0.0.1");
+    EXPECT_EQ(conn["metadata"]["destinationPort"], std::to_string(echo.port));
+    EXPECT_EQ(conn["metadata"]["network"], "tcp");
+    EXPECT_EQ(conn["upload"], conn["download"]);
+    upload += conn["upload"].get<std::int64_t>();
+  }
+  EXPECT_EQ(upload, 15);
+  const Json stats = c->ask({{"id", "st"}, {"cmd", "stats"}});
+  EXPECT_GE(stats["data"]["uploadTotal"].get<std::int64_t>(), 15) << stats;
+  EXPECT_EQ(stats["data"]["upBps"], 0);
+
+  const Json limits = c->ask(
+      {{"id", "sl"},
+       {"cmd", "speedlimits"},
+       {"params", {{"payload", {{"table", {{{"name", "YouTube"}, {"needles", {"youtube"}}}}}, {"ips", Json::object()},
+                                {"limits", {{"YouTube", {{"up", 0}, {"down", 65536}}}}}}}}}});
+  EXPECT_EQ(limits, Json::parse(R"({"id":"sl","ok":true,"data":{"result":"OK apps=1 closed=0"}})"));
+
+  // A reload that moves the mixed port: the core closes the open connections and listens anew.
+  const std::uint16_t movedPort = freeTcpPort();
+  EXPECT_EQ(c->ask({{"id", "rl"}, {"cmd", "reload"}, {"params", {{"configYaml", appConfig(movedPort)}}}}),
+            Json::parse(R"({"id":"rl","ok":true,"data":{}})"));
+  char byte;
+  EXPECT_LE(recv(viaHttp, &byte, 1, 0), 0);
+  const int moved = connectTcp(movedPort);
+  EXPECT_GE(moved, 0);
+  close(moved);
+  close(viaHttp);
+  close(viaSocks);
+  EXPECT_EQ(Json::parse(readFile(root / "run" / "mihomo-active.yaml"))["mixed-port"], movedPort);
+
+  EXPECT_EQ(c->ask({{"id", "d"}, {"cmd", "disconnect"}}), Json::parse(R"({"id":"d","ok":true,"data":{}})"));
+  EXPECT_TRUE(cores().empty());
+  EXPECT_FALSE(fs::exists(root / "run" / "mihomo-active.yaml"));
+  EXPECT_EQ(c->ask({{"id", "s"}, {"cmd", "status"}})["data"], Json::parse(R"({"state":"idle"})"));
+}
+
+TEST_F(ServiceE2E, ACoreKilledFromOutsideIsReportedAtOnce) {
+  startService();
+  auto c = client();
+  ASSERT_EQ(c->ask(connectRequest(freeTcpPort()))["ok"], true);
+  ASSERT_TRUE(waitReady(*c));
+  const auto pids = cores();
+  ASSERT_EQ(pids.size(), 1u);
+  kill(pids[0], SIGKILL);
+  ASSERT_TRUE(logs->waitFor("engine: the tunnel core exited by itself")) << logs->all();
+  EXPECT_EQ(c->ask({{"id", "s"}, {"cmd", "status"}}),
+            Json::parse(R"({"id":"s","ok":true,"data":{"state":"error","sessionId":"e2e"}})"));
+  const Json health = c->ask({{"id", "h"}, {"cmd", "health"}});
+  EXPECT_EQ(health["data"]["mihomoRunning"], false);
+  EXPECT_EQ(health["data"]["uptimeSec"], 0);
+  EXPECT_EQ(health["data"]["lastErrorCode"], "vpn.mihomo.spawn_failed");
+  EXPECT_EQ(c->ask({{"id", "r"}, {"cmd", "ready"}})["error"]["message"], "not connected");
+  EXPECT_TRUE(fs::exists(root / "run" / "mihomo-active.yaml"));
+}
+
+TEST_F(ServiceE2E, AStopEndsTheCoreAndRemovesTheStagedFile) {
+  startService();
+  auto c = client();
+  ASSERT_EQ(c->ask(connectRequest(freeTcpPort()))["ok"], true);
+  ASSERT_EQ(cores().size(), 1u);
+  EXPECT_EQ(stopService(), 0);
+  EXPECT_TRUE(noneRunning(root / "mihomo"));
+  EXPECT_FALSE(fs::exists(root / "run" / "mihomo-active.yaml"));
+}
+
+TEST_F(ServiceE2E, ACoreLeftByACrashedServiceIsKilledAtTheNextStart) {
+  // What a service that died without stopping its core leaves behind.
+  fs::create_directory(root / "run");
+  const std::uint16_t controllerPort = freeTcpPort();
+  std::ofstream(root / "run" / "mihomo-active.yaml")
+      << Json({{"external-controller", "127.0.0.1:" + std::to_string(controllerPort)}, {"secret", "old"}}).dump();
+  Process leftover(root / "mihomo", {"-f", (root / "run" / "mihomo-active.yaml").string(), "-d", (root / "run").string()});
+  LineCollector leftoverLog(leftover.stdoutFd());
+  ASSERT_TRUE(leftoverLog.waitFor("RESTful API listening"));
+  std::ofstream(root / "run" / "mihomo.pid") << leftover.pid();
+  startService();
+  EXPECT_TRUE(leftover.waitExit(20s));
+  EXPECT_TRUE(logs->waitFor("engine: killed a tunnel core left running"));
+  EXPECT_FALSE(fs::exists(root / "run" / "mihomo.pid"));
+  EXPECT_FALSE(fs::exists(root / "run" / "mihomo-active.yaml"));
+}
+
+}  // namespace
+}  // namespace ostrel::svc::testing
