@@ -54,6 +54,14 @@ BackendServer::BackendServer(QObject *parent) : QObject(parent)
 {
     addAuthRoutes(m_router, m_store);
     addConfigRoutes(m_router, m_store);
+    addVpnRoutes(m_router, m_store);
+    addBlocklistRoutes(m_router, m_store);
+    addDevicesRoutes(m_router, m_store);
+    addProfileRoutes(m_router, m_store);
+    addI18nRoutes(m_router, m_store);
+    addPushRoutes(m_router, m_store);
+    addDriveP2pRoutes(m_router, m_store);
+    addIpOwnersRoutes(m_router, m_store);
     addControlRoutes(m_router, m_store, m_faults, m_log);
 
     // No routes of the HTTP server's own: every request arrives here.

@@ -10,6 +10,14 @@ class RequestLog;
 
 void addAuthRoutes(Router &router, Store &store);
 void addConfigRoutes(Router &router, Store &store);
+void addVpnRoutes(Router &router, Store &store);
+void addBlocklistRoutes(Router &router, Store &store);
+void addDevicesRoutes(Router &router, Store &store);
+void addProfileRoutes(Router &router, Store &store);
+void addI18nRoutes(Router &router, Store &store);
+void addPushRoutes(Router &router, Store &store);
+void addDriveP2pRoutes(Router &router, Store &store);
+void addIpOwnersRoutes(Router &router, Store &store);
 // /__control/ (faults, request log, sessions for tests) and /__test/ (echo, redirect).
 void addControlRoutes(Router &router, Store &store, FaultTable &faults, RequestLog &log);
 

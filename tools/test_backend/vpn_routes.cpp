@@ -1,0 +1,355 @@
+#include "area_state.h"
+#include "router.h"
+#include "routes.h"
+
+#include <memory>
+#include <vector>
+
+namespace ostrel::backend {
+
+namespace {
+
+struct ServiceNode {
+    const char *serverId;
+    const char *region;
+    const char *city;
+    const char *countryCode;
+    const char *protocol;
+    double load;
+    const char *host;
+};
+
+// The service's own nodes, the same for every account.
+const std::vector<ServiceNode> kNodes{
+    {"de-fra-01", "eu-central", "Frankfurt", "de", "vless", 0.31, "de-fra-01.vpn.example.net"},
+    {"nl-ams-02", "eu-west", "Amsterdam", "NL", "vless", 0.58, "nl-ams-02.vpn.example.net"},
+    {"us-nyc-01", "us-east", "New York", "US", "trojan", 0.74, "us-nyc-01.vpn.example.net"},
+    {"jp-tyo-01", "JP", "Tokyo", "", "hysteria2", 0.12, "jp-tyo-01.vpn.example.net"},
+};
+
+std::string shareLinkOf(const ServiceNode &node, const std::string &userId)
+{
+    return std::string(node.protocol) + "://" + userId + "@" + node.host + ":443?security=tls#" + node.serverId;
+}
+
+struct ByoServer {
+    std::string nodeId;
+    std::string name;
+    std::string region;
+    std::string host;
+    bool online = false;
+    std::string installState = "pending";
+    bool hasConfig = false;
+    int port = 443;
+    std::string lastHeartbeatAt;
+    std::vector<std::string> peerKeys;
+
+    Json toJson() const
+    {
+        Json json{{"node_id", nodeId},
+                  {"name", name},
+                  {"online", online},
+                  {"status", online ? "online" : "offline"},
+                  {"region", region.empty() ? Json() : Json(region)},
+                  {"protocol", "vless"},
+                  {"transport", "tcp"},
+                  {"has_config", hasConfig},
+                  {"host", host.empty() ? Json() : Json(host)},
+                  {"port", port},
+                  {"peer_count", peerKeys.size()},
+                  {"install_state", installState}};
+        json["last_heartbeat_at"] = lastHeartbeatAt.empty() ? Json() : Json(lastHeartbeatAt);
+        return json;
+    }
+};
+
+struct VpnAccount {
+    std::vector<ByoServer> byoServers;
+    int nextByo = 1;
+    int nextPeer = 1;
+    long long bytesUp = 0;
+    long long bytesDown = 0;
+};
+
+VpnAccount seedAccount(const User &)
+{
+    VpnAccount account;
+    ByoServer home;
+    home.nodeId = "byo-1";
+    home.name = "Home server";
+    home.region = "eu-west";
+    home.host = "203.0.113.10";
+    home.online = true;
+    home.installState = "installed";
+    home.hasConfig = true;
+    home.lastHeartbeatAt = isoFromNow(-60);
+    account.byoServers.push_back(home);
+    account.nextByo = 2;
+    account.bytesUp = 120 * 1024 * 1024LL;
+    account.bytesDown = 860 * 1024 * 1024LL;
+    return account;
+}
+
+Json subscriptionsOf(const User &user)
+{
+    return Json::array({
+        {{"subId", "sub-" + user.id + "-plus"},
+         {"name", "Ostrel Plus"},
+         {"enabled", true},
+         {"expiresAt", isoFromNow(24 * 3600 * 20)},
+         {"daysRemaining", 20},
+         {"expired", false},
+         {"locations", {"DE", "NL", "US", "JP"}},
+         {"createdAt", user.createdAt}},
+        {{"subId", "sub-" + user.id + "-trial"},
+         {"name", "Trial"},
+         {"enabled", false},
+         {"expiresAt", isoFromNow(-24 * 3600 * 3)},
+         {"daysRemaining", 0},
+         {"expired", true},
+         {"locations", {"NL"}},
+         {"createdAt", user.createdAt}},
+    });
+}
+
+ByoServer *byoServer(VpnAccount &account, const std::string &nodeId)
+{
+    for (ByoServer &server : account.byoServers) {
+        if (server.nodeId == nodeId)
+            return &server;
+    }
+    return nullptr;
+}
+
+Response noSuchServer(const std::string &nodeId)
+{
+    return notFoundProblem("vpn.byo_not_found", "no own server " + nodeId);
+}
+
+// A non-empty "name" of at most 64 characters.
+std::optional<std::string> nameOf(const Request &request, Response *refusal)
+{
+    const std::optional<Json> body = jsonObjectBody(request);
+    const Json name = body ? body->value("name", Json()) : Json();
+    if (!name.is_string() || name.get<std::string>().empty() || name.get<std::string>().size() > 64) {
+        *refusal = validationProblem("name must be a text of 1 to 64 characters", {{"name", {"is invalid"}}});
+        return std::nullopt;
+    }
+    return name.get<std::string>();
+}
+
+Response summary(const Caller &caller)
+{
+    return jsonResponse(200, Json{{"data",
+                                   {{"plan_label", "Ostrel Plus"},
+                                    {"status", "active"},
+                                    {"renews_at", isoFromNow(24 * 3600 * 20)},
+                                    {"device_limit", 5}}},
+                                  {"subscriptions", subscriptionsOf(*caller.user)}});
+}
+
+Response config(const Caller &caller, const Request &request)
+{
+    const std::string subId = request.queryValue("subid");
+    if (subId.empty()) {
+        Json servers = Json::array();
+        for (const ServiceNode &node : kNodes) {
+            servers.push_back({{"server_id", node.serverId},
+                               {"region", node.region},
+                               {"city", node.city},
+                               {"country_code", *node.countryCode ? Json(node.countryCode) : Json()},
+                               {"protocol", node.protocol},
+                               {"load", node.load}});
+        }
+        return jsonResponse(200, Json{{"data",
+                                       {{"servers", std::move(servers)},
+                                        {"default_routing", {{"mode", "smart"}, {"bypass_lan", true}}}}}});
+    }
+    for (const Json &subscription : subscriptionsOf(*caller.user)) {
+        if (subscription["subId"] != subId)
+            continue;
+        Json uris = Json::array();
+        for (const ServiceNode &node : kNodes)
+            uris.push_back(shareLinkOf(node, caller.user->id));
+        const std::size_t count = uris.size();
+        return jsonResponse(200, Json{{"subId", subId},
+                                      {"enabled", subscription["enabled"]},
+                                      {"expiresAt", subscription["expiresAt"]},
+                                      {"uris", std::move(uris)},
+                                      {"count", count}});
+    }
+    return notFoundProblem("vpn.subscription_not_found", "no subscription " + subId);
+}
+
+Response profile(const Caller &caller, const Request &request)
+{
+    const std::string serverId = request.queryValue("server_id");
+    for (const ServiceNode &node : kNodes) {
+        if (serverId != node.serverId)
+            continue;
+        return jsonResponse(200, Json{{"data",
+                                       {{"server_id", node.serverId},
+                                        {"region", node.region},
+                                        {"city", node.city},
+                                        {"protocol", node.protocol},
+                                        {"share_link", shareLinkOf(node, caller.user->id)},
+                                        {"singbox", {{"type", node.protocol}, {"server", node.host}, {"server_port", 443}}}}}});
+    }
+    return notFoundProblem("vpn.node_not_found", "no node " + serverId);
+}
+
+Response reportUsage(VpnAccount &account, const Request &request)
+{
+    const std::optional<Json> body = jsonObjectBody(request);
+    Json errors = Json::object();
+    if (!body || !body->value("session_id", Json()).is_string())
+        errors["session_id"] = {"is required"};
+    for (const char *key : {"bytes_up", "bytes_down"}) {
+        if (!body || !body->value(key, Json()).is_number_integer() || body->value(key, Json()).get<long long>() < 0)
+            errors[key] = {"must be a whole number of bytes"};
+    }
+    if (!errors.empty())
+        return validationProblem("the usage report is incomplete", std::move(errors));
+    account.bytesUp += (*body)["bytes_up"].get<long long>();
+    account.bytesDown += (*body)["bytes_down"].get<long long>();
+    return jsonResponse(202, Json{{"data", {{"accepted", true}}}});
+}
+
+Response usage(const VpnAccount &account)
+{
+    constexpr long long kGiB = 1024LL * 1024 * 1024;
+    const long long used = account.bytesUp + account.bytesDown;
+    const long long quota = 100 * kGiB;
+    return jsonResponse(200, Json{{"data",
+                                   {{"bytes_used", used},
+                                    {"bytes_up", account.bytesUp},
+                                    {"bytes_down", account.bytesDown},
+                                    {"bytes_warning_at", 80 * kGiB},
+                                    {"bytes_throttle_at", quota},
+                                    {"throttle_active", used >= quota},
+                                    {"throttle_down_mbps", 5},
+                                    {"throttle_up_mbps", 1},
+                                    {"quota_bytes", quota},
+                                    {"over_quota", used >= quota},
+                                    {"quota_period_start", isoFromNow(-24 * 3600 * 10)},
+                                    {"period_start", isoFromNow(-24 * 3600 * 10)},
+                                    {"period_end", isoFromNow(24 * 3600 * 20)},
+                                    {"warning_sent_at", nullptr}}}});
+}
+
+Response pairPeer(VpnAccount &account, const Request &request)
+{
+    const std::optional<Json> body = jsonObjectBody(request);
+    const Json serverId = body ? body->value("byo_server_id", Json()) : Json();
+    const Json publicKey = body ? body->value("public_key", Json()) : Json();
+    // A WireGuard public key: 32 bytes in base64.
+    if (!serverId.is_string() || !publicKey.is_string() || publicKey.get<std::string>().size() != 44)
+        return validationProblem("byo_server_id and a base64 public_key are required",
+                                 {{"public_key", {"must be a WireGuard public key"}}});
+    ByoServer *server = byoServer(account, serverId.get<std::string>());
+    if (!server)
+        return noSuchServer(serverId.get<std::string>());
+    if (!server->online)
+        return problemResponse(409, "Conflict", "vpn.byo_offline", "the server is not online");
+    server->peerKeys.push_back(publicKey.get<std::string>());
+    const int peer = account.nextPeer++;
+    return jsonResponse(201, Json{{"data",
+                                   {{"peer_id", peer},
+                                    {"server_public_key", "c2VydmVyLXB1YmxpYy1rZXktb2YtdGhlLWhvbWUtc3Y="},
+                                    {"endpoint", server->host},
+                                    {"port", 51820},
+                                    {"address", "10.66.0." + std::to_string(peer + 1) + "/32"},
+                                    {"allowed_ips", "0.0.0.0/0, ::/0"},
+                                    {"dns", "10.66.0.1"},
+                                    {"persistent_keepalive", 25}}}});
+}
+
+}  // namespace
+
+void addVpnRoutes(Router &router, Store &store)
+{
+    auto accounts = std::make_shared<PerUser<VpnAccount>>(seedAccount);
+
+    router.get("/api/me/vpn", signedIn(store, [](const Caller &caller, const Request &) { return summary(caller); }));
+    router.get("/api/me/vpn/config", signedIn(store, config));
+    router.get("/api/vpn/profile", signedIn(store, profile));
+    router.post("/api/me/vpn/usage", signedIn(store, [accounts](const Caller &caller, const Request &request) {
+        return reportUsage(accounts->of(*caller.user), request);
+    }));
+    router.get("/api/me/vpn/usage", signedIn(store, [accounts](const Caller &caller, const Request &) {
+        return usage(accounts->of(*caller.user));
+    }));
+
+    router.get("/api/vpn/byo-servers", signedIn(store, [accounts](const Caller &caller, const Request &) {
+        Json list = Json::array();
+        for (const ByoServer &server : accounts->of(*caller.user).byoServers)
+            list.push_back(server.toJson());
+        return jsonResponse(200, Json{{"data", std::move(list)}});
+    }));
+    router.post("/api/vpn/byo-servers", signedIn(store, [accounts](const Caller &caller, const Request &request) {
+        Response refusal;
+        const std::optional<std::string> name = nameOf(request, &refusal);
+        if (!name)
+            return refusal;
+        VpnAccount &account = accounts->of(*caller.user);
+        ByoServer server;
+        server.nodeId = "byo-" + std::to_string(account.nextByo++);
+        server.name = *name;
+        account.byoServers.push_back(server);
+        return jsonResponse(201, Json{{"data",
+                                       {{"node_id", server.nodeId},
+                                        {"enrollment_token", "enr_" + randomToken()},
+                                        {"expires_at", isoFromNow(3600)}}}});
+    }));
+    router.get("/api/vpn/byo-servers/{id}", signedIn(store, [accounts](const Caller &caller, const Request &request) {
+        const std::string &id = request.params.at("id");
+        ByoServer *server = byoServer(accounts->of(*caller.user), id);
+        return server ? jsonResponse(200, Json{{"data", server->toJson()}}) : noSuchServer(id);
+    }));
+    router.patch("/api/vpn/byo-servers/{id}", signedIn(store, [accounts](const Caller &caller, const Request &request) {
+        const std::string &id = request.params.at("id");
+        ByoServer *server = byoServer(accounts->of(*caller.user), id);
+        if (!server)
+            return noSuchServer(id);
+        Response refusal;
+        const std::optional<std::string> name = nameOf(request, &refusal);
+        if (!name)
+            return refusal;
+        server->name = *name;
+        return jsonResponse(200, Json{{"data", server->toJson()}});
+    }));
+    router.del("/api/vpn/byo-servers/{id}", signedIn(store, [accounts](const Caller &caller, const Request &request) {
+        const std::string &id = request.params.at("id");
+        auto &servers = accounts->of(*caller.user).byoServers;
+        for (auto it = servers.begin(); it != servers.end(); ++it) {
+            if (it->nodeId == id) {
+                servers.erase(it);
+                return jsonResponse(200, Json{{"data", {{"deleted", true}}}});
+            }
+        }
+        return noSuchServer(id);
+    }));
+    router.get("/api/vpn/byo-servers/{id}/config", signedIn(store, [accounts](const Caller &caller, const Request &request) {
+        const std::string &id = request.params.at("id");
+        ByoServer *server = byoServer(accounts->of(*caller.user), id);
+        if (!server)
+            return noSuchServer(id);
+        if (!server->hasConfig)
+            return problemResponse(409, "Conflict", "vpn.byo_not_ready", "the server has not enrolled yet");
+        return jsonResponse(200, Json{{"data",
+                                       {{"node_id", server->nodeId},
+                                        {"name", server->name},
+                                        {"protocol", "vless"},
+                                        {"transport", "tcp"},
+                                        {"port", server->port},
+                                        {"share_link", "vless://" + caller.user->id + "@" + server->host + ":443?security=reality#"
+                                                           + server->name},
+                                        {"pair_required", true},
+                                        {"push_status", "delivered"}}}});
+    }));
+    router.post("/api/vpn/wireguard/peers", signedIn(store, [accounts](const Caller &caller, const Request &request) {
+        return pairPeer(accounts->of(*caller.user), request);
+    }));
+}
+
+}  // namespace ostrel::backend
