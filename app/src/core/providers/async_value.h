@@ -1,5 +1,9 @@
 #pragma once
 
+// A Qt header first: moc cannot parse <concepts> or <coroutine> when they come before one,
+// and Q_OBJECT headers include this one.
+#include <QtGlobal>
+
 #include <concepts>
 #include <exception>
 #include <optional>

@@ -1,9 +1,6 @@
 #pragma once
 
-// moc cannot parse the standard <concepts> header that the container pulls in.
-#ifndef Q_MOC_RUN
 #include "core/providers/providers.h"
-#endif
 
 #include <QObject>
 
