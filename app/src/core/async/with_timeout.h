@@ -33,6 +33,7 @@ private:
 
 namespace detail {
 
+// What the waiter and the still-running work share.
 template <typename T>
 struct BoundedWait {
     std::optional<Outcome<T>> outcome;

@@ -211,6 +211,7 @@ private:
 
 namespace detail {
 
+// A listener with its callback, kept by the element it listens to.
 template <typename T>
 struct ListenerRecord final : ListenerToken {
     std::function<void(const std::optional<T> &, const T &)> callback;
@@ -462,6 +463,7 @@ QString argText(const T &arg)
     }
 }
 
+// A family member's argument, which is also what its create function is given.
 template <typename Arg>
 class TypedArgKey final : public ArgKey {
 public:

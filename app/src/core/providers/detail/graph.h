@@ -55,17 +55,20 @@ struct ProviderKey {
     }
 };
 
+// What a declaration says of its provider: the name (a family member's includes its argument).
 struct ProviderMeta {
     QString name;
     ProviderOptions options;
 };
 
+// One registered listener, as its Subscription sees it.
 struct ListenerToken {
     virtual ~ListenerToken() = default;
     ElementBase *element = nullptr;
     bool active = true;
 };
 
+// One keep-alive hold of a build, released by KeepAliveLink::close or by the build's end.
 struct KeepAliveState {
     ElementBase *element = nullptr;
     bool open = true;
