@@ -127,9 +127,13 @@ QCoro::Task<std::unique_ptr<api::HttpResponse>> OfflineReadCacheClient::send(api
         api::HttpRequest attempt = request;
         attempt.abortSignal = abort.signal();
 
+        // A head that comes after the time-out is released at once. The lambda stays out of
+        // the co_await expression: g++ 12 may destroy such temporaries twice there.
+        std::function<void(std::unique_ptr<HttpResponse>)> releaseLate = [](std::unique_ptr<HttpResponse> late) {
+            late->cancel();
+        };
         api::Deadline headTimer(limit);
-        auto head = co_await headTimer.race<std::unique_ptr<HttpResponse>>(
-            inner_->send(std::move(attempt)), [](std::unique_ptr<HttpResponse> late) { late->cancel(); });
+        auto head = co_await headTimer.race(inner_->send(std::move(attempt)), std::move(releaseLate));
         if (!head) {
             abort.signal()->abort();
             throw api::HttpTimeoutError(api::answerHeadTimeoutMessage(limit).toStdString(), limit);
@@ -137,7 +141,7 @@ QCoro::Task<std::unique_ptr<api::HttpResponse>> OfflineReadCacheClient::send(api
         response = std::move(*head);
 
         api::Deadline bodyTimer(limit);
-        auto all = co_await bodyTimer.race<QByteArray>(readBody(response));
+        auto all = co_await bodyTimer.race(readBody(response));
         if (!all) {
             response->cancel();
             throw api::HttpTimeoutError(api::answerNotCompleteMessage(limit).toStdString(), limit);

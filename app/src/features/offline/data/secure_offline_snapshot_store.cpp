@@ -86,7 +86,8 @@ QCoro::Task<SecureOfflineSnapshotStore::Entry *> SecureOfflineSnapshotStore::loa
 QCoro::Task<std::optional<OfflineSnapshot>> SecureOfflineSnapshotStore::read(QString feature, QString account, QString key)
 {
     const auto turn = co_await chain_.next();
-    const Entry *entry = co_await load(entryKey(feature, account));
+    const QString name = entryKey(feature, account);
+    const Entry *entry = co_await load(name);
     const auto found = std::find_if(entry->begin(), entry->end(), [&](const auto &item) { return item.first == key; });
     if (found == entry->end())
         co_return std::nullopt;
@@ -125,7 +126,8 @@ QCoro::Task<void> SecureOfflineSnapshotStore::clear(QString feature, QString acc
 QCoro::Task<bool> SecureOfflineSnapshotStore::hasAny(QString feature, QString account)
 {
     const auto turn = co_await chain_.next();
-    const Entry *entry = co_await load(entryKey(feature, account));
+    const QString name = entryKey(feature, account);
+    const Entry *entry = co_await load(name);
     co_return !entry->empty();
 }
 
