@@ -115,7 +115,7 @@ std::optional<EngineError> Engine::connect(std::string_view configText, const st
     if (outputGeneration_ == generation) mihomoLog_.write(bytes);
   };
   auto onExit = [this, generation] { onCoreExit(generation); };
-  const std::vector<std::string> args = {"-f", stagedConfigPath().string(), "-d", paths_.workDir.string()};
+  const std::vector<std::string> args = {"-f", platform::pathText(stagedConfigPath()), "-d", platform::pathText(paths_.workDir)};
   auto child = launcher_.start(paths_.core, args, onOutput, onExit, err);
   if (!child) {
     logLine("engine: cannot start the tunnel core: " + err);
@@ -184,7 +184,7 @@ std::optional<EngineError> Engine::reload(std::string_view configText) {
     at = ctrl_;
   }
   // A stop or a new connect meanwhile makes these calls fail against the old address.
-  const nlohmann::json body = {{"path", stagedConfigPath().string()}};
+  const nlohmann::json body = {{"path", platform::pathText(stagedConfigPath())}};
   if (!controller_.call(at, "PUT", "/configs", body.dump())) {
     return EngineError{std::string(code::internal), "mihomo reload failed"};
   }

@@ -135,7 +135,8 @@ HttpAnswer httpExchange(std::uint16_t port, const HttpRequest& request, std::chr
 
   Reader r(*stream, deadline);
   int status = 0;
-  std::optional<std::uint64_t> contentLength;
+  bool hasLength = false;
+  std::uint64_t contentLength = 0;
   bool chunked = false;
   while (true) {  // 1xx answers come before the real one
     auto statusLine = r.line(kMaxHeaderBytes);
@@ -145,7 +146,8 @@ HttpAnswer httpExchange(std::uint16_t port, const HttpRequest& request, std::chr
     const auto code = parseUnsigned(std::string_view(*statusLine).substr(9, 3), 10);
     if (!code || *code < 100 || *code > 999) return answer;
     status = static_cast<int>(*code);
-    contentLength.reset();
+    hasLength = false;
+    contentLength = 0;
     chunked = false;
     std::size_t headerBytes = statusLine->size();
     while (true) {
@@ -160,8 +162,9 @@ HttpAnswer httpExchange(std::uint16_t port, const HttpRequest& request, std::chr
       const std::string_view value = trimSpace(std::string_view(*header).substr(colon + 1));
       if (name == "content-length") {
         const auto n = parseUnsigned(value, 10);
-        if (!n || (contentLength && *contentLength != *n)) return answer;
-        contentLength = n;
+        if (!n || (hasLength && contentLength != *n)) return answer;
+        hasLength = true;
+        contentLength = *n;
       } else if (name == "transfer-encoding") {
         const std::string lower = asciiLower(value);
         const auto last = lower.rfind(',');
@@ -179,9 +182,9 @@ HttpAnswer httpExchange(std::uint16_t port, const HttpRequest& request, std::chr
     // no body
   } else if (chunked) {
     ok = readChunked(r, body, bodyCap);
-  } else if (contentLength) {
+  } else if (hasLength) {
     bool eof = false;
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(*contentLength, bodyCap));
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(contentLength, bodyCap));
     ok = r.bytes(want, body, eof) && !eof;
   } else {
     bool eof = false;

@@ -32,6 +32,8 @@ std::string_view appExecutableName();   // the only allowed pipe client
 std::string_view coreExecutableName();  // the tunnel core
 // Windows error text or errno text.
 std::string lastErrorText();
+// A path as UTF-8 text, for the core's command line, the controller and logs.
+std::string pathText(const std::filesystem::path& path);
 
 // --- service control (service_*) ---
 // Runs under the service control manager until it stops the service; 0 or an error.

@@ -41,4 +41,6 @@ std::string_view coreExecutableName() { return "mihomo"; }
 
 std::string lastErrorText() { return std::strerror(errno); }
 
+std::string pathText(const std::filesystem::path& path) { return path.string(); }
+
 }  // namespace ostrel::svc::platform

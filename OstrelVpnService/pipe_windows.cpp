@@ -1,0 +1,174 @@
+// The named-pipe server and its caller check.
+#include <windows.h>
+#include <sddl.h>
+
+#include <thread>
+#include <vector>
+
+#include "dispatch.h"
+#include "log.h"
+#include "platform.h"
+#include "protocol.h"
+#include "win_text.h"
+
+namespace ostrel::svc::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kPipeName[] = L"\\\\.\\pipe\\OstrelVpnService";
+constexpr wchar_t kPipeSddl[] = L"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;GRGW;;;IU)";
+
+class PipeStream final : public ByteStream {
+ public:
+  explicit PipeStream(HANDLE h) : h_(h) {}
+  long read(char* buffer, std::size_t size) override {
+    DWORD n = 0;
+    if (ReadFile(h_, buffer, static_cast<DWORD>(size), &n, nullptr)) return static_cast<long>(n);
+    // The message holds more than was asked for: a partial read, the rest comes next.
+    if (GetLastError() == ERROR_MORE_DATA) return static_cast<long>(n);
+    return -1;
+  }
+  bool write(std::string_view bytes) override {
+    DWORD n = 0;
+    return WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) && n == bytes.size();
+  }
+
+ private:
+  HANDLE h_;
+};
+
+bool callerAllowed(HANDLE pipe, const fs::path& allowedClient) {
+  ULONG pid = 0;
+  if (!GetNamedPipeClientProcessId(pipe, &pid)) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return false;
+  std::wstring image(32768, L'\0');
+  DWORD size = static_cast<DWORD>(image.size());
+  const BOOL ok = QueryFullProcessImageNameW(process, 0, image.data(), &size);
+  CloseHandle(process);
+  if (!ok) return false;
+  image.resize(size);
+  return sameExecutable(fromWide(image), pathText(allowedClient));
+}
+
+void handleConn(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClient) {
+  PipeStream stream(pipe);
+  if (!callerAllowed(pipe, allowedClient)) {
+    logLine("pipe: rejected client (not " + std::string(appExecutableName()) + ")");
+    writeFrame(stream, encodeResponse(failure("", code::unauthorized, "client not allowed")));
+    CloseHandle(pipe);
+    return;
+  }
+  while (true) {
+    std::string payload;
+    const FrameRead read = readFrame(stream, payload);
+    if (read == FrameRead::badLength) {
+      writeFrame(stream, encodeResponse(failure("", code::payloadTooLarge, "frame too large")));
+      break;
+    }
+    if (read != FrameRead::ok) break;
+    if (writeFrame(stream, dispatcher.handle(payload)) != FrameWrite::ok) break;
+  }
+  CloseHandle(pipe);
+}
+
+}  // namespace
+
+StopSignal::StopSignal() : handle_(reinterpret_cast<std::intptr_t>(CreateEventW(nullptr, TRUE, FALSE, nullptr))) {}
+StopSignal::~StopSignal() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+void StopSignal::raise() { SetEvent(reinterpret_cast<HANDLE>(handle_)); }
+bool StopSignal::raised() const { return WaitForSingleObject(reinterpret_cast<HANDLE>(handle_), 0) == WAIT_OBJECT_0; }
+std::intptr_t StopSignal::waitHandle() const { return handle_; }
+
+std::string cleanPath(std::string_view path) {
+  std::string p(path);
+  for (char& c : p) {
+    if (c == '/') c = '\\';
+  }
+  // The root stays as written: "\\?\", a drive "C:", or a server and share "\\host\share".
+  std::string root;
+  std::size_t i = 0;
+  if (p.rfind("\\\\?\\", 0) == 0 || p.rfind("\\\\.\\", 0) == 0) {
+    root = p.substr(0, 4);
+    i = 4;
+  }
+  bool absolute = !root.empty();
+  if (p.size() >= i + 2 && p[i + 1] == ':') {
+    root += p.substr(i, 2);
+    i += 2;
+  } else if (root.empty() && p.rfind("\\\\", 0) == 0) {
+    std::size_t server = p.find_first_not_of('\\', 2);
+    std::size_t share = server == std::string::npos ? std::string::npos : p.find('\\', server);
+    std::size_t shareEnd = share == std::string::npos ? std::string::npos : p.find('\\', share + 1);
+    if (shareEnd == std::string::npos) shareEnd = p.size();
+    root = "\\\\" + (server == std::string::npos ? std::string() : p.substr(server, shareEnd - server));
+    i = shareEnd;
+    absolute = true;
+  }
+  if (i < p.size() && p[i] == '\\') absolute = true;
+  std::vector<std::string> parts;
+  while (i <= p.size()) {
+    std::size_t j = p.find('\\', i);
+    if (j == std::string::npos) j = p.size();
+    const std::string part = p.substr(i, j - i);
+    if (part.empty() || part == ".") {
+      // nothing
+    } else if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!absolute) {
+        parts.push_back(part);
+      }
+    } else {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out = root;
+  if (absolute && (out.empty() || out.back() != '\\')) out += '\\';
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) out += '\\';
+    out += parts[k];
+  }
+  return out.empty() ? "." : out;
+}
+
+// Windows paths compare without regard to letter case (simple case folding).
+bool sameExecutable(std::string_view clientPath, std::string_view allowedPath) {
+  const std::wstring a = toWide(cleanPath(clientPath));
+  const std::wstring b = toWide(cleanPath(allowedPath));
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& allowedClient, std::string& err) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kPipeSddl, SDDL_REVISION_1, &sd, nullptr)) {
+    err = lastErrorText();
+    return false;
+  }
+  SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
+  bool ok = true;
+  while (!stop.raised()) {
+    // Remote clients are refused: the caller check can only vouch for local processes.
+    HANDLE pipe = CreateNamedPipeW(kPipeName, PIPE_ACCESS_DUPLEX,
+                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                   PIPE_UNLIMITED_INSTANCES, kMaxFrameBytes, kMaxFrameBytes, 0, &sa);
+    if (pipe == INVALID_HANDLE_VALUE) {
+      err = lastErrorText();
+      logLine("pipe: create failed: " + err);
+      ok = false;
+      break;
+    }
+    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+      CloseHandle(pipe);
+      continue;
+    }
+    std::thread([pipe, &dispatcher, &allowedClient] { handleConn(pipe, dispatcher, allowedClient); }).detach();
+  }
+  LocalFree(sd);
+  return ok;
+}
+
+}  // namespace ostrel::svc::platform
