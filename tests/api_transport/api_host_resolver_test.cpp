@@ -1,6 +1,8 @@
 #include "api_host_resolver.h"
 #include "api_origin.h"
 
+#include <ostrel/build_settings.h>
+
 #include <gtest/gtest.h>
 
 using namespace ostrel::api;
@@ -127,6 +129,22 @@ TEST(ResolveApiCandidatesTest, BuildSettingsOfThisBuild)
     for (const QUrl &url : candidates)
         EXPECT_FALSE(url.host().isEmpty());
     EXPECT_EQ(productWebOrigin().scheme(), "https");
+}
+
+TEST(ResolveApiCandidatesTest, RunTimeHostsOfThisBuild)
+{
+    const bool wasSet = qEnvironmentVariableIsSet("OSTREL_API_HOSTS");
+    const QByteArray saved = qgetenv("OSTREL_API_HOSTS");
+    qputenv("OSTREL_API_HOSTS", " http://127.0.0.1:5555 ; http://10.1.2.3/api ");
+    const QList<QUrl> candidates = resolveApiCandidates();
+    if (ostrel::build::kAllowLoopbackHosts)
+        EXPECT_EQ(texts(candidates), QStringList({"http://127.0.0.1:5555/api"}));
+    else
+        EXPECT_FALSE(texts(candidates).contains("http://127.0.0.1:5555/api"));
+    if (wasSet)
+        qputenv("OSTREL_API_HOSTS", saved);
+    else
+        qunsetenv("OSTREL_API_HOSTS");
 }
 
 TEST(ApiHostResolverTest, HydratesFromTheStoredOrigin)
