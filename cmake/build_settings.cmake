@@ -5,6 +5,10 @@ set(OSTREL_WEB_ORIGIN "https://ostrel.app" CACHE STRING "The product's web site"
 set(OSTREL_API_FALLBACK "https://api.ostrel.app/api" CACHE STRING "API base used when no configured host is admitted")
 set(OSTREL_CRASH_DSN "" CACHE STRING "Crash reporter destination; empty sends nothing")
 set(OSTREL_SUPPORT_EMAIL "support@ostrel.app" CACHE STRING "Support e-mail address named in texts")
+set(OSTREL_CALL_WEB_HOST "call.ostrel.app" CACHE STRING "Host of the phone line's web site named in texts")
+set(OSTREL_REFERRAL_HOST "ostrel.app" CACHE STRING "Host of affiliate referral links named in texts")
+set(OSTREL_DEVICE_LINK_ADDRESS "ostrel.app/link" CACHE STRING "Address of the device-link web page named in texts")
+set(OSTREL_EXAMPLE_EMAIL "you@example.com" CACHE STRING "Example e-mail address shown as a field hint")
 
 if(OSTREL_DEV)
   set(OSTREL_ALLOW_LOOPBACK_HOSTS 1)
