@@ -59,6 +59,8 @@ TEST(BaseTexts, EveryKeyPathAnswersTheLookup)
         const LookupResult result = tree->lookup(e.keyPath);
         if (e.kind == TextKind::Plain)
             EXPECT_EQ(std::get<QString>(result), e.forms[0].text) << e.keyPath.toString().toStdString();
+        else if (e.kind == TextKind::List)  // a whole list names no text; its items do
+            EXPECT_TRUE(std::holds_alternative<std::monostate>(result)) << e.keyPath.toString().toStdString();
         else
             EXPECT_TRUE(std::holds_alternative<TextFunction>(result)) << e.keyPath.toString().toStdString();
     }

@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Writes a GoogleTest source that reads every entry of a base-texts data file both ways: through
+its accessor (unless the entry is marked @keypath) and through the lookup by key path, each with
+sample arguments, and compares the answer with the English text of the data file.
+
+usage: base_texts_round_trip.py --generator L10N_GEN.py --input FILE --output OUT.cpp
+                                --header-include PATH --class NAME --namespace NS
+                                --catalogue FUNCTION [--setting NAME=VALUE ...]
+"""
+
+import argparse
+import importlib.util
+import os
+import sys
+
+
+def load_generator(path):
+    spec = importlib.util.spec_from_file_location("l10n_gen", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def sample_value(param, index):
+    """A sample argument that shows where it lands: texts in guillemets, numbers by position."""
+    if param.kind == "text":
+        return f"\u00ab{param.name}\u00bb"
+    if param.kind == "num":
+        return 5
+    return 100 + index  # int and any: an integer, shown in plain decimal digits
+
+
+def english(gen, e, values):
+    """The English text of entry e with the arguments `values` (name to value) put in place."""
+    if e.kind == "Plural":
+        n = values["n"]
+        forms = dict(zip(gen.PLURAL_FORMS, e.forms))
+        form = forms["one"] if n == 1 and forms["one"] is not None else forms["other"]
+        if n == 0 and forms["zero"] is not None:
+            form = forms["zero"]
+    else:
+        form = e.forms[0]
+    return gen.PLACEHOLDER.sub(lambda m: str(values[m.group(1)]), form)
+
+
+def cxx_value(gen, param, value):
+    if param.kind == "text":
+        return f"QString::fromUtf16({gen.cxx_string(value)})"
+    if param.kind == "any":
+        return f"QVariant(qint64({value}))"
+    if param.kind == "num":
+        return f"double({value})"
+    return f"qint64({value})"
+
+
+def accessor_chain(gen, e):
+    return "t" + "".join(f".{gen.method_name(s)}()" for s in e.segments)
+
+
+def accessor_call(gen, e, values):
+    args = ", ".join(cxx_value(gen, p, values[p.name]) for p in e.declared if p.fixed is None)
+    return accessor_chain(gen, e)[:-2] + f"({args})"
+
+
+def lookup_args(gen, params, values):
+    """A static array of the arguments, and its name."""
+    items = []
+    for p in params:
+        v = values[p.name]
+        text = gen.cxx_string(v) if isinstance(v, str) else "nullptr"
+        number = v if not isinstance(v, str) else 0
+        items.append(f"{{{gen.cxx_string(p.name)}, {text}, {number}}}")
+    return ", ".join(items)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for name in ("generator", "input", "output", "header-include", "class", "namespace", "catalogue"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--setting", action="append", default=[])
+    args = parser.parse_args()
+    gen = load_generator(args.generator)
+    settings = dict(s.partition("=")[::2] for s in args.setting)
+    try:
+        entries = gen.read_entries(args.input, settings)
+    except (gen.DataError, ValueError) as e:
+        print(f"{args.input}: {e}", file=sys.stderr)
+        return 1
+
+    arrays, texts, lists, lookups = [], [], [], []
+    for index, e in enumerate(entries):
+        key = gen.cxx_string(e.key)
+        if e.kind == "List":
+            if e.accessor:
+                arrays.append(f"const char16_t *const kItems{index}[] = {{{', '.join(gen.cxx_string(f) for f in e.forms)}}};")
+                lists.append(f"    {{{key}, [](const Tree &t) {{ return {accessor_chain(gen, e)}; }}, kItems{index}, {len(e.forms)}}},")
+            for i, f in enumerate(e.forms):
+                lookups.append(f"    {{{gen.cxx_string(f'{e.key}.{i}')}, {index}, nullptr, 0, {gen.cxx_string(f)}}},")
+            continue
+        # Through the lookup every argument is given, fixed ones too; a plural is read for 5 and 1.
+        by_name = {p.name: p for p in e.declared}
+        params = [by_name[name] for name in e.params]  # template order
+        samples = [{p.name: sample_value(p, i) for i, p in enumerate(params)}]
+        if e.kind == "Plural":
+            samples.append(dict(samples[0], n=1))
+        for j, values in enumerate(samples):
+            argv = "nullptr"
+            if params:
+                argv = f"kArgs{index}_{j}"
+                arrays.append(f"const Arg {argv}[] = {{{lookup_args(gen, params, values)}}};")
+            lookups.append(f"    {{{key}, {index}, {argv}, {len(params)}, {gen.cxx_string(english(gen, e, values))}}},")
+        if e.accessor:
+            values = {p.name: (p.fixed if p.fixed is not None else sample_value(p, i)) for i, p in enumerate(params)}
+            texts.append(f"    {{{key}, [](const Tree &t) {{ return {accessor_call(gen, e, values)}; }}, "
+                         f"{gen.cxx_string(english(gen, e, values))}}},")
+
+    out = [
+        "// Generated by tests/l10n/base_texts_round_trip.py from " + os.path.basename(args.input) + "; edit that file.",
+        f'#include "{args.header_include}"',
+        "",
+        "#include <gtest/gtest.h>",
+        "",
+        "namespace {",
+        "",
+        f"using Tree = {args.namespace}::{getattr(args, 'class')};",
+        "",
+        "struct Arg {",
+        "    const char16_t *name;",
+        "    const char16_t *text;  // null for an integer",
+        "    qint64 number;",
+        "};",
+        "",
+        "struct TextCase {",
+        "    const char16_t *keyPath;",
+        "    QString (*read)(const Tree &);",
+        "    const char16_t *english;",
+        "};",
+        "",
+        "struct ListCase {",
+        "    const char16_t *keyPath;",
+        "    QStringList (*read)(const Tree &);",
+        "    const char16_t *const *english;",
+        "    int count;",
+        "};",
+        "",
+        "struct LookupCase {",
+        "    const char16_t *keyPath;",
+        "    int entry;  // index in the catalogue: the data file's order",
+        "    const Arg *arguments;",
+        "    int argumentCount;",
+        "    const char16_t *english;",
+        "};",
+        "",
+        *arrays,
+        "",
+        "// Every text with an accessor, read through it (fixed arguments are the accessor's own).",
+        "const TextCase kTextCases[] = {",
+        *texts,
+        "};",
+        "",
+        "const ListCase kListCases[] = {",
+        *lists,
+        "};",
+        "",
+        "// Every text and list item, read by its key path with every argument given.",
+        "const LookupCase kLookupCases[] = {",
+        *lookups,
+        "};",
+        "",
+        "}  // namespace",
+        "",
+        "TEST(BaseTextsRoundTrip, EveryAccessorGivesItsEnglishText)",
+        "{",
+        "    const auto tree = Tree::create();",
+        "    for (const TextCase &c : kTextCases)",
+        "        EXPECT_EQ(c.read(*tree).toStdString(), QString::fromUtf16(c.english).toStdString())",
+        "            << QString::fromUtf16(c.keyPath).toStdString();",
+        "    for (const ListCase &c : kListCases) {",
+        "        QStringList english;",
+        "        for (int i = 0; i < c.count; ++i)",
+        "            english.append(QString::fromUtf16(c.english[i]));",
+        "        EXPECT_EQ(c.read(*tree).join(u'|').toStdString(), english.join(u'|').toStdString())",
+        "            << QString::fromUtf16(c.keyPath).toStdString();",
+        "    }",
+        "}",
+        "",
+        "TEST(BaseTextsRoundTrip, EveryKeyPathGivesItsEnglishText)",
+        "{",
+        "    const auto tree = Tree::create();",
+        f"    const auto &catalogue = {args.namespace}::{args.catalogue}();",
+        f"    ASSERT_EQ(catalogue.size(), {len(entries)});",
+        "    for (const LookupCase &c : kLookupCases) {",
+        "        const QString keyPath = QString::fromUtf16(c.keyPath);",
+        "        SCOPED_TRACE(keyPath.toStdString());",
+        "        EXPECT_TRUE(keyPath.startsWith(catalogue.entry(c.entry).keyPath));",
+        "        const ostrel::l10n::LookupResult result = tree->lookup(keyPath);",
+        "        if (c.argumentCount == 0) {",
+        "            ASSERT_TRUE(std::holds_alternative<QString>(result));",
+        "            EXPECT_EQ(std::get<QString>(result).toStdString(), QString::fromUtf16(c.english).toStdString());",
+        "            continue;",
+        "        }",
+        "        QVariantMap arguments;",
+        "        for (int i = 0; i < c.argumentCount; ++i) {",
+        "            const Arg &a = c.arguments[i];",
+        "            arguments.insert(QString::fromUtf16(a.name), a.text ? QVariant(QString::fromUtf16(a.text)) : QVariant(a.number));",
+        "        }",
+        "        ASSERT_TRUE(std::holds_alternative<ostrel::l10n::TextFunction>(result));",
+        "        const std::optional<QString> text = std::get<ostrel::l10n::TextFunction>(result)(arguments);",
+        "        ASSERT_TRUE(text.has_value());",
+        "        EXPECT_EQ(text->toStdString(), QString::fromUtf16(c.english).toStdString());",
+        "    }",
+        "}",
+        "",
+    ]
+    gen.write_if_changed(args.output, "\n".join(out))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
