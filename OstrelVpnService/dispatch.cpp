@@ -150,4 +150,22 @@ std::string Dispatcher::handle(std::string_view payload) {
   }
 }
 
+void serveClient(ByteStream& stream, bool callerAllowed, Dispatcher& dispatcher, std::string_view appName) {
+  if (!callerAllowed) {
+    logLine("pipe: rejected client (not " + std::string(appName) + ")");
+    writeFrame(stream, encodeResponse(failure("", code::unauthorized, "client not allowed")));
+    return;
+  }
+  while (true) {
+    std::string payload;
+    const FrameRead read = readFrame(stream, payload);
+    if (read == FrameRead::badLength) {
+      writeFrame(stream, encodeResponse(failure("", code::payloadTooLarge, "frame too large")));
+      return;
+    }
+    if (read != FrameRead::ok) return;
+    if (writeFrame(stream, dispatcher.handle(payload)) != FrameWrite::ok) return;
+  }
+}
+
 }  // namespace ostrel::svc

@@ -23,4 +23,9 @@ class Dispatcher {
 
 nlohmann::ordered_json versionData();
 
+// Serves one pipe client until its connection ends: a refused caller gets the refusal
+// frame and nothing of it is read; a frame of a bad length is answered, then the
+// connection ends.
+void serveClient(ByteStream& stream, bool callerAllowed, Dispatcher& dispatcher, std::string_view appName);
+
 }  // namespace ostrel::svc

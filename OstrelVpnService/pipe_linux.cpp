@@ -61,21 +61,7 @@ bool callerAllowed(int fd, const fs::path& allowedClient) {
 
 void handleConn(int fd, Dispatcher& dispatcher, const fs::path& allowedClient) {
   SocketStream stream(fd);
-  if (!callerAllowed(fd, allowedClient)) {
-    logLine("pipe: rejected client (not " + std::string(appExecutableName()) + ")");
-    writeFrame(stream, encodeResponse(failure("", code::unauthorized, "client not allowed")));
-    return;
-  }
-  while (true) {
-    std::string payload;
-    const FrameRead read = readFrame(stream, payload);
-    if (read == FrameRead::badLength) {
-      writeFrame(stream, encodeResponse(failure("", code::payloadTooLarge, "frame too large")));
-      return;
-    }
-    if (read != FrameRead::ok) return;
-    if (writeFrame(stream, dispatcher.handle(payload)) != FrameWrite::ok) return;
-  }
+  serveClient(stream, callerAllowed(fd, allowedClient), dispatcher, appExecutableName());
 }
 
 fs::path pipeDirectory() {

@@ -54,22 +54,7 @@ bool callerAllowed(HANDLE pipe, const fs::path& allowedClient) {
 
 void handleConn(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClient) {
   PipeStream stream(pipe);
-  if (!callerAllowed(pipe, allowedClient)) {
-    logLine("pipe: rejected client (not " + std::string(appExecutableName()) + ")");
-    writeFrame(stream, encodeResponse(failure("", code::unauthorized, "client not allowed")));
-    CloseHandle(pipe);
-    return;
-  }
-  while (true) {
-    std::string payload;
-    const FrameRead read = readFrame(stream, payload);
-    if (read == FrameRead::badLength) {
-      writeFrame(stream, encodeResponse(failure("", code::payloadTooLarge, "frame too large")));
-      break;
-    }
-    if (read != FrameRead::ok) break;
-    if (writeFrame(stream, dispatcher.handle(payload)) != FrameWrite::ok) break;
-  }
+  serveClient(stream, callerAllowed(pipe, allowedClient), dispatcher, appExecutableName());
   CloseHandle(pipe);
 }
 

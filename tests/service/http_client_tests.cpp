@@ -10,39 +10,25 @@
 #include <thread>
 
 #include "controller.h"
+#include "e2e_support.h"
 #include "http_client.h"
 
 namespace ostrel::svc {
 namespace {
 
-// Accepts one connection, reads the request head (and body by Content-Length), sends
-// the canned answer and, unless told to hold, closes.
+// Answers one connection with canned bytes after reading the request head (and its
+// body by Content-Length); unless told to hold, it closes then.
 class CannedServer {
  public:
-  explicit CannedServer(std::string answer, bool hold = false) : answer_(std::move(answer)), hold_(hold) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 4);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~CannedServer() {
-    release.set_value();
-    thread_.join();
-    close(fd_);
-  }
-  std::uint16_t port = 0;
+  explicit CannedServer(std::string answer, bool hold = false)
+      : answer_(std::move(answer)), hold_(hold), server_([this](int c) { serve(c); }), port(server_.port) {}
+  ~CannedServer() { release.set_value(); }
+
   std::promise<std::string> request;
   std::promise<void> release;
 
  private:
-  void serve() {
-    const int c = accept(fd_, nullptr, nullptr);
+  void serve(int c) {
     std::string got;
     char buf[4096];
     while (got.find("\r\n\r\n") == std::string::npos) {
@@ -50,25 +36,21 @@ class CannedServer {
       if (n <= 0) break;
       got.append(buf, static_cast<std::size_t>(n));
     }
-    const auto cl = got.find("Content-Length: ");
-    if (cl != std::string::npos) {
-      const std::size_t want = std::stoul(got.substr(cl + 16)) + got.find("\r\n\r\n") + 4;
-      while (got.size() < want) {
-        const ssize_t n = recv(c, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        got.append(buf, static_cast<std::size_t>(n));
-      }
+    if (const auto cl = got.find("Content-Length: "); cl != std::string::npos) {
+      got += testing::recvExactly(c, std::stoul(got.substr(cl + 16)) + got.find("\r\n\r\n") + 4 - got.size());
     }
     request.set_value(got);
     send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-    if (hold_) release.get_future().wait();
-    close(c);
+    if (hold_) releaseFuture_.wait();
   }
 
-  int fd_ = -1;
+  std::shared_future<void> releaseFuture_ = release.get_future().share();
   std::string answer_;
   bool hold_;
-  std::thread thread_;
+  testing::LoopbackServer server_;  // last: its thread uses everything above
+
+ public:
+  std::uint16_t port;
 };
 
 HttpAnswer get(CannedServer& s, std::size_t cap = 1 << 20, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
@@ -114,7 +96,7 @@ TEST(ServiceHttpClient, KeepsOnlyTheCappedBytes) {
 }
 
 TEST(ServiceHttpClient, BrokenAnswersAreNoAnswer) {
-  for (const std::string answer : {std::string("garbage\r\n\r\n"), std::string("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort"),
+  for (const std::string& answer : {std::string("garbage\r\n\r\n"), std::string("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort"),
                                    std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"),
                                    std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"),
                                    std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n"), std::string("")}) {
