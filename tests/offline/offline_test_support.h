@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async_test_support.h"
 #include "core/platform/secure_store.h"
 
 #include <qcoro/qcorotimer.h>
@@ -14,36 +15,11 @@
 
 namespace ostrel::offline::test {
 
-// QCoro::waitFor never returns when the task throws; these rethrow instead.
-inline void wait(QCoro::Task<void> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<void> work, std::exception_ptr &failure) -> QCoro::Task<void> {
-        try {
-            co_await std::move(work);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-}
-
+// QCoro::waitFor never returns when the task throws; this rethrows instead.
 template <typename T>
 T wait(QCoro::Task<T> task)
 {
-    std::exception_ptr error;
-    std::optional<T> value;
-    QCoro::waitFor([](QCoro::Task<T> work, std::optional<T> &result, std::exception_ptr &failure) -> QCoro::Task<void> {
-        try {
-            result.emplace(co_await std::move(work));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }(std::move(task), value, error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
+    return ostrel::testing::waitOrThrow(std::move(task));
 }
 
 // A gate that coroutines wait at (`co_await latch.wait()`) until the test opens it. The
