@@ -53,7 +53,7 @@ TEST_F(ClientFixture, RequestsCarryCountingIdsAndParamsOnlyWhenGiven)
     EXPECT_EQ(service->requests[1].dump(),
               R"({"id":"2","cmd":"connect","params":{"configYaml":"{}","sessionId":"win-1-1","protocolVersion":3}})");
     EXPECT_EQ(service->requests[2]["params"]["timeoutMs"], 1500);
-    EXPECT_EQ(service->requests[2]["params"]["url"], kConnectivityCheckUrl);
+    EXPECT_EQ(service->requests[2]["params"]["url"], connectivityCheckUrl().toStdString());
 }
 
 TEST_F(ClientFixture, FrameCeilingBeforeAndAfterTheHandshake)

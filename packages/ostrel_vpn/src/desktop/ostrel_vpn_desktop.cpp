@@ -126,7 +126,7 @@ QCoro::Task<> OstrelVpnDesktop::connect(QString configPath)
         ConnectProbeSteps steps{
             log_,
             [control](int timeoutMs) {
-                return control->probeDelay(timeoutMs, QString::fromLatin1(kConnectivityCheckUrl));
+                return control->probeDelay(timeoutMs, connectivityCheckUrl());
             },
             [self, configPath] { return self->resetOutbound(configPath); },
             [this, control] { return control_ == control; },

@@ -2,7 +2,11 @@
 
 #include "vpn_errors.h"
 
+#include <ostrel/build_settings.h>
 #include <util/json_read.h>
+
+#include <QHostAddress>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +43,17 @@ QString versionMismatchMessage(qint64 serviceVersion)
 }
 
 }  // namespace
+
+QString connectivityCheckUrl()
+{
+    if constexpr (build::kAllowLoopbackHosts) {
+        const QUrl url(QString::fromUtf8(qgetenv("OSTREL_CONNECTIVITY_CHECK_URL")), QUrl::StrictMode);
+        const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+        if (url.isValid() && url.scheme() == QLatin1String("http") && loopback)
+            return url.toString();
+    }
+    return QString::fromLatin1(kConnectivityCheckUrl);
+}
 
 PipeBytes encodeFrame(const std::string &payload)
 {
@@ -173,7 +188,7 @@ QCoro::Task<qint64> OstrelVpnServiceClient::probe(qint64 timeoutMs)
 {
     auto self = shared_from_this();
     Json params = Json::object();
-    params["url"] = kConnectivityCheckUrl;
+    params["url"] = connectivityCheckUrl().toStdString();
     params["timeoutMs"] = timeoutMs;
     const Json data = co_await call(QStringLiteral("probe"), std::move(params));
     co_return readInteger(data, "status").value_or(0);

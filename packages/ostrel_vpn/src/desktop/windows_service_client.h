@@ -19,6 +19,11 @@ inline constexpr int kDefaultMaxFrameBytes = 65536;
 // The address the service's core probes through the tunnel: answers 204 with an empty body.
 inline constexpr const char *kConnectivityCheckUrl = "https://connectivitycheck.gstatic.com/generate_204";
 
+// kConnectivityCheckUrl; developer builds and tests may name a loopback http address instead
+// in the environment variable OSTREL_CONNECTIVITY_CHECK_URL (the tunnel-core stand-in speaks
+// no TLS and reaches no internet).
+QString connectivityCheckUrl();
+
 // The app's side of the service pipe protocol: one request frame per command, the reply's
 // data or a VpnServiceException. Replies that are not valid JSON objects of the reply shape
 // throw ostrel::api::JsonReadError. Made with create(); every call keeps the client alive

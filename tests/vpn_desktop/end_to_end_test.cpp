@@ -1,0 +1,420 @@
+// The app's tunnel control against the real service and the tunnel-core stand-in.
+//
+// The service answers only an `ostrel` executable in its own directory, so the driver test
+// lays out a directory as an installation would (the service, the stand-in as its core, a
+// wintun.dll, and this very test program as `ostrel`) and runs the `Placed` tests from there.
+
+#include "desktop_traffic_monitor.h"
+#include "mihomo_config.h"
+#include "ostrel_vpn_desktop.h"
+#include "speed_limits.h"
+#include "vpn_errors.h"
+#include "win32_overlapped_channel.h"
+#include "win32_pipe_transport.h"
+#include "windows_service_client.h"
+
+#include <async_test_support.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace ostrel::vpn;
+using namespace std::chrono_literals;
+using ostrel::testing::waitOrThrow;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString placedRoot()
+{
+    return qEnvironmentVariable("OSTREL_E2E_ROOT");
+}
+
+// A loopback TCP server on its own thread; each connection runs the handler.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(std::function<void(int)> handler) : handler_(std::move(handler))
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(fd_, 16);
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
+        port = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection < 0)
+                    return;
+                std::thread([this, connection] {
+                    handler_(connection);
+                    ::close(connection);
+                }).detach();
+            }
+        });
+    }
+    ~LoopbackServer()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    std::uint16_t port = 0;
+
+private:
+    std::function<void(int)> handler_;
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+std::uint16_t freePort()
+{
+    LoopbackServer probe([](int) {});
+    return probe.port;
+}
+
+int connectLoopback(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
+
+std::string receiveUntil(int fd, const std::string &end)
+{
+    std::string got;
+    char c;
+    while (got.find(end) == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
+        got += c;
+    return got;
+}
+
+std::string receiveExactly(int fd, std::size_t n)
+{
+    std::string got(n, '\0');
+    std::size_t at = 0;
+    while (at < n) {
+        const ssize_t r = ::recv(fd, got.data() + at, n - at, 0);
+        if (r <= 0)
+            break;
+        at += std::size_t(r);
+    }
+    got.resize(at);
+    return got;
+}
+
+// The service program of the placed installation, its log in a file beside it.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(QString root) : root_(std::move(root)) {}
+    ~ServiceProcess() { stop(); }
+
+    bool start()
+    {
+        QFile::remove(logPath());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OSTREL_PIPE_DIR"), root_ + QStringLiteral("/pipe"));
+        process_.setProcessEnvironment(env);
+        process_.setProgram(root_ + QStringLiteral("/OstrelVpnService"));
+        process_.setStandardErrorFile(logPath());
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start();
+        if (!process_.waitForStarted(10000))
+            return false;
+        for (int i = 0; i < 400; ++i) {
+            if (log().contains(QStringLiteral("pipe: listening on")))
+                return true;
+            QThread::msleep(25);
+        }
+        return false;
+    }
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(30000))
+            kill();
+    }
+    QString log() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QString logPath() const { return root_ + QStringLiteral("/service.log"); }
+    QString root_;
+    QProcess process_;
+};
+
+// A session's log and states, kept for the assertions.
+struct SessionRecord {
+    QStringList log;
+    std::vector<DesktopVpnState> states;
+};
+
+std::shared_ptr<OstrelVpnDesktop> makeSession(SessionRecord &record, Json limits = Json::object())
+{
+    auto session = OstrelVpnDesktop::create([&record](const QString &line) { record.log.append(line); },
+                                            [limits] { return desktopSpeedLimitsPayload(limits); });
+    QObject::connect(session->state(), &DesktopVpnStateStream::stateChanged,
+                     [&record](DesktopVpnState s) { record.states.push_back(s); });
+    return session;
+}
+
+void drain()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A configuration as the desktop bridge writes it, on a free mixed port.
+QString writeConfig(const QString &dir, std::uint16_t mixedPort)
+{
+    const Json outbound = Json::parse(R"({"type": "vless", "tag": "e2e-node", "server": "127.0.0.1",
+        "server_port": 443, "uuid": "11111111-2222-3333-4444-555555555555"})");
+    Json config = MihomoConfigBuilder::build({QStringLiteral("blocked.example")}, {}, outbound);
+    config["mixed-port"] = mixedPort;
+    const QString path = dir + QStringLiteral("/config.yaml");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(MihomoConfigBuilder::toYamlText(config).toUtf8());
+    return path;
+}
+
+struct Placed : ::testing::Test {
+    void SetUp() override
+    {
+        root = placedRoot();
+        if (root.isEmpty())
+            GTEST_SKIP() << "runs only from the placed installation";
+        ASSERT_TRUE(work.isValid());
+        qputenv("OSTREL_PIPE_DIR", (root + QStringLiteral("/pipe")).toUtf8());
+        qputenv("OSTREL_CONNECTIVITY_CHECK_URL",
+                QStringLiteral("http://127.0.0.1:%1/generate_204").arg(checkServer.port).toUtf8());
+    }
+
+    QString root;
+    QTemporaryDir work;
+    LoopbackServer checkServer{[](int connection) {
+        receiveUntil(connection, "\r\n\r\n");
+        const std::string answer = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }};
+};
+
+}  // namespace
+
+TEST_F(Placed, WithoutTheServiceEveryCallIsServiceUnavailable)
+{
+    auto client = OstrelVpnServiceClient::create(std::make_unique<Win32PipeTransport>());
+    try {
+        waitOrThrow(client->handshake());
+        ADD_FAILURE() << "handshake without a service";
+    } catch (const VpnServiceException &e) {
+        EXPECT_EQ(e.code(), QStringLiteral("vpn.internal"));
+        EXPECT_EQ(e.message(), QStringLiteral("pipe open failed (2)"));
+    }
+
+    SessionRecord record;
+    auto session = makeSession(record);
+    try {
+        waitOrThrow(session->connect(writeConfig(work.path(), freePort())));
+        ADD_FAILURE() << "connected without a service";
+    } catch (const StateError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("VPN service unavailable (vpn.internal: pipe open failed (2)): ")))
+            << e.what();
+    }
+    drain();
+    EXPECT_EQ(record.states, (std::vector<DesktopVpnState>{DesktopVpnState::connecting, DesktopVpnState::disconnected}));
+    waitOrThrow(session->dispose());
+}
+
+TEST_F(Placed, SessionConnectsCarriesTrafficAndDisconnects)
+{
+    ServiceProcess service(root);
+    ASSERT_TRUE(service.start()) << service.log().toStdString();
+
+    const std::uint16_t mixedPort = freePort();
+    const QString config = writeConfig(work.path(), mixedPort);
+    SessionRecord record;
+    auto session = makeSession(record, Json::parse(R"({"YouTube": {"up": 65536, "down": 131072}})"));
+    waitOrThrow(session->connect(config));
+    drain();
+    ASSERT_EQ(session->currentState(), DesktopVpnState::connected)
+        << record.log.join(u'\n').toStdString() << service.log().toStdString();
+    EXPECT_EQ(record.states, (std::vector<DesktopVpnState>{DesktopVpnState::connecting, DesktopVpnState::connected}));
+    EXPECT_TRUE(record.log.contains(QStringLiteral("speed limits applied apps=1 closed=0")))
+        << record.log.join(u'\n').toStdString();
+    bool probed = false;
+    for (const QString &line : record.log)
+        probed = probed || line.startsWith(QStringLiteral("connect probe ok attempt=1 ms="));
+    EXPECT_TRUE(probed) << record.log.join(u'\n').toStdString();
+
+    // Real traffic through the core's mixed port.
+    LoopbackServer echo([](int connection) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0 || ::send(connection, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
+                return;
+        }
+    });
+    const int tunnel = connectLoopback(mixedPort);
+    ASSERT_GE(tunnel, 0);
+    const std::string connectLine = "CONNECT localhost:" + std::to_string(echo.port) + " HTTP/1.1\r\nHost: localhost:"
+        + std::to_string(echo.port) + "\r\n\r\n";
+    ::send(tunnel, connectLine.data(), connectLine.size(), MSG_NOSIGNAL);
+    EXPECT_NE(receiveUntil(tunnel, "\r\n\r\n").find(" 200"), std::string::npos);
+    const std::string payload(3000, 'p');
+    ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(receiveExactly(tunnel, payload.size()), payload);
+
+    DesktopTrafficMonitor monitor;
+    const VpnTrafficService *card = nullptr;
+    QList<VpnTrafficService> cards;
+    for (int poll = 0; poll < 40 && !card; ++poll) {
+        monitor.ingest(waitOrThrow(session->control()->connections()), 1000 + poll);
+        cards = monitor.snapshot();
+        for (const auto &c : cards) {
+            if (c.name == QLatin1String("Others") && c.upBytes >= 3000 && c.downBytes >= 3000)
+                card = &c;
+        }
+        if (!card)
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(card) << "no traffic card";
+    ASSERT_FALSE(card->destinations.isEmpty());
+    EXPECT_EQ(card->destinations[0].host, QStringLiteral("localhost"));
+    EXPECT_EQ(card->destinations[0].port, echo.port);
+    EXPECT_EQ(card->destinations[0].proto, QStringLiteral("TCP"));
+
+    // A new cap while connected, then a reload of the same file, which closes the connections.
+    waitOrThrow(session->setSpeedLimits(desktopSpeedLimitsPayload(
+        Json::parse(R"({"YouTube": {"up": 65536, "down": 0}, "Netflix": {"up": 0, "down": 65536}})"))));
+    EXPECT_TRUE(record.log.last().startsWith(QStringLiteral("speed limits applied apps=2 closed=")))
+        << record.log.last().toStdString();
+    waitOrThrow(session->reload(config));
+    EXPECT_EQ(session->currentState(), DesktopVpnState::connected);
+    ::close(tunnel);
+
+    waitOrThrow(session->dispose());
+    drain();
+    EXPECT_EQ(record.states.back(), DesktopVpnState::disconnected);
+    EXPECT_FALSE(session->control());
+    // The service stopped the core.
+    auto client = OstrelVpnServiceClient::create(std::make_unique<Win32PipeTransport>());
+    EXPECT_FALSE(waitOrThrow(client->health()).mihomoRunning);
+}
+
+TEST_F(Placed, ServiceKilledMidSessionBreaksThePipeUntilItIsBack)
+{
+    ServiceProcess service(root);
+    ASSERT_TRUE(service.start()) << service.log().toStdString();
+
+    SessionRecord record;
+    auto session = makeSession(record);
+    waitOrThrow(session->connect(writeConfig(work.path(), freePort())));
+    ASSERT_EQ(session->currentState(), DesktopVpnState::connected) << record.log.join(u'\n').toStdString();
+
+    auto channel = openWin32PipeChannel(kServicePipeName);
+    const std::string version = R"({"id":"1","cmd":"version"})";
+    PipeBytes frame = encodeFrame(version);
+    EXPECT_GT(channel->exchange(frame, 5s).size(), 4u);
+
+    service.kill();
+    try {
+        channel->exchange(frame, 5s);
+        ADD_FAILURE() << "exchange with a dead service";
+    } catch (const PipeIoException &e) {
+        EXPECT_EQ(e.kind(), PipeIoKind::broken) << e.what();
+    }
+
+    // The session's connection broke: its write is tried once more on a fresh one, which
+    // finds no service. The disconnect is reported as failed, and the state stays.
+    try {
+        waitOrThrow(session->disconnect());
+        ADD_FAILURE() << "disconnect reported done";
+    } catch (const VpnServiceException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("pipe open failed (2)"));
+    }
+    drain();
+    EXPECT_EQ(record.states.back(), DesktopVpnState::connected);
+
+    // Back again: the next call reconnects, and the disconnect goes through.
+    ASSERT_TRUE(service.start()) << service.log().toStdString();
+    waitOrThrow(session->disconnect());
+    drain();
+    EXPECT_EQ(record.states.back(), DesktopVpnState::disconnected);
+    waitOrThrow(session->dispose());
+}
+
+TEST(VpnDesktopEndToEnd, AppPlacedBesideTheServiceAndItsCore)
+{
+    if (!placedRoot().isEmpty())
+        GTEST_SKIP() << "the placed copy runs only the placed tests";
+    QTemporaryDir install;
+    ASSERT_TRUE(install.isValid());
+    const fs::path root = install.path().toStdString();
+    ASSERT_TRUE(fs::exists(OSTREL_SERVICE_BIN)) << OSTREL_SERVICE_BIN;
+    ASSERT_TRUE(fs::exists(OSTREL_STANDIN_BIN)) << OSTREL_STANDIN_BIN;
+    fs::copy_file(OSTREL_SERVICE_BIN, root / "OstrelVpnService");
+    fs::copy_file(OSTREL_STANDIN_BIN, root / "mihomo");
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), root / "ostrel");
+    QFile wintun(QString::fromStdString((root / "wintun.dll").string()));
+    ASSERT_TRUE(wintun.open(QIODevice::WriteOnly));
+    wintun.close();
+    fs::create_directory(root / "pipe");
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OSTREL_E2E_ROOT"), install.path());
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.setWorkingDirectory(install.path());
+    app.start(QString::fromStdString((root / "ostrel").string()), {QStringLiteral("--gtest_filter=Placed.*")});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    const bool finished = app.waitForFinished(240000);
+    const QString output = QString::fromUtf8(app.readAll());
+    if (!finished)
+        app.kill();
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << output.toStdString();
+}
