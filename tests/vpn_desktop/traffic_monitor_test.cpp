@@ -105,7 +105,7 @@ TEST(ServiceClassifier, ClassifiesHosts)
 
 TEST(ServiceHostRule, MatchesFragmentsInsideLabelsAndDottedNeedlesAsWholeLabels)
 {
-    const ServiceHostRule rule{QStringLiteral("T"), QStringLiteral("i"), {QStringLiteral("abc"), QStringLiteral("x.y.z")}};
+    const ServiceHostRule rule{QStringLiteral("T"), QStringLiteral("i"), {QStringLiteral("abc"), QStringLiteral("x.y.z")}, {}};
     const auto labels = [](const char *host) { return ServiceClassifier::labels(QString::fromLatin1(host)); };
     EXPECT_TRUE(rule.matches(labels("www.xabcx.com")));
     EXPECT_TRUE(rule.matches(labels("a.x.y.z.b")));

@@ -99,9 +99,11 @@ const std::vector<ServiceHostRule> &table()
         std::vector<ServiceHostRule> built;
         built.reserve(std::size(kRows));
         for (const RowText &row : kRows) {
-            ServiceHostRule rule{QString::fromUtf8(row.label), QString::fromUtf8(row.iconKey), {}};
-            for (const char *needle : row.needles)
+            ServiceHostRule rule{QString::fromUtf8(row.label), QString::fromUtf8(row.iconKey), {}, {}};
+            for (const char *needle : row.needles) {
                 rule.needles.append(QString::fromUtf8(needle));
+                rule.needleLabels.append(ServiceClassifier::labels(rule.needles.last()));
+            }
             built.push_back(std::move(rule));
         }
         return built;
@@ -118,7 +120,9 @@ bool isResolverAddress(const QString &host)
 
 bool ServiceHostRule::matches(const QStringList &hostLabels) const
 {
-    for (const QString &needle : needles) {
+    const bool split = needleLabels.size() == needles.size();
+    for (qsizetype n = 0; n < needles.size(); ++n) {
+        const QString &needle = needles[n];
         if (!needle.contains(u'.')) {
             for (const QString &label : hostLabels) {
                 if (label.contains(needle))
@@ -126,7 +130,7 @@ bool ServiceHostRule::matches(const QStringList &hostLabels) const
             }
             continue;
         }
-        const QStringList parts = ServiceClassifier::labels(needle);
+        const QStringList parts = split ? needleLabels[n] : ServiceClassifier::labels(needle);
         if (parts.isEmpty() || parts.size() > hostLabels.size())
             continue;
         for (qsizetype start = 0; start + parts.size() <= hostLabels.size(); ++start) {

@@ -16,6 +16,9 @@ struct ServiceHostRule {
     QStringList needles;
 
     bool matches(const QStringList &hostLabels) const;
+
+    // The needles' labels, split once; rows built without it split on each match.
+    QList<QStringList> needleLabels;
 };
 
 struct ServiceClass {
