@@ -98,6 +98,60 @@ std::optional<QString> detailOf(const Json &body, bool fromErrors)
     return texts.join(QStringLiteral("; "));
 }
 
+std::optional<QString> textMember(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// The "ok" envelope's {"error": {"message", "code"}}, with the answer's status.
+Problem errorObjectProblem(int status, const Json &error)
+{
+    Problem problem = fallbackProblem(status);
+    if (const auto message = textMember(error, "message"))
+        problem.message = *message;
+    if (const auto code = textMember(error, "code"))
+        problem.code = *code;
+    return problem;
+}
+
+Problem envelopeProblem(int status, const std::optional<Json> &body, bool problemFirst, bool guarded)
+{
+    if (!body || !body->is_object())
+        return fallbackProblem(status);
+    const auto statusMember = body->find("status");
+    if (problemFirst && statusMember != body->end() && statusMember->is_number()) {
+        if (!guarded)
+            return Problem::fromJson(*body);
+        try {
+            return Problem::fromJson(*body);
+        } catch (const JsonReadError &) {
+            return fallbackProblem(status);
+        }
+    }
+    const auto error = body->find("error");
+    if (error != body->end() && error->is_object())
+        return errorObjectProblem(status, *error);
+    return fallbackProblem(status);
+}
+
+Problem ticketsProblem(int status, const std::optional<Json> &body)
+{
+    if (!body || !body->is_object())
+        return fallbackProblem(status);
+    const auto error = body->find("error");
+    if (error != body->end() && error->is_object())
+        return errorObjectProblem(status, *error);
+    Problem problem = fallbackProblem(status);
+    if (const auto message = textMember(*body, "message")) {
+        problem.message = *message;
+        problem.code = QStringLiteral("validation");
+    }
+    return problem;
+}
+
 }  // namespace
 
 QString pathSegment(const QString &value)
@@ -198,7 +252,7 @@ QCoro::Task<HttpAnswer> ApiRequestCore::exchange(QByteArray method, QUrl url, st
         if (rules_.otherMethodsAs.isEmpty())
             throw OstrelTransportException(
                 networkErrorText(url),
-                std::make_exception_ptr(std::invalid_argument("unsupported method: " + method.toStdString())));
+                std::make_exception_ptr(std::invalid_argument((rules_.unsupportedMethodText + method).toStdString())));
         method = rules_.otherMethodsAs;
     }
 
@@ -238,7 +292,7 @@ QCoro::Task<Json> ApiRequestCore::send(QByteArray method, QUrl url, std::optiona
 {
     const HttpAnswer answer = co_await exchange(std::move(method), url, std::move(accessToken), std::move(body),
                                                 ExchangeOptions{std::move(extraHeaders), {}, {}});
-    if (!isSuccessStatus(answer.status))
+    if (rules_.answer != AnswerRule::OkEnvelope && !isSuccessStatus(answer.status))
         throw OstrelApiException(problemFor(answer));
     co_return readAnswer(url, answer);
 }
@@ -251,6 +305,12 @@ Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const
         return fallbackProblem(status);
     case ErrorRule::Drive:
         return problemFromResponse(status, answer.text());
+    case ErrorRule::Tickets:
+        return ticketsProblem(status, tryParseBody(answer));
+    case ErrorRule::ProblemOrEnvelope:
+    case ErrorRule::Envelope:
+        return envelopeProblem(status, tryParseBody(answer), rules_.error == ErrorRule::ProblemOrEnvelope,
+                               rules_.guardedProblem);
     case ErrorRule::Standard:
     case ErrorRule::AnyObject:
     case ErrorRule::DetailFromBody:
@@ -277,10 +337,35 @@ Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const
     return fallback;
 }
 
+// Read before the status counts, so that an error page that is not JSON is a transport
+// failure; bytes not valid in the body's character set count as not JSON.
+Json ApiRequestCore::readOkEnvelope(const QString &address, const HttpAnswer &answer) const
+{
+    Json value = Json::object();
+    if (!answer.body.isEmpty()) {
+        try {
+            value = parseText(decodeBody(answer));
+        } catch (const FormatError &) {
+            throw OstrelTransportException(QStringLiteral("malformed body from ") + address, std::current_exception());
+        } catch (const Json::parse_error &) {
+            throw OstrelTransportException(QStringLiteral("malformed body from ") + address, std::current_exception());
+        }
+        if (!value.is_object())
+            value = Json::object();
+    }
+    const auto ok = value.find("ok");
+    const bool refused = ok != value.end() && ok->is_boolean() && !ok->get<bool>();
+    if (refused || !isSuccessStatus(answer.status))
+        throw OstrelApiException(problemFor(answer));
+    return value;
+}
+
 Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
 {
-    const QString text = decodeBody(answer);
     const QString address = addressText(url);
+    if (rules_.answer == AnswerRule::OkEnvelope)
+        return readOkEnvelope(address, answer);
+    const QString text = decodeBody(answer);
 
     switch (rules_.answer) {
     case AnswerRule::ObjectOnly: {
@@ -305,6 +390,7 @@ Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
             throw OstrelTransportException(QStringLiteral("missing data envelope from ") + address);
         return data;
     }
+    case AnswerRule::OkEnvelope:
     case AnswerRule::Standard:
     case AnswerRule::FormatErrorOnMalformed:
     case AnswerRule::RefuseEmpty:

@@ -52,6 +52,8 @@ enum class AnswerRule {
     RefuseEmpty,             // as Standard, but empty -> "empty 2xx body from"
     ObjectOnly,              // anything but an object -> "unexpected response shape from <url>"
     DataEnvelope,            // not JSON -> "malformed body from"; no "data" object -> "missing data envelope from"; gives "data"
+    OkEnvelope,              // read whatever the status: not JSON -> "malformed body from"; empty or not an object -> {};
+                             // success only for 2xx whose "ok" is not false, else OstrelApiException by the error rule
 };
 
 // How an answer outside 2xx becomes a Problem.
@@ -61,6 +63,9 @@ enum class ErrorRule {
     DetailFromBody,  // as Standard; an object without a numeric "status" gives the fallback a detail
     Drive,           // problemFromResponse (drive_problem.h)
     StatusOnly,      // the body is not read: always the fallback
+    ProblemOrEnvelope,  // an object with a numeric "status" -> Problem::fromJson; else the "error" object; else the fallback
+    Envelope,           // the "error" object {"message", "code"}; else the fallback
+    Tickets,            // the "error" object; else a top-level "message" text with code "validation"; else "internal"
 };
 
 // A client's departures from the common request path, fixed when the client is built.
@@ -73,6 +78,7 @@ struct RequestRules {
     bool detailFromErrors = false;   // DetailFromBody: the "errors" object is the last source of the detail
     bool guardedProblem = true;      // false: a problem body with members of the wrong kind throws JsonReadError
     bool timeoutAsNetworkError = false;  // the time-out too reads "network error contacting"
+    QByteArray unsupportedMethodText = "unsupported method: ";  // the argument error's text before the method
 };
 
 // What a client may add to one exchange.
@@ -110,16 +116,20 @@ public:
     QCoro::Task<HttpAnswer> exchange(QByteArray method, QUrl url, std::optional<QString> accessToken,
                                      std::optional<Json> body = std::nullopt, ExchangeOptions options = {}) const;
 
-    // exchange(), then OstrelApiException with problemFor() outside 2xx, else readAnswer().
+    // exchange(), then OstrelApiException with problemFor() outside 2xx, else readAnswer();
+    // with AnswerRule::OkEnvelope readAnswer() decides for every status.
     QCoro::Task<Json> send(QByteArray method, QUrl url, std::optional<QString> accessToken,
                            std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {}) const;
 
     // The error record of an answer outside 2xx, by the client's error rule.
     Problem problemFor(const HttpAnswer &answer) const;
-    // The answer object of a 2xx answer, by the client's answer rule.
+    // The answer object of a 2xx answer, by the client's answer rule (OkEnvelope: of any
+    // answer, throwing OstrelApiException for one that is not a success).
     Json readAnswer(const QUrl &url, const HttpAnswer &answer) const;
 
 private:
+    Json readOkEnvelope(const QString &address, const HttpAnswer &answer) const;
+
     QUrl base_;
     std::shared_ptr<HttpClient> client_;
     std::chrono::milliseconds timeout_;
