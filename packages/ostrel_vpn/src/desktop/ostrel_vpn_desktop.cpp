@@ -193,21 +193,25 @@ QCoro::Task<> OstrelVpnDesktop::connect(QString configPath)
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> OstrelVpnDesktop::stopCoreAfterFailedConnect()
+QCoro::Task<std::optional<VpnServiceException>> OstrelVpnDesktop::askServiceToDisconnect()
 {
     auto self = shared_from_this();
-    log_(QStringLiteral("helper disconnect after failed connect"));
     std::optional<VpnServiceException> refused;
     try {
         co_await client_->disconnect();
     } catch (const VpnServiceException &e) {
         refused = e;
     }
-    if (refused) {
+    if (refused)
         log_(QStringLiteral("helper disconnect failed: ") + refused->code() + QStringLiteral(": ") + refused->message());
-        co_return false;
-    }
-    co_return true;
+    co_return refused;
+}
+
+QCoro::Task<bool> OstrelVpnDesktop::stopCoreAfterFailedConnect()
+{
+    auto self = shared_from_this();
+    log_(QStringLiteral("helper disconnect after failed connect"));
+    co_return !(co_await askServiceToDisconnect()).has_value();
 }
 
 QCoro::Task<> OstrelVpnDesktop::resetOutbound(QString configPath)
@@ -294,16 +298,8 @@ QCoro::Task<> OstrelVpnDesktop::disconnect()
     if (serviceStarted_) {
         serviceStarted_ = false;
         const int session = sessionCounter_;
-        std::optional<VpnServiceException> refused;
-        try {
-            co_await client_->disconnect();
-        } catch (const VpnServiceException &e) {
-            refused = e;
-        }
-        if (refused) {
+        if (const auto refused = co_await askServiceToDisconnect()) {
             // Not shown as done: the core may still run, and the next disconnect asks again.
-            log_(QStringLiteral("helper disconnect failed: ") + refused->code() + QStringLiteral(": ")
-                 + refused->message());
             if (session == sessionCounter_)
                 serviceStarted_ = true;
             throw *refused;

@@ -2,6 +2,7 @@
 
 #include "isolate_pipe_transport.h"
 #include "mihomo_control.h"
+#include "vpn_errors.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ostrel::vpn {
 
@@ -77,6 +79,9 @@ private:
     // Tells the service to stop the core after a failed connect; false (logged) when the
     // service did not confirm.
     QCoro::Task<bool> stopCoreAfterFailedConnect();
+    // Sends `disconnect`; the service's refusal or the pipe's failure, logged, when it did
+    // not confirm.
+    QCoro::Task<std::optional<VpnServiceException>> askServiceToDisconnect();
     QCoro::Task<> resetOutbound(QString configPath);
     QCoro::Task<> sendSpeedLimits(std::shared_ptr<MihomoControl> control, Json payload);
 
