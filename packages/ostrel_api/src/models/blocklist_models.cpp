@@ -25,7 +25,8 @@ Json BlocklistEntry::toJson() const
     Json json = Json::object();
     if (id)
         json["id"] = *id;
-    for (auto &[key, value] : toWire().items())
+    const Json wire = toWire();
+    for (const auto &[key, value] : wire.items())
         json[key] = value;
     return json;
 }
