@@ -27,6 +27,7 @@ struct Script {
     int opened = 0;
     int closed = 0;
     std::vector<PipeBytes> frames;
+    std::atomic<bool> release{false};  // outlives the test body: a worker may still look
     // Runs for each exchange on the worker thread: returns the reply or throws.
     std::function<PipeBytes(int channelNumber, const PipeBytes &frame, std::chrono::microseconds left,
                             const std::atomic<bool> &cancelled)>
@@ -186,9 +187,9 @@ TEST_F(TransportTest, StuckWorkerIsAbandonedAfterTheOuterLimit)
 
 TEST_F(TransportTest, DisposeFailsPendingAndLaterExchanges)
 {
-    std::atomic<bool> release{false};
-    script->onExchange = [&](int, const PipeBytes &frame, auto, auto &) {
-        while (!release)
+    // The channel that runs this holds the script, so the script outlives the loop.
+    script->onExchange = [shared = script.get()](int, const PipeBytes &frame, auto, auto &) {
+        while (!shared->release)
             std::this_thread::sleep_for(2ms);
         return frame;
     };
@@ -211,7 +212,7 @@ TEST_F(TransportTest, DisposeFailsPendingAndLaterExchanges)
         co_return std::pair{a, b};
     };
     const auto [a, b] = ostrel::testing::waitOrThrow(run());
-    release = true;
+    script->release = true;
     EXPECT_EQ(a, QStringLiteral("pipe transport closed"));
     EXPECT_EQ(b, QStringLiteral("pipe transport closed"));
     EXPECT_EQ(failure("three").message(), QStringLiteral("pipe transport closed"));

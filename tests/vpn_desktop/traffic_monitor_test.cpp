@@ -242,7 +242,8 @@ TEST(DesktopTrafficMonitor, DropsTheOldestInactiveDestinationsPast300)
     second["connections"].push_back(connection("new", "new.example", "192.0.2.1", 1, 1));
     monitor.ingest(second, 200);
     EXPECT_EQ(monitor.destinationCount(), 300);
-    for (const auto &dest : card(monitor.snapshot(), "Others")->destinations)
+    const auto cards = monitor.snapshot();
+    for (const auto &dest : card(cards, "Others")->destinations)
         EXPECT_NE(dest.host, QStringLiteral("h0.example"));
     // h0 is gone: seen again, it starts from its full total.
     monitor.ingest(reply({connection("c0", "h0.example", "192.0.2.1", 7, 0)}), 300);
