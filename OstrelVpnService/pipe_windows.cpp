@@ -135,6 +135,7 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
   }
   SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
   bool ok = true;
+  bool listening = false;
   while (!stop.raised()) {
     // Remote clients are refused: the caller check can only vouch for local processes.
     HANDLE pipe = CreateNamedPipeW(kPipeName, PIPE_ACCESS_DUPLEX,
@@ -145,6 +146,10 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
       logLine("pipe: create failed: " + err);
       ok = false;
       break;
+    }
+    if (!listening) {
+      logLine("pipe: listening on " + fromWide(kPipeName));  // clients may connect from now on
+      listening = true;
     }
     if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
       CloseHandle(pipe);
