@@ -1,0 +1,226 @@
+// The app's pipe channel against the Windows build of the service, under Wine.
+// scripts/test-wine runs one suite per setting:
+//   NoService         no service runs in the prefix
+//   AppBesideService  this program is ostrel.exe in the service's directory
+//   ClientElsewhere   this program is ostrel.exe in another directory
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "pipe_channel.h"
+#include "win32_overlapped_channel.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using ostrel::vpn::kMaxFramePayload;
+using ostrel::vpn::openWin32PipeChannel;
+using ostrel::vpn::PipeBytes;
+using ostrel::vpn::PipeChannel;
+using ostrel::vpn::PipeIoException;
+using ostrel::vpn::PipeIoKind;
+using testing::ElementsAre;
+
+constexpr char kPipeName[] = R"(\\.\pipe\OstrelVpnService)";
+constexpr auto kTimeLeft = std::chrono::microseconds(10s);
+
+PipeBytes withLength(std::uint32_t length, std::string_view payload)
+{
+    PipeBytes frame(4 + payload.size());
+    for (int i = 0; i < 4; ++i)
+        frame[i] = std::uint8_t(length >> 8 * i);
+    std::copy(payload.begin(), payload.end(), frame.begin() + 4);
+    return frame;
+}
+
+PipeBytes framed(std::string_view payload)
+{
+    return withLength(std::uint32_t(payload.size()), payload);
+}
+
+PipeBytes request(const std::string &id, const std::string &cmd)
+{
+    return framed(json{{"id", id}, {"cmd", cmd}}.dump());
+}
+
+// The one response a reply frame holds; its length prefix must match what came.
+json response(const PipeBytes &frame)
+{
+    EXPECT_GE(frame.size(), 4u);
+    if (frame.size() < 4)
+        return json();
+    const std::uint32_t length = std::uint32_t(frame[0]) | std::uint32_t(frame[1]) << 8
+        | std::uint32_t(frame[2]) << 16 | std::uint32_t(frame[3]) << 24;
+    EXPECT_EQ(length, frame.size() - 4);
+    return json::parse(frame.begin() + 4, frame.end());
+}
+
+void expectRefusal(const json &reply, const std::string &code, const std::string &message)
+{
+    EXPECT_EQ(reply.value("id", "?"), "");
+    EXPECT_EQ(reply.value("ok", true), false);
+    EXPECT_EQ(reply["error"].value("code", ""), code);
+    EXPECT_EQ(reply["error"].value("message", ""), message);
+    EXPECT_FALSE(reply.contains("data"));
+}
+
+void expectPipeIo(const std::function<void()> &call, PipeIoKind kind, const std::string &message = {})
+{
+    try {
+        call();
+        ADD_FAILURE() << "no PipeIoException";
+    } catch (const PipeIoException &e) {
+        EXPECT_EQ(e.kind(), kind) << e.what();
+        if (!message.empty()) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+}
+
+// The service closed the connection: the next exchange on it fails as broken.
+void expectClosedByService(PipeChannel &channel)
+{
+    expectPipeIo([&] { channel.exchange(request("9", "status"), kTimeLeft); }, PipeIoKind::broken);
+}
+
+// The service makes its next pipe instance only after handing the last one to its client,
+// so a client that comes in between finds none; it tries again for a while.
+std::unique_ptr<PipeChannel> openService()
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return openWin32PipeChannel(kPipeName);
+        } catch (const PipeIoException &e) {
+            if (e.message() != "pipe open failed (2)" || attempt == 500)
+                throw;
+            Sleep(10);
+        }
+    }
+}
+
+TEST(NoService, OpeningFailsWithNameNotFound)
+{
+    expectPipeIo([] { openWin32PipeChannel(kPipeName); }, PipeIoKind::failed, "pipe open failed (2)");
+}
+
+TEST(AppBesideService, VersionAndStatusOnOneConnection)
+{
+    auto channel = openService();
+
+    const json version = response(channel->exchange(request("1", "version"), kTimeLeft));
+    EXPECT_EQ(version.value("id", ""), "1");
+    ASSERT_EQ(version.value("ok", false), true) << version.dump();
+    const json &data = version["data"];
+    EXPECT_EQ(data.value("protocolVersion", 0), 3);
+    EXPECT_EQ(data.value("maxFrameBytes", 0), 524288);
+    EXPECT_EQ(data.value("serviceVersion", ""), "dev");
+    EXPECT_THAT(data.value("capabilities", json::array()),
+                ElementsAre("reload", "ready", "probe", "stats", "connections", "speedlimits"));
+
+    const json status = response(channel->exchange(request("2", "status"), kTimeLeft));
+    EXPECT_EQ(status.value("id", ""), "2");
+    ASSERT_EQ(status.value("ok", false), true) << status.dump();
+    EXPECT_EQ(status["data"], json({{"state", "idle"}}));
+    channel->close();
+    channel->close();
+}
+
+TEST(AppBesideService, FrameAtTheLimitIsServed)
+{
+    auto channel = openService();
+    const std::string head = R"({"id":"7","cmd":"version","params":")";
+    const std::string tail = R"("})";
+    const std::string payload = head + std::string(kMaxFramePayload - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(payload.size(), kMaxFramePayload);
+
+    const json reply = response(channel->exchange(framed(payload), kTimeLeft));
+    EXPECT_EQ(reply.value("id", ""), "7");
+    EXPECT_EQ(reply.value("ok", false), true) << reply.dump();
+    // The connection serves on after the largest frame.
+    EXPECT_EQ(response(channel->exchange(request("8", "status"), kTimeLeft)).value("ok", false), true);
+}
+
+TEST(AppBesideService, FrameOfLengthZeroIsAnsweredThenClosed)
+{
+    auto channel = openService();
+    const PipeBytes reply = channel->exchange(withLength(0, ""), kTimeLeft);
+    expectRefusal(response(reply), "vpn.payload.too_large", "frame too large");
+    expectClosedByService(*channel);
+}
+
+TEST(AppBesideService, FrameInTwoPipeMessagesIsServed)
+{
+    // Our own client handle: the channel always writes a frame as one message.
+    const HANDLE pipe = CreateFileW(LR"(\\.\pipe\OstrelVpnService)", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    const PipeBytes frame = request("3", "status");
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(pipe, frame.data(), 4, &written, nullptr));
+    ASSERT_TRUE(WriteFile(pipe, frame.data() + 4, DWORD(frame.size() - 4), &written, nullptr));
+    PipeBytes reply(4 + kMaxFramePayload);
+    DWORD read = 0;
+    const BOOL ok = ReadFile(pipe, reply.data(), DWORD(reply.size()), &read, nullptr);
+    CloseHandle(pipe);
+    ASSERT_TRUE(ok) << GetLastError();
+    reply.resize(read);
+    const json status = response(reply);
+    EXPECT_EQ(status.value("id", ""), "3");
+    EXPECT_EQ(status.value("ok", false), true) << status.dump();
+}
+
+TEST(AppBesideService, TwoConnectionsAreServedEachOnItsOwn)
+{
+    auto first = openService();
+    auto second = openService();
+    EXPECT_EQ(response(second->exchange(request("1", "status"), kTimeLeft)).value("id", ""), "1");
+    EXPECT_EQ(response(first->exchange(request("1", "version"), kTimeLeft)).value("ok", false), true);
+    EXPECT_EQ(response(second->exchange(request("2", "version"), kTimeLeft)).value("id", ""), "2");
+}
+
+TEST(AppBesideService, ReplyThatOutlastsTheTimeLeftIsCancelled)
+{
+    auto channel = openService();
+    // The length announces more than comes, so the service waits for the rest and never
+    // answers; the read is cancelled when the time is up.
+    const PipeBytes partial = withLength(64, R"({"id":"1")");
+    expectPipeIo([&] { channel->exchange(partial, std::chrono::microseconds(300ms)); }, PipeIoKind::timeout,
+                 "pipe I/O timed out");
+    channel->close();
+
+    // The service is unharmed and a fresh connection is answered.
+    auto fresh = openService();
+    EXPECT_EQ(response(fresh->exchange(request("1", "status"), kTimeLeft)).value("ok", false), true);
+}
+
+TEST(ClientElsewhere, RefusedAsUnauthorizedThenClosed)
+{
+    // The service answers a refused client without reading and closes at once, so a write
+    // that comes after the close fails as broken; like the app's pipe worker, the request is
+    // then sent once more on a fresh connection.
+    auto channel = openService();
+    PipeBytes reply;
+    try {
+        reply = channel->exchange(request("1", "version"), kTimeLeft);
+    } catch (const PipeIoException &e) {
+        ASSERT_TRUE(e.kind() == PipeIoKind::broken && e.isWrite()) << e.what();
+        channel = openService();
+        reply = channel->exchange(request("1", "version"), kTimeLeft);
+    }
+    expectRefusal(response(reply), "vpn.unauthorized", "client not allowed");
+    expectClosedByService(*channel);
+}
+
+}  // namespace
