@@ -113,6 +113,7 @@ TEST(RequestCoreBody, DecodesByTheAnnouncedCharacterSet)
     EXPECT_EQ(decodeBody(answerOf(200, latin1, "application/json; charset=\"ISO-8859-1\"")),
               QStringLiteral("{\"n\":\"caf\u00e9\"}"));
     EXPECT_EQ(decodeBody(answerOf(200, utf8, "text/html; charset=UTF-8")), QStringLiteral("{\"n\":\"caf\u00e9\"}"));
+    EXPECT_EQ(decodeBody(answerOf(404, utf8, "application/problem+json")), QStringLiteral("{\"n\":\"caf\u00e9\"}"));
     EXPECT_THROW(decodeBody(answerOf(200, latin1)), FormatError);
     EXPECT_THROW(decodeBody(answerOf(200, latin1, "text/plain; charset=utf-8")), FormatError);
 

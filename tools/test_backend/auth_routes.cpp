@@ -1,3 +1,4 @@
+#include "magic_link_routes.h"
 #include "router.h"
 #include "routes.h"
 #include "store.h"
@@ -45,11 +46,24 @@ Response whoami(Store &store, const Request &request)
     return jsonResponse(200, Json{{"data", user->toJson()}});
 }
 
+// The older client signs out with its bearer token and an empty body; the newer one sends
+// its refresh token without a bearer.
 Response logout(Store &store, const Request &request)
 {
+    if (request.bearerToken().empty()) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        const Json refreshToken = body ? body->value("refresh_token", Json()) : Json();
+        if (!refreshToken.is_string() || refreshToken.get<std::string>().empty())
+            return unauthorized("no bearer token and no refresh token");
+        const Session *session = store.sessionByRefreshToken(refreshToken.get<std::string>());
+        if (!session)
+            return unauthorized("unknown or revoked refresh token");
+        store.endSession(session->id);
+        return emptyResponse(204);
+    }
     const Session *session = store.sessionByAccessToken(request.bearerToken());
     if (!session)
-        return unauthorized(request.bearerToken().empty() ? "no bearer token" : "unknown access token");
+        return unauthorized("unknown access token");
     store.endSession(session->id);
     return emptyResponse(204);
 }
@@ -61,6 +75,7 @@ void addAuthRoutes(Router &router, Store &store)
     router.post("/api/auth/refresh", [&store](const Request &r) { return refresh(store, r); });
     router.get("/api/auth/whoami", [&store](const Request &r) { return whoami(store, r); });
     router.post("/api/auth/logout", [&store](const Request &r) { return logout(store, r); });
+    addMagicLinkRoutes(router, store);
 }
 
 }  // namespace ostrel::backend

@@ -182,7 +182,10 @@ QString decodeBody(const HttpAnswer &answer)
     QByteArray charset = charsetOf(contentType);
     if (charset.isEmpty()) {
         const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
-        charset = mediaType == "application/json" ? "utf-8" : "iso-8859-1";
+        // JSON is UTF-8 whatever its media type says: problem details come as
+        // "application/problem+json", and reading them as Latin-1 garbles every non-ASCII text.
+        const bool json = mediaType == "application/json" || mediaType.endsWith("+json");
+        charset = json ? "utf-8" : "iso-8859-1";
     }
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
@@ -290,8 +293,11 @@ QCoro::Task<HttpAnswer> ApiRequestCore::exchange(QByteArray method, QUrl url, st
 QCoro::Task<Json> ApiRequestCore::send(QByteArray method, QUrl url, std::optional<QString> accessToken,
                                        std::optional<Json> body, HttpHeaders extraHeaders) const
 {
-    const HttpAnswer answer = co_await exchange(std::move(method), url, std::move(accessToken), std::move(body),
-                                                ExchangeOptions{std::move(extraHeaders), {}, {}});
+    // Named: g++ 12 may destroy a braced temporary of a co_await expression twice.
+    ExchangeOptions options;
+    options.extraHeaders = std::move(extraHeaders);
+    const HttpAnswer answer =
+        co_await exchange(std::move(method), url, std::move(accessToken), std::move(body), std::move(options));
     if (rules_.answer != AnswerRule::OkEnvelope && !isSuccessStatus(answer.status))
         throw OstrelApiException(problemFor(answer));
     co_return readAnswer(url, answer);

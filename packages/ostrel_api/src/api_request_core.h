@@ -139,7 +139,8 @@ private:
 bool isSuccessStatus(int status);
 
 // The body as text in the character set its "Content-Type" names, else UTF-8 for
-// "application/json", else Latin-1. Throws FormatError on bytes not valid in that set.
+// "application/json" and "+json" types, else Latin-1. Throws FormatError on bytes not
+// valid in that set.
 QString decodeBody(const HttpAnswer &answer);
 
 // The JSON value of a body decoded by decodeBody; nothing when it does not decode or parse.
