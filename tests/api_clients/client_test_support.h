@@ -6,6 +6,7 @@
 #include "host_store.h"
 #include "http_client.h"
 #include "retrying_http_client.h"
+#include "task_outcome.h"
 #include "test_backend.h"
 #include "tunnel_aware_client.h"
 
@@ -30,73 +31,10 @@ namespace ostrel::api::clients_test {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-// What a task ended with: QCoro::waitFor cannot carry an exception out.
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-
-    bool ok() const { return value.has_value(); }
-
-    std::string errorText() const
-    {
-        if (!error)
-            return "no error";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &e) {
-            return e.what();
-        } catch (...) {
-            return "an error that is not a std::exception";
-        }
-    }
-
-    template <typename E>
-    const E *errorAs() const
-    {
-        if (!error)
-            return nullptr;
-        try {
-            std::rethrow_exception(error);
-        } catch (const E &e) {
-            return &e;  // lives as long as `error` holds it
-        } catch (...) {
-            return nullptr;
-        }
-    }
-};
-
-struct Done {};
-
-template <typename T>
-QCoro::Task<Outcome<T>> captured(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value.emplace(co_await task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-inline QCoro::Task<Outcome<Done>> captured(QCoro::Task<> task)
-{
-    Outcome<Done> outcome;
-    try {
-        co_await task;
-        outcome.value.emplace();
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-template <typename T>
-auto run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(captured(std::move(task)));
-}
+// Outcome, captured() and run() of the transport tests.
+using ostrel::api::testing::Done;
+using ostrel::api::testing::Outcome;
+using ostrel::api::testing::run;
 
 // A call whose result a failure case does not look at.
 template <typename T>
