@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Templates as T
+import Ostrel.Ui
+
+// The app's text input: an optional upper-case caption, the field (with a trailing control
+// and a suffix), and an error line under the box. Obscured input has one line.
+Column {
+    id: root
+
+    property string label
+    property string placeholder
+    property string text
+    property string suffix
+    property string error
+    property bool obscure: false
+    property bool autofocus: false
+    property int maxLines: 1
+    property bool autocorrect: true
+    property int inputMethodHints: Qt.ImhNone
+    property Component trailing: null
+    // The text field itself, to focus it or to find it by a key of the caller's.
+    readonly property Item field: loader.item
+    signal edited(string text)
+    signal submitted(string text)
+
+    readonly property OstrelTokens tokens: OstrelTheme.tokens
+    readonly property int lines: OstrelControls.inputLines(root.obscure, root.maxLines)
+    readonly property int hints: root.inputMethodHints
+                                 | (root.autocorrect ? 0 : (Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase))
+                                 | (root.obscure ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText) : 0)
+                                 | (root.lines > 1 ? Qt.ImhMultiLine : 0)
+
+    spacing: 0
+    width: parent ? parent.width : 300
+
+    Rectangle {
+        id: box
+
+        width: root.width
+        height: column.implicitHeight + 20
+        color: root.tokens.surface3
+        border.width: 1
+        border.color: root.error.length > 0 ? root.tokens.danger : root.tokens.hairline
+        opacity: root.enabled ? 1 : 0.55
+
+        Column {
+            id: column
+
+            x: 14
+            y: 10
+            width: box.width - 28
+
+            Text {
+                visible: root.label.length > 0
+                text: root.label.toUpperCase()
+                textFormat: Text.PlainText
+                color: root.tokens.ink50
+                font: OstrelText.mono(9, 0.14)
+            }
+
+            Row {
+                width: column.width
+                spacing: trailingLoader.item ? 8 : 0
+
+                Loader {
+                    id: loader
+
+                    width: column.width - (trailingLoader.item ? trailingLoader.width + 8 : 0) - (suffixText.visible ? suffixText.width + 6 : 0)
+                    sourceComponent: root.lines > 1 ? areaComponent : fieldComponent
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+
+                Text {
+                    id: suffixText
+                    visible: root.suffix.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.suffix
+                    textFormat: Text.PlainText
+                    color: root.tokens.ink50
+                    font: OstrelText.mono(12, 0.04)
+                }
+
+                Loader {
+                    id: trailingLoader
+                    sourceComponent: root.trailing
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    Item { visible: root.error.length > 0; width: 1; height: 6 }
+
+    Text {
+        visible: root.error.length > 0
+        width: root.width
+        text: root.error
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: root.tokens.danger
+        font: OstrelText.sans(12, 0)
+    }
+
+    Component {
+        id: fieldComponent
+
+        T.TextField {
+            id: textField
+            text: root.text
+            placeholderText: root.placeholder
+            placeholderTextColor: root.tokens.ink30
+            color: root.tokens.ink
+            selectionColor: Qt.rgba(1, 0.259, 0, 0.3)
+            selectedTextColor: root.tokens.ink
+            font: OstrelText.sans(15, 0)
+            topPadding: 3
+            bottomPadding: 3
+            leftPadding: 0
+            rightPadding: 0
+            implicitHeight: contentHeight + 6
+            enabled: root.enabled
+            focus: root.autofocus
+            echoMode: root.obscure ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "\u2022"
+            inputMethodHints: root.hints
+            cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textField.cursorVisible }
+            onTextEdited: { root.text = text; root.edited(text) }
+            onAccepted: root.submitted(text)
+
+            Text {
+                visible: textField.text.length === 0 && textField.preeditText.length === 0
+                y: textField.topPadding
+                width: textField.width
+                elide: Text.ElideRight
+                text: textField.placeholderText
+                textFormat: Text.PlainText
+                color: textField.placeholderTextColor
+                font: textField.font
+            }
+        }
+    }
+
+    Component {
+        id: areaComponent
+
+        T.TextArea {
+            id: textArea
+            text: root.text
+            placeholderText: root.placeholder
+            placeholderTextColor: root.tokens.ink30
+            color: root.tokens.ink
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            selectionColor: Qt.rgba(1, 0.259, 0, 0.3)
+            font: OstrelText.sans(15, 0)
+            topPadding: 3
+            bottomPadding: 3
+            leftPadding: 0
+            rightPadding: 0
+            enabled: root.enabled
+            focus: root.autofocus
+            inputMethodHints: root.hints
+            // Grows with its text up to the line limit, then scrolls.
+            implicitHeight: Math.min(contentHeight, root.lines * fontMetrics.lineSpacing) + topPadding + bottomPadding
+            clip: true
+            cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textArea.cursorVisible }
+            onTextChanged: if (text !== root.text) { root.text = text; root.edited(text) }
+
+            FontMetrics {
+                id: fontMetrics
+                font: textArea.font
+            }
+
+            Text {
+                visible: textArea.text.length === 0 && textArea.preeditText.length === 0
+                y: textArea.topPadding
+                width: textArea.width
+                wrapMode: Text.Wrap
+                text: textArea.placeholderText
+                textFormat: Text.PlainText
+                color: textArea.placeholderTextColor
+                font: textArea.font
+            }
+        }
+    }
+}

@@ -1,0 +1,119 @@
+import QtQuick
+import Ostrel.Ui
+
+// A row that a leftward drag slides open over two actions: a neutral first one and a
+// destructive second one. A tap on an action closes the row and runs it; a tap on the open row
+// closes it, on the closed row emits tapped(). Both actions are accessible buttons as well.
+Item {
+    id: root
+
+    property string rowKey
+    property string firstActionKey
+    property string secondActionKey
+    property string firstLabel
+    property string secondLabel
+    default property alias content: front.data
+    signal tapped()
+    signal firstTriggered()
+    signal secondTriggered()
+
+    readonly property OstrelTokens tokens: OstrelTheme.tokens
+    readonly property alias swipe: swipeState
+
+    implicitWidth: 360
+    implicitHeight: front.childrenRect.height
+    clip: true
+
+    OstrelSwipeRowState { id: swipeState }
+
+    function run(which) {
+        swipeState.closeForAction()
+        if (which === 1)
+            root.firstTriggered()
+        else
+            root.secondTriggered()
+    }
+
+    Row {
+        anchors.right: parent.right
+        height: parent.height
+
+        Repeater {
+            model: [
+                { key: root.firstActionKey, label: root.firstLabel, fill: root.tokens.surface2, ink: root.tokens.ink, which: 1 },
+                { key: root.secondActionKey, label: root.secondLabel, fill: root.tokens.danger, ink: "#FFFFFF", which: 2 }
+            ]
+
+            delegate: Rectangle {
+                required property var modelData
+
+                objectName: modelData.key
+                width: 72
+                height: root.height
+                color: modelData.fill
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.label
+                Accessible.onPressAction: modelData.which === 1 ? root.firstTriggered() : root.secondTriggered()
+
+                Text {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.Wrap
+                    text: parent.modelData.label
+                    textFormat: Text.PlainText
+                    color: parent.modelData.ink
+                    font: OstrelText.sans(12.5, 0, 600)
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.run(parent.modelData.which)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: frontLayer
+
+        objectName: root.rowKey
+        x: swipeState.offset
+        width: root.width
+        height: root.height
+        color: root.tokens.surface
+
+        Item {
+            id: front
+            anchors.fill: parent
+        }
+
+        DragHandler {
+            id: drag
+
+            property real lastX: 0
+            property real velocity: 0
+
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            onActiveChanged: {
+                if (active) {
+                    lastX = 0
+                } else {
+                    swipeState.settle(velocity)
+                }
+            }
+            onTranslationChanged: {
+                swipeState.drag(translation.x - lastX)
+                lastX = translation.x
+                velocity = centroid.velocity.x
+            }
+        }
+
+        TapHandler {
+            onTapped: if (swipeState.tapContent()) root.tapped()
+        }
+    }
+}

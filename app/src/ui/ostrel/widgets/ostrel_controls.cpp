@@ -1,0 +1,99 @@
+#include "ui/ostrel/widgets/ostrel_controls.h"
+
+#include "ui/ostrel/primitives/ostrel_theme.h"
+
+namespace ostrel::ui {
+
+namespace {
+QColor accentAt(int alpha)
+{
+    QColor c = QColor::fromRgba(kAccent);
+    c.setAlpha(alpha);
+    return c;
+}
+}  // namespace
+
+const OstrelTokens &tokensOf(QObject *tokensObject)
+{
+    auto *set = qobject_cast<OstrelTokensObject *>(tokensObject);
+    return set ? set->tokens() : OstrelTokens::light();
+}
+
+OstrelBtnLook ostrelBtnLook(OstrelBtnVariant variant, OstrelBtnSize size, OstrelTone tone, const OstrelTokens &tokens,
+                            const QString &label)
+{
+    OstrelBtnLook look;
+    const QColor none = Qt::transparent;
+    switch (variant) {
+    case OstrelBtnVariant::Primary:
+        look = {QColor::fromRgba(kAccent), none, Qt::white};
+        break;
+    case OstrelBtnVariant::Secondary:
+        look = {QColor::fromRgba(tokens.surface), QColor::fromRgba(tokens.hairline), QColor::fromRgba(tokens.ink)};
+        break;
+    case OstrelBtnVariant::Ghost:
+        look = {none, QColor::fromRgba(tokens.hairline), QColor::fromRgba(tokens.ink)};
+        break;
+    case OstrelBtnVariant::Outline:
+        look = {none, QColor::fromRgba(kAccent), QColor::fromRgba(kAccent)};
+        break;
+    case OstrelBtnVariant::Danger:
+        look = {none, QColor::fromRgba(tokens.danger), QColor::fromRgba(tokens.danger)};
+        break;
+    case OstrelBtnVariant::Tonal:
+        look = {accentAt(tokens.isDark() ? 0x24 : 0x14), accentAt(0x4D), QColor::fromRgba(kAccent)};
+        break;
+    case OstrelBtnVariant::ApplePay:
+        look = {QColor::fromRgba(0xFF000000), QColor::fromRgba(tokens.hairline), Qt::white};
+        break;
+    }
+    switch (size) {
+    case OstrelBtnSize::Lg:
+        look.height = 50;
+        look.labelSize = 14;
+        break;
+    case OstrelBtnSize::Md:
+        look.height = 42;
+        look.labelSize = 13;
+        break;
+    case OstrelBtnSize::Sm:
+        look.height = 36;
+        look.labelSize = 13;
+        break;
+    }
+    const bool bold = tone == OstrelTone::Bold;
+    look.letter = bold ? 0.06 : -0.01;
+    look.text = bold ? label.toUpper() : label;
+    return look;
+}
+
+QColor ostrelToggleTrack(bool value, bool enabled, const OstrelTokens &tokens)
+{
+    if (!enabled)
+        return QColor::fromRgba(tokens.ink30);
+    return QColor::fromRgba(value ? tokens.ok : tokens.surface2);
+}
+
+QColor ostrelToggleKnob(bool enabled) { return enabled ? QColor(Qt::white) : QColor::fromRgba(0xB3FFFFFF); }
+
+QVariantMap OstrelControls::buttonLook(OstrelBtnVariant variant, OstrelBtnSize size, OstrelTone tone, QObject *tokens,
+                                       const QString &label) const
+{
+    const OstrelBtnLook l = ostrelBtnLook(variant, size, tone, tokensOf(tokens), label);
+    return {
+        {QStringLiteral("fill"), l.fill},
+        {QStringLiteral("border"), l.border},
+        {QStringLiteral("label"), l.label},
+        {QStringLiteral("height"), l.height},
+        {QStringLiteral("labelSize"), l.labelSize},
+        {QStringLiteral("letter"), l.letter},
+        {QStringLiteral("text"), l.text},
+    };
+}
+
+QColor OstrelControls::toggleTrack(bool value, bool enabled, QObject *tokens) const
+{
+    return ostrelToggleTrack(value, enabled, tokensOf(tokens));
+}
+
+}  // namespace ostrel::ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ui/ostrel/primitives/ostrel_tokens.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace ostrel::ui {
+
+namespace btn_ns {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(OstrelBtnVariant)
+enum class OstrelBtnVariant { Primary, Secondary, Ghost, Outline, Danger, Tonal, ApplePay };
+Q_ENUM_NS(OstrelBtnVariant)
+}  // namespace btn_ns
+using btn_ns::OstrelBtnVariant;
+
+namespace btn_size_ns {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(OstrelBtnSize)
+enum class OstrelBtnSize { Lg, Md, Sm };
+Q_ENUM_NS(OstrelBtnSize)
+}  // namespace btn_size_ns
+using btn_size_ns::OstrelBtnSize;
+
+// How a button looks for its variant, size and tone in a token set.
+struct OstrelBtnLook {
+    QColor fill;      // transparent for none
+    QColor border;    // transparent for none
+    QColor label;
+    qreal height = 50;
+    qreal labelSize = 14;
+    qreal letter = -0.01;  // em factor
+    QString text;          // the label, upper case in the bold tone
+};
+OstrelBtnLook ostrelBtnLook(OstrelBtnVariant variant, OstrelBtnSize size, OstrelTone tone, const OstrelTokens &tokens,
+                            const QString &label);
+// Enabled exactly when it has an action and is not forced off.
+inline bool ostrelBtnEnabled(bool hasOnPressed, bool disabled) { return hasOnPressed && !disabled; }
+// The press feedback: scaled only while pressed and enabled.
+inline qreal ostrelBtnScale(bool pressed, bool enabled) { return pressed && enabled ? 0.98 : 1.0; }
+
+// An obscured input always has one line.
+inline int ostrelInputLines(bool obscure, int maxLines) { return obscure ? 1 : qMax(1, maxLines); }
+// Without a keyboard type, a field of more than one line gets the multi-line keyboard.
+inline bool ostrelInputMultiline(bool obscure, int maxLines) { return ostrelInputLines(obscure, maxLines) > 1; }
+
+// The switch's track: ok when on, surface2 when off, ink30 when disabled whatever the value.
+QColor ostrelToggleTrack(bool value, bool enabled, const OstrelTokens &tokens);
+QColor ostrelToggleKnob(bool enabled);
+
+// QML's access to these rules: OstrelControls.buttonLook(variant, size, tone, OstrelTheme.tokens, label).
+class OstrelControls : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QVariantMap buttonLook(ostrel::ui::OstrelBtnVariant variant, ostrel::ui::OstrelBtnSize size,
+                                       ostrel::ui::OstrelTone tone, QObject *tokens, const QString &label) const;
+    Q_INVOKABLE bool buttonEnabled(bool hasOnPressed, bool disabled) const { return ostrelBtnEnabled(hasOnPressed, disabled); }
+    Q_INVOKABLE qreal buttonScale(bool pressed, bool enabled) const { return ostrelBtnScale(pressed, enabled); }
+    Q_INVOKABLE int inputLines(bool obscure, int maxLines) const { return ostrelInputLines(obscure, maxLines); }
+    Q_INVOKABLE QColor toggleTrack(bool value, bool enabled, QObject *tokens) const;
+    Q_INVOKABLE QColor toggleKnob(bool enabled) const { return ostrelToggleKnob(enabled); }
+};
+
+const OstrelTokens &tokensOf(QObject *tokensObject);
+
+}  // namespace ostrel::ui

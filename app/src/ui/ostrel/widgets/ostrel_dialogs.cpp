@@ -1,0 +1,193 @@
+#include "ui/ostrel/widgets/ostrel_dialogs.h"
+
+#include "ui/ostrel/primitives/ostrel_theme.h"
+#include "ui/ostrel/widgets/ostrel_sheet.h"
+#include "ui/ostrel/widgets/ostrel_toast.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+
+namespace ostrel::ui {
+
+OstrelBtnVariant dialogActionVariant(bool primary, bool destructive)
+{
+    if (destructive)
+        return OstrelBtnVariant::Danger;
+    return primary ? OstrelBtnVariant::Primary : OstrelBtnVariant::Ghost;
+}
+
+DialogGaps dialogGaps(bool hasTitle, bool hasMessage, bool hasContent, bool hasActions)
+{
+    DialogGaps gaps;
+    if (hasTitle && (hasMessage || hasContent))
+        gaps.afterTitle = 10;
+    if (hasMessage && hasContent)
+        gaps.afterMessage = 12;
+    if (hasActions)
+        gaps.beforeActions = 20;
+    return gaps;
+}
+
+void OstrelDialogHandle::close(const QVariant &result)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    emit closeRequested(result);
+}
+
+void OstrelDialogHandle::finish(const QVariant &result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_closed = true;
+    emit finished(result);
+}
+
+namespace {
+
+constexpr auto kFrameBase = "qrc:/qt/qml/Ostrel/Ui/widgets/";
+
+// Opens one of the frames with its content; null (and a warning) when the context is in no
+// window or the frame could not be built.
+QObject *openFrame(QQuickItem *context, const char *frameFile, QVariantMap properties, OstrelDialogHandle *handle)
+{
+    QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    if (!engine || !context->window()) {
+        qWarning("[ui] a dialog was asked for outside a window");
+        return nullptr;
+    }
+    QQmlComponent component(engine, QUrl(QString::fromLatin1(kFrameBase) + QString::fromLatin1(frameFile)));
+    properties.insert(QStringLiteral("handle"), QVariant::fromValue<QObject *>(handle));
+    properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject *>(context->window()->contentItem()));
+    QObject *frame = component.createWithInitialProperties(properties, engine->rootContext());
+    if (!frame) {
+        qWarning().noquote() << "[ui] dialog frame failed:" << component.errorString();
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(frame, QQmlEngine::CppOwnership);
+    // A frame that goes away (its window closed) ends the wait with no result.
+    QObject::connect(frame, &QObject::destroyed, handle, [handle] { handle->finish({}); });
+    QMetaObject::invokeMethod(frame, "open");
+    return frame;
+}
+
+QCoro::Task<QVariant> runFrame(QQuickItem *context, const char *frameFile, QVariantMap properties)
+{
+    auto handle = std::make_unique<OstrelDialogHandle>();
+    QQmlEngine::setObjectOwnership(handle.get(), QQmlEngine::CppOwnership);
+    QPointer<QObject> frame = openFrame(context, frameFile, std::move(properties), handle.get());
+    if (!frame)
+        co_return QVariant();
+    const QVariant result = co_await qCoro(handle.get(), &OstrelDialogHandle::finished);
+    if (frame)
+        frame->deleteLater();
+    co_return result;
+}
+
+void callBack(QJSValue callback, QPointer<QQmlEngine> engine, const QVariant &result)
+{
+    if (!callback.isCallable() || !engine)
+        return;
+    callback.call({engine->toScriptValue(result)});
+}
+
+}  // namespace
+
+QCoro::Task<QVariant> showOstrelDialog(QQuickItem *context, QQmlComponent *content, QVariantMap properties)
+{
+    QVariantMap frame{
+        {QStringLiteral("tokens"), QVariant::fromValue<QObject *>(OstrelTokensObject::of(OstrelTheme::of(context)))},
+        {QStringLiteral("content"), QVariant::fromValue<QObject *>(content)},
+        {QStringLiteral("contentProperties"), properties},
+    };
+    co_return co_await runFrame(context, "OstrelDialogFrame.qml", std::move(frame));
+}
+
+QCoro::Task<bool> showOstrelConfirm(QQuickItem *context, QString cancelLabel, QString confirmLabel, QString body,
+                                    std::optional<QString> title, bool destructive)
+{
+    QVariantMap frame{
+        {QStringLiteral("tokens"), QVariant::fromValue<QObject *>(OstrelTokensObject::of(OstrelTheme::of(context)))},
+        {QStringLiteral("confirm"), QVariantMap{
+                                        {QStringLiteral("cancelLabel"), cancelLabel},
+                                        {QStringLiteral("confirmLabel"), confirmLabel},
+                                        {QStringLiteral("message"), body},
+                                        {QStringLiteral("title"), title.value_or(QString())},
+                                        {QStringLiteral("destructive"), destructive},
+                                    }},
+    };
+    const QVariant result = co_await runFrame(context, "OstrelDialogFrame.qml", std::move(frame));
+    co_return result.metaType() == QMetaType::fromType<bool>() && result.toBool();
+}
+
+QCoro::Task<QVariant> showOstrelScrollSheet(QQuickItem *context, QQmlComponent *sheet, QVariantMap properties,
+                                            std::optional<QColor> barrierColor)
+{
+    auto *controller = new OstrelSheetController;
+    QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+    QVariantMap frame{
+        {QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)},
+        {QStringLiteral("content"), QVariant::fromValue<QObject *>(sheet)},
+        {QStringLiteral("contentProperties"), properties},
+    };
+    if (barrierColor)
+        frame.insert(QStringLiteral("barrierColor"), *barrierColor);
+    const QVariant result = co_await runFrame(context, "OstrelScrollSheetFrame.qml", std::move(frame));
+    controller->deleteLater();  // after the closing transition
+    co_return result;
+}
+
+namespace {
+QCoro::Task<void> deliver(QCoro::Task<QVariant> task, QQuickItem *context, QJSValue callback)
+{
+    QPointer<QQmlEngine> engine = context ? qmlEngine(context) : nullptr;
+    const QVariant result = co_await task;
+    callBack(callback, engine, result);
+}
+}  // namespace
+
+void OstrelDialogs::show(QQuickItem *context, QQmlComponent *content, const QVariantMap &properties,
+                         const QJSValue &onClosed)
+{
+    deliver(showOstrelDialog(context, content, properties), context, onClosed);
+}
+
+void OstrelDialogs::confirm(QQuickItem *context, const QString &cancelLabel, const QString &confirmLabel,
+                            const QString &body, const QVariantMap &options, const QJSValue &onAnswer)
+{
+    const QString title = options.value(QStringLiteral("title")).toString();
+    auto answer = [](QCoro::Task<bool> task) -> QCoro::Task<QVariant> { co_return QVariant(co_await task); };
+    deliver(answer(showOstrelConfirm(context, cancelLabel, confirmLabel, body,
+                                     title.isEmpty() ? std::nullopt : std::optional<QString>(title),
+                                     options.value(QStringLiteral("destructive")).toBool())),
+            context, onAnswer);
+}
+
+void OstrelDialogs::showScrollSheet(QQuickItem *context, QQmlComponent *sheet, const QVariantMap &properties,
+                                    const QVariantMap &options, const QJSValue &onClosed)
+{
+    std::optional<QColor> barrier;
+    if (options.contains(QStringLiteral("barrierColor")))
+        barrier = options.value(QStringLiteral("barrierColor")).value<QColor>();
+    deliver(showOstrelScrollSheet(context, sheet, properties, barrier), context, onClosed);
+}
+
+QVariantMap OstrelDialogs::gaps(bool hasTitle, bool hasMessage, bool hasContent, bool hasActions) const
+{
+    const DialogGaps g = dialogGaps(hasTitle, hasMessage, hasContent, hasActions);
+    return {{QStringLiteral("afterTitle"), g.afterTitle},
+            {QStringLiteral("afterMessage"), g.afterMessage},
+            {QStringLiteral("beforeActions"), g.beforeActions}};
+}
+
+void OstrelDialogs::surfaceOpened(QQuickItem *surface) const { OstrelModalSurfaces::add(surface); }
+void OstrelDialogs::surfaceClosed(QQuickItem *surface) const { OstrelModalSurfaces::remove(surface); }
+
+}  // namespace ostrel::ui

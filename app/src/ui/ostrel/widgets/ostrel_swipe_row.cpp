@@ -1,0 +1,64 @@
+#include "ui/ostrel/widgets/ostrel_swipe_row.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ostrel::ui {
+
+qreal OstrelSwipeRowState::settleTarget(qreal value, qreal velocity)
+{
+    if (velocity < -kFlingVelocity)
+        return 1;
+    if (velocity > kFlingVelocity)
+        return 0;
+    return value > 0.5 ? 1 : 0;
+}
+
+OstrelSwipeRowState::OstrelSwipeRowState(QObject *parent) : QObject(parent)
+{
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setValue(v.toReal()); });
+}
+
+void OstrelSwipeRowState::setValue(qreal value)
+{
+    value = std::clamp<qreal>(value, 0, 1);
+    if (value == m_value)
+        return;
+    m_value = value;
+    emit valueChanged();
+}
+
+void OstrelSwipeRowState::drag(qreal dx)
+{
+    m_animation.stop();
+    m_target = std::clamp<qreal>(m_value - dx / kTravel, 0, 1);
+    setValue(m_target);
+}
+
+void OstrelSwipeRowState::settle(qreal velocity) { animateTo(settleTarget(m_value, velocity)); }
+
+bool OstrelSwipeRowState::tapContent()
+{
+    if (isOpen()) {
+        animateTo(0);
+        return false;
+    }
+    return true;
+}
+
+void OstrelSwipeRowState::animateTo(qreal target)
+{
+    m_animation.stop();
+    m_target = target;
+    const int duration = int(std::round(kDuration.count() * std::abs(target - m_value)));
+    if (duration <= 0) {
+        setValue(target);
+        return;
+    }
+    m_animation.setStartValue(m_value);
+    m_animation.setEndValue(target);
+    m_animation.setDuration(duration);
+    m_animation.start();
+}
+
+}  // namespace ostrel::ui

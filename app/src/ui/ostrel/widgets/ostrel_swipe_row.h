@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+
+namespace ostrel::ui {
+
+// The opening of a swipe row: 0 closed, 1 slid 144 px to the left (two actions of 72 px).
+// Drags follow the finger; a release faster than 300 px/s opens or closes in its direction,
+// a slower one opens only when more than half open. Travel takes 180 ms for the full way.
+class OstrelSwipeRowState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal value READ value NOTIFY valueChanged)
+    Q_PROPERTY(bool open READ isOpen NOTIFY valueChanged)
+    Q_PROPERTY(qreal offset READ offset NOTIFY valueChanged)
+
+public:
+    static constexpr qreal kActionWidth = 72;
+    static constexpr qreal kTravel = 2 * kActionWidth;
+    static constexpr qreal kFlingVelocity = 300;
+    static constexpr std::chrono::milliseconds kDuration{180};
+
+    // Where a release at velocity v (px/s, positive to the right) sends a row at `value`.
+    static qreal settleTarget(qreal value, qreal velocity);
+
+    explicit OstrelSwipeRowState(QObject *parent = nullptr);
+
+    qreal value() const { return m_value; }
+    bool isOpen() const { return m_value > 0; }
+    qreal offset() const { return -kTravel * m_value; }  // of the front layer
+    qreal target() const { return m_target; }
+
+    // A horizontal drag update of dx px (positive to the right).
+    Q_INVOKABLE void drag(qreal dx);
+    // The end of a horizontal drag.
+    Q_INVOKABLE void settle(qreal velocity);
+    // A tap on the row's content: closes an open row (and says false), else says true (run onTap).
+    Q_INVOKABLE bool tapContent();
+    // A tap on an action: starts closing; the caller runs the action at once.
+    Q_INVOKABLE void closeForAction() { animateTo(0); }
+
+signals:
+    void valueChanged();
+
+private:
+    void setValue(qreal value);
+    void animateTo(qreal target);
+
+    qreal m_value = 0;
+    qreal m_target = 0;
+    QVariantAnimation m_animation;
+};
+
+}  // namespace ostrel::ui
