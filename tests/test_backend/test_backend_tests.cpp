@@ -473,3 +473,16 @@ TEST_F(TestBackendTest, RedirectAndEchoHelpers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TestBackendTest, AnEncodedSlashStaysInsideItsPathSegment)
+{
+    const auto session = backend->createSession("dee@example.com");
+    const BackendReply reply = backend->call("GET", "/api/vpn/byo-servers/x%2Fconfig", {},
+                                             {{"Authorization", bearer(session.accessToken)}});
+    EXPECT_EQ(reply.status, 404);
+    EXPECT_EQ(reply.json()["detail"], "no own server x/config") << reply.body.toStdString();
+}
+
+}  // namespace

@@ -36,6 +36,7 @@ Request toRequest(const QHttpServerRequest &incoming)
     Request request;
     request.method = methodName(incoming.method());
     request.path = incoming.url().path(QUrl::FullyDecoded).toStdString();
+    request.encodedPath = incoming.url().path(QUrl::FullyEncoded).toStdString();
     request.query = incoming.url().query(QUrl::FullyEncoded).toStdString();
     for (const auto &[name, value] : incoming.headers())
         request.headers.emplace_back(name.toLower().toStdString(), value.toStdString());

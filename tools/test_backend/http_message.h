@@ -18,6 +18,7 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 struct Request {
     std::string method;  // upper case, "GET"
     std::string path;    // decoded, without the query
+    std::string encodedPath;  // as sent; the router splits this one, so "%2F" stays inside a segment
     std::string query;   // as sent, without "?"
     HeaderList headers;  // names in lower case, in arrival order
     std::string body;

@@ -1,5 +1,7 @@
 #include "router.h"
 
+#include <QByteArray>
+
 #include <map>
 #include <set>
 
@@ -7,21 +9,24 @@ namespace ostrel::backend {
 
 namespace {
 
+// Splits at "/" and then percent-decodes each segment, so an id holding an encoded "/" stays
+// one segment, as a real server sees it.
 std::vector<std::string> splitPath(const std::string &path)
 {
     std::vector<std::string> segments;
     std::string current;
+    const auto flush = [&] {
+        if (!current.empty())
+            segments.push_back(QByteArray::fromPercentEncoding(QByteArray::fromStdString(current)).toStdString());
+        current.clear();
+    };
     for (char c : path) {
-        if (c == '/') {
-            if (!current.empty())
-                segments.push_back(std::move(current));
-            current.clear();
-        } else {
+        if (c == '/')
+            flush();
+        else
             current += c;
-        }
     }
-    if (!current.empty())
-        segments.push_back(std::move(current));
+    flush();
     return segments;
 }
 
@@ -56,7 +61,7 @@ void Router::add(std::string method, std::string pattern, Handler handler)
 
 Response Router::dispatch(Request &request) const
 {
-    const std::vector<std::string> path = splitPath(request.path);
+    const std::vector<std::string> path = splitPath(request.encodedPath.empty() ? request.path : request.encodedPath);
     std::set<std::string> allowed;
     for (const Route &route : m_routes) {
         if (!matches(route.segments, path, nullptr))
