@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace ostrel::testing {
 
 namespace {
@@ -65,6 +68,8 @@ bool TestBackend::start(const QStringList &arguments)
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The back end dies with the test, even when the test crashes.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process->start(binDir + "/ostrel_test_backend", QStringList{"--port", "0"} + arguments);
     if (!m_process->waitForStarted(kStartTimeoutMs)) {
         ADD_FAILURE() << "cannot start the test back end: " << m_process->errorString().toStdString();
