@@ -134,29 +134,43 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     return false;
   }
   SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
-  bool ok = true;
-  bool listening = false;
-  while (!stop.raised()) {
+  const auto createInstance = [&] {
     // Remote clients are refused: the caller check can only vouch for local processes.
-    HANDLE pipe = CreateNamedPipeW(kPipeName, PIPE_ACCESS_DUPLEX,
-                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                   PIPE_UNLIMITED_INSTANCES, kMaxFrameBytes, kMaxFrameBytes, 0, &sa);
+    const HANDLE pipe =
+        CreateNamedPipeW(kPipeName, PIPE_ACCESS_DUPLEX,
+                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                         PIPE_UNLIMITED_INSTANCES, kMaxFrameBytes, kMaxFrameBytes, 0, &sa);
     if (pipe == INVALID_HANDLE_VALUE) {
       err = lastErrorText();
       logLine("pipe: create failed: " + err);
+    }
+    return pipe;
+  };
+  bool ok = true;
+  HANDLE listening = INVALID_HANDLE_VALUE;
+  if (!stop.raised()) {
+    listening = createInstance();
+    if (listening == INVALID_HANDLE_VALUE) {
       ok = false;
-      break;
-    }
-    if (!listening) {
+    } else {
       logLine("pipe: listening on " + fromWide(kPipeName));  // clients may connect from now on
-      listening = true;
     }
-    if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
-      CloseHandle(pipe);
-      continue;
-    }
-    std::thread([pipe, &dispatcher, &allowedClient] { handleConn(pipe, dispatcher, allowedClient); }).detach();
   }
+  while (listening != INVALID_HANDLE_VALUE && !stop.raised()) {
+    const bool connected = ConnectNamedPipe(listening, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+    // The next instance comes before this one is handed on or closed, so the pipe never
+    // vanishes: a client that comes meanwhile finds it busy and waits, never finds none.
+    const HANDLE next = createInstance();
+    if (connected) {
+      std::thread([pipe = listening, &dispatcher, &allowedClient] { handleConn(pipe, dispatcher, allowedClient); })
+          .detach();
+    } else {
+      CloseHandle(listening);
+    }
+    listening = next;
+    if (listening == INVALID_HANDLE_VALUE) ok = false;
+  }
+  if (listening != INVALID_HANDLE_VALUE) CloseHandle(listening);
   LocalFree(sd);
   return ok;
 }
