@@ -103,6 +103,10 @@ QCoro::Task<Json> MagicLinkAuthClient::send(Method method, QString path, std::op
 {
     const QUrl url = endpoint(path);
     const QString address = addressText(url);
+    // Held here: the call may outlive the client (a caller that stopped waiting).
+    const std::shared_ptr<HttpClient> transport = transport_;
+    const std::chrono::milliseconds timeout = timeout_;
+    const Clock clock = clock_;
 
     HttpRequest request;
     request.method = method == Method::Get ? QByteArray("GET") : QByteArray("POST");
@@ -115,7 +119,7 @@ QCoro::Task<Json> MagicLinkAuthClient::send(Method method, QString path, std::op
     try {
         // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice.
         CapForStatus noCap = [](int) { return std::numeric_limits<qint64>::max(); };
-        response = co_await sendBounded(*transport_, std::move(request), timeout_, std::move(noCap));
+        response = co_await sendBounded(*transport, std::move(request), timeout, std::move(noCap));
     } catch (const HttpTimeoutError &) {
         throw MagicLinkException(QStringLiteral("timeout contacting ") + address, std::nullopt, std::nullopt,
                                  std::current_exception());
@@ -138,7 +142,7 @@ QCoro::Task<Json> MagicLinkAuthClient::send(Method method, QString path, std::op
         const QString message = QStringLiteral("HTTP %1 from %2: %3")
                                     .arg(QString::number(response.status), address, magicLinkBodySnippet(text));
         const Json *problemObject = problem ? &*problem : nullptr;
-        if (auto pending = PendingRegistration::fromProblem(problemObject, clock_()))
+        if (auto pending = PendingRegistration::fromProblem(problemObject, clock()))
             throw RegistrationRequiredException(message, response.status, code, std::move(*pending));
         throw MagicLinkException(message, response.status, code);
     }

@@ -1,0 +1,331 @@
+#include "features/onboarding/presentation/onboard_welcome_view_model.h"
+
+#include "features/auth/application/magic_link_providers.h"
+#include "features/auth/presentation/auth_texts.h"
+#include "features/onboarding/presentation/magic_link_paste.h"
+
+#include <magic_link_auth_client.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace ostrel::onboarding {
+
+namespace {
+
+using auth::authText;
+
+enum Tone { Editorial = 0, Technical = 1, Bold = 2 };
+
+QString toneName(int tone)
+{
+    switch (tone) {
+    case Editorial:
+        return QStringLiteral("editorial");
+    case Bold:
+        return QStringLiteral("bold");
+    default:
+        return QStringLiteral("technical");
+    }
+}
+
+QVariantMap pillar(const QString &number, const QString &titleKey, const QString &bodyKey)
+{
+    return {{QStringLiteral("number"), authText(number)},
+            {QStringLiteral("title"), authText(titleKey)},
+            {QStringLiteral("body"), authText(bodyKey)}};
+}
+
+}  // namespace
+
+LinkRequestError linkRequestError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const api::MagicLinkException &e) {
+        if (!e.status())
+            return {QStringLiteral("auth.errors.panelUnreachable"), {}};
+        return {QStringLiteral("auth.errors.serverSaid"), {{QStringLiteral("message"), e.message()}}};
+    } catch (const std::exception &e) {
+        return {QStringLiteral("auth.errors.magicLinkSendFailed"),
+                {{QStringLiteral("message"), QString::fromUtf8(e.what())}}};
+    } catch (...) {
+        return {QStringLiteral("auth.errors.magicLinkSendFailed"),
+                {{QStringLiteral("message"), QStringLiteral("unknown error")}}};
+    }
+}
+
+OnboardWelcomeViewModel::OnboardWelcomeViewModel(core::ProviderContainer &container, auth::AuthNavigation navigation,
+                                                 auth::OneShotTimerFactory carouselTimers,
+                                                 auth::OneShotTimerFactory qrTimers, ClipboardReader readClipboard,
+                                                 ToneTagline toneTagline, QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
+      m_qrTimers(qrTimers ? std::move(qrTimers) : auth::qtOneShotTimers()),
+      m_carousel(carouselTimers ? carouselTimers() : auth::qtOneShotTimers()()),
+      m_readClipboard(readClipboard ? std::move(readClipboard) : ClipboardReader([] {
+          const QClipboard *clipboard = QGuiApplication::clipboard();
+          return clipboard ? clipboard->text() : QString();
+      })),
+      m_toneTagline(std::move(toneTagline))
+{
+    m_desktopDefault = container.read(auth::desktopSignInDefaultProvider);
+    setShowQr(m_desktopDefault);
+    restartCarousel();
+}
+
+OnboardWelcomeViewModel::~OnboardWelcomeViewModel()
+{
+    m_carousel->cancel();
+}
+
+void OnboardWelcomeViewModel::setTone(int tone)
+{
+    if (tone == m_tone)
+        return;
+    m_tone = tone;
+    emit toneChanged();
+    emit textsChanged();
+    emit formChanged();
+}
+
+void OnboardWelcomeViewModel::setEmailText(const QString &text)
+{
+    if (text == m_emailText)
+        return;
+    m_emailText = text;
+    emit formChanged();
+}
+
+void OnboardWelcomeViewModel::setEmailFocused(bool focused)
+{
+    if (focused == m_emailFocused)
+        return;
+    m_emailFocused = focused;
+    emit formChanged();
+    restartCarousel();
+}
+
+void OnboardWelcomeViewModel::selectSlide(int slide)
+{
+    if (slide != 0 && slide != 1)
+        return;
+    if (slide != m_slide) {
+        m_slide = slide;
+        emit slideChanged();
+    }
+    restartCarousel();
+}
+
+// Alternates every five seconds while the field has no focus, and also behind the QR panel.
+void OnboardWelcomeViewModel::restartCarousel()
+{
+    m_carousel->cancel();
+    if (m_emailFocused)
+        return;
+    m_carousel->start(kSlideInterval, [this] { selectSlide(1 - m_slide); });
+}
+
+QString OnboardWelcomeViewModel::sendLabel() const
+{
+    if (m_sending)
+        return authText(QStringLiteral("auth.sending"));
+    const QString label = authText(QStringLiteral("auth.emailMeMagicLink"));
+    return m_tone == Bold ? label.toUpper() : label;
+}
+
+QString OnboardWelcomeViewModel::errorText() const
+{
+    return m_errorKey.isEmpty() ? QString() : authText(m_errorKey, m_errorArguments);
+}
+
+QString OnboardWelcomeViewModel::panel() const
+{
+    if (m_showQr)
+        return QStringLiteral("qr");
+    return m_sentTo ? QStringLiteral("sent") : QStringLiteral("form");
+}
+
+QStringList OnboardWelcomeViewModel::sentBodyParts() const
+{
+    if (!m_sentTo)
+        return {};
+    const QString body = authText(QStringLiteral("auth.magicLinkSent.body"), {{QStringLiteral("email"), *m_sentTo}});
+    const QStringList pieces = body.split(*m_sentTo);
+    if (pieces.size() == 2)
+        return {pieces[0], *m_sentTo, pieces[1]};
+    return {body};
+}
+
+QVariantMap OnboardWelcomeViewModel::hero() const
+{
+    const QString tone = toneName(m_tone);
+    const QString base = QStringLiteral("onboarding.welcome.hero.") + tone;
+    QString subtitle;
+    if (m_tone == Technical)
+        subtitle = authText(QStringLiteral("onboarding.welcome.tagline"));
+    else if (m_toneTagline)
+        subtitle = m_toneTagline(m_tone);
+    return {{QStringLiteral("line1"), authText(base + QStringLiteral(".line1"))},
+            {QStringLiteral("accent"), authText(base + QStringLiteral(".accent"))},
+            {QStringLiteral("accentItalic"), m_tone == Editorial},
+            {QStringLiteral("weight"), m_tone == Editorial ? 500 : 700},
+            {QStringLiteral("subtitle"), subtitle},
+            {QStringLiteral("extraBottom"), m_tone == Bold ? 4 : 0}};
+}
+
+QVariantMap OnboardWelcomeViewModel::trust() const
+{
+    const QString base = QStringLiteral("onboarding.welcome.trust.") + toneName(m_tone);
+    return {{QStringLiteral("part1"), authText(base + QStringLiteral(".part1"))},
+            {QStringLiteral("accent"), authText(base + QStringLiteral(".accent"))},
+            {QStringLiteral("part2"), m_tone == Editorial ? authText(base + QStringLiteral(".part2")) : QString()},
+            {QStringLiteral("accentItalic"), m_tone == Editorial},
+            {QStringLiteral("weight"), m_tone == Editorial ? 500 : 700},
+            {QStringLiteral("extraBottom"), m_tone == Bold ? 4 : 0}};
+}
+
+QVariantList OnboardWelcomeViewModel::pillars() const
+{
+    const QString n1 = QStringLiteral("onboarding.welcome.pillars.n1");
+    const QString n2 = QStringLiteral("onboarding.welcome.pillars.n2");
+    if (m_tone == Technical) {
+        return {pillar(n1, QStringLiteral("onboarding.welcome.points.p1.title"),
+                       QStringLiteral("onboarding.welcome.points.p1.body")),
+                pillar(n2, QStringLiteral("onboarding.welcome.points.p2.title"),
+                       QStringLiteral("onboarding.welcome.points.p2.body"))};
+    }
+    const QString base = QStringLiteral("onboarding.welcome.pillars.") + toneName(m_tone);
+    return {pillar(n1, base + QStringLiteral(".p1.title"), base + QStringLiteral(".p1.body")),
+            pillar(n2, base + QStringLiteral(".p2.title"), base + QStringLiteral(".p2.body"))};
+}
+
+QVariantMap OnboardWelcomeViewModel::texts() const
+{
+    return {{QStringLiteral("privacyInfra"), QStringLiteral("◉ ") + authText(QStringLiteral("onboarding.welcome.privacyInfra"))},
+            {QStringLiteral("back"), authText(QStringLiteral("common.back"))},
+            {QStringLiteral("emailLabel"), authText(QStringLiteral("auth.emailLabel"))},
+            {QStringLiteral("emailPlaceholder"), authText(QStringLiteral("auth.emailPlaceholder"))},
+            {QStringLiteral("usePhone"), authText(QStringLiteral("auth.desktopQr.title"))},
+            {QStringLiteral("newHere"), authText(QStringLiteral("auth.newHere")).toUpper() + QLatin1Char(' ')},
+            {QStringLiteral("createAccount"), authText(QStringLiteral("auth.createAccountLink")).toUpper()},
+            {QStringLiteral("sentTitle"), authText(QStringLiteral("auth.magicLinkSent.title"))},
+            {QStringLiteral("paste"), authText(QStringLiteral("auth.pasteLoginLink"))},
+            {QStringLiteral("useDifferentEmail"), authText(QStringLiteral("auth.magicLinkSent.useDifferentEmail"))}};
+}
+
+void OnboardWelcomeViewModel::setError(QString key, QVariantMap arguments)
+{
+    m_errorKey = std::move(key);
+    m_errorArguments = std::move(arguments);
+    emit formChanged();
+}
+
+void OnboardWelcomeViewModel::sendMagicLink()
+{
+    if (m_sending)
+        return;
+    const QString email = m_emailText.trimmed();
+    if (!email.contains(QLatin1Char('@'))) {
+        setError(QStringLiteral("auth.enterValidEmail"));
+        return;
+    }
+    m_sending = true;
+    m_errorKey.clear();
+    m_errorArguments.clear();
+    m_sentTo.reset();
+    emit formChanged();
+    requestLink(email);
+}
+
+QCoro::Task<> OnboardWelcomeViewModel::requestLink(QString email)
+{
+    QPointer<OnboardWelcomeViewModel> self(this);
+    std::exception_ptr failure;
+    try {
+        auto client = m_container.read(auth::magicLinkClientProvider);
+        co_await client->requestLink(email);  // whatever it says, the link counts as sent
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;  // the screen is gone
+    m_sending = false;
+    if (failure) {
+        const LinkRequestError error = linkRequestError(failure);
+        m_errorKey = error.key;
+        m_errorArguments = error.arguments;
+    } else {
+        m_sentTo = email;
+    }
+    emit formChanged();
+}
+
+void OnboardWelcomeViewModel::pasteLoginLink()
+{
+    if (m_sending)
+        return;
+    const std::optional<QString> token = extractMagicToken(m_readClipboard().trimmed());
+    if (!token) {
+        setError(QStringLiteral("auth.errors.noLoginLinkInClipboard"));
+        return;
+    }
+    if (m_navigation.go)
+        m_navigation.go(verifyLocationFor(*token));
+}
+
+void OnboardWelcomeViewModel::useDifferentEmail()
+{
+    m_sentTo.reset();
+    m_errorKey.clear();
+    m_errorArguments.clear();
+    emit formChanged();
+}
+
+void OnboardWelcomeViewModel::usePhone()
+{
+    m_errorKey.clear();
+    m_errorArguments.clear();
+    setShowQr(true);
+}
+
+void OnboardWelcomeViewModel::setShowQr(bool show)
+{
+    if (show == m_showQr && (m_qr != nullptr) == show)
+        return;
+    m_showQr = show;
+    if (show) {
+        m_qr = new auth::DesktopQrSignInModel(m_container, m_qrTimers, {}, this);
+        connect(m_qr, &auth::DesktopQrSignInModel::useEmailRequested, this, [this] { setShowQr(false); });
+    } else if (m_qr) {
+        // The panel is gone: its polling ends with it.
+        m_qr->stop();
+        m_qr->deleteLater();
+        m_qr = nullptr;
+    }
+    emit formChanged();
+}
+
+void OnboardWelcomeViewModel::createAccount()
+{
+    if (!m_sending)
+        emit focusEmailRequested();
+}
+
+void OnboardWelcomeViewModel::back()
+{
+    if (m_navigation.canGoBack && m_navigation.canGoBack()) {
+        if (m_navigation.goBack)
+            m_navigation.goBack();
+        return;
+    }
+    if (m_navigation.go)
+        m_navigation.go(QStringLiteral("/home"));
+}
+
+void OnboardWelcomeViewModel::escapePressed()
+{
+    if (m_desktopDefault)
+        back();
+}
+
+}  // namespace ostrel::onboarding

@@ -1,0 +1,32 @@
+#include "features/onboarding/presentation/onboarding_screens.h"
+
+#include <QQmlEngine>
+
+namespace ostrel::onboarding {
+
+OnboardingScreens::OnboardingScreens(core::ProviderContainer &container, auth::AuthNavigation navigation,
+                                     OnboardWelcomeViewModel::ToneTagline toneTagline, QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
+      m_toneTagline(std::move(toneTagline))
+{
+}
+
+OnboardWelcomeViewModel *OnboardingScreens::welcomeModel(QObject *owner)
+{
+    return new OnboardWelcomeViewModel(m_container, m_navigation, auth::qtOneShotTimers(), auth::qtOneShotTimers(), {},
+                                       m_toneTagline, owner);
+}
+
+void registerOnboardingQmlTypes(OnboardingScreens *screens)
+{
+    qmlRegisterSingletonInstance("Ostrel.Onboarding", 1, 0, "OnboardingScreens", screens);
+    qmlRegisterUncreatableType<OnboardWelcomeViewModel>("Ostrel.Onboarding", 1, 0, "OnboardWelcomeViewModel",
+                                                        QStringLiteral("made by OnboardingScreens"));
+}
+
+QUrl onboardWelcomeScreenUrl()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Onboarding/OstrelOnboardWelcomeScreen.qml"));
+}
+
+}  // namespace ostrel::onboarding
