@@ -1,7 +1,6 @@
 #include "ui/ostrel/primitives/ostrel_text.h"
 
 #include <QFontDatabase>
-#include <QHash>
 
 // The toolkit's font resolution (exported by Qt GUI): turns a fractional pixel size into
 // the point size that gives exactly that many pixels.
@@ -11,64 +10,56 @@ namespace ostrel::ui {
 
 namespace {
 
-struct LoadedFonts {
-    bool ok = true;
-    QHash<QString, QString> family;  // name asked for -> family in the file
+// The families inside the shipped files, by the names the faces are asked for.
+struct Face {
+    const char *name;
+    const char *family;
 };
-
-const LoadedFonts &loadFonts()
-{
-    static const LoadedFonts loaded = [] {
-        LoadedFonts fonts;
-        struct File {
-            const char *name;
-            const char *path;
-        };
-        const File files[] = {
-            {OstrelFonts::kSans, ":/ostrel/fonts/SpaceGrotesk_400Regular.ttf"},
-            {OstrelFonts::kSans, ":/ostrel/fonts/SpaceGrotesk_500Medium.ttf"},
-            {OstrelFonts::kSans, ":/ostrel/fonts/SpaceGrotesk_600SemiBold.ttf"},
-            {OstrelFonts::kSans, ":/ostrel/fonts/SpaceGrotesk_700Bold.ttf"},
-            {OstrelFonts::kMono, ":/ostrel/fonts/JetBrainsMono-Regular.ttf"},
-            {OstrelFonts::kMono, ":/ostrel/fonts/JetBrainsMono-Medium.ttf"},
-            {OstrelFonts::kMono, ":/ostrel/fonts/JetBrainsMono-SemiBold.ttf"},
-            {OstrelFonts::kMono, ":/ostrel/fonts/JetBrainsMono-Bold.ttf"},
-            {OstrelFonts::kMono, ":/ostrel/fonts/JetBrainsMono-ExtraBold.ttf"},
-            {OstrelFonts::kFlags, ":/ostrel/fonts/TwemojiCountryFlags.ttf"},
-        };
-        for (const File &file : files) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file.path));
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (id < 0 || families.isEmpty()) {
-                qWarning("[ui] font %s could not be loaded", file.path);
-                fonts.ok = false;
-                continue;
-            }
-            fonts.family.insert(QString::fromLatin1(file.name), families.first());
-        }
-        // No free face of that name exists; the wordmark's initial falls back to the mono face.
-        fonts.family.insert(QString::fromLatin1(OstrelFonts::kWordmarkInitial),
-                            fonts.family.value(QString::fromLatin1(OstrelFonts::kMono)));
-        for (auto it = fonts.family.cbegin(); it != fonts.family.cend(); ++it) {
-            if (!it.value().isEmpty() && it.key() != it.value())
-                QFont::insertSubstitution(it.key(), it.value());
-        }
-        // Flags inside sans and mono texts come from the flag font where the platform can
-        // draw its colour glyphs.
-        const QString flags = fonts.family.value(QString::fromLatin1(OstrelFonts::kFlags));
-        if (!flags.isEmpty()) {
-            for (const char *face : {OstrelFonts::kSans, OstrelFonts::kMono})
-                QFont::insertSubstitution(fonts.family.value(QString::fromLatin1(face)), flags);
-        }
-        return fonts;
-    }();
-    return loaded;
-}
+constexpr Face kFaces[] = {
+    {OstrelFonts::kSans, "Space Grotesk"},
+    {OstrelFonts::kMono, "JetBrains Mono"},
+    {OstrelFonts::kFlags, "Twemoji Mozilla"},
+    // No free face of that name exists; the wordmark's initial uses the mono face.
+    {OstrelFonts::kWordmarkInitial, "JetBrains Mono"},
+};
 
 QString familyFor(const char *name)
 {
-    const QString family = loadFonts().family.value(QString::fromLatin1(name));
-    return family.isEmpty() ? QString::fromLatin1(name) : family;
+    for (const Face &face : kFaces) {
+        if (qstrcmp(face.name, name) == 0)
+            return QString::fromLatin1(face.family);
+    }
+    return QString::fromLatin1(name);
+}
+
+bool loadFonts()
+{
+    static const bool loaded = [] {
+        bool ok = true;
+        const char *files[] = {
+            "SpaceGrotesk_400Regular.ttf", "SpaceGrotesk_500Medium.ttf", "SpaceGrotesk_600SemiBold.ttf",
+            "SpaceGrotesk_700Bold.ttf",    "JetBrainsMono-Regular.ttf",  "JetBrainsMono-Medium.ttf",
+            "JetBrainsMono-SemiBold.ttf",  "JetBrainsMono-Bold.ttf",     "JetBrainsMono-ExtraBold.ttf",
+            "TwemojiCountryFlags.ttf",
+        };
+        for (const char *file : files) {
+            const QString path = QStringLiteral(":/ostrel/fonts/") + QString::fromLatin1(file);
+            if (QFontDatabase::addApplicationFont(path) < 0) {
+                qWarning("[ui] font %s could not be loaded", file);
+                ok = false;
+            }
+        }
+        for (const Face &face : kFaces) {
+            if (qstrcmp(face.name, face.family) != 0)
+                QFont::insertSubstitution(QString::fromLatin1(face.name), QString::fromLatin1(face.family));
+        }
+        // Flags inside sans and mono texts come from the flag font where the platform can
+        // draw its colour glyphs.
+        for (const char *text : {OstrelFonts::kSans, OstrelFonts::kMono})
+            QFont::insertSubstitution(familyFor(text), familyFor(OstrelFonts::kFlags));
+        return ok;
+    }();
+    return loaded;
 }
 
 void applySize(QFont &font, qreal size)
@@ -121,7 +112,7 @@ QStringList themeFallback()
             QStringLiteral("Roboto"),        QStringLiteral("sans-serif")};
 }
 
-bool registerOstrelFonts() { return loadFonts().ok; }
+bool registerOstrelFonts() { return loadFonts(); }
 QString sansFamily() { return familyFor(kSans); }
 QString monoFamily() { return familyFor(kMono); }
 QString flagFamily() { return familyFor(kFlags); }

@@ -31,19 +31,22 @@ AppIconService::AppIconService(platform::MethodChannel channel) : m_channel(std:
 QCoro::Task<bool> AppIconService::isSupported() const
 {
     QVariant answer;
+    bool available = true;
     try {
         answer = co_await m_channel.invokeMethod(QStringLiteral("supportsAlternateIcons"));
     } catch (const MethodChannelError &e) {
         if (!e.isNotAvailable())
             throw;
-        co_return false;
+        available = false;
     }
-    co_return answer.isValid() && !answer.isNull() && answer.toBool();
+    const bool supported = available && answer.isValid() && !answer.isNull() && answer.toBool();
+    co_return supported;
 }
 
 QCoro::Task<AppIconChangeResult> AppIconService::set(OstrelAppIcon icon) const
 {
-    if (!co_await isSupported())
+    const bool supported = co_await isSupported();
+    if (!supported)
         throw AppIconUnsupportedException(QStringLiteral("This device does not support alternate launcher icons."));
     QVariantMap arguments;
     arguments.insert(QStringLiteral("iconName"), icon == OstrelAppIcon::Classic ? QVariant() : QVariant(appIconName(icon)));

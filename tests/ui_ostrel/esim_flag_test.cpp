@@ -1,0 +1,56 @@
+#include "qt_print.h"
+#include "ui/ostrel/widgets/esim_flag.h"
+
+#include <gtest/gtest.h>
+
+using namespace ostrel::ui;
+
+namespace {
+
+TEST(EsimFlag, PlanBadges)
+{
+    struct Case {
+        QStringList countries;
+        bool regional;
+        const char *code;  // image code, empty for a pill
+        const char *pill;
+    };
+    const Case cases[] = {
+        {{"gb"}, false, "gb", ""},
+        {{"GB-SCT"}, false, "gb", ""},
+        {{"PR"}, false, "us", ""},
+        {{"FR", "DE"}, false, "", "EU"},
+        {{"FR", "JP"}, false, "", "GLOBAL"},
+        {{"DE"}, true, "", "EU"},
+        {{}, false, "", "GLOBAL"},
+    };
+    for (const Case &c : cases) {
+        const EsimFlagSpec spec = EsimFlagSpec::plan(c.countries, c.regional);
+        EXPECT_EQ(spec.flagCode(), QString::fromLatin1(c.code)) << c.countries.join(',').toStdString();
+        if (*c.pill) {
+            EXPECT_EQ(spec.pillText(), QString::fromLatin1(c.pill)) << c.countries.join(',').toStdString();
+        }
+    }
+    EXPECT_EQ(EsimFlagSpec::plan({"FR", "DE"}, false, QStringLiteral("asia")).pillText(), QStringLiteral("ASIA"));
+}
+
+TEST(EsimFlag, OwnedEsimPrefersItsCountry)
+{
+    EXPECT_EQ(EsimFlagSpec::esim({"FR", "DE"}, QStringLiteral("de"), std::nullopt).flagCode(), QStringLiteral("de"));
+    EXPECT_EQ(EsimFlagSpec::esim({"FR", "DE"}, std::nullopt, QStringLiteral("europe")).pillText(), QStringLiteral("EU"));
+    EXPECT_EQ(EsimFlagSpec::esim({"FR"}, std::nullopt, std::nullopt).flagCode(), QStringLiteral("fr"));
+}
+
+TEST(EsimFlag, EmojiAndPillSize)
+{
+    EXPECT_EQ(EsimFlagSpec::plan({"GB"}, false).emoji(), QString::fromUtf8("\U0001F1EC\U0001F1E7"));
+    EXPECT_EQ(EsimFlagSpec::plan({}, true, std::nullopt, QStringLiteral(" \U0001F30D ")).emoji(), QString::fromUtf8("\U0001F30D"));
+    EXPECT_EQ(EsimFlagSpec::plan({}, true).emoji(), QString::fromUtf8("\U0001F310"));
+    EXPECT_EQ(flagPillFontSize(20), 9);
+    EXPECT_EQ(flagPillFontSize(30), 0.34 * 30);
+    EXPECT_EQ(flagPillFontSize(40), 12);
+    // No flag images ship yet: the emoji stands in.
+    EXPECT_TRUE(flagImageSource(QStringLiteral("gb")).isEmpty());
+}
+
+}  // namespace

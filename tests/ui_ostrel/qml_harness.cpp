@@ -1,0 +1,159 @@
+#include "qml_harness.h"
+
+#include "ui/ostrel/ostrel_ui.h"
+#include "l10n/translation_provider.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+QMutex g_lock;
+QStringList *g_warnings = nullptr;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        // The environment, not the QML under test.
+        if (!message.startsWith(QLatin1String("QStandardPaths:"))) {
+            QMutexLocker locker(&g_lock);
+            if (g_warnings)
+                g_warnings->append(message);
+        }
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+}  // namespace
+
+QQmlEngine &QmlHarness::engine()
+{
+    // Kept until the process ends.
+    static QQmlEngine *const shared = [] {
+        auto *e = new QQmlEngine;
+        ostrel::ui::registerOstrelUi(*e);
+        return e;
+    }();
+    return *shared;
+}
+
+QmlHarness::QmlHarness()
+{
+    {
+        QMutexLocker locker(&g_lock);
+        g_warnings = new QStringList;
+    }
+    g_previous = qInstallMessageHandler(collect);
+    engine();
+}
+
+QmlHarness::~QmlHarness()
+{
+    m_root.reset();
+    m_window.reset();
+    qInstallMessageHandler(g_previous);
+    QMutexLocker locker(&g_lock);
+    delete g_warnings;
+    g_warnings = nullptr;
+}
+
+QStringList QmlHarness::warnings() const
+{
+    QMutexLocker locker(&g_lock);
+    return g_warnings ? *g_warnings : QStringList();
+}
+
+void QmlHarness::clearWarnings()
+{
+    QMutexLocker locker(&g_lock);
+    if (g_warnings)
+        g_warnings->clear();
+}
+
+QQuickItem *QmlHarness::show(const QByteArray &qml, const QVariantMap &properties)
+{
+    QQmlComponent component(&engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/ui_ostrel_test/Test.qml")));
+    QObject *object = component.createWithInitialProperties(properties);
+    if (!object) {
+        QMutexLocker locker(&g_lock);
+        if (g_warnings)
+            g_warnings->append(component.errorString());
+        return nullptr;
+    }
+    return place(object);
+}
+
+QQuickItem *QmlHarness::showFile(const QString &qrcPath, const QVariantMap &properties)
+{
+    QQmlComponent component(&engine(), QUrl(qrcPath));
+    QObject *object = component.createWithInitialProperties(properties);
+    if (!object) {
+        QMutexLocker locker(&g_lock);
+        if (g_warnings)
+            g_warnings->append(component.errorString());
+        return nullptr;
+    }
+    return place(object);
+}
+
+QQuickItem *QmlHarness::place(QObject *object)
+{
+    auto *item = qobject_cast<QQuickItem *>(object);
+    m_root.reset(object);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setColor(Qt::white);
+    if (!item)
+        return nullptr;
+    item->setParentItem(m_window->contentItem());
+    const int w = qMax(1, qRound(item->width() > 0 ? item->width() : item->implicitWidth()));
+    const int h = qMax(1, qRound(item->height() > 0 ? item->height() : item->implicitHeight()));
+    m_window->resize(w, h);
+    m_window->show();
+    waitForFrame();
+    return item;
+}
+
+void QmlHarness::waitForFrame()
+{
+    if (!m_window)
+        return;
+    QEventLoop loop;
+    QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    m_window->contentItem()->update();
+    m_window->update();
+    loop.exec();
+}
+
+QImage QmlHarness::grab()
+{
+    waitForFrame();
+    return m_window ? m_window->grabWindow() : QImage();
+}
+
+int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > tolerance || std::abs(qGreen(p[col]) - qGreen(q[col])) > tolerance ||
+                std::abs(qBlue(p[col]) - qBlue(q[col])) > tolerance || std::abs(qAlpha(p[col]) - qAlpha(q[col])) > tolerance)
+                ++differing;
+        }
+    }
+    return differing;
+}

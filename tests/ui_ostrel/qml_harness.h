@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+// Loads design-system QML offscreen (software scene graph) and renders it. Every warning the
+// toolkit prints while a harness lives is collected: QML must render without any. All
+// harnesses share one engine (the Texts singleton of Ostrel.L10n serves one engine only).
+class QmlHarness {
+public:
+    QmlHarness();
+    ~QmlHarness();
+
+    static QQmlEngine &engine();
+    // Builds an item from QML text (imports are the caller's) or from a module file, shows it
+    // in its own window sized to it, and waits for a frame.
+    QQuickItem *show(const QByteArray &qml, const QVariantMap &properties = {});
+    QQuickItem *showFile(const QString &qrcPath, const QVariantMap &properties = {});
+    // Renders the window as it is now.
+    QImage grab();
+    QQuickWindow *window() { return m_window.get(); }
+    // Runs the event loop until the next frame is on screen.
+    void waitForFrame();
+
+    QStringList warnings() const;
+    void clearWarnings();
+
+private:
+    QQuickItem *place(QObject *object);
+
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QObject> m_root;
+};
+
+// Compares two images channel by channel: how many pixels differ by more than `tolerance`.
+int differingPixels(const QImage &a, const QImage &b, int tolerance);

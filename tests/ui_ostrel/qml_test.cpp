@@ -1,0 +1,274 @@
+#include "qt_print.h"
+#include "qml_harness.h"
+
+#include "ui/ostrel/primitives/ostrel_theme.h"
+#include "ui/ostrel/shell/ostrel_tab.h"
+#include "ui/ostrel/widgets/ostrel_dialogs.h"
+#include "ui/ostrel/widgets/ostrel_network_graph.h"
+#include "ui/ostrel/widgets/ostrel_toast.h"
+
+#include "support.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ostrel::ui;
+
+namespace {
+
+QQuickItem *findNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *findWithLabel(QQuickItem *root, const QString &label)
+{
+    if (!root)
+        return nullptr;
+    if (root->property("label").toString() == label && root->metaObject()->indexOfMethod("press()") >= 0)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findWithLabel(child, label))
+            return found;
+    }
+    return nullptr;
+}
+
+OstrelTheme *themeOf(QObject *item) { return qobject_cast<OstrelTheme *>(qmlAttachedPropertiesObject<OstrelTheme>(item, true)); }
+
+TEST(Gallery, RendersEveryControlInBothModesWithoutAWarning)
+{
+    QmlHarness harness;
+    QQuickItem *gallery = harness.showFile(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/gallery/OstrelGallery.qml"));
+    ASSERT_TRUE(gallery) << harness.warnings().join('\n').toStdString();
+    const QImage image = harness.grab();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(4, 4), QColor::fromRgba(OstrelTokens::light().bg));
+    EXPECT_EQ(image.pixelColor(404, 4), QColor::fromRgba(OstrelTokens::dark().bg));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(Theme, InheritedAlongTheTreeAndNotifiedOnlyForAnotherSet)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            width: 10; height: 10
+            OstrelTheme.tokens: OstrelTokenSets.dark
+            Item { objectName: "middle"; Item { objectName: "leaf"; property bool dark: OstrelTheme.dark } }
+            Item { objectName: "light"; OstrelTheme.tokens: OstrelTokenSets.light }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickItem *leaf = findNamed(root, "leaf");
+    QQuickItem *light = findNamed(root, "light");
+    EXPECT_TRUE(leaf->property("dark").toBool());
+    QSignalSpy changes(themeOf(leaf), &OstrelTheme::tokensChanged);
+    themeOf(root)->setTokensObject(OstrelTokensObject::of(OstrelTokens::dark()));  // the same set again
+    EXPECT_EQ(changes.count(), 0);
+    themeOf(root)->setTokensObject(OstrelTokensObject::of(OstrelTokens::light()));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(leaf->property("dark").toBool());
+    // Moved under another scope, it takes that scope's set.
+    themeOf(root)->setTokensObject(OstrelTokensObject::of(OstrelTokens::dark()));
+    EXPECT_TRUE(leaf->property("dark").toBool());
+    leaf->setParentItem(light);
+    EXPECT_FALSE(leaf->property("dark").toBool());
+    EXPECT_EQ(&OstrelTheme::of(leaf), &OstrelTokens::light());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(TabBar, HiddenTabsShareTheWidthAndBadgesNeedAVisibleTab)
+{
+    QmlHarness harness;
+    QQuickItem *bar = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        OstrelTabBar {
+            width: 412
+            current: OstrelTab.Settings
+            hidden: [OstrelTab.Vpn, OstrelTab.Esim, OstrelTab.Call]
+            badged: [OstrelTab.Settings, OstrelTab.Call]
+        }
+    )");
+    ASSERT_TRUE(bar) << harness.warnings().join('\n').toStdString();
+    EXPECT_FALSE(findNamed(bar, "tab.vpn"));
+    QQuickItem *affiliate = findNamed(bar, "tab.affiliate");
+    QQuickItem *settings = findNamed(bar, "tab.settings");
+    ASSERT_TRUE(affiliate && settings);
+    EXPECT_EQ(affiliate->width(), 200);
+    EXPECT_EQ(settings->width(), 200);
+    QSignalSpy selected(bar, SIGNAL(selected(int)));
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, settings->mapToScene(QPointF(100, 5)).toPoint());
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.first().first().toInt(), int(OstrelTab::Settings));
+    EXPECT_TRUE(findNamed(settings, "tab-badge")->isVisible());
+    EXPECT_FALSE(findNamed(affiliate, "tab-badge")->isVisible());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(NavBar, KeepsItsHeightWithoutATitle)
+{
+    QmlHarness harness;
+    QQuickItem *bar = harness.show("import QtQuick\nimport Ostrel.Ui\nOstrelNavBar { width: 360 }");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->height(), 44);
+}
+
+TEST(Toasts, FloatAboveVisibleBarsOnly)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            width: 400; height: 800
+            OstrelToastAvoid {
+                objectName: "bar"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                Rectangle { implicitHeight: 64; color: "gray" }
+            }
+            OstrelToastHost { objectName: "host" }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    auto *messenger = findNamed(root, "host")->property("messenger").value<OstrelToastMessenger *>();
+    ASSERT_TRUE(messenger);
+    QQuickItem *bar = findNamed(root, "bar");
+    EXPECT_EQ(bar->height(), 64);
+    showOstrelToast(root, QStringLiteral("Saved"));
+    EXPECT_EQ(messenger->bottomMargin(), 72);
+    messenger->hideCurrent();
+    bar->setVisible(false);  // an inactive tab
+    messenger->showOstrelToast(QStringLiteral("Saved"));
+    EXPECT_EQ(messenger->bottomMargin(), 12);
+    messenger->hideCurrent();
+    bar->setVisible(true);
+    // A modal dialog over the page: the bar under it raises nothing.
+    auto dialog = showOstrelConfirm(root, QStringLiteral("Cancel"), QStringLiteral("OK"), QStringLiteral("Sure?"));
+    harness.waitForFrame();
+    messenger->showOstrelToast(QStringLiteral("Saved"));
+    EXPECT_EQ(messenger->bottomMargin(), 12);
+    QTest::keyClick(harness.window(), Qt::Key_Escape);
+    EXPECT_FALSE(waitOrThrow(std::move(dialog)));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(Dialogs, ConfirmAnswersTrueOnlyForConfirm)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show("import QtQuick\nimport Ostrel.Ui\nItem { width: 400; height: 600; OstrelTheme.tokens: OstrelTokenSets.dark }");
+    ASSERT_TRUE(page);
+    auto confirmed = showOstrelConfirm(page, QStringLiteral("Cancel"), QStringLiteral("Delete"), QStringLiteral("Delete it?"),
+                                       QStringLiteral("Delete"), true);
+    harness.waitForFrame();
+    QQuickItem *overlay = harness.window()->contentItem();
+    QQuickItem *remove = findWithLabel(overlay, QStringLiteral("Delete"));
+    QQuickItem *cancel = findWithLabel(overlay, QStringLiteral("Cancel"));
+    ASSERT_TRUE(remove && cancel);
+    // The dialog carries the caller's tokens; destructive confirm is the danger button.
+    EXPECT_TRUE(themeOf(remove)->dark());
+    EXPECT_EQ(remove->property("variant").toInt(), int(OstrelBtnVariant::Danger));
+    EXPECT_EQ(cancel->property("variant").toInt(), int(OstrelBtnVariant::Ghost));
+    EXPECT_LT(cancel->mapToScene(QPointF()).x(), remove->mapToScene(QPointF()).x());
+    QMetaObject::invokeMethod(remove, "press");
+    EXPECT_TRUE(waitOrThrow(std::move(confirmed)));
+
+    // A tap on the barrier answers false.
+    auto dismissed = showOstrelConfirm(page, QStringLiteral("Cancel"), QStringLiteral("OK"), QStringLiteral("Sure?"));
+    harness.waitForFrame();
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(waitOrThrow(std::move(dismissed)));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(TapOutside, ReleasesTheTextFocusOnlyForUnclaimedTaps)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        TapOutsideToDismissKeyboard {
+            width: 400; height: 400
+            OstrelInput { objectName: "input"; width: 400; label: "Name" }
+            MouseArea { objectName: "button"; y: 200; width: 100; height: 40 }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickItem *field = findNamed(root, "input")->property("field").value<QQuickItem *>();
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(50, 220));  // a control claims it
+    EXPECT_TRUE(field->hasActiveFocus());
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(300, 350));  // empty space
+    EXPECT_FALSE(field->hasActiveFocus());
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(300, 350));  // nothing focused: nothing happens
+    EXPECT_FALSE(field->hasActiveFocus());
+}
+
+TEST(NetworkGraph, TickerRunsOnlyWhileShown)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            width: 300; height: 160
+            Item { objectName: "tab"; anchors.fill: parent
+                OstrelNetworkGraph { objectName: "graph"; anchors.fill: parent; connected: true; down: [0, 2000]; up: [0, 100] } }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    auto *graph = qobject_cast<OstrelNetworkGraph *>(findNamed(root, "graph"));
+    ASSERT_TRUE(graph);
+    EXPECT_TRUE(graph->ticking());
+    EXPECT_EQ(graph->animation().yMax, graph->animation().targetYMax);  // no easing on first show
+    findNamed(root, "tab")->setVisible(false);
+    EXPECT_FALSE(graph->ticking());
+    findNamed(root, "tab")->setVisible(true);
+    EXPECT_TRUE(graph->ticking());
+}
+
+TEST(SwipeRow, ActionTapClosesAndRunsOnce)
+{
+    QmlHarness harness;
+    QQuickItem *row = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        OstrelSwipeRow {
+            width: 360; height: 56
+            rowKey: "row"; firstActionKey: "first"; secondActionKey: "second"
+            firstLabel: "Rename"; secondLabel: "Delete"
+            property int seconds: 0
+            property int taps: 0
+            onSecondTriggered: seconds++
+            onTapped: taps++
+            Component.onCompleted: swipe.drag(-144)
+        }
+    )");
+    ASSERT_TRUE(row) << harness.warnings().join('\n').toStdString();
+    harness.waitForFrame();
+    QQuickItem *second = findNamed(row, "second");
+    ASSERT_TRUE(second);
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, second->mapToScene(QPointF(36, 28)).toPoint());
+    EXPECT_EQ(row->property("seconds").toInt(), 1);
+    auto *swipe = row->property("swipe").value<QObject *>();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return swipe->property("value").toReal() == 0; }, 5000));
+    EXPECT_EQ(row->property("taps").toInt(), 0);
+}
+
+}  // namespace
