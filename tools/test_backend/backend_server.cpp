@@ -63,6 +63,14 @@ BackendServer::BackendServer(QObject *parent) : QObject(parent)
     addPushRoutes(m_router, m_store);
     addDriveP2pRoutes(m_router, m_store);
     addIpOwnersRoutes(m_router, m_store);
+    addEsimRoutes(m_router, m_store);
+    addAffiliateRoutes(m_router, m_store);
+    addBillingRoutes(m_router, m_store);
+    addMailRoutes(m_router, m_store);
+    addVaultRoutes(m_router, m_store);
+    addAgentsRoutes(m_router, m_store);
+    addTicketsRoutes(m_router, m_store);
+    addDriveRoutes(m_router, m_store);
     addControlRoutes(m_router, m_store, m_faults, m_log);
 
     // No routes of the HTTP server's own: every request arrives here.

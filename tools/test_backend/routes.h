@@ -18,6 +18,14 @@ void addI18nRoutes(Router &router, Store &store);
 void addPushRoutes(Router &router, Store &store);
 void addDriveP2pRoutes(Router &router, Store &store);
 void addIpOwnersRoutes(Router &router, Store &store);
+void addEsimRoutes(Router &router, Store &store);
+void addAffiliateRoutes(Router &router, Store &store);
+void addBillingRoutes(Router &router, Store &store);
+void addMailRoutes(Router &router, Store &store);
+void addVaultRoutes(Router &router, Store &store);
+void addAgentsRoutes(Router &router, Store &store);
+void addTicketsRoutes(Router &router, Store &store);
+void addDriveRoutes(Router &router, Store &store);
 // /__control/ (faults, request log, sessions for tests) and /__test/ (echo, redirect).
 void addControlRoutes(Router &router, Store &store, FaultTable &faults, RequestLog &log);
 

@@ -1,0 +1,181 @@
+#include "area_state.h"
+#include "envelope.h"
+#include "router.h"
+#include "routes.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <vector>
+
+namespace ostrel::backend {
+
+namespace {
+
+constexpr long long kMinIterations = 600000;
+
+struct Item {
+    long long id;
+    std::string kind;
+    std::string ciphertext;
+    std::string iv;
+    std::string createdAt;
+    std::string updatedAt;
+
+    Json toJson() const
+    {
+        return Json{{"id", id},
+                    {"kind", kind},
+                    {"ciphertext", ciphertext},
+                    {"iv", iv},
+                    {"created_at", createdAt},
+                    {"updated_at", updatedAt}};
+    }
+};
+
+struct Vault {
+    Json profile;  // null until the device creates one
+    std::vector<Item> items;
+    long long nextItem = 1;
+};
+
+bool isBase64(const std::string &text, std::size_t decodedSize = 0)
+{
+    if (text.empty())
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && (decodedSize == 0 || std::size_t(decoded.decoded.size()) == decodedSize);
+}
+
+// The refusal for a profile body, or none. Wrapped keys are nonce, key and tag: 60 bytes.
+std::optional<Response> profileProblem(const std::optional<Json> &body, bool withRecovery)
+{
+    if (!body)
+        return okRefusal(422, "validation", "The key profile must be a JSON object.");
+    Json details = Json::object();
+    if (!isBase64(textMember(body, "kdf_salt"), 16))
+        details["kdf_salt"] = "16 bytes in base64";
+    const Json iterations = body->value("kdf_iterations", Json());
+    if (!iterations.is_number_integer() || iterations.get<long long>() < kMinIterations)
+        details["kdf_iterations"] = "at least 600000";
+    if (!isBase64(textMember(body, "wrapped_by_master"), 60))
+        details["wrapped_by_master"] = "60 bytes in base64";
+    if (withRecovery) {
+        if (!isBase64(textMember(body, "recovery_kdf_salt"), 16))
+            details["recovery_kdf_salt"] = "16 bytes in base64";
+        if (!isBase64(textMember(body, "wrapped_by_recovery"), 60))
+            details["wrapped_by_recovery"] = "60 bytes in base64";
+    }
+    if (!details.empty())
+        return okRefusal(422, "validation", "The key profile is not complete.", std::move(details));
+    return std::nullopt;
+}
+
+std::optional<Response> itemProblem(const std::optional<Json> &body)
+{
+    const std::string ciphertext = textMember(body, "ciphertext");
+    if (!isBase64(ciphertext) || QByteArray::fromBase64(QByteArray::fromStdString(ciphertext)).size() < 17)
+        return okRefusal(422, "validation", "ciphertext must be base64 of the encrypted entry and its tag.");
+    if (!isBase64(textMember(body, "iv"), 12))
+        return okRefusal(422, "validation", "iv must be base64 of a 12-byte nonce.");
+    if (textMember(body, "kind").empty())
+        return okRefusal(422, "validation", "kind is required.");
+    return std::nullopt;
+}
+
+Item *itemOf(Vault &vault, const std::string &id)
+{
+    for (Item &item : vault.items) {
+        if (std::to_string(item.id) == id)
+            return &item;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void addVaultRoutes(Router &router, Store &store)
+{
+    auto vaults = std::make_shared<PerUser<Vault>>([](const User &) { return Vault{}; });
+
+    router.get("/api/me/vault/profile", signedInOk(store, [vaults](const Caller &caller, const Request &) {
+        const Vault &vault = vaults->of(*caller.user);
+        return okAnswer(Json{{"profile", vault.profile}, {"min_kdf_iterations", kMinIterations}});
+    }));
+
+    router.post("/api/me/vault/profile", signedInOk(store, [vaults](const Caller &caller, const Request &request) {
+        Vault &vault = vaults->of(*caller.user);
+        if (!vault.profile.is_null())
+            return okRefusal(409, "vault.exists", "This account already has a vault.");
+        const std::optional<Json> body = jsonObjectBody(request);
+        if (auto problem = profileProblem(body, true))
+            return *problem;
+        vault.profile = Json{{"kdf_salt", (*body)["kdf_salt"]},
+                             {"recovery_kdf_salt", (*body)["recovery_kdf_salt"]},
+                             {"kdf_iterations", (*body)["kdf_iterations"]},
+                             {"kdf_algo", "pbkdf2-sha256"},
+                             {"wrapped_by_master", (*body)["wrapped_by_master"]},
+                             {"wrapped_by_recovery", (*body)["wrapped_by_recovery"]}};
+        return okAnswer(Json{{"created", true}});
+    }));
+
+    // After a recovery: a new master wrap; the recovery wrap stays.
+    router.put("/api/me/vault/profile", signedInOk(store, [vaults](const Caller &caller, const Request &request) {
+        Vault &vault = vaults->of(*caller.user);
+        if (vault.profile.is_null())
+            return okRefusal(404, "vault.not_found", "This account has no vault yet.");
+        const std::optional<Json> body = jsonObjectBody(request);
+        if (auto problem = profileProblem(body, false))
+            return *problem;
+        for (const char *key : {"kdf_salt", "kdf_iterations", "wrapped_by_master"})
+            vault.profile[key] = (*body)[key];
+        return okAnswer(Json{{"updated", true}});
+    }));
+
+    router.get("/api/me/vault/items", signedInOk(store, [vaults](const Caller &caller, const Request &) {
+        Json list = Json::array();
+        for (const Item &item : vaults->of(*caller.user).items)
+            list.push_back(item.toJson());
+        return okAnswer(std::move(list));
+    }));
+
+    router.post("/api/me/vault/items", signedInOk(store, [vaults](const Caller &caller, const Request &request) {
+        Vault &vault = vaults->of(*caller.user);
+        if (vault.profile.is_null())
+            return okRefusal(409, "vault.not_found", "Create the vault first.");
+        const std::optional<Json> body = jsonObjectBody(request);
+        if (auto problem = itemProblem(body))
+            return *problem;
+        Item item{vault.nextItem++, textMember(body, "kind"), textMember(body, "ciphertext"), textMember(body, "iv"),
+                  nowIso(), nowIso()};
+        vault.items.push_back(item);
+        return okAnswer(item.toJson());
+    }));
+
+    router.put("/api/me/vault/items/{id}", signedInOk(store, [vaults](const Caller &caller, const Request &request) {
+        Vault &vault = vaults->of(*caller.user);
+        Item *item = itemOf(vault, request.params.at("id"));
+        if (!item)
+            return okRefusal(404, "vault.item_not_found", "No such entry.");
+        const std::optional<Json> body = jsonObjectBody(request);
+        if (auto problem = itemProblem(body))
+            return *problem;
+        item->kind = textMember(body, "kind");
+        item->ciphertext = textMember(body, "ciphertext");
+        item->iv = textMember(body, "iv");
+        item->updatedAt = nowIso();
+        return okAnswer(item->toJson());
+    }));
+
+    router.del("/api/me/vault/items/{id}", signedInOk(store, [vaults](const Caller &caller, const Request &request) {
+        Vault &vault = vaults->of(*caller.user);
+        const std::string id = request.params.at("id");
+        if (!itemOf(vault, id))
+            return okRefusal(404, "vault.item_not_found", "No such entry.");
+        std::erase_if(vault.items, [&](const Item &item) { return std::to_string(item.id) == id; });
+        return okAnswer(nullptr);
+    }));
+}
+
+}  // namespace ostrel::backend
