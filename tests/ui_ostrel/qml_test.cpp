@@ -195,6 +195,91 @@ TEST(Dialogs, ConfirmAnswersTrueOnlyForConfirm)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+TEST(ScrollSheet, SlidesUpAndTheBarrierClosesItWithNoResult)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            id: page
+            width: 400; height: 600
+            property var result: "pending"
+            property var body: null
+            Component {
+                id: sheet
+                Rectangle {
+                    objectName: "sheetBody"
+                    property var controller: null
+                    property var dialog: null
+                    implicitHeight: 300
+                    Component.onCompleted: page.body = this
+                }
+            }
+            function open() { OstrelDialogs.showScrollSheet(page, sheet, {}, {}, function(r) { page.result = r }) }
+        }
+    )");
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QMetaObject::invokeMethod(page, "open");
+    QQuickItem *body = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (body = page->property("body").value<QQuickItem *>()) != nullptr; }, 5000));
+    auto *controller = body->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->property("value").toReal() == 1; }, 5000));
+    EXPECT_EQ(body->mapToScene(QPointF()).y(), 300);
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("result").toString() != QLatin1String("pending"); }, 5000));
+    EXPECT_FALSE(page->property("result").isValid());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(ScrollSheet, PullingTheListDownAtItsTopClosesTheSheet)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            id: page
+            width: 400; height: 600
+            property var result: "pending"
+            property var sheetController: null
+            Component {
+                id: sheet
+                OstrelSheetScrollDrag {
+                    id: drag
+                    property var dialog: null
+                    implicitHeight: 300
+                    flickable: list
+                    Component.onCompleted: page.sheetController = Qt.binding(() => drag.controller)
+                    onCloseRequested: dialog.close()
+                    ListView {
+                        id: list
+                        anchors.fill: parent
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: 30
+                        delegate: Rectangle { width: 400; height: 40; color: index % 2 ? "white" : "#eee" }
+                    }
+                }
+            }
+            function open() { OstrelDialogs.showScrollSheet(page, sheet, {}, {}, function(r) { page.result = r }) }
+        }
+    )");
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QMetaObject::invokeMethod(page, "open");
+    QObject *controller = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (controller = page->property("sheetController").value<QObject *>()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->property("value").toReal() == 1; }, 5000));
+    QQuickWindow *window = harness.window();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(200, 350));
+    for (int y = 360; y <= 560; y += 10)
+        QTest::mouseMove(window, QPoint(200, y), 5);
+    EXPECT_LT(controller->property("value").toReal(), 0.5);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(200, 560), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("result").toString() != QLatin1String("pending"); }, 5000));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 TEST(TapOutside, ReleasesTheTextFocusOnlyForUnclaimedTaps)
 {
     QmlHarness harness;

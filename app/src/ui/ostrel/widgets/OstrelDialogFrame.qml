@@ -22,10 +22,13 @@ T.Popup {
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     padding: 0
-    width: Math.min(420, parent.width - 48)
-    height: Math.min(holder.implicitHeight, parent.height - 48)
-    x: Math.round((parent.width - width) / 2)
-    y: Math.round((parent.height - height) / 2)
+    // The parent (the window's content) goes away first when the frame is destroyed.
+    readonly property real roomWidth: parent ? parent.width : 0
+    readonly property real roomHeight: parent ? parent.height : 0
+    width: Math.min(420, roomWidth - 48)
+    height: Math.min(holder.implicitHeight, roomHeight - 48)
+    x: Math.round((roomWidth - width) / 2)
+    y: Math.round((roomHeight - height) / 2)
 
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
 

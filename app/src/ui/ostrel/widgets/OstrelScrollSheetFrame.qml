@@ -23,8 +23,8 @@ T.Popup {
     padding: 0
     x: 0
     y: 0
-    width: parent.width
-    height: parent.height
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
     background: null
 
     function dismiss(value) {

@@ -227,7 +227,8 @@ bool OstrelSheetScrollDrag::handle(QEvent *event)
                                event->type() == QEvent::MouseButtonRelease
                            ? 0
                            : point.id();
-        const QPointF at = mapFromScene(point.scenePosition());
+        // Window positions: the sheet moves under the finger while it follows it.
+        const QPointF at = point.scenePosition();
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
