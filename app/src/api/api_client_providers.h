@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/providers/providers.h"
+
+#include <blocklist_client.h>
+#include <config_client.h>
+#include <devices_client.h>
+#include <drive_p2p_client.h>
+#include <profile_client.h>
+#include <push_client.h>
+#include <vpn_client.h>
+
+#include <memory>
+
+namespace ostrel::app {
+
+// One back-end client per domain, built once by bootstrap over the API base and the shared
+// retrying client, each with its own time-out. None has a usable default: reading one
+// without bootstrap's override throws UnimplementedProviderError.
+template <typename Client>
+using ClientProvider = core::Provider<std::shared_ptr<Client>>;
+
+inline const auto devicesClientProvider = ClientProvider<api::DevicesClient>::overrideOnly("devicesClientProvider");
+inline const auto vpnClientProvider = ClientProvider<api::VpnClient>::overrideOnly("vpnClientProvider");
+inline const auto pushClientProvider = ClientProvider<api::PushClient>::overrideOnly("pushClientProvider");
+inline const auto profileClientProvider = ClientProvider<api::ProfileClient>::overrideOnly("profileClientProvider");
+inline const auto driveP2pClientProvider = ClientProvider<api::DriveP2pClient>::overrideOnly("driveP2pClientProvider");
+inline const auto configClientProvider = ClientProvider<api::ConfigClient>::overrideOnly("configClientProvider");
+inline const auto blocklistClientProvider = ClientProvider<api::BlocklistClient>::overrideOnly("blocklistClientProvider");
+
+}  // namespace ostrel::app

@@ -1,0 +1,35 @@
+#include "features/entitlement/presentation/app_feature_switch_watcher.h"
+
+#include <QQuickWindow>
+
+namespace ostrel::entitlement {
+
+AppFeatureSwitchWatcher::AppFeatureSwitchWatcher(std::function<void()> refresh, app::AppLifecycle &lifecycle,
+                                                 QObject *parent)
+    : QObject(parent), m_refresh(std::move(refresh)), m_lifecycle(lifecycle)
+{
+    connect(&lifecycle, &app::AppLifecycle::stateChanged, this, [this](app::AppLifecycleState state) {
+        if (state == app::AppLifecycleState::Resumed)
+            m_refresh();
+    });
+    m_timer.setInterval(kInterval);
+    m_timer.callOnTimeout(this, &AppFeatureSwitchWatcher::tick);
+    m_timer.start();
+}
+
+void AppFeatureSwitchWatcher::refreshAfterNextFrame(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    // Queued to this object's thread: frameSwapped comes from the render thread.
+    connect(window, &QQuickWindow::frameSwapped, this, [this] { m_refresh(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void AppFeatureSwitchWatcher::tick()
+{
+    if (!m_lifecycle.state() || m_lifecycle.isResumed())
+        m_refresh();
+}
+
+}  // namespace ostrel::entitlement
