@@ -81,19 +81,17 @@ QQuickItem *QmlHarness::show(const QByteArray &qml, const QVariantMap &propertie
 {
     QQmlComponent component(&engine());
     component.setData(qml, QUrl(QStringLiteral("qrc:/ui_ostrel_test/Test.qml")));
-    QObject *object = component.createWithInitialProperties(properties);
-    if (!object) {
-        QMutexLocker locker(&g_lock);
-        if (g_warnings)
-            g_warnings->append(component.errorString());
-        return nullptr;
-    }
-    return place(object);
+    return create(component, properties);
 }
 
 QQuickItem *QmlHarness::showFile(const QString &qrcPath, const QVariantMap &properties)
 {
     QQmlComponent component(&engine(), QUrl(qrcPath));
+    return create(component, properties);
+}
+
+QQuickItem *QmlHarness::create(QQmlComponent &component, const QVariantMap &properties)
+{
     QObject *object = component.createWithInitialProperties(properties);
     if (!object) {
         QMutexLocker locker(&g_lock);

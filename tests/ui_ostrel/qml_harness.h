@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -33,6 +34,7 @@ public:
     void clearWarnings();
 
 private:
+    QQuickItem *create(QQmlComponent &component, const QVariantMap &properties);
     QQuickItem *place(QObject *object);
 
     std::unique_ptr<QQuickWindow> m_window;

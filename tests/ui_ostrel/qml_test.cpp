@@ -195,40 +195,61 @@ TEST(Dialogs, ConfirmAnswersTrueOnlyForConfirm)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
-TEST(ScrollSheet, SlidesUpAndTheBarrierClosesItWithNoResult)
+// A page that opens a scroll sheet whose root item is `sheetRoot` (it declares controller and
+// dialog) and keeps the sheet's result.
+QByteArray sheetPage(const char *sheetRoot)
 {
-    QmlHarness harness;
-    QQuickItem *page = harness.show(R"(
+    return QByteArray(R"(
         import QtQuick
         import Ostrel.Ui
         Item {
             id: page
             width: 400; height: 600
             property var result: "pending"
-            property var body: null
+            property Item body: null
             Component {
                 id: sheet
-                Rectangle {
-                    objectName: "sheetBody"
-                    property var controller: null
-                    property var dialog: null
-                    implicitHeight: 300
-                    Component.onCompleted: page.body = this
-                }
+                )") + sheetRoot + R"(
             }
             function open() { OstrelDialogs.showScrollSheet(page, sheet, {}, {}, function(r) { page.result = r }) }
         }
-    )");
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    )";
+}
+
+// Opens the page's sheet and waits until it is fully open; gives the sheet's root.
+QQuickItem *openSheet(QQuickItem *page)
+{
     QMetaObject::invokeMethod(page, "open");
     QQuickItem *body = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (body = page->property("body").value<QQuickItem *>()) != nullptr; }, 5000));
-    auto *controller = body->property("controller").value<QObject *>();
-    ASSERT_TRUE(controller);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->property("value").toReal() == 1; }, 5000));
+    if (!QTest::qWaitFor([&] { return (body = page->property("body").value<QQuickItem *>()) != nullptr; }, 5000))
+        return nullptr;
+    QObject *controller = body->property("controller").value<QObject *>();
+    if (!controller || !QTest::qWaitFor([&] { return controller->property("value").toReal() == 1; }, 5000))
+        return nullptr;
+    return body;
+}
+
+bool sheetClosed(QQuickItem *page)
+{
+    return QTest::qWaitFor([&] { return page->property("result").toString() != QLatin1String("pending"); }, 5000);
+}
+
+TEST(ScrollSheet, SlidesUpAndTheBarrierClosesItWithNoResult)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show(sheetPage(R"(
+        Rectangle {
+            property var controller: null
+            property var dialog: null
+            implicitHeight: 300
+            Component.onCompleted: page.body = this
+        })"));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickItem *body = openSheet(page);
+    ASSERT_TRUE(body);
     EXPECT_EQ(body->mapToScene(QPointF()).y(), 300);
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("result").toString() != QLatin1String("pending"); }, 5000));
+    ASSERT_TRUE(sheetClosed(page));
     EXPECT_FALSE(page->property("result").isValid());
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
@@ -236,47 +257,33 @@ TEST(ScrollSheet, SlidesUpAndTheBarrierClosesItWithNoResult)
 TEST(ScrollSheet, PullingTheListDownAtItsTopClosesTheSheet)
 {
     QmlHarness harness;
-    QQuickItem *page = harness.show(R"(
-        import QtQuick
-        import Ostrel.Ui
-        Item {
-            id: page
-            width: 400; height: 600
-            property var result: "pending"
-            property var sheetController: null
-            Component {
-                id: sheet
-                OstrelSheetScrollDrag {
-                    id: drag
-                    property var dialog: null
-                    implicitHeight: 300
-                    flickable: list
-                    Component.onCompleted: page.sheetController = Qt.binding(() => drag.controller)
-                    onCloseRequested: dialog.close()
-                    ListView {
-                        id: list
-                        anchors.fill: parent
-                        boundsBehavior: Flickable.StopAtBounds
-                        model: 30
-                        delegate: Rectangle { width: 400; height: 40; color: index % 2 ? "white" : "#eee" }
-                    }
-                }
+    QQuickItem *page = harness.show(sheetPage(R"(
+        OstrelSheetScrollDrag {
+            property var dialog: null
+            implicitHeight: 300
+            flickable: list
+            Component.onCompleted: page.body = this
+            onCloseRequested: dialog.close()
+            ListView {
+                id: list
+                anchors.fill: parent
+                boundsBehavior: Flickable.StopAtBounds
+                model: 30
+                delegate: Rectangle { width: 400; height: 40; color: index % 2 ? "white" : "#eee" }
             }
-            function open() { OstrelDialogs.showScrollSheet(page, sheet, {}, {}, function(r) { page.result = r }) }
-        }
-    )");
+        })"));
     ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    QMetaObject::invokeMethod(page, "open");
-    QObject *controller = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (controller = page->property("sheetController").value<QObject *>()) != nullptr; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->property("value").toReal() == 1; }, 5000));
+    QQuickItem *body = openSheet(page);
+    ASSERT_TRUE(body);
+    QObject *controller = body->property("controller").value<QObject *>();
     QQuickWindow *window = harness.window();
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(200, 350));
     for (int y = 360; y <= 560; y += 10)
         QTest::mouseMove(window, QPoint(200, y), 5);
-    EXPECT_LT(controller->property("value").toReal(), 0.5);
+    // 210 px pulled, the first 18 of them without moving the sheet.
+    EXPECT_NEAR(controller->property("value").toReal(), 1 - 192.0 / 300, 1e-6);
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(200, 560), 5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("result").toString() != QLatin1String("pending"); }, 5000));
+    ASSERT_TRUE(sheetClosed(page));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
