@@ -1,6 +1,8 @@
 #include "qt_print.h"
 #include "ui/ostrel/widgets/esim_flag.h"
 
+#include "models/esim_owned.h"
+
 #include <gtest/gtest.h>
 
 using namespace ostrel::ui;
@@ -39,6 +41,12 @@ TEST(EsimFlag, OwnedEsimPrefersItsCountry)
     EXPECT_EQ(EsimFlagSpec::esim({"FR", "DE"}, QStringLiteral("de"), std::nullopt).flagCode(), QStringLiteral("de"));
     EXPECT_EQ(EsimFlagSpec::esim({"FR", "DE"}, std::nullopt, QStringLiteral("europe")).pillText(), QStringLiteral("EU"));
     EXPECT_EQ(EsimFlagSpec::esim({"FR"}, std::nullopt, std::nullopt).flagCode(), QStringLiteral("fr"));
+    ostrel::api::OstrelEsim owned;
+    owned.countries = {"ES", "PT"};
+    owned.region = QStringLiteral("europe");
+    EXPECT_EQ(EsimFlagSpec::esim(owned).pillText(), QStringLiteral("EU"));
+    owned.country = QStringLiteral("PT");
+    EXPECT_EQ(EsimFlagSpec::esim(owned).flagCode(), QStringLiteral("pt"));
 }
 
 TEST(EsimFlag, EmojiAndPillSize)

@@ -17,6 +17,11 @@ Column {
     property int maxLines: 1
     property bool autocorrect: true
     property int inputMethodHints: Qt.ImhNone
+    // The keyboard's action key (EnterKey.Search, EnterKey.Done, ...).
+    property int enterKeyType: Qt.EnterKeyDefault
+    // What the field accepts (the formatters of a form): a validator and a length limit.
+    property var validator: null
+    property int maximumLength: 32767
     property Component trailing: null
     // The text field itself, to focus it or to find it by a key of the caller's.
     readonly property Item field: loader.item
@@ -121,6 +126,9 @@ Column {
             enabled: root.enabled
             focus: root.autofocus
             echoMode: root.obscure ? TextInput.Password : TextInput.Normal
+            validator: root.validator
+            maximumLength: root.maximumLength
+            EnterKey.type: root.enterKeyType
             passwordCharacter: "\u2022"
             inputMethodHints: root.hints
             cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textField.cursorVisible }
@@ -160,6 +168,7 @@ Column {
             enabled: root.enabled
             focus: root.autofocus
             inputMethodHints: root.hints
+            EnterKey.type: root.enterKeyType
             // Grows with its text up to the line limit, then scrolls.
             implicitHeight: Math.min(contentHeight, root.lines * fontMetrics.lineSpacing) + topPadding + bottomPadding
             clip: true

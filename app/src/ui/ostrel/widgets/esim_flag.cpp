@@ -1,6 +1,7 @@
 #include "ui/ostrel/widgets/esim_flag.h"
 
 #include "l10n/country_region.h"
+#include "models/esim_owned.h"
 
 #include <QFile>
 
@@ -34,6 +35,11 @@ EsimFlagSpec EsimFlagSpec::esim(const QStringList &countries, const std::optiona
     if (spec.anchor.isEmpty())
         spec.regionBadge = l10n::resolveRegionBadge(countries, region);
     return spec;
+}
+
+EsimFlagSpec EsimFlagSpec::esim(const api::OstrelEsim &esim)
+{
+    return EsimFlagSpec::esim(esim.countries, esim.country, esim.region);
 }
 
 QString EsimFlagSpec::flagCode() const

@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace ostrel::api {
+struct OstrelEsim;
+}
+
 namespace ostrel::ui {
 
 // What a flag badge shows: the anchor country (one sovereign code, or empty), the region
@@ -22,6 +26,7 @@ struct EsimFlagSpec {
     // An owned eSIM's badge, from its countries, own country and region key.
     static EsimFlagSpec esim(const QStringList &countries, const std::optional<QString> &country,
                              const std::optional<QString> &region);
+    static EsimFlagSpec esim(const api::OstrelEsim &esim);
 
     // The lower-case image code ("gb" for GB and GB-SCT), empty without an anchor.
     QString flagCode() const;
