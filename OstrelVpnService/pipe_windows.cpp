@@ -52,10 +52,37 @@ bool callerAllowed(HANDLE pipe, const fs::path& allowedClient) {
   return sameExecutable(fromWide(image), pathText(allowedClient));
 }
 
+// How long a client that stopped reading may keep its last reply unread at the close.
+constexpr LONGLONG kReplyReadWait100ns = 10LL * 10'000'000;  // 10 s, the app's own reply wait
+
+void CALLBACK cancelWait(PTP_CALLBACK_INSTANCE, PVOID thread, PTP_TIMER) { CancelSynchronousIo(thread); }
+
+// Closes a client's instance once the client has read every reply: one still unread at the
+// close may be lost, and a refused client that writes its request only then gets a write
+// error in place of the refusal. A client that does not read is not waited for long.
+void closeAfterRepliesRead(HANDLE pipe) {
+  HANDLE self = nullptr;
+  PTP_TIMER timer = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS) &&
+      (timer = CreateThreadpoolTimer(cancelWait, self, nullptr))) {
+    ULARGE_INTEGER due;
+    due.QuadPart = static_cast<ULONGLONG>(-kReplyReadWait100ns);  // negative: relative to now
+    FILETIME dueTime{due.LowPart, due.HighPart};
+    SetThreadpoolTimer(timer, &dueTime, 0, 0);
+    FlushFileBuffers(pipe);  // returns once the client has read all, or has gone
+    SetThreadpoolTimer(timer, nullptr, 0, 0);
+    WaitForThreadpoolTimerCallbacks(timer, TRUE);
+    CloseThreadpoolTimer(timer);
+  }
+  if (self) CloseHandle(self);
+  CloseHandle(pipe);
+}
+
 void handleConn(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClient) {
   PipeStream stream(pipe);
   serveClient(stream, callerAllowed(pipe, allowedClient), dispatcher, appExecutableName());
-  CloseHandle(pipe);
+  closeAfterRepliesRead(pipe);
 }
 
 }  // namespace
