@@ -1,19 +1,36 @@
 import QtQuick
 import QtQuick.Window
+import Ostrel.Ui
 
+// The app's window. Every page the router shows sits inside the app-wide wrappers, from the
+// outside in: the token set of the appearance mode (and the reading direction of the
+// locale), the tap-outside dismissal of the keyboard, and the page stack.
 Window {
-    id: root
+    id: window
+
+    // The root, OstrelApp.
+    required property var app
+
     width: 420
     height: 860
     visible: true
-    title: "Ostrel"
-    color: "#F4F2EE"
+    title: app.title
+    color: OstrelAppearance.tokens.bg
 
-    Text {
-        anchors.centerIn: parent
-        text: "Ostrel"
-        textFormat: Text.PlainText
-        font.pixelSize: 28
-        color: "#111111"
+    Behavior on color {
+        ColorAnimation { duration: window.app.themeAnimationMs }
+    }
+
+    TapOutsideToDismissKeyboard {
+        anchors.fill: parent
+        OstrelTheme.tokens: OstrelAppearance.tokens
+        LayoutMirroring.enabled: window.app.rightToLeft
+        LayoutMirroring.childrenInherit: true
+
+        PageStackView {
+            anchors.fill: parent
+            pages: window.app.router.pages
+            app: window.app
+        }
     }
 }

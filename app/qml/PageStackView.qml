@@ -1,0 +1,52 @@
+import QtQuick
+
+// One page stack of the router, bottom first. Every page on it stays alive; the top page is
+// shown, and the page under it too while the top one is a sheet.
+Item {
+    id: root
+
+    // A PageStackModel, and the root handed on to every page.
+    property var pages
+    property var app
+
+    readonly property int count: pages ? pages.count : 0
+    readonly property bool topIsSheet: count > 0 && !!pages.get(count - 1).arguments.sheet
+
+    Repeater {
+        model: root.pages
+
+        delegate: Loader {
+            id: pageLoader
+
+            required property int index
+            required property var model
+
+            readonly property bool shown: index === root.count - 1 || (root.topIsSheet && index === root.count - 2)
+
+            anchors.fill: parent
+            visible: shown
+            enabled: index === root.count - 1
+            z: index
+            asynchronous: false
+
+            Component.onCompleted: setSource(model.component, { app: root.app })
+
+            Binding {
+                target: pageLoader.item
+                property: "page"
+                when: pageLoader.status === Loader.Ready
+                value: ({
+                    key: pageLoader.model.key,
+                    name: pageLoader.model.name,
+                    location: pageLoader.model.location,
+                    uri: pageLoader.model.uri,
+                    pathParams: pageLoader.model.pathParams,
+                    queryParams: pageLoader.model.queryParams,
+                    arguments: pageLoader.model.arguments,
+                    extra: pageLoader.model.extra,
+                    error: pageLoader.model.error
+                })
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+#include "app/app_wide_listeners.h"
+
+#include "api/offline_snapshot_providers.h"
+#include "features/auth/application/forced_sign_out.h"
+#include "features/auth/application/magic_link_providers.h"
+#include "features/offline/application/offline_since.h"
+#include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
+
+#include <memory>
+
+namespace ostrel::app {
+
+const core::Provider<std::monostate> offlineSnapshotSignOutProvider{
+    "offlineSnapshotSignOutProvider", [](core::Ref &ref) {
+        auto cleaner = std::make_shared<offline::OfflineSnapshotSignOutCleaner>(
+            ref.read(offlineSnapshotStoreProvider),
+            [ref](const QString &feature) { offline::setOfflineSince(ref, feature, std::nullopt); },
+            ref.read(auth::magicLinkUserIdProvider));
+        ref.listen(auth::magicLinkUserIdProvider,
+                   [cleaner](const std::optional<QString> &userId) { cleaner->userIdChanged(userId); });
+        return std::monostate{};
+    }};
+
+std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer &container)
+{
+    // The other areas' reactors join this list, in their places, as those areas land:
+    // blocklist sync, WireGuard wipe, usage reporter, live activities, desktop usage,
+    // monitor history and throttle, push, phone line and mail.
+    std::vector<core::Subscription> kept;
+    const auto nothing = [](const std::monostate &) {};
+    kept.push_back(container.listen(auth::forcedSignOutStartupLogProvider, nothing));
+    kept.push_back(container.listen(offlineSnapshotSignOutProvider, nothing));
+    return kept;
+}
+
+void onMagicLinkSignInTransition(std::optional<bool> previous, bool next, const std::function<void()> &registerPush)
+{
+    if (previous == true || !next)
+        return;
+    if (registerPush)
+        registerPush();
+}
+
+}  // namespace ostrel::app

@@ -1,0 +1,164 @@
+#include "app/bootstrap.h"
+
+#include "api/api_client_providers.h"
+#include "api/api_providers.h"
+#include "api/shared_prefs_host_store.h"
+#include "app/app_lifecycle.h"
+#include "app/error_hooks.h"
+#include "app/ostrel_app.h"
+#include "core/platform/first_frame_probe.h"
+#include "core/platform/method_channel.h"
+#include "core/platform/platform_providers.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/application/magic_link_providers.h"
+#include "features/billing/application/billing_providers.h"
+#include "l10n/translation_provider.h"
+#include "router/page_components.h"
+#include "ui/ostrel/ostrel_ui.h"
+#include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
+
+#include <retrying_http_client.h>
+#include <tunnel_aware_client.h>
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+#include <stdexcept>
+
+namespace ostrel::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+inline const QString kLiveActivityEnabledKey = QStringLiteral("ostrel.live_activity.enabled");
+
+template <typename Client>
+std::shared_ptr<Client> clientOver(const ApiTransport &transport, std::chrono::milliseconds timeout)
+{
+    return std::make_shared<Client>(transport.base, transport.client, timeout);
+}
+
+}  // namespace
+
+QCoro::Task<void> pushLiveActivitySwitch(std::shared_ptr<platform::PreferencesStore> prefs)
+{
+    const bool enabled = prefs->getBool(kLiveActivityEnabledKey).value_or(false);
+    try {
+        // The native side answers "not available" on this build.
+        const platform::MethodChannel channel(QString::fromLatin1(platform::channels::kLiveActivityPrefs));
+        auto call = channel.invokeMethod(QStringLiteral("setEnabled"), QVariantMap{{QStringLiteral("enabled"), enabled}});
+        co_await std::move(call);
+    } catch (...) {
+    }
+}
+
+ApiTransport ApiTransport::build(std::shared_ptr<platform::PreferencesStore> prefs)
+{
+    auto resolver = std::make_shared<api::ApiHostResolver>(api::resolveApiCandidates(),
+                                                           std::make_shared<SharedPrefsHostStore>(std::move(prefs)));
+    // The web site's sign-in paths are served by the API hosts too.
+    api::RetryingHttpClientOptions options;
+    options.extraApiOrigins = {api::productWebOrigin()};
+    auto client = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
+                                                            resolver, std::move(options));
+    return ApiTransport{resolver, client, resolver->current()};
+}
+
+void ApiTransport::close() const
+{
+    if (client)
+        client->close();
+    if (resolver)
+        resolver->close();
+}
+
+std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, const ApiTransport &transport)
+{
+    std::vector<core::Override> overrides;
+    overrides.push_back(platform::sharedPreferencesProvider.overrideWithValue(startup.prefs));
+    overrides.push_back(auth::magicLinkSessionOverride(startup.bundle));
+    overrides.push_back(apiHostResolverProvider.overrideWithValue(transport.resolver));
+    overrides.push_back(apiHttpClientProvider.overrideWithValue(transport.client));
+    overrides.push_back(auth::authClientProvider.overrideWithValue(clientOver<api::AuthClient>(transport, 30s)));
+    // The eSIM and affiliate clients go through their areas' offline read-cache clients once
+    // those areas build them; until then straight through the shared client.
+    overrides.push_back(esimClientProvider.overrideWith([transport](core::Ref &) {
+        return clientOver<api::EsimClient>(transport, 45s);
+    }));
+    overrides.push_back(billing::billingClientProvider.overrideWithValue(clientOver<api::BillingClient>(transport, 30s)));
+    overrides.push_back(devicesClientProvider.overrideWithValue(clientOver<api::DevicesClient>(transport, 35s)));
+    overrides.push_back(ticketsClientProvider.overrideWithValue(clientOver<api::TicketsClient>(transport, 30s)));
+    overrides.push_back(vpnClientProvider.overrideWithValue(clientOver<api::VpnClient>(transport, 30s)));
+    overrides.push_back(pushClientProvider.overrideWithValue(clientOver<api::PushClient>(transport, 30s)));
+    overrides.push_back(affiliateClientProvider.overrideWith([transport](core::Ref &) {
+        return clientOver<api::AffiliateClient>(transport, 30s);
+    }));
+    overrides.push_back(profileClientProvider.overrideWithValue(clientOver<api::ProfileClient>(transport, 30s)));
+    // Transfers take a plain client of their own, with their own caps and time-out.
+    overrides.push_back(driveClientProvider.overrideWithValue(std::make_shared<api::DriveClient>(
+        transport.base, transport.client, std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()), 30s, 600s,
+        api::DriveClient::kMaxErrorBytes, api::DriveClient::kMaxDownloadBytes)));
+    overrides.push_back(driveP2pClientProvider.overrideWithValue(clientOver<api::DriveP2pClient>(transport, 30s)));
+    overrides.push_back(agentClientProvider.overrideWithValue(clientOver<api::AgentClient>(transport, 30s)));
+    overrides.push_back(vaultClientProvider.overrideWithValue(clientOver<api::VaultClient>(transport, 30s)));
+    overrides.push_back(mailClientProvider.overrideWithValue(clientOver<api::MailClient>(transport, 30s)));
+    overrides.push_back(configClientProvider.overrideWithValue(clientOver<api::ConfigClient>(transport, 8s)));
+    overrides.push_back(blocklistClientProvider.overrideWithValue(clientOver<api::BlocklistClient>(transport, 35s)));
+
+    // What the areas' own defaults cannot know: the stores start-up opened and the sign-in
+    // client over the shared host list.
+    overrides.push_back(platform::secureStoreProvider.overrideWithValue(startup.secureStore));
+    overrides.push_back(auth::magicLinkClientOverride(apiHostResolverProvider));
+    overrides.push_back(ui::ostrelThemeProvider.overrideWith([prefs = startup.prefs] {
+        return std::make_shared<ui::OstrelThemeController>([prefs](core::Ref &) { return prefs; });
+    }));
+    return overrides;
+}
+
+AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m_transport(std::move(transport))
+{
+    m_container = std::make_unique<core::ProviderContainer>(bootstrapOverrides(startup, m_transport));
+    m_root = std::make_unique<OstrelApp>(*m_container, AppLifecycle::instance());
+
+    static const bool textsRegistered = [] {
+        l10n::registerTranslationQmlTypes();
+        return true;
+    }();
+    Q_UNUSED(textsRegistered);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    installQmlErrorHook(*m_engine);
+    ui::registerOstrelUi(*m_engine);
+    m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_root.get())}});
+    m_engine->load(appQmlComponent(QStringLiteral("Main")));
+    QQuickWindow *shown = window();
+    if (!shown)
+        throw std::runtime_error("the main window could not be loaded");
+    m_root->attachWindow(shown);
+    platform::installFirstFrameProbe(shown);
+}
+
+AppRuntime::~AppRuntime()
+{
+    m_engine.reset();
+    m_root.reset();
+    m_container.reset();
+    m_transport.close();
+}
+
+QQuickWindow *AppRuntime::window() const
+{
+    const auto roots = m_engine ? m_engine->rootObjects() : QList<QObject *>();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+}
+
+std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup)
+{
+    // The error hooks: QML errors through the engine's hook, exceptions that escape an event
+    // handler through the application's notify().
+    ApiTransport transport = ApiTransport::build(startup.prefs);
+    pushLiveActivitySwitch(startup.prefs);
+    return std::make_unique<AppRuntime>(startup, std::move(transport));
+}
+
+}  // namespace ostrel::app

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/app_startup.h"
+#include "core/providers/providers.h"
+
+#include <api_host_resolver.h>
+#include <http_client.h>
+
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace ostrel::app {
+
+class OstrelApp;
+
+// The API transport of the run: one host list, one retrying client over it, and the API base
+// every back-end client is built with (the list's current host when it was built).
+struct ApiTransport {
+    std::shared_ptr<api::ApiHostResolver> resolver;
+    std::shared_ptr<api::HttpClient> client;
+    QUrl base;
+
+    static ApiTransport build(std::shared_ptr<platform::PreferencesStore> prefs);
+    void close() const;
+};
+
+// The providers that bootstrap replaces, given what start-up prepared and the transport: the
+// preferences, the secure store, the session (with the restored bundle), the host list and
+// the shared client, one client per back-end domain with its own time-out, and the theme
+// over the preferences.
+std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, const ApiTransport &transport);
+
+// What runs the interface: the provider container with the overrides, the root, and the QML
+// engine showing Main.qml. Destroyed in reverse order when the app ends.
+class AppRuntime {
+public:
+    AppRuntime(const StartupResult &startup, ApiTransport transport);
+    ~AppRuntime();
+
+    core::ProviderContainer &container() { return *m_container; }
+    OstrelApp &root() { return *m_root; }
+    QQuickWindow *window() const;
+
+private:
+    ApiTransport m_transport;
+    std::unique_ptr<core::ProviderContainer> m_container;
+    std::unique_ptr<OstrelApp> m_root;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+// Sends the stored live-activity switch (absent: off) to the native side; a native side that
+// is missing or fails counts as done.
+QCoro::Task<void> pushLiveActivitySwitch(std::shared_ptr<platform::PreferencesStore> prefs);
+
+// Bootstrap: the error hooks, the API transport, the live-activity switch for the native
+// side (not awaited), the overrides, and the interface. Throws when the interface cannot be
+// shown.
+std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup);
+
+}  // namespace ostrel::app

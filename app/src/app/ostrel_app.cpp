@@ -1,0 +1,105 @@
+#include "app/ostrel_app.h"
+
+#include "app/app_wide_listeners.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/application/magic_link_providers.h"
+#include "features/entitlement/application/app_feature_switches_provider.h"
+#include "l10n/translation_provider.h"
+#include "router/app_router.h"
+#include "ui/ostrel/shell/tap_outside_to_dismiss_keyboard.h"
+#include "ui/ostrel/theme_controller/ostrel_appearance.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLocale>
+#include <QQuickWindow>
+
+namespace ostrel::app {
+
+namespace {
+
+using OlderSignIn = core::AsyncValue<std::optional<auth::AuthState>>;
+
+bool hasUser(const OlderSignIn &state)
+{
+    const auto *value = state.valueOrNull();
+    return value && value->has_value();
+}
+
+}  // namespace
+
+OstrelApp::OstrelApp(core::ProviderContainer &container, AppLifecycle &lifecycle, std::function<void()> registerPush,
+                     QObject *parent)
+    : QObject(parent), m_registerPush(std::move(registerPush))
+{
+    m_router = container.read(appRouterProvider);
+    m_routerState = std::make_unique<core::RouterState>(m_router.get());
+    m_shell = std::make_unique<ShellPageModel>(container, *m_router);
+
+    // A sign-in of the older session registers the device for push, without waiting.
+    m_subscriptions.push_back(container.listen(
+        auth::authControllerProvider, [this](const std::optional<OlderSignIn> &previous, const OlderSignIn &next) {
+            if ((!previous || !hasUser(*previous)) && hasUser(next) && m_registerPush)
+                m_registerPush();
+        }));
+
+    for (auto &kept : keepAppWideReactorsAlive(container))
+        m_subscriptions.push_back(std::move(kept));
+
+    // The appearance mode of the theme preferences (system while they load) and the platform's
+    // brightness pick the token set of every page and of the toolkit's own controls.
+    ui::OstrelAppearance::instance()->bind(container);
+
+    auto &translations = l10n::TranslationProvider::instance();
+    QLocale::setDefault(translations.toolkitLocale());
+    connect(&translations, &l10n::TranslationProvider::changed, this, [this, &translations] {
+        QLocale::setDefault(translations.toolkitLocale());
+        emit localeChanged();
+    });
+
+    // Also at once: a start with a restored session registers at the first frame.
+    m_subscriptions.push_back(container.listen(
+        auth::magicLinkSignedInProvider,
+        [this](const std::optional<bool> &previous, bool next) { onMagicLinkSignInTransition(previous, next, m_registerPush); },
+        core::ListenOptions{.fireImmediately = true}));
+
+    m_switchWatcher = std::make_unique<entitlement::AppFeatureSwitchWatcher>(
+        [&container] { container.notifier(entitlement::appFeatureSwitchesProvider)->refresh(); }, lifecycle);
+
+    connect(m_router.get(), &core::Router::changed, this, &OstrelApp::dismissKeyboard);
+    m_router->go(QStringLiteral("/"));
+}
+
+OstrelApp::~OstrelApp()
+{
+    ui::OstrelAppearance::instance()->unbind();
+}
+
+bool OstrelApp::rightToLeft() const
+{
+    return l10n::TranslationProvider::instance().toolkitLocale().textDirection() == Qt::RightToLeft;
+}
+
+void OstrelApp::attachWindow(QQuickWindow *window)
+{
+    m_window = window;
+    m_switchWatcher->refreshAfterNextFrame(window);
+}
+
+void OstrelApp::backOrHome()
+{
+    if (m_router->canPop())
+        m_router->pop();
+    else
+        m_router->go(QStringLiteral("/home"));
+}
+
+void OstrelApp::dismissKeyboard()
+{
+    if (m_window)
+        ui::TapOutsideToDismissKeyboard::releaseTextFocus(m_window);
+    if (auto *input = QGuiApplication::inputMethod(); input && input->isVisible())
+        input->hide();
+}
+
+}  // namespace ostrel::app

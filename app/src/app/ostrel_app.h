@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/app_lifecycle.h"
+#include "core/providers/providers.h"
+#include "core/router/router_state.h"
+#include "features/entitlement/presentation/app_feature_switch_watcher.h"
+#include "router/shell_page_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QQuickWindow;
+
+namespace ostrel::app {
+
+// The root of the interface, for the whole run: it opens the router at "/", keeps the
+// app-wide reactors alive, registers the device for push at each sign-in, has the design
+// system's appearance follow the theme preferences, keeps the feature switches fresh, and
+// closes the on-screen keyboard when the page changes. Main.qml shows the router's pages inside the
+// app-wide wrappers and binds to this.
+class OstrelApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(ostrel::core::RouterState *router READ routerState CONSTANT)
+    Q_PROPERTY(ostrel::app::ShellPageModel *shell READ shell CONSTANT)
+    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY localeChanged)
+    Q_PROPERTY(int themeAnimationMs READ themeAnimationMs CONSTANT)
+
+public:
+    // The container must outlive the root. `registerPush` registers the device for push;
+    // until the push area provides it, nothing is registered.
+    OstrelApp(core::ProviderContainer &container, AppLifecycle &lifecycle, std::function<void()> registerPush = {},
+              QObject *parent = nullptr);
+    ~OstrelApp() override;
+
+    QString title() const { return QStringLiteral("Ostrel"); }
+    core::RouterState *routerState() const { return m_routerState.get(); }
+    ShellPageModel *shell() const { return m_shell.get(); }
+    bool rightToLeft() const;
+    int themeAnimationMs() const { return 200; }
+    core::Router &router() const { return *m_router; }
+
+    // The window the pages are drawn in: the feature switches refresh after its next frame.
+    void attachWindow(QQuickWindow *window);
+
+    // The back action of a page with nothing of its own: back to the page below, or "/home".
+    Q_INVOKABLE void backOrHome();
+
+signals:
+    void localeChanged();
+
+private:
+    void dismissKeyboard();
+
+    std::shared_ptr<core::Router> m_router;
+    std::unique_ptr<core::RouterState> m_routerState;
+    std::unique_ptr<ShellPageModel> m_shell;
+    std::unique_ptr<entitlement::AppFeatureSwitchWatcher> m_switchWatcher;
+    std::vector<core::Subscription> m_subscriptions;
+    std::function<void()> m_registerPush;
+    QPointer<QQuickWindow> m_window;
+};
+
+}  // namespace ostrel::app

@@ -1,0 +1,143 @@
+#include "app/app_lifecycle.h"
+#include "app/bootstrap.h"
+#include "app/ostrel_app.h"
+#include "core/platform/in_memory_secure_store.h"
+#include "core/platform/well_known_dirs.h"
+#include "test_backend.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace ostrel;
+using namespace ostrel::app;
+
+namespace {
+
+// QML's warnings and errors, and the log lines that mention a QML file.
+QStringList qmlMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QLatin1String category(context.category ? context.category : "");
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js")) ||
+         message.contains(QLatin1String(".qml"))))
+        qmlMessages.append(message);
+    previousHandler(type, context, message);
+}
+
+void collectItems(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectItems(child, out);
+}
+
+// The whole interface against the test back end: the window, the router's pages and the
+// shell, drawn offscreen. Screenshots go to screens/ in the test's build directory.
+class Screens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.start({QStringLiteral("--demo")}));
+        qputenv("OSTREL_API_HOSTS", backend.baseUrl().toString().toUtf8());
+        platform::WellKnownDirs::setBaseOverride(dir.path());
+        qmlMessages.clear();
+        previousHandler = qInstallMessageHandler(recordQmlMessages);
+        // Signed in with a session the back end knows, so that the restored session's check passes.
+        const ostrel::testing::BackendSession session = backend.createSession(QStringLiteral("screens@example.com"));
+        api::MobileAuthBundle bundle;
+        bundle.userId = session.userId;
+        bundle.email = QStringLiteral("screens@example.com");
+        bundle.tokens.accessToken = session.accessToken;
+        bundle.tokens.refreshToken = session.refreshToken;
+        StartupResult startup{.prefs = std::make_shared<platform::PreferencesStore>(dir.filePath(QStringLiteral("p.json"))),
+                              .secureStore = std::make_shared<platform::InMemorySecureStore>(),
+                              .bundle = bundle};
+        runtime = std::make_unique<AppRuntime>(startup, ApiTransport::build(startup.prefs));
+        window = runtime->window();
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override
+    {
+        runtime.reset();
+        qInstallMessageHandler(previousHandler);
+        platform::WellKnownDirs::setBaseOverride({});
+        qunsetenv("OSTREL_API_HOSTS");
+    }
+
+    // The visible item of that name, once it is drawn.
+    QQuickItem *shown(const char *objectName)
+    {
+        QQuickItem *found = nullptr;
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                QList<QQuickItem *> items;
+                collectItems(window->contentItem(), items);
+                for (QQuickItem *item : items) {
+                    if (item->objectName() == QLatin1String(objectName) && item->isVisible() && item->width() > 0) {
+                        found = item;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+        return ok ? found : nullptr;
+    }
+    void screenshot(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral("screens"));
+        EXPECT_TRUE(window->grabWindow().save(QStringLiteral("screens/%1.png").arg(name)));
+    }
+
+    ostrel::testing::TestBackend backend;
+    QTemporaryDir dir;
+    std::unique_ptr<AppRuntime> runtime;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(Screens, TheAppOpensOnTheShellAndShowsTheUnavailablePageWithoutQmlWarnings)
+{
+    ASSERT_TRUE(shown("shellPage")) << runtime->root().router().uri().toStdString();
+    EXPECT_EQ(runtime->root().router().uri().toStdString(), "/home");
+    ASSERT_TRUE(shown("shellTabBar"));
+    ASSERT_TRUE(shown("placeholderName"));
+    screenshot(QStringLiteral("shell_home"));
+    // The feature switches were asked for after the first frame.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &request : backend.requests()) {
+                if (request.value("path", std::string()) == "/api/availability")
+                    return true;
+            }
+            return false;
+        },
+        10000));
+
+    runtime->root().router().go(QStringLiteral("/vault"));  // not granted
+    EXPECT_EQ(runtime->root().router().uri().toStdString(), "/unavailable");
+    ASSERT_TRUE(shown("featureUnavailablePage"));
+    ASSERT_TRUE(shown("featureUnavailableBack"));
+    screenshot(QStringLiteral("feature_unavailable"));
+
+    // Its button goes home: nothing lies under it in its branch.
+    QQuickItem *back = shown("featureUnavailableBack");
+    QTest::mouseClick(window, Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runtime->root().router().uri() == QStringLiteral("/home"); }, 5000));
+
+    runtime->root().router().go(QStringLiteral("/settings/language"));
+    ASSERT_TRUE(shown("placeholderName"));
+    runtime->root().shell()->tapTab(int(ShellTab::Affiliate));
+    EXPECT_EQ(runtime->root().router().uri().toStdString(), "/affiliate");
+    screenshot(QStringLiteral("shell_affiliate"));
+
+    EXPECT_TRUE(qmlMessages.isEmpty()) << qmlMessages.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
