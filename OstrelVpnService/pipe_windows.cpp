@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <sddl.h>
 
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "dispatch.h"
@@ -83,6 +83,29 @@ void handleConn(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClie
   PipeStream stream(pipe);
   serveClient(stream, callerAllowed(pipe, allowedClient), dispatcher, appExecutableName());
   closeAfterRepliesRead(pipe);
+}
+
+struct ClientTask {
+  HANDLE pipe;
+  Dispatcher* dispatcher;
+  const fs::path* allowedClient;
+};
+
+DWORD WINAPI runClientTask(LPVOID param) {
+  const std::unique_ptr<ClientTask> task(static_cast<ClientTask*>(param));
+  handleConn(task->pipe, *task->dispatcher, *task->allowedClient);
+  return 0;
+}
+
+// A plain Win32 thread that owns its task: winpthreads has faulted while starting detached
+// threads at the rate that clients come.
+bool startClientTask(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClient) {
+  auto task = std::make_unique<ClientTask>(ClientTask{pipe, &dispatcher, &allowedClient});
+  const HANDLE thread = CreateThread(nullptr, 0, runClientTask, task.get(), 0, nullptr);
+  if (!thread) return false;
+  task.release();
+  CloseHandle(thread);
+  return true;
 }
 
 }  // namespace
@@ -189,8 +212,10 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     // vanishes: a client that comes meanwhile finds it busy and waits, never finds none.
     const HANDLE next = createInstance();
     if (connected) {
-      std::thread([pipe = listening, &dispatcher, &allowedClient] { handleConn(pipe, dispatcher, allowedClient); })
-          .detach();
+      if (!startClientTask(listening, dispatcher, allowedClient)) {
+        logLine("pipe: cannot serve a client: " + lastErrorText());
+        CloseHandle(listening);
+      }
     } else {
       CloseHandle(listening);
     }
