@@ -11,6 +11,8 @@
 #include <QHostAddress>
 #include <QUuid>
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace ostrel::api {
@@ -61,6 +63,21 @@ QUrl transferAddress(const QUrl &url)
     if (!url.isValid() || !(https || localHttp))
         throw FormatError("the transfer address is not an https address");
     return url;
+}
+
+// The upload method comes from the server too: one HTTP token ("POST", "PUT"), so that it
+// cannot reshape the request line.
+QByteArray transferMethod(const QString &method)
+{
+    static const QByteArray extra = "!#$%&'*+-.^_`|~";
+    const QByteArray bytes = method.toLatin1();
+    const bool token = !bytes.isEmpty() && method.size() == bytes.size()
+                       && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+                              return std::isalnum(static_cast<unsigned char>(c)) || extra.contains(c);
+                          });
+    if (!token)
+        throw FormatError("the upload method is not an HTTP method");
+    return bytes.toUpper();
 }
 
 // A quoted form-data parameter: quotes and line breaks encoded as browsers do.
@@ -229,7 +246,7 @@ QCoro::Task<UploadTicket> DriveClient::uploadUrl(QString accessToken, QString pa
 QCoro::Task<UploadResult> DriveClient::uploadBytes(UploadTicket ticket, QByteArray bytes, QString fileName) const
 {
     HttpRequest request;
-    request.method = ticket.method.toUtf8();
+    request.method = transferMethod(ticket.method);
     request.url = transferAddress(QUrl(ticket.uploadUrl, QUrl::StrictMode));
     request.setHeader("Accept", "application/json");
     multipartBody(request, ticket.field, bytes, fileName);

@@ -49,13 +49,6 @@ Json orderBody(const QString &planCode, int quantity, const std::optional<QStrin
     return body;
 }
 
-Json topupBody(const QString &planCode, const std::optional<QString> &couponCode)
-{
-    Json body = Json::object();
-    body["plan_code"] = planCode.toStdString();
-    addCoupon(body, "coupon_code", couponCode);
-    return body;
-}
 }  // namespace
 
 const RequestRules &EsimClient::rules()
@@ -156,22 +149,29 @@ QCoro::Task<OstrelEsimTopupList> EsimClient::listEsimTopups(QString accessToken,
     co_return OstrelEsimTopupList::fromJson(map);
 }
 
+QCoro::Task<Json> EsimClient::postTopup(QString accessToken, QString iccid, QString rest, QString planCode,
+                                         std::optional<QString> couponCode) const
+{
+    const QUrl url = esimUrl(iccid, rest);
+    Json body = Json::object();
+    body["plan_code"] = planCode.toStdString();
+    addCoupon(body, "coupon_code", couponCode);
+    const Json answer = co_await core_.send("POST", url, accessToken, std::move(body));
+    co_return payload(answer);
+}
+
 QCoro::Task<OstrelEsimQuote> EsimClient::quoteEsimTopup(QString accessToken, QString iccid, QString planCode,
                                                         std::optional<QString> couponCode) const
 {
-    const QUrl url = esimUrl(iccid, QStringLiteral("/topups/quote"));
-    Json body = topupBody(planCode, couponCode);
-    const Json answer = co_await core_.send("POST", url, accessToken, std::move(body));
-    co_return OstrelEsimQuote::fromJson(payload(answer));
+    const Json data = co_await postTopup(accessToken, iccid, QStringLiteral("/topups/quote"), planCode, couponCode);
+    co_return OstrelEsimQuote::fromJson(data);
 }
 
 QCoro::Task<OstrelEsimCheckout> EsimClient::purchaseEsimTopup(QString accessToken, QString iccid, QString planCode,
                                                               std::optional<QString> couponCode) const
 {
-    const QUrl url = esimUrl(iccid, QStringLiteral("/topups"));
-    Json body = topupBody(planCode, couponCode);
-    const Json answer = co_await core_.send("POST", url, accessToken, std::move(body));
-    co_return OstrelEsimCheckout::fromJson(payload(answer));
+    const Json data = co_await postTopup(accessToken, iccid, QStringLiteral("/topups"), planCode, couponCode);
+    co_return OstrelEsimCheckout::fromJson(data);
 }
 
 QCoro::Task<OstrelEsimTopupStatus> EsimClient::getEsimTopupStatus(QString accessToken, QString iccid,

@@ -61,6 +61,9 @@ public:
 
 private:
     QUrl esimUrl(const QString &iccid, const QString &rest = {}) const;
+    // POST of {"plan_code", "coupon_code"} under the card's path: the answer's payload.
+    QCoro::Task<Json> postTopup(QString accessToken, QString iccid, QString rest, QString planCode,
+                                std::optional<QString> couponCode) const;
 
     ApiRequestCore core_;
 };

@@ -177,11 +177,7 @@ Affiliate Affiliate::fromJson(const Json &object)
         since = readText(object, "date");
     if (!since)
         since = readText(stats, "since");
-    if (since) {
-        const QDateTime parsed = parseIsoDateTime(*since);
-        if (parsed.isValid())
-            account.since = parsed;
-    }
+    account.since = dateTimeOrNone(since);
 
     if (const Json *inProgress = presentMember(object, "in_progress"); inProgress && inProgress->is_object())
         account.inProgress = AffiliateWithdrawal::fromJson(*inProgress);

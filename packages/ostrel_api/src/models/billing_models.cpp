@@ -14,7 +14,8 @@ std::optional<QString> textForm(const Json &object, std::string_view key) { retu
 template <typename Record>
 QList<Record> objectsOfList(const Json &object, std::string_view key)
 {
-    return format::objectsOf<Record>(format::list(object, key));
+    format::list(object, key);
+    return objectItems<Record>(object, key);
 }
 
 }  // namespace

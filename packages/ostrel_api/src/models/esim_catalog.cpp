@@ -5,16 +5,6 @@
 namespace ostrel::api {
 
 namespace {
-std::optional<QDateTime> parsedOrNone(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QDateTime time = parseIsoDateTime(*text);
-    if (!time.isValid())
-        return std::nullopt;
-    return time;
-}
-
 // "isTopup" style pairs: the first name when it is true, else the second when it is a boolean.
 bool trueOrSecondBoolean(const Json &object, std::string_view first, std::string_view second)
 {
@@ -53,7 +43,7 @@ OstrelEsimPlan OstrelEsimPlan::fromJson(const Json &object)
     plan.priceDisplay = firstNonEmptyText(object, {"priceDisplay", "price_display"});
     plan.originalRetailCents = cutToInteger(firstNumber(object, {"original_retail_cents", "originalRetailCents"}));
     plan.onSale = trueOrSecondBoolean(object, "on_sale", "onSale");
-    plan.saleEndsAt = parsedOrNone(firstNonEmptyText(object, {"sale_ends_at", "saleEndsAt"}));
+    plan.saleEndsAt = dateTimeOrNone(firstNonEmptyText(object, {"sale_ends_at", "saleEndsAt"}));
     plan.dataMb = firstNumber(object, {"dataMb", "data_mb", "data_amount_mb", "dataAmountMb"});
     plan.dataLabel = firstNonEmptyText(object, {"dataLabel", "data_label"});
     plan.unlimited = trueOnly(object, "unlimited") || trueOnly(features, "unlimited");

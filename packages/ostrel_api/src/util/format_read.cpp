@@ -1,5 +1,6 @@
 #include "util/format_read.h"
 
+#include "util/reading_modes.h"
 #include "util/record_read.h"
 
 namespace ostrel::api::format {
@@ -72,13 +73,7 @@ std::optional<bool> boolean(const Json &object, std::string_view key)
 
 std::optional<QDateTime> dateTime(const Json &object, std::string_view key)
 {
-    const auto value = text(object, key);
-    if (!value)
-        return std::nullopt;
-    QDateTime parsed = parseIsoDateTime(*value);
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed;
+    return dateTimeOrNone(text(object, key));
 }
 
 QStringList textList(const Json &object, std::string_view key)

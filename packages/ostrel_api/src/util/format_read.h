@@ -32,18 +32,4 @@ const Json *list(const Json &object, std::string_view key);
 FormatError missingMember(std::string_view key);
 // The object "data" of an answer (FormatError when it is missing or not an object).
 const Json &requiredData(const Json &answer);
-// The objects of a list, in order; other items skipped.
-template <typename Record>
-QList<Record> objectsOf(const Json *items)
-{
-    QList<Record> records;
-    if (!items || !items->is_array())
-        return records;
-    for (const Json &item : *items) {
-        if (item.is_object())
-            records.append(Record::fromJson(item));
-    }
-    return records;
-}
-
 }  // namespace ostrel::api::format

@@ -73,6 +73,16 @@ std::string_view firstPresentKey(const Json &object, std::initializer_list<std::
     return *keys.begin();
 }
 
+std::optional<QDateTime> dateTimeOrNone(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QDateTime time = parseIsoDateTime(*text);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
 const Json &objectOrEmpty(const Json &object, std::string_view key)
 {
     static const Json empty = Json::object();

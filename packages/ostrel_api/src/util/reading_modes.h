@@ -3,6 +3,7 @@
 #include "util/json_read.h"
 #include "util/record_read.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ std::optional<double> firstNumber(const Json &object, std::initializer_list<std:
 
 // The key of the first member that is present and not null; the first key when none is.
 std::string_view firstPresentKey(const Json &object, std::initializer_list<std::string_view> keys);
+
+// The text parsed as an ISO-8601 date and time; nothing when there is no text or it does not parse.
+std::optional<QDateTime> dateTimeOrNone(const std::optional<QString> &text);
 
 // The member when it is an object, else an empty object.
 const Json &objectOrEmpty(const Json &object, std::string_view key);
