@@ -5,6 +5,10 @@
 
 #include <QByteArray>
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -38,6 +42,80 @@ struct Vault {
     std::vector<Item> items;
     long long nextItem = 1;
 };
+
+// The demo account's vault opens with this master password (recovery code below); the
+// entries are encrypted exactly as the app encrypts them, so a person can try the vault.
+constexpr const char *kDemoMasterPassword = "demo-vault-2025";
+constexpr const char *kDemoRecoveryCode = "0A1B-2C3D-4E5F-6A7B-8C9D-0E1F-2A3B-4C5D";
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count);
+    return bytes;
+}
+
+QByteArray wrappingKey(const char *password, const QByteArray &salt)
+{
+    QByteArray key(32, '\0');
+    PKCS5_PBKDF2_HMAC(password, int(std::strlen(password)), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      int(salt.size()), int(kMinIterations), EVP_sha256(), 32, reinterpret_cast<unsigned char *>(key.data()));
+    return key;
+}
+
+// AES-256-GCM: the encrypted bytes followed by the 16-byte tag.
+QByteArray seal(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain)
+{
+    QByteArray out(plain.size() + 16, '\0');
+    EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+    int length = 0;
+    EVP_EncryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr);
+    EVP_EncryptInit_ex(context, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                       reinterpret_cast<const unsigned char *>(nonce.constData()));
+    EVP_EncryptUpdate(context, reinterpret_cast<unsigned char *>(out.data()), &length,
+                      reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()));
+    EVP_EncryptFinal_ex(context, reinterpret_cast<unsigned char *>(out.data()) + length, &length);
+    EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_GET_TAG, 16, out.data() + plain.size());
+    EVP_CIPHER_CTX_free(context);
+    return out;
+}
+
+std::string wrap(const QByteArray &wrapping, const QByteArray &vaultKey)
+{
+    const QByteArray nonce = randomBytes(12);
+    return (nonce + seal(wrapping, nonce, vaultKey)).toBase64().toStdString();
+}
+
+Vault seedVault(const User &user)
+{
+    Vault vault;
+    if (user.id != "usr_demo")
+        return vault;  // every other account starts without a vault
+    const QByteArray masterSalt = randomBytes(16);
+    const QByteArray recoverySalt = randomBytes(16);
+    const QByteArray vaultKey = randomBytes(32);
+    vault.profile = Json{{"kdf_salt", masterSalt.toBase64().toStdString()},
+                         {"recovery_kdf_salt", recoverySalt.toBase64().toStdString()},
+                         {"kdf_iterations", kMinIterations},
+                         {"kdf_algo", "pbkdf2-sha256"},
+                         {"wrapped_by_master", wrap(wrappingKey(kDemoMasterPassword, masterSalt), vaultKey)},
+                         {"wrapped_by_recovery", wrap(wrappingKey(kDemoRecoveryCode, recoverySalt), vaultKey)}};
+    const std::vector<Json> entries{
+        {{"title", "github.com"}, {"url", "github.com"}, {"username", "demo@example.com"},
+         {"password", "t7#Vq9!mPz2w$Lk4"}, {"strength", "strong"}},
+        {{"title", "Home Wi-Fi"}, {"username", ""}, {"password", "sunflower42"}, {"strength", "medium"}},
+        {{"title", "bank.example"}, {"url", "bank.example"}, {"username", "demo.user"},
+         {"password", "correct horse battery staple"}, {"strength", "strong"}},
+    };
+    for (const Json &entry : entries) {
+        const QByteArray nonce = randomBytes(12);
+        const QByteArray plain = QByteArray::fromStdString(entry.dump());
+        vault.items.push_back({vault.nextItem++, "login", seal(vaultKey, nonce, plain).toBase64().toStdString(),
+                               nonce.toBase64().toStdString(), isoFromNow(-30 * 24 * 3600), isoFromNow(-2 * 24 * 3600)});
+    }
+    return vault;
+}
 
 bool isBase64(const std::string &text, std::size_t decodedSize = 0)
 {
@@ -97,7 +175,7 @@ Item *itemOf(Vault &vault, const std::string &id)
 
 void addVaultRoutes(Router &router, Store &store)
 {
-    auto vaults = std::make_shared<PerUser<Vault>>([](const User &) { return Vault{}; });
+    auto vaults = std::make_shared<PerUser<Vault>>(seedVault);
 
     router.get("/api/me/vault/profile", signedInOk(store, [vaults](const Caller &caller, const Request &) {
         const Vault &vault = vaults->of(*caller.user);
