@@ -33,7 +33,8 @@ protected:
 
 TEST_F(DriveClientTest, VolumesFoldersAndARoundTripOfAFile)
 {
-    ASSERT_TRUE(ostrel::build::kAllowLoopbackHosts) << "tests talk to a loopback back end over http";
+    if (!ostrel::build::kAllowLoopbackHosts)
+        GTEST_SKIP() << "this build takes transfer addresses on https only";
     const DriveClient drive = client();
     const auto volumes = run(drive.volumes(token));
     ASSERT_TRUE(volumes.ok()) << volumes.errorText();
@@ -102,6 +103,8 @@ TEST_F(DriveClientTest, VolumesFoldersAndARoundTripOfAFile)
 
 TEST_F(DriveClientTest, AFileOnTheHomeNodeIsFetchedBeforeItCanBeDownloaded)
 {
+    if (!ostrel::build::kAllowLoopbackHosts)
+        GTEST_SKIP() << "this build takes transfer addresses on https only";
     const DriveClient drive = client();
     const auto photos = run(drive.browse(token, QStringLiteral("/Photos/2024/"), 1));
     ASSERT_TRUE(photos.ok()) << photos.errorText();
@@ -139,6 +142,8 @@ TEST_F(DriveClientTest, DownloadCapsOnTheDeclaredLengthAndWhileStreaming)
 {
     EXPECT_EQ(DriveClient::kMaxDownloadBytes, 105906176);
     EXPECT_EQ(DriveClient::kMaxErrorBytes, 8388608);
+    if (!ostrel::build::kAllowLoopbackHosts)
+        GTEST_SKIP() << "this build takes transfer addresses on https only";
     const DriveClient drive = client();
     transferFault("exact", {{"mode", "big_body"}, {"status", 200}, {"bytes", DriveClient::kMaxDownloadBytes}});
     const auto exact = run(drive.downloadBytes(transferUrl("exact")));
@@ -187,6 +192,10 @@ TEST_F(DriveClientTest, TransferAddressesMustBeHttpsOrOurLoopback)
         const auto upload = run(drive.uploadBytes(ticket, "x", "x.txt"));
         EXPECT_TRUE(upload.errorAs<FormatError>()) << address << ": " << upload.errorText();
     }
+    UploadTicket odd;
+    odd.uploadUrl = base().toString();
+    odd.method = QStringLiteral("POST /other HTTP/1.1\r\nX-Injected: 1\r\n");
+    EXPECT_TRUE(run(drive.uploadBytes(odd, "x", "x.txt")).errorAs<FormatError>());
     EXPECT_TRUE(transfer->sent.empty());
 
     // https passes the check and then fails on the wire (nothing listens there).
@@ -260,14 +269,17 @@ TEST_F(DriveClientTest, OddAnswersReadSafely)
     ASSERT_TRUE(run(drive.uploadUrl(token, QString(), 1)).ok());
     EXPECT_EQ(json::parse(requestsTo("/me/drive/files/upload-url").back()["body"].get<std::string>()), json({{"volume_id", 1}}));
 
-    const QUrl uploadTo = backend->url("/drive-transfer/upload/plain");
-    ASSERT_GE(backend->addFault({{"path", "/drive-transfer/upload/plain"}, {"mode", "status"}, {"status", 201}, {"body", "stored"}}), 0);
-    UploadTicket ticket;
-    ticket.uploadUrl = uploadTo.toString();
-    const auto upload = run(drive.uploadBytes(ticket, "abc", "a.txt"));
-    ASSERT_TRUE(upload.ok()) << upload.errorText();
-    EXPECT_FALSE(upload.value->file);
-    EXPECT_FALSE(upload.value->volume);
+    if (ostrel::build::kAllowLoopbackHosts) {
+        const QUrl uploadTo = backend->url("/drive-transfer/upload/plain");
+        ASSERT_GE(backend->addFault({{"path", "/drive-transfer/upload/plain"}, {"mode", "status"}, {"status", 201},
+                                     {"body", "stored"}}), 0);
+        UploadTicket ticket;
+        ticket.uploadUrl = uploadTo.toString();
+        const auto upload = run(drive.uploadBytes(ticket, "abc", "a.txt"));
+        ASSERT_TRUE(upload.ok()) << upload.errorText();
+        EXPECT_FALSE(upload.value->file);  // a 2xx answer that is not JSON: done, nothing to read
+        EXPECT_FALSE(upload.value->volume);
+    }
 
     answer("/me/drive/files/9", 200, R"({"ok":true,"data":{"volume":"gone"}})");
     EXPECT_EQ(*run(drive.deleteFile(token, 9)).value, std::nullopt);
