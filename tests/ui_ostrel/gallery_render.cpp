@@ -32,5 +32,6 @@ int main(int argc, char **argv)
             ++failures;
         }
     }
+    QmlHarness::shutdownEngine();
     return failures == 0 ? 0 : 1;
 }

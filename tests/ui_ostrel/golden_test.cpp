@@ -89,4 +89,10 @@ TEST(Golden, FlagBadges)
     )", QStringLiteral("flags"));
 }
 
+// The shared engine goes before the application does.
+struct EngineShutdown : ::testing::Environment {
+    void TearDown() override { QmlHarness::shutdownEngine(); }
+};
+const auto *const kEngineShutdown = ::testing::AddGlobalTestEnvironment(new EngineShutdown);
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ui/ostrel/ostrel_ui.h"
 #include "l10n/translation_provider.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
@@ -33,15 +34,24 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 }  // namespace
 
+namespace {
+QQmlEngine *g_engine = nullptr;
+}
+
 QQmlEngine &QmlHarness::engine()
 {
-    // Kept until the process ends.
-    static QQmlEngine *const shared = [] {
-        auto *e = new QQmlEngine;
-        ostrel::ui::registerOstrelUi(*e);
-        return e;
-    }();
-    return *shared;
+    if (!g_engine) {
+        g_engine = new QQmlEngine;
+        ostrel::ui::registerOstrelUi(*g_engine);
+    }
+    return *g_engine;
+}
+
+void QmlHarness::shutdownEngine()
+{
+    delete g_engine;
+    g_engine = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QmlHarness::QmlHarness()

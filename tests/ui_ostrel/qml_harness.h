@@ -20,6 +20,9 @@ public:
     ~QmlHarness();
 
     static QQmlEngine &engine();
+    // Destroys the shared engine (at the end of the run, while the application still exists),
+    // so that everything the JavaScript heap holds is freed.
+    static void shutdownEngine();
     // Builds an item from QML text (imports are the caller's) or from a module file, shows it
     // in its own window sized to it, and waits for a frame.
     QQuickItem *show(const QByteArray &qml, const QVariantMap &properties = {});
