@@ -95,19 +95,21 @@ void expectClosedByService(PipeChannel &channel)
     expectPipeIo([&] { channel.exchange(request("9", "status"), kTimeLeft); }, PipeIoKind::broken);
 }
 
-// The service makes its next pipe instance only after handing the last one to its client,
-// so a client that comes in between finds none; it tries again for a while.
+// The channel as the app opens it: a busy pipe is waited for once, nothing else is retried.
 std::unique_ptr<PipeChannel> openService()
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return openWin32PipeChannel(kPipeName);
-        } catch (const PipeIoException &e) {
-            if (e.message() != "pipe open failed (2)" || attempt == 500)
-                throw;
-            Sleep(10);
-        }
-    }
+    return openWin32PipeChannel(kPipeName);
+}
+
+// Quick connections, one after another, as many as fit in a few seconds; each is
+// checked by the caller's cycle.
+void repeatQuickly(int cycles, const std::function<void(int)> &cycle)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    int done = 0;
+    while (done < cycles && std::chrono::steady_clock::now() < deadline && !testing::Test::HasFailure())
+        cycle(done++);
+    EXPECT_GT(done, 0);
 }
 
 TEST(NoService, OpeningFailsWithNameNotFound)
@@ -205,22 +207,67 @@ TEST(AppBesideService, ReplyThatOutlastsTheTimeLeftIsCancelled)
     EXPECT_EQ(response(fresh->exchange(request("1", "status"), kTimeLeft)).value("ok", false), true);
 }
 
+TEST(AppBesideService, QuickConnectionsAreEachServed)
+{
+    // A new connection right after the last one closed always finds a pipe instance, and
+    // the service survives starting a handler for each.
+    repeatQuickly(400, [](int i) {
+        SCOPED_TRACE(i);
+        try {
+            auto channel = openService();
+            const json version = response(channel->exchange(request(std::to_string(i), "version"), kTimeLeft));
+            EXPECT_EQ(version.value("id", ""), std::to_string(i));
+            EXPECT_EQ(version.value("ok", false), true) << version.dump();
+        } catch (const PipeIoException &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+}
+
 TEST(ClientElsewhere, RefusedAsUnauthorizedThenClosed)
 {
-    // The service answers a refused client without reading and closes at once, so a write
-    // that comes after the close fails as broken; like the app's pipe worker, the request is
-    // then sent once more on a fresh connection.
+    // The service reads nothing from a refused client, and closes only once the client has
+    // read the refusal: a request written first does not fail.
     auto channel = openService();
-    PipeBytes reply;
-    try {
-        reply = channel->exchange(request("1", "version"), kTimeLeft);
-    } catch (const PipeIoException &e) {
-        ASSERT_TRUE(e.kind() == PipeIoKind::broken && e.isWrite()) << e.what();
-        channel = openService();
-        reply = channel->exchange(request("1", "version"), kTimeLeft);
-    }
+    const PipeBytes reply = channel->exchange(request("1", "version"), kTimeLeft);
     expectRefusal(response(reply), "vpn.unauthorized", "client not allowed");
     expectClosedByService(*channel);
+}
+
+TEST(ClientElsewhere, EveryQuickClientGetsItsRefusal)
+{
+    repeatQuickly(300, [](int i) {
+        SCOPED_TRACE(i);
+        try {
+            auto channel = openService();
+            expectRefusal(response(channel->exchange(request("1", "version"), kTimeLeft)), "vpn.unauthorized",
+                          "client not allowed");
+        } catch (const PipeIoException &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+}
+
+TEST(ClientElsewhere, RefusedClientThatNeverReadsIsClosedAfterAWhile)
+{
+    // The refusal waits to be read, but not for ever: a client that never reads it cannot
+    // keep a pipe instance of the service. Our own handle, so that nothing reads.
+    const HANDLE pipe = CreateFileW(LR"(\\.\pipe\OstrelVpnService)", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    // Writes succeed while the service holds its end; the first after its close fails.
+    const PipeBytes frame = request("1", "status");
+    const auto deadline = std::chrono::steady_clock::now() + 40s;
+    DWORD error = 0;
+    while (error == 0 && std::chrono::steady_clock::now() < deadline) {
+        DWORD written = 0;
+        if (!WriteFile(pipe, frame.data(), DWORD(frame.size()), &written, nullptr))
+            error = GetLastError();
+        else
+            Sleep(100);
+    }
+    CloseHandle(pipe);
+    EXPECT_THAT(error, testing::AnyOf(ERROR_NO_DATA, ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED));
 }
 
 }  // namespace
