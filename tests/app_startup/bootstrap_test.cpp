@@ -95,3 +95,24 @@ TEST_F(Bootstrap, TheLiveActivitySwitchGoesToTheNativeSideAbsentMeaningOff)
 }
 
 }  // namespace
+
+#include "app/startup_failure_window.h"
+#include "core/platform/analytics.h"
+
+#include <stdexcept>
+
+namespace {
+
+TEST(StartupFailure, AnInterfaceThatCannotStartSaysWhyInAWindowAndIsReported)
+{
+    platform::ProductAnalytics::instance().reset();
+    const auto window =
+        showStartupFailure(std::make_exception_ptr(std::runtime_error("the main window could not be loaded")));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->reason(), QStringLiteral("the main window could not be loaded"));
+    const auto captured = platform::ProductAnalytics::instance().capturedExceptions();
+    ASSERT_EQ(captured.size(), 1);
+    EXPECT_EQ(captured.first().message, QStringLiteral("the main window could not be loaded"));
+}
+
+}  // namespace

@@ -67,6 +67,13 @@ protected:
         };
     }
 
+    // Work still waiting on the gate ends with the test.
+    void TearDown() override
+    {
+        never.open();
+        QCoreApplication::processEvents();
+    }
+
     StartupResult run() { return ostrel::testing::waitOrThrow(runStartupBody(steps, devConfig, limits)); }
 
     l10n::AppLocale current = l10n::AppLocale::en;

@@ -4,9 +4,6 @@
 #include "app/bootstrap.h"
 #include "app/error_hooks.h"
 #include "app/startup_failure_window.h"
-#include "core/platform/crash_reporter.h"
-
-#include <QDebug>
 
 #include <memory>
 
@@ -25,13 +22,8 @@ QCoro::Task<void> startApp(RunState &state)
     try {
         state.runtime = bootstrap(startup);
     } catch (...) {
-        const auto error = std::current_exception();
-        reportError(error);
-        const auto [type, message] = platform::describeException(error);
-        qCritical().noquote() << QStringLiteral("[startup] the interface could not start: %1: %2").arg(type, message);
         state.runtime.reset();
-        state.failure = std::make_unique<StartupFailureWindow>(message.isEmpty() ? type : message);
-        state.failure->show();
+        state.failure = showStartupFailure(std::current_exception());
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <type_traits>
+
 namespace ostrel::app {
 
 namespace {
@@ -25,6 +27,18 @@ void passOver(StartupResult &result, const QString &step, const QString &why)
 {
     qWarning().noquote() << QStringLiteral("[startup] %1 passed over: %2").arg(step, why);
     result.passedOver.append(step);
+}
+
+// Runs a step whose work may go on after start-up stopped waiting for it: the step (and what
+// it captured) lives in this frame until its work ends.
+template <typename T, typename Arg>
+QCoro::Task<T> runStep(std::function<QCoro::Task<T>(Arg)> step, Arg argument)
+{
+    auto work = step(std::move(argument));
+    if constexpr (std::is_void_v<T>)
+        co_await std::move(work);
+    else
+        co_return co_await std::move(work);
 }
 
 // A store that keeps its values in memory for this run: it has no file to read or write.
@@ -78,7 +92,7 @@ QCoro::Task<StartupResult> runStartupBody(StartupSteps steps, OstrelDevConfig &d
 
     try {
         const l10n::AppLocale device = steps.deviceLocale();
-        auto switching = steps.setLocale(device);
+        auto switching = runStep(steps.setLocale, device);
         const bool switched = co_await core::withTimeout(std::move(switching), limits.locale);
         if (!switched)
             passOver(result, QStringLiteral("locale"), QStringLiteral("no answer within the limit"));
@@ -88,7 +102,7 @@ QCoro::Task<StartupResult> runStartupBody(StartupSteps steps, OstrelDevConfig &d
     result.locale = steps.currentLocale();
 
     try {
-        auto loading = steps.loadCountryNames(result.locale);
+        auto loading = runStep(steps.loadCountryNames, result.locale);
         const bool loaded = co_await core::withTimeout(std::move(loading), limits.countryNames);
         if (!loaded)
             passOver(result, QStringLiteral("country names"), QStringLiteral("no answer within the limit"));
@@ -97,7 +111,7 @@ QCoro::Task<StartupResult> runStartupBody(StartupSteps steps, OstrelDevConfig &d
     }
 
     try {
-        auto applying = steps.applyCachedTexts(result.locale);
+        auto applying = runStep(steps.applyCachedTexts, result.locale);
         const std::optional<int> applied = co_await core::withTimeout(std::move(applying), limits.cachedTexts);
         if (applied)
             result.cachedTextsApplied = *applied;
@@ -128,7 +142,7 @@ QCoro::Task<StartupResult> runStartupBody(StartupSteps steps, OstrelDevConfig &d
         result.secureStore = std::make_shared<platform::InMemorySecureStore>();
 
     try {
-        auto restoring = steps.restoreSession(result.secureStore);
+        auto restoring = runStep(steps.restoreSession, result.secureStore);
         const auto restored = co_await core::withTimeout(std::move(restoring), limits.restore);
         if (!restored)
             passOver(result, QStringLiteral("session restore"), QStringLiteral("no answer within the limit"));

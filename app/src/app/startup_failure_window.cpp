@@ -1,5 +1,9 @@
 #include "app/startup_failure_window.h"
 
+#include "app/error_hooks.h"
+#include "core/platform/crash_reporter.h"
+
+#include <QDebug>
 #include <QPainter>
 
 namespace ostrel::app {
@@ -26,6 +30,16 @@ void StartupFailureWindow::paintEvent(QPaintEvent *)
     body.setBold(false);
     painter.setFont(body);
     painter.drawText(box.adjusted(0, 40, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_reason);
+}
+
+std::unique_ptr<StartupFailureWindow> showStartupFailure(const std::exception_ptr &error)
+{
+    reportError(error);
+    const auto [type, message] = platform::describeException(error);
+    qCritical().noquote() << QStringLiteral("[startup] the interface could not start: %1: %2").arg(type, message);
+    auto window = std::make_unique<StartupFailureWindow>(message.isEmpty() ? type : message);
+    window->show();
+    return window;
 }
 
 }  // namespace ostrel::app

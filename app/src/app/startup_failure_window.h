@@ -3,6 +3,9 @@
 #include <QRasterWindow>
 #include <QString>
 
+#include <exception>
+#include <memory>
+
 namespace ostrel::app {
 
 // The window that says why the app could not start: drawn without QML, so that it shows
@@ -21,5 +24,9 @@ protected:
 private:
     QString m_reason;
 };
+
+// What start-up does when the interface cannot start: reports the error, logs it and shows
+// the window with its message.
+std::unique_ptr<StartupFailureWindow> showStartupFailure(const std::exception_ptr &error);
 
 }  // namespace ostrel::app
