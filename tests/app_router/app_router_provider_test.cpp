@@ -2,8 +2,8 @@
 #include "core/platform/platform_providers.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
-#include "features/entitlement/application/app_feature_switches_provider.h"
 #include "router/app_router.h"
+#include "router_fixture.h"
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -13,11 +13,6 @@ using namespace ostrel::app;
 
 namespace {
 
-class SwitchesStub : public entitlement::AppFeatureSwitches {
-public:
-    void publish(entitlement::AppFeatureSwitchMap switches) { setState(entitlement::forThisDevice(std::move(switches))); }
-};
-
 // The router over the real sign-in providers: no stored sessions, no sign-in client.
 class AppRouterProvider : public ::testing::Test {
 protected:
@@ -26,7 +21,7 @@ protected:
         auth::magicLinkClientProvider.overrideWithValue(nullptr),
         auth::authClientProvider.overrideWithValue(std::make_shared<api::AuthClient>(
             QUrl(QStringLiteral("http://127.0.0.1:9/api")), nullptr)),
-        entitlement::appFeatureSwitchesProvider.overrideWith([] { return std::make_shared<SwitchesStub>(); }),
+        entitlement::appFeatureSwitchesProvider.overrideWith([] { return std::make_shared<routes_test::SwitchesStub>(); }),
     }};
     std::shared_ptr<core::Router> router = container.read(appRouterProvider);
 
@@ -67,7 +62,7 @@ TEST_F(AppRouterProvider, SignInSignOutAndSwitchesReRunTheRedirectForThePageShow
     signIn();
     router->go(QStringLiteral("/call?tab=sms"));
     ASSERT_EQ(router->uri(), QStringLiteral("/call?tab=sms"));
-    std::static_pointer_cast<SwitchesStub>(container.notifier(entitlement::appFeatureSwitchesProvider))
+    std::static_pointer_cast<routes_test::SwitchesStub>(container.notifier(entitlement::appFeatureSwitchesProvider))
         ->publish({{QStringLiteral("call"), false}});
     EXPECT_TRUE(arrivesAt("/home")) << router->uri().toStdString();
 }

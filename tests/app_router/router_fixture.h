@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/entitlement/application/app_feature_switches_provider.h"
 #include "router/app_router_redirect.h"
 #include "router/app_routes.h"
 
@@ -8,6 +9,12 @@
 #include <memory>
 
 namespace ostrel::app::routes_test {
+
+// Feature switches that a test publishes.
+class SwitchesStub : public entitlement::AppFeatureSwitches {
+public:
+    void publish(entitlement::AppFeatureSwitchMap switches) { setState(entitlement::forThisDevice(std::move(switches))); }
+};
 
 // The app's route table over a redirect that reads `inputs`, and guards over two flags.
 struct AppRoutes : ::testing::Test {

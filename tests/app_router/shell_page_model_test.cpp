@@ -1,4 +1,3 @@
-#include "features/entitlement/application/app_feature_switches_provider.h"
 #include "router/shell_page_model.h"
 #include "router_fixture.h"
 
@@ -9,17 +8,12 @@ using namespace ostrel::app;
 
 namespace {
 
-class SwitchesStub : public entitlement::AppFeatureSwitches {
-public:
-    void publish(entitlement::AppFeatureSwitchMap switches) { setState(entitlement::forThisDevice(std::move(switches))); }
-};
-
 class ShellModel : public routes_test::AppRoutes {
 protected:
     void SetUp() override { signIn(); }
 
     core::ProviderContainer container{{entitlement::appFeatureSwitchesProvider.overrideWith(
-        [] { return std::make_shared<SwitchesStub>(); })}};
+        [] { return std::make_shared<routes_test::SwitchesStub>(); })}};
     ShellPageModel model{container, *router};
 
     QList<int> ints(const QVariantList &values) const
@@ -35,7 +29,7 @@ TEST_F(ShellModel, HidesTheTabsOfSwitchedOffFeaturesAndBadgesSettingsForUnreadRe
 {
     EXPECT_EQ(ints(model.hiddenTabs()), (QList<int>{int(ShellTab::Esim)}));
     QSignalSpy tabs(&model, &ShellPageModel::tabsChanged);
-    std::static_pointer_cast<SwitchesStub>(container.notifier(entitlement::appFeatureSwitchesProvider))
+    std::static_pointer_cast<routes_test::SwitchesStub>(container.notifier(entitlement::appFeatureSwitchesProvider))
         ->publish({{QStringLiteral("call"), false}, {QStringLiteral("mail"), false}});
     EXPECT_EQ(ints(model.hiddenTabs()), (QList<int>{int(ShellTab::Esim), int(ShellTab::Call)}));
     EXPECT_EQ(tabs.count(), 1);
