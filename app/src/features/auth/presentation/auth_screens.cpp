@@ -38,11 +38,11 @@ void registerAuthQmlTypes(AuthScreens *screens)
                                                      QStringLiteral("made by AuthScreens"));
 }
 
-QUrl magicLinkVerifyScreenUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Auth/MagicLinkVerifyScreen.qml")); }
+QUrl magicLinkVerifyScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/auth/MagicLinkVerifyScreen.qml")); }
 
 QUrl registrationDeclarationScreenUrl()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Auth/RegistrationDeclarationScreen.qml"));
+    return QUrl(QStringLiteral("qrc:/ostrel/auth/RegistrationDeclarationScreen.qml"));
 }
 
 }  // namespace ostrel::auth

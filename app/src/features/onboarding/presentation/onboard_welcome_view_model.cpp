@@ -3,6 +3,8 @@
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/presentation/auth_texts.h"
 #include "features/onboarding/presentation/magic_link_paste.h"
+#include "ui/ostrel/primitives/ostrel_prefs.h"
+#include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
 
 #include <magic_link_auth_client.h>
 
@@ -15,18 +17,20 @@ namespace {
 
 using auth::authText;
 
-enum Tone { Editorial = 0, Technical = 1, Bold = 2 };
+using ui::OstrelTone;
 
-QString toneName(int tone)
+const QString kAccent = QStringLiteral("#FF4200");
+
+// Styled text of our own texts: each piece escaped, line breaks kept, the accent coloured.
+QString spans(const QString &plain, const QString &accent, bool italic, const QString &after = {})
 {
-    switch (tone) {
-    case Editorial:
-        return QStringLiteral("editorial");
-    case Bold:
-        return QStringLiteral("bold");
-    default:
-        return QStringLiteral("technical");
-    }
+    const auto escaped = [](const QString &text) {
+        return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    };
+    QString accentSpan = escaped(accent);
+    if (italic)
+        accentSpan = QStringLiteral("<i>") + accentSpan + QStringLiteral("</i>");
+    return escaped(plain) + QStringLiteral("<font color=\"%1\">%2</font>").arg(kAccent, accentSpan) + escaped(after);
 }
 
 QVariantMap pillar(const QString &number, const QString &titleKey, const QString &bodyKey)
@@ -58,16 +62,19 @@ LinkRequestError linkRequestError(const std::exception_ptr &error)
 OnboardWelcomeViewModel::OnboardWelcomeViewModel(core::ProviderContainer &container, auth::AuthNavigation navigation,
                                                  auth::OneShotTimerFactory carouselTimers,
                                                  auth::OneShotTimerFactory qrTimers, ClipboardReader readClipboard,
-                                                 ToneTagline toneTagline, QObject *parent)
+                                                 QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
       m_qrTimers(qrTimers ? std::move(qrTimers) : auth::qtOneShotTimers()),
       m_carousel(carouselTimers ? carouselTimers() : auth::qtOneShotTimers()()),
       m_readClipboard(readClipboard ? std::move(readClipboard) : ClipboardReader([] {
           const QClipboard *clipboard = QGuiApplication::clipboard();
           return clipboard ? clipboard->text() : QString();
-      })),
-      m_toneTagline(std::move(toneTagline))
+      }))
 {
+    m_prefs = container.listen(ui::ostrelThemeProvider, [this](const core::AsyncValue<ui::OstrelPrefs> &prefs) {
+        setTone(prefs.hasValue() ? prefs.value().tone : ui::OstrelPrefs().tone);
+    });
+    m_tone = container.notifier(ui::ostrelThemeProvider)->prefsOrDefault().tone;
     m_desktopDefault = container.read(auth::desktopSignInDefaultProvider);
     setShowQr(m_desktopDefault);
     restartCarousel();
@@ -78,7 +85,7 @@ OnboardWelcomeViewModel::~OnboardWelcomeViewModel()
     m_carousel->cancel();
 }
 
-void OnboardWelcomeViewModel::setTone(int tone)
+void OnboardWelcomeViewModel::setTone(ui::OstrelTone tone)
 {
     if (tone == m_tone)
         return;
@@ -130,7 +137,7 @@ QString OnboardWelcomeViewModel::sendLabel() const
     if (m_sending)
         return authText(QStringLiteral("auth.sending"));
     const QString label = authText(QStringLiteral("auth.emailMeMagicLink"));
-    return m_tone == Bold ? label.toUpper() : label;
+    return m_tone == OstrelTone::Bold ? label.toUpper() : label;
 }
 
 QString OnboardWelcomeViewModel::errorText() const
@@ -156,45 +163,58 @@ QStringList OnboardWelcomeViewModel::sentBodyParts() const
     return {body};
 }
 
+QString OnboardWelcomeViewModel::sentBodyRich() const
+{
+    const QStringList parts = sentBodyParts();
+    if (parts.size() != 3)
+        return parts.isEmpty() ? QString() : parts[0].toHtmlEscaped();
+    return parts[0].toHtmlEscaped() + QStringLiteral("<font face=\"JetBrainsMono\">") + parts[1].toHtmlEscaped()
+           + QStringLiteral("</font>") + parts[2].toHtmlEscaped();
+}
+
 QVariantMap OnboardWelcomeViewModel::hero() const
 {
-    const QString tone = toneName(m_tone);
-    const QString base = QStringLiteral("onboarding.welcome.hero.") + tone;
-    QString subtitle;
-    if (m_tone == Technical)
-        subtitle = authText(QStringLiteral("onboarding.welcome.tagline"));
-    else if (m_toneTagline)
-        subtitle = m_toneTagline(m_tone);
-    return {{QStringLiteral("line1"), authText(base + QStringLiteral(".line1"))},
-            {QStringLiteral("accent"), authText(base + QStringLiteral(".accent"))},
-            {QStringLiteral("accentItalic"), m_tone == Editorial},
-            {QStringLiteral("weight"), m_tone == Editorial ? 500 : 700},
+    const QString base = QStringLiteral("onboarding.welcome.hero.") + ui::toneName(m_tone);
+    // The technical deck has no tagline of its own; its line is a localised text.
+    const QString subtitle = m_tone == OstrelTone::Technical ? authText(QStringLiteral("onboarding.welcome.tagline"))
+                                                             : ui::OstrelCopy::forTone(m_tone).tagline;
+    const QString line1 = authText(base + QStringLiteral(".line1"));
+    const QString accent = authText(base + QStringLiteral(".accent"));
+    return {{QStringLiteral("line1"), line1},
+            {QStringLiteral("accent"), accent},
+            {QStringLiteral("rich"), spans(line1, accent, m_tone == OstrelTone::Editorial)},
+            {QStringLiteral("accentItalic"), m_tone == OstrelTone::Editorial},
+            {QStringLiteral("weight"), m_tone == OstrelTone::Editorial ? 500 : 700},
             {QStringLiteral("subtitle"), subtitle},
-            {QStringLiteral("extraBottom"), m_tone == Bold ? 4 : 0}};
+            {QStringLiteral("extraBottom"), m_tone == OstrelTone::Bold ? 4 : 0}};
 }
 
 QVariantMap OnboardWelcomeViewModel::trust() const
 {
-    const QString base = QStringLiteral("onboarding.welcome.trust.") + toneName(m_tone);
-    return {{QStringLiteral("part1"), authText(base + QStringLiteral(".part1"))},
-            {QStringLiteral("accent"), authText(base + QStringLiteral(".accent"))},
-            {QStringLiteral("part2"), m_tone == Editorial ? authText(base + QStringLiteral(".part2")) : QString()},
-            {QStringLiteral("accentItalic"), m_tone == Editorial},
-            {QStringLiteral("weight"), m_tone == Editorial ? 500 : 700},
-            {QStringLiteral("extraBottom"), m_tone == Bold ? 4 : 0}};
+    const QString base = QStringLiteral("onboarding.welcome.trust.") + ui::toneName(m_tone);
+    const QString part1 = authText(base + QStringLiteral(".part1"));
+    const QString accent = authText(base + QStringLiteral(".accent"));
+    const QString part2 = m_tone == OstrelTone::Editorial ? authText(base + QStringLiteral(".part2")) : QString();
+    return {{QStringLiteral("part1"), part1},
+            {QStringLiteral("accent"), accent},
+            {QStringLiteral("part2"), part2},
+            {QStringLiteral("rich"), spans(part1, accent, m_tone == OstrelTone::Editorial, part2)},
+            {QStringLiteral("accentItalic"), m_tone == OstrelTone::Editorial},
+            {QStringLiteral("weight"), m_tone == OstrelTone::Editorial ? 500 : 700},
+            {QStringLiteral("extraBottom"), m_tone == OstrelTone::Bold ? 4 : 0}};
 }
 
 QVariantList OnboardWelcomeViewModel::pillars() const
 {
     const QString n1 = QStringLiteral("onboarding.welcome.pillars.n1");
     const QString n2 = QStringLiteral("onboarding.welcome.pillars.n2");
-    if (m_tone == Technical) {
+    if (m_tone == OstrelTone::Technical) {
         return {pillar(n1, QStringLiteral("onboarding.welcome.points.p1.title"),
                        QStringLiteral("onboarding.welcome.points.p1.body")),
                 pillar(n2, QStringLiteral("onboarding.welcome.points.p2.title"),
                        QStringLiteral("onboarding.welcome.points.p2.body"))};
     }
-    const QString base = QStringLiteral("onboarding.welcome.pillars.") + toneName(m_tone);
+    const QString base = QStringLiteral("onboarding.welcome.pillars.") + ui::toneName(m_tone);
     return {pillar(n1, base + QStringLiteral(".p1.title"), base + QStringLiteral(".p1.body")),
             pillar(n2, base + QStringLiteral(".p2.title"), base + QStringLiteral(".p2.body"))};
 }

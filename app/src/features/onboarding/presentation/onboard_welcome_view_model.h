@@ -4,6 +4,7 @@
 #include "features/auth/application/one_shot_timer.h"
 #include "features/auth/presentation/auth_navigation.h"
 #include "features/auth/presentation/desktop_qr_sign_in_model.h"
+#include "ui/ostrel/primitives/ostrel_tokens.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,8 +26,8 @@ namespace ostrel::onboarding {
 // asks for a sign-in link, whose pasted link leads to the verification.
 class OnboardWelcomeViewModel : public QObject {
     Q_OBJECT
-    // The copy tone: 0 editorial, 1 technical, 2 bold (the theme's order).
-    Q_PROPERTY(int tone READ tone WRITE setTone NOTIFY toneChanged)
+    // The copy tone of the theme preferences (the default while they load).
+    Q_PROPERTY(ostrel::ui::OstrelTone tone READ tone NOTIFY toneChanged)
     Q_PROPERTY(int slide READ slide NOTIFY slideChanged)
     Q_PROPERTY(QString emailText READ emailText WRITE setEmailText NOTIFY formChanged)
     Q_PROPERTY(bool emailFocused READ emailFocused WRITE setEmailFocused NOTIFY formChanged)
@@ -42,6 +43,8 @@ class OnboardWelcomeViewModel : public QObject {
     Q_PROPERTY(ostrel::auth::DesktopQrSignInModel *qr READ qr NOTIFY formChanged)
     // The sent card's body split at the address: [before, address, after], or [body].
     Q_PROPERTY(QStringList sentBodyParts READ sentBodyParts NOTIFY formChanged)
+    // The same as styled text with every piece escaped: the address in the mono face.
+    Q_PROPERTY(QString sentBodyRich READ sentBodyRich NOTIFY formChanged)
     Q_PROPERTY(QVariantMap hero READ hero NOTIFY textsChanged)
     Q_PROPERTY(QVariantMap trust READ trust NOTIFY textsChanged)
     Q_PROPERTY(QVariantList pillars READ pillars NOTIFY textsChanged)
@@ -49,8 +52,6 @@ class OnboardWelcomeViewModel : public QObject {
 
 public:
     using ClipboardReader = std::function<QString()>;
-    // The tagline of a tone's copy deck (editorial and bold; the technical tone has a text).
-    using ToneTagline = std::function<QString(int tone)>;
 
     static constexpr std::chrono::milliseconds kSlideInterval = std::chrono::seconds(5);
 
@@ -58,12 +59,10 @@ public:
     OnboardWelcomeViewModel(core::ProviderContainer &container, auth::AuthNavigation navigation,
                             auth::OneShotTimerFactory carouselTimers = auth::qtOneShotTimers(),
                             auth::OneShotTimerFactory qrTimers = auth::qtOneShotTimers(),
-                            ClipboardReader readClipboard = {}, ToneTagline toneTagline = {},
-                            QObject *parent = nullptr);
+                            ClipboardReader readClipboard = {}, QObject *parent = nullptr);
     ~OnboardWelcomeViewModel() override;
 
-    int tone() const { return m_tone; }
-    void setTone(int tone);
+    ui::OstrelTone tone() const { return m_tone; }
     int slide() const { return m_slide; }
     QString emailText() const { return m_emailText; }
     void setEmailText(const QString &text);
@@ -80,6 +79,7 @@ public:
     QString panel() const;
     auth::DesktopQrSignInModel *qr() const { return m_qr; }
     QStringList sentBodyParts() const;
+    QString sentBodyRich() const;
     QVariantMap hero() const;
     QVariantMap trust() const;
     QVariantList pillars() const;
@@ -109,15 +109,15 @@ private:
     void setError(QString key, QVariantMap arguments = {});
     void setShowQr(bool show);
     void restartCarousel();
+    void setTone(ui::OstrelTone tone);
 
     core::ProviderContainer &m_container;
     auth::AuthNavigation m_navigation;
     auth::OneShotTimerFactory m_qrTimers;
     std::unique_ptr<auth::OneShotTimer> m_carousel;
     ClipboardReader m_readClipboard;
-    ToneTagline m_toneTagline;
     bool m_desktopDefault = true;
-    int m_tone = 1;
+    ui::OstrelTone m_tone = ui::OstrelTone::Technical;
     int m_slide = 0;
     QString m_emailText;
     bool m_emailFocused = false;
@@ -127,6 +127,7 @@ private:
     std::optional<QString> m_sentTo;
     bool m_showQr = false;
     QPointer<auth::DesktopQrSignInModel> m_qr;
+    core::Subscription m_prefs;
 };
 
 // The panel's text when a link request failed: no status (no answer) gives the unreachable

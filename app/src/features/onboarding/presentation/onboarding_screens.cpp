@@ -5,16 +5,15 @@
 namespace ostrel::onboarding {
 
 OnboardingScreens::OnboardingScreens(core::ProviderContainer &container, auth::AuthNavigation navigation,
-                                     OnboardWelcomeViewModel::ToneTagline toneTagline, QObject *parent)
-    : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
-      m_toneTagline(std::move(toneTagline))
+                                     QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation))
 {
 }
 
 OnboardWelcomeViewModel *OnboardingScreens::welcomeModel(QObject *owner)
 {
     return new OnboardWelcomeViewModel(m_container, m_navigation, auth::qtOneShotTimers(), auth::qtOneShotTimers(), {},
-                                       m_toneTagline, owner);
+                                       owner);
 }
 
 void registerOnboardingQmlTypes(OnboardingScreens *screens)
@@ -26,7 +25,7 @@ void registerOnboardingQmlTypes(OnboardingScreens *screens)
 
 QUrl onboardWelcomeScreenUrl()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Onboarding/OstrelOnboardWelcomeScreen.qml"));
+    return QUrl(QStringLiteral("qrc:/ostrel/onboarding/OstrelOnboardWelcomeScreen.qml"));
 }
 
 }  // namespace ostrel::onboarding

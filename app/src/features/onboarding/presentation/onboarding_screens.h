@@ -15,17 +15,14 @@ class OnboardingScreens : public QObject {
     Q_OBJECT
 
 public:
-    // The container must outlive this object and the models it makes. `toneTagline` gives
-    // the copy deck's tagline of the editorial and bold tones.
-    OnboardingScreens(core::ProviderContainer &container, auth::AuthNavigation navigation,
-                      OnboardWelcomeViewModel::ToneTagline toneTagline = {}, QObject *parent = nullptr);
+    // The container must outlive this object and the models it makes.
+    OnboardingScreens(core::ProviderContainer &container, auth::AuthNavigation navigation, QObject *parent = nullptr);
 
     Q_INVOKABLE ostrel::onboarding::OnboardWelcomeViewModel *welcomeModel(QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
     auth::AuthNavigation m_navigation;
-    OnboardWelcomeViewModel::ToneTagline m_toneTagline;
 };
 
 // Registers OnboardingScreens (the given instance) in Ostrel.Onboarding; once, before the
