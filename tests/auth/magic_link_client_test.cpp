@@ -43,6 +43,11 @@ TEST_F(MagicLinkClientTest, LinkOfAKnownAddressSignsIn)
     const auto again = settle(client->whoami(verified.value->tokens.accessToken));
     ASSERT_FALSE(again.error) << errorText(again.error);
     EXPECT_TRUE(*again.value);
+
+    // A printed link opened in a browser says how to use it.
+    const auto page = backend->call("GET", QStringLiteral("/login/verify?token=x"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.indexOf("Paste login link"), -1);
 }
 
 TEST_F(MagicLinkClientTest, NewAddressRegistersThroughThePendingRegistration)

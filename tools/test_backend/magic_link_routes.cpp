@@ -273,6 +273,12 @@ void addMagicLinkRoutes(Router &router, Store &store)
         });
     }
     router.get("/__control/device-logins", [state](const Request &) { return jsonResponse(200, grantsJson(*state)); });
+    // Where a printed sign-in link leads when it is opened in a browser instead of the app.
+    router.get("/login/verify", [](const Request &) {
+        Response response = emptyResponse(200);
+        response.body = "Copy this page's address, then choose \"Paste login link\" in the app.\n";
+        return response.withHeader("Content-Type", "text/plain; charset=utf-8");
+    });
 }
 
 }  // namespace ostrel::backend
