@@ -3,6 +3,7 @@
 #include "app/ostrel_app.h"
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/well_known_dirs.h"
+#include "features/auth/application/magic_link_providers.h"
 #include "test_backend.h"
 
 #include <QDir>
@@ -49,16 +50,12 @@ protected:
         platform::WellKnownDirs::setBaseOverride(dir.path());
         qmlMessages.clear();
         previousHandler = qInstallMessageHandler(recordQmlMessages);
-        // Signed in with a session the back end knows, so that the restored session's check passes.
-        const ostrel::testing::BackendSession session = backend.createSession(QStringLiteral("screens@example.com"));
-        api::MobileAuthBundle bundle;
-        bundle.userId = session.userId;
-        bundle.email = QStringLiteral("screens@example.com");
-        bundle.tokens.accessToken = session.accessToken;
-        bundle.tokens.refreshToken = session.refreshToken;
+    }
+    // The interface over a start-up that found no session.
+    void startApp()
+    {
         StartupResult startup{.prefs = std::make_shared<platform::PreferencesStore>(dir.filePath(QStringLiteral("p.json"))),
-                              .secureStore = std::make_shared<platform::InMemorySecureStore>(),
-                              .bundle = bundle};
+                              .secureStore = std::make_shared<platform::InMemorySecureStore>()};
         runtime = std::make_unique<AppRuntime>(startup, ApiTransport::build(startup.prefs));
         window = runtime->window();
         ASSERT_TRUE(window);
@@ -102,10 +99,13 @@ protected:
     QQuickWindow *window = nullptr;
 };
 
-TEST_F(Screens, TheAppOpensOnTheShellAndShowsTheUnavailablePageWithoutQmlWarnings)
+// One interface per process: the QML singletons belong to the engine of the first one.
+TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarnings)
 {
-    ASSERT_TRUE(shown("shellPage")) << runtime->root().router().uri().toStdString();
-    EXPECT_EQ(runtime->root().router().uri().toStdString(), "/home");
+    startApp();
+    core::Router &router = runtime->root().router();
+    ASSERT_TRUE(shown("shellPage")) << router.uri().toStdString();
+    EXPECT_EQ(router.uri().toStdString(), "/home");
     ASSERT_TRUE(shown("shellTabBar"));
     ASSERT_TRUE(shown("placeholderName"));
     screenshot(QStringLiteral("shell_home"));
@@ -120,8 +120,26 @@ TEST_F(Screens, TheAppOpensOnTheShellAndShowsTheUnavailablePageWithoutQmlWarning
         },
         10000));
 
-    runtime->root().router().go(QStringLiteral("/vault"));  // not granted
-    EXPECT_EQ(runtime->root().router().uri().toStdString(), "/unavailable");
+    // A guest: the welcome and registration pages.
+    router.go(QStringLiteral("/settings/language"));
+    EXPECT_EQ(router.uri().toStdString(), "/onboard/welcome");
+    ASSERT_TRUE(shown("onboardWelcomeScreen"));
+    screenshot(QStringLiteral("onboard_welcome"));
+    router.go(QStringLiteral("/onboard/register"));
+    ASSERT_TRUE(shown("registrationDeclarationScreen"));
+
+    // Signed in, with a session the back end knows: the redirect moves on by itself.
+    const ostrel::testing::BackendSession session = backend.createSession(QStringLiteral("screens@example.com"));
+    api::MobileAuthBundle bundle;
+    bundle.userId = session.userId;
+    bundle.email = QStringLiteral("screens@example.com");
+    bundle.tokens.accessToken = session.accessToken;
+    bundle.tokens.refreshToken = session.refreshToken;
+    QCoro::waitFor(runtime->container().read(auth::magicLinkSessionProvider)->signIn(bundle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router.uri() == QStringLiteral("/home"); }, 5000)) << router.uri().toStdString();
+
+    router.go(QStringLiteral("/vault"));  // not granted
+    EXPECT_EQ(router.uri().toStdString(), "/unavailable");
     ASSERT_TRUE(shown("featureUnavailablePage"));
     ASSERT_TRUE(shown("featureUnavailableBack"));
     screenshot(QStringLiteral("feature_unavailable"));
@@ -129,12 +147,12 @@ TEST_F(Screens, TheAppOpensOnTheShellAndShowsTheUnavailablePageWithoutQmlWarning
     // Its button goes home: nothing lies under it in its branch.
     QQuickItem *back = shown("featureUnavailableBack");
     QTest::mouseClick(window, Qt::LeftButton, {}, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runtime->root().router().uri() == QStringLiteral("/home"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router.uri() == QStringLiteral("/home"); }, 5000));
 
-    runtime->root().router().go(QStringLiteral("/settings/language"));
+    router.go(QStringLiteral("/settings/language"));
     ASSERT_TRUE(shown("placeholderName"));
     runtime->root().shell()->tapTab(int(ShellTab::Affiliate));
-    EXPECT_EQ(runtime->root().router().uri().toStdString(), "/affiliate");
+    EXPECT_EQ(router.uri().toStdString(), "/affiliate");
     screenshot(QStringLiteral("shell_affiliate"));
 
     EXPECT_TRUE(qmlMessages.isEmpty()) << qmlMessages.join(QLatin1Char('\n')).toStdString();

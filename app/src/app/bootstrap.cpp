@@ -11,7 +11,9 @@
 #include "core/platform/platform_providers.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
+#include "features/auth/presentation/auth_screens.h"
 #include "features/billing/application/billing_providers.h"
+#include "features/onboarding/presentation/onboarding_screens.h"
 #include "l10n/translation_provider.h"
 #include "router/page_components.h"
 #include "ui/ostrel/ostrel_ui.h"
@@ -121,6 +123,17 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     m_container = std::make_unique<core::ProviderContainer>(bootstrapOverrides(startup, m_transport));
     m_root = std::make_unique<OstrelApp>(*m_container, AppLifecycle::instance());
 
+    // The sign-in and welcome pages move on through the router.
+    core::Router &router = m_root->router();
+    const auth::AuthNavigation navigation{
+        .go = [&router](const QString &location) { router.go(location); },
+        .canGoBack = [&router] { return router.canPop(); },
+        .goBack = [&router] { router.pop(); },
+    };
+    m_authScreens = std::make_unique<auth::AuthScreens>(*m_container, navigation);
+    m_onboardingScreens = std::make_unique<onboarding::OnboardingScreens>(*m_container, navigation);
+    auth::registerAuthQmlTypes(m_authScreens.get());
+    onboarding::registerOnboardingQmlTypes(m_onboardingScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -141,6 +154,8 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
 AppRuntime::~AppRuntime()
 {
     m_engine.reset();
+    m_onboardingScreens.reset();
+    m_authScreens.reset();
     m_root.reset();
     m_container.reset();
     m_transport.close();

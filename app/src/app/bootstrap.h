@@ -14,6 +14,13 @@
 class QQmlApplicationEngine;
 class QQuickWindow;
 
+namespace ostrel::auth {
+class AuthScreens;
+}
+namespace ostrel::onboarding {
+class OnboardingScreens;
+}
+
 namespace ostrel::app {
 
 class OstrelApp;
@@ -35,8 +42,9 @@ struct ApiTransport {
 // over the preferences.
 std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, const ApiTransport &transport);
 
-// What runs the interface: the provider container with the overrides, the root, and the QML
-// engine showing Main.qml. Destroyed in reverse order when the app ends.
+// What runs the interface: the provider container with the overrides, the root, the view
+// models of the areas' pages, and the QML engine showing Main.qml. Destroyed in reverse
+// order when the app ends. One per process: the pages' QML types are registered with it.
 class AppRuntime {
 public:
     AppRuntime(const StartupResult &startup, ApiTransport transport);
@@ -50,6 +58,8 @@ private:
     ApiTransport m_transport;
     std::unique_ptr<core::ProviderContainer> m_container;
     std::unique_ptr<OstrelApp> m_root;
+    std::unique_ptr<auth::AuthScreens> m_authScreens;
+    std::unique_ptr<onboarding::OnboardingScreens> m_onboardingScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -1,5 +1,8 @@
 #include "router/page_components.h"
 
+#include "features/auth/presentation/auth_screens.h"
+#include "features/onboarding/presentation/onboarding_screens.h"
+
 #include <QHash>
 
 namespace ostrel::app {
@@ -7,13 +10,16 @@ namespace ostrel::app {
 namespace {
 
 // Pages that have a screen of their own; every other page of the table shows the placeholder.
-const QHash<QString, QString> &builtPages()
+const QHash<QString, QUrl> &builtPages()
 {
-    static const QHash<QString, QString> pages{
-        {QStringLiteral("_Splash"), QStringLiteral("Splash")},
-        {QStringLiteral("OstrelFeatureUnavailableScreen"), QStringLiteral("FeatureUnavailablePage")},
-        {QStringLiteral("OstrelShellPage"), QStringLiteral("ShellPage")},
-        {QStringLiteral("RouterErrorPage"), QStringLiteral("RouterErrorPage")},
+    static const QHash<QString, QUrl> pages{
+        {QStringLiteral("_Splash"), appQmlComponent(QStringLiteral("Splash"))},
+        {QStringLiteral("OstrelFeatureUnavailableScreen"), appQmlComponent(QStringLiteral("FeatureUnavailablePage"))},
+        {QStringLiteral("OstrelShellPage"), appQmlComponent(QStringLiteral("ShellPage"))},
+        {QStringLiteral("RouterErrorPage"), appQmlComponent(QStringLiteral("RouterErrorPage"))},
+        {QStringLiteral("MagicLinkVerifyScreen"), auth::magicLinkVerifyScreenUrl()},
+        {QStringLiteral("RegistrationDeclarationScreen"), auth::registrationDeclarationScreenUrl()},
+        {QStringLiteral("OstrelOnboardWelcomeScreen"), onboarding::onboardWelcomeScreenUrl()},
     };
     return pages;
 }
@@ -33,7 +39,7 @@ bool isPlaceholderPage(const QString &pageName)
 QUrl pageComponent(const QString &pageName)
 {
     const auto it = builtPages().constFind(pageName);
-    return appQmlComponent(it == builtPages().constEnd() ? QStringLiteral("PlaceholderPage") : *it);
+    return it == builtPages().constEnd() ? appQmlComponent(QStringLiteral("PlaceholderPage")) : *it;
 }
 
 }  // namespace ostrel::app
