@@ -1,5 +1,7 @@
 #pragma once
 
+#include "error_inspection.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -25,32 +27,13 @@ struct Outcome {
     bool ok() const { return value.has_value(); }
 
     // What the error says, for failure messages.
-    std::string errorText() const
-    {
-        if (!error)
-            return "no error";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &e) {
-            return e.what();
-        } catch (...) {
-            return "an error that is not a std::exception";
-        }
-    }
+    std::string errorText() const { return ostrel::testing::errorText(error); }
 
     // The error as E, or null when the task did not fail with an E.
     template <typename E>
     const E *errorAs() const
     {
-        if (!error)
-            return nullptr;
-        try {
-            std::rethrow_exception(error);
-        } catch (const E &e) {
-            return &e;  // lives as long as `error` holds it
-        } catch (...) {
-            return nullptr;
-        }
+        return ostrel::testing::errorAs<E>(error);
     }
 };
 

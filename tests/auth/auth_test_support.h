@@ -1,5 +1,6 @@
 #pragma once
 
+#include "error_inspection.h"
 #include "async_test_support.h"
 #include "test_backend.h"
 
@@ -55,32 +56,8 @@ core::detail::Outcome<T> settle(QCoro::Task<T> task)
     return QCoro::waitFor(core::detail::captureOutcome(std::move(task)));
 }
 
-template <typename E>
-const E *errorAs(const std::exception_ptr &error)
-{
-    if (!error)
-        return nullptr;
-    try {
-        std::rethrow_exception(error);
-    } catch (const E &e) {
-        return &e;  // lives as long as `error` holds it
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-inline std::string errorText(const std::exception_ptr &error)
-{
-    if (!error)
-        return "no error";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "an error that is not a std::exception";
-    }
-}
+using ostrel::testing::errorAs;
+using ostrel::testing::errorText;
 
 // Runs the event loop until `done` holds or the generous limit passes.
 inline bool waitUntil(const std::function<bool()> &done, int limitMs = 10000)
