@@ -113,21 +113,13 @@ inline Expect formatError(std::optional<std::string> message = {})
 inline Expect typeError() { return errorOfType<JsonReadError>("JsonReadError"); }
 
 // One back end for a test suite; a fresh account for each test.
-class ClientTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        backend = std::make_unique<ostrel::testing::TestBackend>();
-        started = backend->start();
-    }
-    static void TearDownTestSuite() { backend.reset(); }
-
+class ClientTest : public ostrel::testing::SharedBackendTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(started) << "the test back end did not start";
-        backend->clearFaults();
-        backend->clearRequests();
+        SharedBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         session = backend->createSession(QString::fromStdString(std::string(info->name()) + "." + std::to_string(++accounts)
                                                                 + "@example.com"));
@@ -182,8 +174,6 @@ protected:
         return std::nullopt;
     }
 
-    static inline std::unique_ptr<ostrel::testing::TestBackend> backend;
-    static inline bool started = false;
     static inline int accounts = 0;
 
     ostrel::testing::BackendSession session;

@@ -210,21 +210,13 @@ inline api::MobileAuthBundle bundleOf(const QString &userId, const QString &acce
 }
 
 // One test back end for a suite; each test gets fresh clients, a fresh store and container.
-class BackendTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        backend = std::make_unique<ostrel::testing::TestBackend>();
-        started = backend->start();
-    }
-    static void TearDownTestSuite() { backend.reset(); }
-
+class BackendTest : public ostrel::testing::SharedBackendTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(started) << "the test back end did not start";
-        backend->clearFaults();
-        backend->clearRequests();
+        SharedBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(prefsDir.isValid());
         prefs = std::make_shared<platform::PreferencesStore>(prefsDir.filePath(QStringLiteral("prefs.json")));
         client = clientFor(backend->baseUrl());
@@ -305,8 +297,6 @@ protected:
                              {{"Content-Type", "application/json"}});
     }
 
-    static inline std::unique_ptr<ostrel::testing::TestBackend> backend;
-    static inline bool started = false;
     static inline int accounts = 0;
 
     QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(12, 0));

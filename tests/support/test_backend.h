@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -71,6 +72,28 @@ public:
 private:
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
+};
+
+// One test back end for a whole suite; each test starts with no faults and an empty log.
+class SharedBackendTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        backend = std::make_unique<TestBackend>();
+        started = backend->start();
+    }
+    static void TearDownTestSuite() { backend.reset(); }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << "the test back end did not start";
+        backend->clearFaults();
+        backend->clearRequests();
+    }
+
+    static inline std::unique_ptr<TestBackend> backend;
+    static inline bool started = false;
 };
 
 }  // namespace ostrel::testing
