@@ -8,6 +8,11 @@ set(OSTREL_SUPPORT_EMAIL "support@ostrel.app" CACHE STRING "Support e-mail addre
 set(OSTREL_CALL_WEB_HOST "call.ostrel.app" CACHE STRING "Host of the phone line's web site named in texts")
 set(OSTREL_REFERRAL_HOST "ostrel.app" CACHE STRING "Host of affiliate referral links named in texts")
 set(OSTREL_DEVICE_LINK_ADDRESS "ostrel.app/link" CACHE STRING "Address of the device-link web page named in texts")
+set(OSTREL_DEV_VMESS_SERVERS "" CACHE STRING "Developer test server links (vmess), separated by ';'")
+set(OSTREL_DEV_VLESS_SERVERS "" CACHE STRING "Developer test server links (vless), separated by ';'")
+set(OSTREL_DEV_SS_SERVERS "" CACHE STRING "Developer test server links (Shadowsocks), separated by ';'")
+set(OSTREL_DEV_HY2_SERVERS "" CACHE STRING "Developer test server links (Hysteria 2), separated by ';'")
+set(OSTREL_FIXED_TEST_SS_NODE "" CACHE STRING "Link of the fixed Shadowsocks test server kept among the pasted servers; empty for none")
 set(OSTREL_EXAMPLE_EMAIL "you@example.com" CACHE STRING "Example e-mail address shown as a field hint")
 
 if(OSTREL_DEV)
@@ -24,6 +29,16 @@ function(_ostrel_cxx_list out)
   set(${out} "${items}" PARENT_SCOPE)
 endfunction()
 _ostrel_cxx_list(OSTREL_API_HOSTS_CXX ${OSTREL_API_HOSTS})
+# An std::array of the links of a list variable (which may be empty).
+function(_ostrel_cxx_array out var)
+  list(LENGTH ${var} count)
+  _ostrel_cxx_list(items ${${var}})
+  set(${out} "std::array<std::string_view, ${count}>{${items}}" PARENT_SCOPE)
+endfunction()
+_ostrel_cxx_array(OSTREL_DEV_VMESS_SERVERS_CXX OSTREL_DEV_VMESS_SERVERS)
+_ostrel_cxx_array(OSTREL_DEV_VLESS_SERVERS_CXX OSTREL_DEV_VLESS_SERVERS)
+_ostrel_cxx_array(OSTREL_DEV_SS_SERVERS_CXX OSTREL_DEV_SS_SERVERS)
+_ostrel_cxx_array(OSTREL_DEV_HY2_SERVERS_CXX OSTREL_DEV_HY2_SERVERS)
 _ostrel_cxx_list(OSTREL_PRODUCT_DOMAINS_CXX ${OSTREL_PRODUCT_DOMAINS})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in

@@ -2,6 +2,11 @@
 #include "router.h"
 #include "routes.h"
 
+#include <QByteArray>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <memory>
 #include <vector>
 
@@ -264,11 +269,128 @@ Response pairPeer(VpnAccount &account, const Request &request)
                                     {"persistent_keepalive", 25}}}});
 }
 
+// A loopback port that accepts TCP and holds each connection until the peer closes it, so
+// that the demo servers a desktop dials answer a connect.
+class DemoServerPort {
+public:
+    DemoServerPort()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    int port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
+std::string base64Of(const std::string &text)
+{
+    return QByteArray::fromStdString(text).toBase64().toStdString();
+}
+
+// The demo service's server links: vless, vmess over WebSocket and gRPC and Shadowsocks on a
+// loopback port that accepts TCP, and a trojan and a Hysteria 2 node the desktop cannot dial.
+std::vector<std::string> demoServiceLinks(const User &user, int port)
+{
+    const std::string at = "@127.0.0.1:" + std::to_string(port);
+    const std::string uuid = "6f1c2a4e-0b7d-4c1e-9a55-" + std::string(12 - std::min<std::size_t>(12, user.id.size()), '0') +
+                             user.id.substr(0, 12);
+    const auto vmess = [&](const char *ps, const char *net, const char *tls, const char *path) {
+        const Json object{{"v", "2"}, {"ps", ps},  {"add", "127.0.0.1"}, {"port", port}, {"id", uuid},
+                          {"aid", 0},  {"net", net}, {"tls", tls},        {"path", path}, {"host", ""}};
+        return "vmess://" + base64Of(object.dump());
+    };
+    return {
+        "vless://" + uuid + at + "?security=tls&sni=localhost&type=tcp#DE%20%C2%B7%20Frankfurt",
+        vmess("NL \u00b7 Amsterdam", "ws", "", "/ws"),
+        vmess("US \u00b7 New York", "grpc", "tls", "ostrel"),
+        "ss://" + base64Of("chacha20-ietf-poly1305:demo-" + user.id) + at + "#SG%20%C2%B7%20Singapore",
+        "trojan://demo-" + user.id + "@us-nyc-01.vpn.example.net:443?security=tls#US%20%C2%B7%20Trojan",
+        "hysteria2://demo-" + user.id + "@jp-tyo-01.vpn.example.net:443?insecure=1#JP%20%C2%B7%20Tokyo",
+    };
+}
+
+Response sublink(const Caller &caller, const Request &request, int port)
+{
+    const std::string serviceId = request.queryValue("service_id");
+    if (serviceId != "0")
+        return notFoundProblem("vpn.service_not_found", "no service " + serviceId);
+    std::string body;
+    for (const std::string &link : demoServiceLinks(*caller.user, port))
+        body += link + "\n";
+    // URL-safe and without padding, as subscription servers often send it.
+    std::string encoded = QByteArray::fromStdString(body)
+                              .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                              .toStdString();
+    return jsonResponse(200, Json{{"service_id", 0},
+                                  {"source_url", "https://sub.ostrel.example/s/" + caller.user->id},
+                                  {"sublink_body", std::move(encoded)},
+                                  {"server_hostname", "sub.ostrel.example"},
+                                  {"fetched_at", isoFromNow(0)}});
+}
+
+// Two invoices: a paid plan (with a view) and a refunded top-up (without one).
+Json invoicesOf(const User &)
+{
+    return Json::array({
+        {{"id", 1001},
+         {"invoice_number", "OST-2026-1001"},
+         {"status", "Paid"},
+         {"created_at", isoFromNow(-24 * 3600 * 30)},
+         {"paid_at", isoFromNow(-24 * 3600 * 30 + 60)},
+         {"amount_cents", 999},
+         {"tax_cents", 190},
+         {"currency", "EUR"},
+         {"item_name", "Ostrel Plus"},
+         {"item_interval", "month"},
+         {"category", "vpn"},
+         {"payment_method", {{"brand", "visa"}, {"last4", "4242"}, {"wallet", nullptr}}},
+         {"source", "stripe"}},
+        {{"id", 1002},
+         {"number", "OST-2026-1002"},
+         {"status", "Refunded"},
+         {"date", isoFromNow(-24 * 3600 * 5)},
+         {"totalCents", 500},
+         {"refunded_cents", 500},
+         {"item_name", "eSIM top-up"},
+         {"category", "esim"},
+         {"payment_method", "none"}},
+    });
+}
+
 }  // namespace
 
 void addVpnRoutes(Router &router, Store &store)
 {
     auto accounts = std::make_shared<PerUser<VpnAccount>>(seedAccount);
+    auto demoPort = std::make_shared<DemoServerPort>();
+
+    // The latency probe's target (GET and HEAD).
+    router.get("/api/health", [](const Request &) { return jsonResponse(200, Json{{"ok", true}}); });
+    router.get("/api/me/vpn/sub", signedIn(store, [demoPort](const Caller &caller, const Request &request) {
+        return sublink(caller, request, demoPort->port());
+    }));
+    router.get("/api/me/invoices", signedIn(store, [](const Caller &caller, const Request &) {
+        return jsonResponse(200, Json{{"data", invoicesOf(*caller.user)}});
+    }));
+    router.post("/api/me/invoices/{id}/email", signedIn(store, [](const Caller &caller, const Request &request) {
+        for (const Json &invoice : invoicesOf(*caller.user)) {
+            if (std::to_string(invoice["id"].get<int>()) == request.params.at("id"))
+                return jsonResponse(202, Json{{"data", {{"queued", true}}}});
+        }
+        return notFoundProblem("invoice.not_found", "no invoice " + request.params.at("id"));
+    }));
+    router.get("/api/me/invoices/{id}/view", signedIn(store, [](const Caller &, const Request &request) {
+        if (request.params.at("id") == "1001")
+            return jsonResponse(200, Json{{"data", {{"url", "https://billing.ostrel.example/invoices/OST-2026-1001"}}}});
+        return notFoundProblem("invoice.no_view", "no view of invoice " + request.params.at("id"));
+    }));
 
     router.get("/api/me/vpn", signedIn(store, [](const Caller &caller, const Request &) { return summary(caller); }));
     router.get("/api/me/vpn/config", signedIn(store, config));
