@@ -4,7 +4,8 @@ import Ostrel.Ui
 
 // The app's window. Every page the router shows sits inside the app-wide wrappers, from the
 // outside in: the token set of the appearance mode (and the reading direction of the
-// locale), the tap-outside dismissal of the keyboard, and the page stack.
+// locale), the tap-outside dismissal of the keyboard, and the page stack with the toast
+// messenger above it.
 Window {
     id: window
 
@@ -32,5 +33,8 @@ Window {
             pages: window.app.router.pages
             app: window.app
         }
+
+        // The window's toast messenger, over every page.
+        OstrelToastHost {}
     }
 }

@@ -78,7 +78,7 @@ protected:
     std::shared_ptr<auth::MagicLinkSession> session() { return container->read(auth::magicLinkSessionProvider); }
 
     QTemporaryDir dir;
-    AppLifecycle lifecycle;
+    platform::AppLifecycle lifecycle;
     ApiTransport transport;
     std::unique_ptr<core::ProviderContainer> container;
     std::unique_ptr<OstrelApp> root;

@@ -9,6 +9,8 @@
 #include "features/auth/application/magic_link_providers.h"
 #include "features/billing/application/billing_providers.h"
 
+#include <retrying_http_client.h>
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,19 @@ TEST_F(Bootstrap, TheApiBaseIsTheStoredLastGoodHostWhenItIsACandidate)
     startup.prefs->setString(api::kLastGoodHostKey, QStringLiteral("http://127.0.0.1:10"));
     const ApiTransport transport = ApiTransport::build(startup.prefs);
     EXPECT_EQ(transport.base, QUrl(QStringLiteral("http://127.0.0.1:10/api")));
+    transport.close();
+}
+
+TEST_F(Bootstrap, TheSharedClientTakesOnlyTheApiHostsAsApiOrigins)
+{
+    const ApiTransport transport = ApiTransport::build(startup.prefs);
+    const auto client = std::dynamic_pointer_cast<api::RetryingHttpClient>(transport.client);
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(client->isApiHost(QUrl(QStringLiteral("http://127.0.0.1:10/api/vpn/nodes"))));
+    // A page of the web site is fetched from the web site, not rewritten to an API host.
+    QUrl page = api::productWebOrigin();
+    page.setPath(QStringLiteral("/auth/magic"));
+    EXPECT_FALSE(client->isApiHost(page)) << page.toString().toStdString();
     transport.close();
 }
 

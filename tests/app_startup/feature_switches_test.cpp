@@ -111,19 +111,19 @@ TEST_F(FeatureSwitches, OverlappingRefreshesMakeOneRequest)
 
 TEST(AppFeatureSwitchWatcher, RefreshesAfterTheFirstFrameOnEachForegroundTickAndOnResume)
 {
-    app::AppLifecycle lifecycle;
+    platform::AppLifecycle lifecycle;
     int refreshes = 0;
     AppFeatureSwitchWatcher watcher([&] { ++refreshes; }, lifecycle);
 
     watcher.tick();  // the platform has not said where the app is yet
     EXPECT_EQ(refreshes, 1);
-    lifecycle.report(app::AppLifecycleState::Inactive);
+    lifecycle.report(platform::AppLifecycleState::Inactive);
     watcher.tick();
-    lifecycle.report(app::AppLifecycleState::Hidden);
-    lifecycle.report(app::AppLifecycleState::Paused);
+    lifecycle.report(platform::AppLifecycleState::Hidden);
+    lifecycle.report(platform::AppLifecycleState::Paused);
     watcher.tick();
     EXPECT_EQ(refreshes, 1);
-    lifecycle.report(app::AppLifecycleState::Resumed);  // back in the foreground: at once
+    lifecycle.report(platform::AppLifecycleState::Resumed);  // back in the foreground: at once
     EXPECT_EQ(refreshes, 2);
     watcher.tick();
     EXPECT_EQ(refreshes, 3);

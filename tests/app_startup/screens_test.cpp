@@ -1,10 +1,11 @@
-#include "app/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 #include "app/bootstrap.h"
 #include "app/ostrel_app.h"
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/well_known_dirs.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "test_backend.h"
+#include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -109,6 +110,15 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     ASSERT_TRUE(shown("shellTabBar"));
     ASSERT_TRUE(shown("placeholderName"));
     screenshot(QStringLiteral("shell_home"));
+
+    // A toast that a page's view model raises through its page shows in the window.
+    QQuickItem *page = shown("shellPage");
+    ASSERT_NE(ui::showOstrelToast(page, QStringLiteral("Saved to your devices"), ui::OstrelToastKind::Success), -1);
+    QQuickItem *toast = shown("ostrel.toast");
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->property("message").toString(), QStringLiteral("Saved to your devices"));
+    EXPECT_GT(toast->mapToScene(QPointF()).y(), window->height() / 2.0);  // at the bottom
+    screenshot(QStringLiteral("shell_toast"));
     // The feature switches were asked for after the first frame.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

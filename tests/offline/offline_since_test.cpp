@@ -3,6 +3,7 @@
 #include "features/offline/data/secure_offline_snapshot_store.h"
 #include "features/offline/presentation/offline_snapshot_banner_model.h"
 #include "features/offline/presentation/offline_snapshot_time.h"
+#include "l10n/locale_settings.h"
 
 #include "offline_test_support.h"
 
@@ -145,6 +146,21 @@ TEST(OfflineSnapshotBannerModelTest, TextComesFromTheGivenLookup)
     banner.setLocaleName("fr-FR");
     setOfflineSince(container, "call", at(14, 3));
     EXPECT_EQ(banner.text(), QStringLiteral("Hors ligne depuis 5 janv. 14:03"));
+}
+
+TEST(OfflineSnapshotBannerModelTest, TheBuiltInTextFollowsDownloadedTexts)
+{
+    using ostrel::l10n::AppLocale;
+    auto &locales = ostrel::l10n::LocaleSettings::instance();
+    ProviderContainer container;
+    OfflineSnapshotBannerModel banner(container);
+    banner.setFeature("esim");
+    banner.setLocaleName("en");
+    setOfflineSince(container, "esim", at(14, 3));
+    wait(locales.overrideFromMap(AppLocale::en, {{"common.offlineSnapshot.banner", "Saved copy from {time}"}}));
+    EXPECT_EQ(banner.text(), QStringLiteral("Saved copy from Jan 5 14:03"));
+    wait(locales.overrideFromMap(AppLocale::en, {}));
+    EXPECT_TRUE(banner.text().startsWith(QStringLiteral("Offline \u00B7 showing data from Jan 5 14:03"))) << banner.text().toStdString();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "api/api_client_providers.h"
 #include "api/api_providers.h"
 #include "api/shared_prefs_host_store.h"
-#include "app/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
 #include "core/platform/first_frame_probe.h"
@@ -59,11 +59,10 @@ ApiTransport ApiTransport::build(std::shared_ptr<platform::PreferencesStore> pre
 {
     auto resolver = std::make_shared<api::ApiHostResolver>(api::resolveApiCandidates(),
                                                            std::make_shared<SharedPrefsHostStore>(std::move(prefs)));
-    // The web site's sign-in paths are served by the API hosts too.
-    api::RetryingHttpClientOptions options;
-    options.extraApiOrigins = {api::productWebOrigin()};
+    // No extra origins: a request to the web site stays on the web site. Only the sign-in
+    // client, which calls the site's sign-in paths, treats that origin as an API origin.
     auto client = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                            resolver, std::move(options));
+                                                            resolver);
     return ApiTransport{resolver, client, resolver->current()};
 }
 
@@ -121,7 +120,7 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
 AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m_transport(std::move(transport))
 {
     m_container = std::make_unique<core::ProviderContainer>(bootstrapOverrides(startup, m_transport));
-    m_root = std::make_unique<OstrelApp>(*m_container, AppLifecycle::instance());
+    m_root = std::make_unique<OstrelApp>(*m_container, platform::AppLifecycle::instance());
 
     // The sign-in and welcome pages move on through the router.
     core::Router &router = m_root->router();

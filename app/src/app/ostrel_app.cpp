@@ -28,7 +28,7 @@ bool hasUser(const OlderSignIn &state)
 
 }  // namespace
 
-OstrelApp::OstrelApp(core::ProviderContainer &container, AppLifecycle &lifecycle, std::function<void()> registerPush,
+OstrelApp::OstrelApp(core::ProviderContainer &container, platform::AppLifecycle &lifecycle, std::function<void()> registerPush,
                      QObject *parent)
     : QObject(parent), m_registerPush(std::move(registerPush))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/providers/providers.h"
 #include "core/router/router_state.h"
 #include "features/entitlement/presentation/app_feature_switch_watcher.h"
@@ -34,7 +34,7 @@ class OstrelApp : public QObject {
 public:
     // The container must outlive the root. `registerPush` registers the device for push;
     // until the push area provides it, nothing is registered.
-    OstrelApp(core::ProviderContainer &container, AppLifecycle &lifecycle, std::function<void()> registerPush = {},
+    OstrelApp(core::ProviderContainer &container, platform::AppLifecycle &lifecycle, std::function<void()> registerPush = {},
               QObject *parent = nullptr);
     ~OstrelApp() override;
 

@@ -4,12 +4,12 @@
 
 namespace ostrel::entitlement {
 
-AppFeatureSwitchWatcher::AppFeatureSwitchWatcher(std::function<void()> refresh, app::AppLifecycle &lifecycle,
+AppFeatureSwitchWatcher::AppFeatureSwitchWatcher(std::function<void()> refresh, platform::AppLifecycle &lifecycle,
                                                  QObject *parent)
     : QObject(parent), m_refresh(std::move(refresh)), m_lifecycle(lifecycle)
 {
-    connect(&lifecycle, &app::AppLifecycle::stateChanged, this, [this](app::AppLifecycleState state) {
-        if (state == app::AppLifecycleState::Resumed)
+    connect(&lifecycle, &platform::AppLifecycle::stateChanged, this, [this](platform::AppLifecycleState state) {
+        if (state == platform::AppLifecycleState::Resumed)
             m_refresh();
     });
     m_timer.setInterval(kInterval);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 
 #include <QObject>
 #include <QTimer>
@@ -22,7 +22,7 @@ class AppFeatureSwitchWatcher : public QObject {
 public:
     static constexpr std::chrono::seconds kInterval{60};
 
-    AppFeatureSwitchWatcher(std::function<void()> refresh, app::AppLifecycle &lifecycle, QObject *parent = nullptr);
+    AppFeatureSwitchWatcher(std::function<void()> refresh, platform::AppLifecycle &lifecycle, QObject *parent = nullptr);
 
     // The refresh after the next frame of `window`, dropped when the watcher goes first.
     void refreshAfterNextFrame(QQuickWindow *window);
@@ -31,7 +31,7 @@ public:
 
 private:
     std::function<void()> m_refresh;
-    app::AppLifecycle &m_lifecycle;
+    platform::AppLifecycle &m_lifecycle;
     QTimer m_timer;
 };
 

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "l10n/translations.h"
+
 #include <QString>
 
 namespace ostrel::offline {
 
-// The banner's base text (common.offlineSnapshot.banner) until the localisation runtime
-// gives its lookup; the banner model takes the lookup as a function, so this is the one
-// place to swap.
+// The banner's text (common.offlineSnapshot.banner) from the current text tree, so that
+// downloaded texts reach it.
 inline QString offlineSnapshotBannerText(const QString &time)
 {
-    return QStringLiteral("Offline \u00B7 showing data from {time}. Actions are paused until you're back online.")
-        .replace(QStringLiteral("{time}"), time);
+    return l10n::tr().common().offlineSnapshot().banner(time);
 }
 
 }  // namespace ostrel::offline

@@ -1,8 +1,8 @@
-#include "app/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 
 #include <QGuiApplication>
 
-namespace ostrel::app {
+namespace ostrel::platform {
 
 namespace {
 
@@ -43,4 +43,4 @@ void AppLifecycle::report(AppLifecycleState state)
     emit stateChanged(state);
 }
 
-}  // namespace ostrel::app
+}  // namespace ostrel::platform

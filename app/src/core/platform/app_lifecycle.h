@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace ostrel::app {
+namespace ostrel::platform {
 
 // Where the app stands: in the foreground with focus (resumed), visible without focus
 // (inactive), hidden, or paused.
@@ -27,10 +27,10 @@ public:
     void report(AppLifecycleState state);
 
 signals:
-    void stateChanged(ostrel::app::AppLifecycleState state);
+    void stateChanged(ostrel::platform::AppLifecycleState state);
 
 private:
     std::optional<AppLifecycleState> m_state;
 };
 
-}  // namespace ostrel::app
+}  // namespace ostrel::platform
