@@ -225,6 +225,37 @@ TEST(ApiHostResolverTest, MarkCurrentGoodWritesOnlyAChange)
     EXPECT_EQ(same->writeCount(), 1);
 }
 
+// A store whose next writes fail.
+class FailingHostStore : public InMemoryHostStore {
+public:
+    QCoro::Task<> writeString(const QString &key, const QString &value) override
+    {
+        ++attempts;
+        if (failures > 0) {
+            --failures;
+            throw std::runtime_error("disk full");
+        }
+        co_await InMemoryHostStore::writeString(key, value);
+    }
+    int failures = 0;
+    int attempts = 0;
+};
+
+TEST(ApiHostResolverTest, AFailedWriteIsTriedAgainByTheNextMark)
+{
+    auto store = std::make_shared<FailingHostStore>();
+    store->failures = 1;
+    ApiHostResolver resolver(kThree, store);
+    resolver.advance(0);  // the write of b fails
+    EXPECT_EQ(store->attempts, 1);
+    EXPECT_FALSE(store->readString(kLastGoodHostKey));
+    resolver.markCurrentGood();
+    EXPECT_EQ(store->attempts, 2);
+    EXPECT_EQ(store->readString(kLastGoodHostKey), "https://b.ostrel.app");
+    resolver.markCurrentGood();  // now stored: nothing more to write
+    EXPECT_EQ(store->attempts, 2);
+}
+
 TEST(ApiHostResolverTest, StoredOriginNamesANonDefaultPort)
 {
     auto store = std::make_shared<InMemoryHostStore>();

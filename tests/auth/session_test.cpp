@@ -252,6 +252,22 @@ TEST_F(SessionTest, ProbeRefreshesARefusedTokenForTheSameUser)
     EXPECT_TRUE(*settle(client->whoami(s->bundle()->tokens.accessToken)).value);
 }
 
+TEST_F(SessionTest, ProbeStoresTheTokensOfARefreshThatAnswersAfterItStoppedWaiting)
+{
+    api::MobileAuthBundle account = signedInBundle("probe.late");
+    account.tokens.accessToken = QStringLiteral("expired");
+    fault("/api/auth/refresh", json{{"mode", "delay_head"}, {"ms", 400}, {"times", 1}});
+    auto s = session(account, recorder(), MagicLinkSessionOptions{5s, 50ms});
+    ASSERT_FALSE(settle(s->probeFreshness()).error);
+    EXPECT_EQ(s->bundle()->tokens.accessToken, QStringLiteral("expired"));  // not answered yet
+    ASSERT_TRUE(waitUntil([&] { return s->bundle()->tokens.accessToken != QStringLiteral("expired"); }));
+    EXPECT_NE(s->bundle()->tokens.refreshToken, account.tokens.refreshToken);
+    ASSERT_TRUE(stored());
+    EXPECT_TRUE(stored()->contains(s->bundle()->tokens.refreshToken));
+    EXPECT_TRUE(*settle(client->whoami(s->bundle()->tokens.accessToken)).value);
+    EXPECT_TRUE(forced.empty());
+}
+
 TEST_F(SessionTest, ProbeSignsOutOnlyWhenTheRefreshIsRefused)
 {
     api::MobileAuthBundle account = signedInBundle("probe.refused");

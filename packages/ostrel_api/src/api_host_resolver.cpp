@@ -51,14 +51,21 @@ bool isLoopbackHost(const QUrl &url)
 }
 
 // Not awaited: the write runs on by itself and holds the store until it is done. A failed
-// write is only logged; the run goes on with the index in memory.
-QCoro::Task<> writeDetached(std::shared_ptr<HostStore> store, QString origin)
+// write is logged and forgotten from `stored`, so the next mark or move writes again; the
+// run goes on with the index in memory.
+QCoro::Task<> writeDetached(std::shared_ptr<HostStore> store, QString origin,
+                            std::shared_ptr<std::optional<QString>> stored)
 {
     try {
         co_await store->writeString(kLastGoodHostKey, origin);
+        co_return;
     } catch (const std::exception &error) {
         qWarning().noquote() << "[api] could not store the last good API host:" << error.what();
+    } catch (...) {
+        qWarning().noquote() << "[api] could not store the last good API host";
     }
+    if (*stored == origin)
+        stored->reset();
 }
 
 QList<QUrl> admitted(const QStringList &entries, const QStringList &domains, bool loopbackToo)
@@ -113,10 +120,10 @@ ApiHostResolver::ApiHostResolver(QList<QUrl> candidates, std::shared_ptr<HostSto
 {
     if (!store_)
         return;
-    stored_ = store_->readString(kLastGoodHostKey);
-    if (!stored_ || stored_->isEmpty())
+    *stored_ = store_->readString(kLastGoodHostKey);
+    if (!*stored_ || (*stored_)->isEmpty())
         return;
-    const QUrl last(*stored_, QUrl::StrictMode);
+    const QUrl last(**stored_, QUrl::StrictMode);
     if (!last.isValid() || last.host().isEmpty())
         return;
     for (int i = 0; i < candidates_.size(); ++i) {
@@ -147,10 +154,10 @@ void ApiHostResolver::storeCurrent()
     if (closed_ || !store_ || candidates_.isEmpty())
         return;
     const QString origin = originText(current());
-    if (stored_ == origin)
+    if (*stored_ == origin)
         return;
-    stored_ = origin;
-    writeDetached(store_, origin);
+    *stored_ = origin;  // set now, so that requests meanwhile do not write it again
+    writeDetached(store_, origin, stored_);
 }
 
 }  // namespace ostrel::api

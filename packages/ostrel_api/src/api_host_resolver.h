@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace ostrel::api {
 
@@ -47,7 +48,7 @@ public:
     QUrl current() const;
 
     // Stores the origin of the current host; written only when it differs from what the
-    // store holds. The write is not awaited.
+    // store holds. The write is not awaited; after a failed one the next call writes again.
     void markCurrentGood();
     // Moves to the next host (wrapping) when `failedIndex` is still the current one and
     // stores it; returns whether it moved. A failure seen by several requests at once thus
@@ -61,7 +62,9 @@ private:
     QList<QUrl> candidates_;
     std::shared_ptr<HostStore> store_;
     int index_ = 0;
-    std::optional<QString> stored_;  // what the store holds, as far as we know
+    // What the store holds, as far as we know; shared with a write under way, which clears
+    // it when it fails.
+    std::shared_ptr<std::optional<QString>> stored_ = std::make_shared<std::optional<QString>>();
     bool closed_ = false;
 };
 

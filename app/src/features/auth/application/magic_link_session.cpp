@@ -247,6 +247,18 @@ QCoro::Task<> MagicLinkSession::runRefresh(std::shared_ptr<api::MagicLinkAuthCli
     flight->done.fire();
 }
 
+QCoro::Task<> MagicLinkSession::storeProbedRefresh(QPointer<MagicLinkSession> session, BundleRef probed,
+                                                   QCoro::Task<RefreshOutcome> refreshing)
+{
+    const RefreshOutcome refreshed = co_await std::move(refreshing);
+    // The server has rotated the refresh token: dropping the new pair would leave the session
+    // on a token that the next refresh gets refused with.
+    if (!session || session->m_bundle != probed)
+        co_return;
+    QCoro::Task<> signingIn = session->signIn(probed->copyWith(refreshed.pair));
+    co_await std::move(signingIn);
+}
+
 QCoro::Task<> MagicLinkSession::probeFreshness()
 {
     if (!m_client || !m_bundle)
@@ -268,14 +280,16 @@ QCoro::Task<> MagicLinkSession::probeFreshness()
 
     std::exception_ptr failure;
     try {
+        // A time-out keeps the session. Whoever started a joined refresh stores its pair; the
+        // probe's own refresh stores its pair when it arrives, even after the wait ended.
         const bool joining = m_inFlightRefresh != nullptr;
         QCoro::Task<RefreshOutcome> refreshing = refreshShared(probed->tokens.refreshToken);
-        const auto refreshed = co_await core::withTimeout(std::move(refreshing), options.probeRefreshLimit);
-        // A time-out keeps the session; whoever started a joined refresh stores its pair.
-        if (!self || !refreshed || joining || m_bundle != probed)
-            co_return;
-        QCoro::Task<> signingIn = signIn(probed->copyWith(refreshed->pair));
-        co_await std::move(signingIn);
+        if (joining) {
+            co_await core::withTimeout(std::move(refreshing), options.probeRefreshLimit);
+        } else {
+            QCoro::Task<> storing = storeProbedRefresh(self, probed, std::move(refreshing));
+            co_await core::withTimeout(std::move(storing), options.probeRefreshLimit);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

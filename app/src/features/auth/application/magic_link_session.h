@@ -114,6 +114,9 @@ private:
 
     static QCoro::Task<> runRefresh(std::shared_ptr<api::MagicLinkAuthClient> client, QString refreshToken,
                                     std::shared_ptr<RefreshFlight> flight, QPointer<MagicLinkSession> session);
+    // Awaits the probe's own refresh and stores its pair while the session holds `probed`.
+    static QCoro::Task<> storeProbedRefresh(QPointer<MagicLinkSession> session, BundleRef probed,
+                                            QCoro::Task<RefreshOutcome> refreshing);
     static QCoro::Task<> revokeOnBff(std::shared_ptr<api::MagicLinkAuthClient> client, QString refreshToken);
     QCoro::Task<> clearStored();
     static QCoro::Task<RefreshOutcome> joinRefresh(std::shared_ptr<RefreshFlight> flight, bool started);
