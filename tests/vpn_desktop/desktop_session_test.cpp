@@ -34,6 +34,13 @@ struct SessionTest : ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(R"({"mixed-port": 7890})");
         file.close();
+        startSession();
+    }
+
+    // A new session on a normally behaving service.
+    void startSession()
+    {
+        states.clear();
         service->behaveNormally();
         session = OstrelVpnDesktop::create([this](const QString &line) { log.append(line); },
                                            [this] { return storedLimits; },
@@ -191,6 +198,75 @@ TEST_F(SessionTest, FailedDisconnectIsReportedNotShownAsDone)
     EXPECT_EQ(service->count("disconnect"), 2);
     run(session->dispose());  // the second does nothing
     EXPECT_EQ(service->count("disconnect"), 2);
+}
+
+// How a failed `disconnect` ends, by who answered it.
+TEST_F(SessionTest, DisconnectEndsByWhoAnswered)
+{
+    const struct {
+        const char *what;
+        std::function<PipeBytes(const Json &)> answer;
+        bool done;  // ends in `disconnected`, no error
+    } cases[] = {
+        // The service refused: its core may still run.
+        {"refused", [](const Json &) { return errorReply("vpn.internal", "internal error"); }, false},
+        // The exchange did not finish: the service may have stopped the core or not.
+        {"timed out",
+         [](const Json &) -> PipeBytes {
+             throw VpnServiceException(QStringLiteral("vpn.ipc.timeout"),
+                                       QStringLiteral("VPN helper did not answer within 10 s"));
+         },
+         false},
+        {"broken",
+         [](const Json &) -> PipeBytes {
+             throw VpnServiceException(QStringLiteral("vpn.internal"), QStringLiteral("pipe read failed (109)"));
+         },
+         false},
+        // No pipe at all: no service, so no core that this session started.
+        {"no service",
+         [](const Json &) -> PipeBytes {
+             throw VpnServiceException::noServiceReached(QStringLiteral("vpn.internal"),
+                                                         QStringLiteral("pipe open failed (2)"));
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        startSession();
+        run(session->connect(configPath));
+        service->handlers["disconnect"] = c.answer;
+        bool threw = false;
+        try {
+            run(session->disconnect());
+        } catch (const VpnServiceException &) {
+            threw = true;
+        }
+        drain();
+        EXPECT_EQ(threw, !c.done);
+        EXPECT_EQ(session->currentState(), c.done ? DesktopVpnState::disconnected : DesktopVpnState::connected);
+        EXPECT_EQ(states.back(), session->currentState());
+        // Only an unconfirmed stop asks again at the next disconnect.
+        service->answer("disconnect");
+        const int asked = service->count("disconnect");
+        run(session->disconnect());
+        EXPECT_EQ(service->count("disconnect"), asked + (c.done ? 0 : 1));
+        EXPECT_EQ(session->currentState(), DesktopVpnState::disconnected);
+    }
+}
+
+TEST_F(SessionTest, LostConnectReplyWithNoServiceLeftEndsDisconnected)
+{
+    service->handlers["connect"] = [](const Json &) -> PipeBytes {
+        throw VpnServiceException(QStringLiteral("vpn.internal"), QStringLiteral("pipe worker exited"));
+    };
+    service->handlers["disconnect"] = [](const Json &) -> PipeBytes {
+        throw VpnServiceException::noServiceReached(QStringLiteral("vpn.internal"),
+                                                    QStringLiteral("pipe open failed (2)"));
+    };
+    EXPECT_NE(connectFailure<StateError>().find("pipe worker exited"), std::string::npos);
+    EXPECT_EQ(states, (std::vector<DesktopVpnState>{DesktopVpnState::connecting, DesktopVpnState::disconnected}));
+    run(session->disconnect());  // nothing left to ask
+    EXPECT_EQ(service->count("disconnect"), 1);
 }
 
 TEST_F(SessionTest, CoreThatNeverGetsReady)

@@ -366,22 +366,20 @@ TEST_F(Placed, ServiceKilledMidSessionBreaksThePipeUntilItIsBack)
     }
 
     // The session's connection broke: its write is tried once more on a fresh one, which
-    // finds no service. The disconnect is reported as failed, and the state stays.
-    try {
-        waitOrThrow(session->disconnect());
-        ADD_FAILURE() << "disconnect reported done";
-    } catch (const VpnServiceException &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("pipe open failed (2)"));
-    }
-    drain();
-    EXPECT_EQ(record.states.back(), DesktopVpnState::connected);
-
-    // Back again: the next call reconnects, and the disconnect goes through.
-    ASSERT_TRUE(service.start()) << service.log().toStdString();
+    // finds no service, so no core of this session runs: the disconnect is done.
     waitOrThrow(session->disconnect());
     drain();
     EXPECT_EQ(record.states.back(), DesktopVpnState::disconnected);
+    EXPECT_TRUE(record.log.contains(QStringLiteral("helper disconnect failed: vpn.internal: pipe open failed (2)")))
+        << record.log.join(u'\n').toStdString();
+
+    // Back again: the next call opens a new connection, and the tunnel comes up again.
+    ASSERT_TRUE(service.start()) << service.log().toStdString();
+    waitOrThrow(session->connect(writeConfig(work.path(), freePort())));
+    ASSERT_EQ(session->currentState(), DesktopVpnState::connected) << record.log.join(u'\n').toStdString();
     waitOrThrow(session->dispose());
+    drain();
+    EXPECT_EQ(record.states.back(), DesktopVpnState::disconnected);
 }
 
 TEST(VpnDesktopEndToEnd, AppPlacedBesideTheServiceAndItsCore)

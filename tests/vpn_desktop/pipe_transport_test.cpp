@@ -154,12 +154,56 @@ TEST_F(TransportTest, OtherPipeFailuresEndTheRequest)
         EXPECT_EQ(e.code(), QString::fromLatin1(c.code));
         EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
         EXPECT_EQ(script->opened, before + 1);  // no second attempt
+        EXPECT_FALSE(e.noService());
     }
     script->onExchange = [](int, const PipeBytes &, auto, auto &) -> PipeBytes { throw std::bad_alloc(); };
     EXPECT_EQ(failure("x").message(), QStringLiteral("pipe error: bad_alloc"));
     // The worker is still there for the next request.
     script->onExchange = echo;
     EXPECT_EQ(exchange("y"), bytes("y"));
+}
+
+// Only a pipe that is not there at all means that no service got the request.
+TEST(TransportOpening, AMissingPipeMeansNoServiceWasReached)
+{
+    const struct {
+        const char *what;
+        std::function<void()> failOpen;
+        bool noService;
+    } cases[] = {
+        {"no such pipe", [] { throw PipeNotFound("pipe open failed (2)"); }, true},
+        {"access denied", [] { throw PipeIoException(PipeIoKind::failed, "pipe open failed (5)"); }, false},
+        {"busy", [] { throw PipeIoException(PipeIoKind::failed, "pipe open failed (231)"); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        int opened = 0;
+        // The first connection breaks on the write; the second open fails.
+        IsolatePipeTransport transport(
+            [&](const std::string &) -> std::unique_ptr<PipeChannel> {
+                if (++opened > 1)
+                    c.failOpen();
+                struct Broken final : PipeChannel {
+                    PipeBytes exchange(const PipeBytes &, std::chrono::microseconds) override
+                    {
+                        throw PipeIoException(PipeIoKind::broken, "pipe write failed (232)", true);
+                    }
+                    void close() override {}
+                    void cancel() override {}
+                };
+                return std::make_unique<Broken>();
+            },
+            "pipe", 400ms, 300ms);
+        try {
+            ostrel::testing::waitOrThrow(transport.exchange(bytes("x")));
+            ADD_FAILURE() << "answered";
+        } catch (const VpnServiceException &e) {
+            EXPECT_EQ(e.noService(), c.noService);
+            EXPECT_FALSE(e.fromService());
+            EXPECT_EQ(e.code(), QStringLiteral("vpn.internal"));
+        }
+        EXPECT_EQ(opened, 2);
+    }
 }
 
 TEST_F(TransportTest, StuckWorkerIsAbandonedAfterTheOuterLimit)

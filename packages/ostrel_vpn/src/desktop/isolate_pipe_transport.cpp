@@ -48,6 +48,7 @@ struct WorkerReply {
     PipeBytes bytes;
     QString code;
     QString message;
+    bool noService = false;  // the pipe could not be found: the request reached nobody
 };
 
 class PipeWorkerHandle;
@@ -170,6 +171,9 @@ private:
                     throw;
                 }
             }
+        } catch (const PipeNotFound &e) {
+            fail(VpnErrorCode::internal, QString::fromStdString(e.message()));
+            reply->noService = true;
         } catch (const PipeIoException &e) {
             if (e.kind() == PipeIoKind::timeout)
                 fail(VpnErrorCode::ipcTimeout, didNotAnswer(message.budget));
@@ -271,6 +275,8 @@ public:
         pending_.erase(it);
         if (reply.kind == WorkerReply::Kind::success)
             completion.complete(std::move(reply.bytes));
+        else if (reply.noService)
+            completion.fail(std::make_exception_ptr(VpnServiceException::noServiceReached(reply.code, reply.message)));
         else
             completion.fail(std::make_exception_ptr(VpnServiceException(reply.code, reply.message)));
     }

@@ -211,7 +211,9 @@ QCoro::Task<bool> OstrelVpnDesktop::stopCoreAfterFailedConnect()
 {
     auto self = shared_from_this();
     log_(QStringLiteral("helper disconnect after failed connect"));
-    co_return !(co_await askServiceToDisconnect()).has_value();
+    const auto refused = co_await askServiceToDisconnect();
+    // No service to reach: nothing runs that this session could stop.
+    co_return !refused || refused->noService();
 }
 
 QCoro::Task<> OstrelVpnDesktop::resetOutbound(QString configPath)
@@ -298,8 +300,10 @@ QCoro::Task<> OstrelVpnDesktop::disconnect()
     if (serviceStarted_) {
         serviceStarted_ = false;
         const int session = sessionCounter_;
-        if (const auto refused = co_await askServiceToDisconnect()) {
-            // Not shown as done: the core may still run, and the next disconnect asks again.
+        // With no service to reach, no core of this session runs any more: that is done.
+        // A refusal or an unfinished exchange is not: the core may still run, and the next
+        // disconnect asks again.
+        if (const auto refused = co_await askServiceToDisconnect(); refused && !refused->noService()) {
             if (session == sessionCounter_)
                 serviceStarted_ = true;
             throw *refused;

@@ -63,8 +63,9 @@ public:
     QCoro::Task<> reload(QString configPath);
     // Pushes the payload while connected; SpeedLimitsFailed when the core refuses it.
     QCoro::Task<> setSpeedLimits(Json payload);
-    // Stops the tunnel. A disconnect the service did not confirm fails with its
-    // VpnServiceException and leaves the state as it was.
+    // Stops the tunnel. With no service to reach it ends disconnected; a disconnect the
+    // service refused or did not finish fails with its VpnServiceException and leaves the
+    // state as it was.
     QCoro::Task<> disconnect();
     // Disconnects and ends the session for good; a failed disconnect still ends it and
     // then goes to the caller.

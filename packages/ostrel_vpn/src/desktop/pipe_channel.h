@@ -40,6 +40,12 @@ private:
     bool isWrite_;
 };
 
+// Opening found no pipe of that name: no service is there to receive anything.
+class PipeNotFound : public PipeIoException {
+public:
+    explicit PipeNotFound(const std::string &message) : PipeIoException(PipeIoKind::failed, message) {}
+};
+
 class PipeChannel {
 public:
     virtual ~PipeChannel() = default;

@@ -16,6 +16,13 @@ VpnServiceException::VpnServiceException(QString code, QString message, bool fro
 {
 }
 
+VpnServiceException VpnServiceException::noServiceReached(QString code, QString message)
+{
+    VpnServiceException e(std::move(code), std::move(message));
+    e.noService_ = true;
+    return e;
+}
+
 QString VpnServiceException::toString() const
 {
     return QStringLiteral("VpnServiceException(") + code_ + QStringLiteral("): ") + message_;

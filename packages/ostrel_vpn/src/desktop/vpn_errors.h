@@ -22,14 +22,17 @@ inline constexpr const char *ipcTimeout = "vpn.ipc.timeout";
 
 // A failure of the service or of the pipe that reaches it. fromService tells an error the
 // service answered from one raised on our side, where the request may or may not have been
-// carried out.
+// carried out; noService one where no service could be reached at all (the pipe could not be
+// opened), so the request went nowhere.
 class VpnServiceException : public std::exception {
 public:
     VpnServiceException(QString code, QString message, bool fromService = false);
+    static VpnServiceException noServiceReached(QString code, QString message);
 
     const QString &code() const { return code_; }
     const QString &message() const { return message_; }
     bool fromService() const { return fromService_; }
+    bool noService() const { return noService_; }
     // "VpnServiceException(vpn.internal): pipe transport closed"
     QString toString() const;
     const char *what() const noexcept override { return what_.c_str(); }
@@ -38,6 +41,7 @@ private:
     QString code_;
     QString message_;
     bool fromService_;
+    bool noService_ = false;
     std::string what_;
 };
 

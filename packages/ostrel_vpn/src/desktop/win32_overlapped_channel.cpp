@@ -14,6 +14,7 @@ constexpr DWORD kGenericReadWrite = 0xC0000000;
 constexpr DWORD kOpenExisting = 3;
 constexpr DWORD kFileFlagOverlapped = 0x40000000;
 constexpr DWORD kWaitObject0 = 0;
+constexpr DWORD kErrorFileNotFound = 2;
 constexpr DWORD kErrorInvalidHandle = 6;
 constexpr DWORD kErrorBrokenPipe = 109;
 constexpr DWORD kErrorPipeBusy = 231;
@@ -101,8 +102,12 @@ std::unique_ptr<Win32OverlappedChannel> Win32OverlappedChannel::open(const std::
             if (channel->pipe_ == invalidHandle())
                 error = k32::GetLastError();
         }
-        if (channel->pipe_ == invalidHandle())
-            throw PipeIoException(PipeIoKind::failed, "pipe open failed (" + std::to_string(error) + ")");
+        if (channel->pipe_ == invalidHandle()) {
+            const std::string message = "pipe open failed (" + std::to_string(error) + ")";
+            if (error == kErrorFileNotFound)
+                throw PipeNotFound(message);
+            throw PipeIoException(PipeIoKind::failed, message);
+        }
     }
     channel->event_ = k32::CreateEventW(nullptr, 1, 0, nullptr);
     if (!channel->event_) {
