@@ -95,9 +95,12 @@ TEST(ServiceClassifier, ClassifiesHosts)
         {"unknown.example", "GEOSITE/wechat", "WeChat", "message"},
         {"unknown.example", "DOMAIN-SUFFIX/Tencent-cdn", "Tencent", "bubble.left.and.bubble.right.fill"},
         {"unknown.example", "Match", "Others", "ellipsis.circle"},
+        // Letters outside ASCII lower-case as the text does: the Kelvin sign becomes "k".
+        {"\u212Aakao.com", "", "KakaoTalk", "bubble.left.fill"},
+        {"t\u00E9l\u00E9gram.example", "WEIXIN", "WeChat", "message"},
     };
     for (const Case &c : cases) {
-        const ServiceClass got = ServiceClassifier::classify(QString::fromLatin1(c.host), QString::fromLatin1(c.rule));
+        const ServiceClass got = ServiceClassifier::classify(QString::fromUtf8(c.host), QString::fromUtf8(c.rule));
         EXPECT_EQ(got.label, QString::fromLatin1(c.label)) << c.host;
         EXPECT_EQ(got.iconKey, QString::fromLatin1(c.icon)) << c.host;
     }
@@ -134,13 +137,30 @@ TEST(DesktopTrafficMonitor, CountsDeltasAndRestartedCounters)
     monitor.ingest(Json::parse(R"({"connections": "none"})"), 5);
     EXPECT_EQ(monitor.snapshot()[0].upBytes, 1800);
 
-    // A connection that left and comes back counts its full total again.
-    monitor.ingest(reply({}), 6);
-    monitor.ingest(reply({connection("c1", "www.netflix.com", "203.0.113.1", 300, 30)}), 7);
-    EXPECT_EQ(monitor.snapshot()[0].upBytes, 2100);
-
     monitor.reset();
     EXPECT_TRUE(monitor.snapshot().isEmpty());
+}
+
+// The service trims long connection lists, so a connection can miss a poll and come back.
+TEST(DesktopTrafficMonitor, AConnectionThatComesBackContinues)
+{
+    DesktopTrafficMonitor monitor;
+    const auto netflix = [](Json upload) { return connection("c1", "www.netflix.com", "203.0.113.1", upload, 0); };
+    monitor.ingest(reply({netflix(1000)}), 1000);
+    monitor.ingest(reply({connection("c2", "www.netflix.com", "203.0.113.1", 5, 0)}), 2000);  // c1 left out
+    monitor.ingest(reply({}), 3000);
+    monitor.ingest(reply({netflix(1200)}), 4000);
+    EXPECT_EQ(monitor.snapshot()[0].upBytes, 1205);  // 1000 + 5 + 200, not 1000 + 5 + 1200
+
+    // Two entries of one id in a reply both count from the previous reply.
+    monitor.ingest(reply({netflix(1300), netflix(1250)}), 5000);
+    EXPECT_EQ(monitor.snapshot()[0].upBytes, 1205 + 100 + 50);
+
+    // Gone for longer than the monitor remembers: a new connection with that id.
+    monitor.ingest(reply({}), 6000);
+    monitor.ingest(reply({netflix(1400)}), 6000 + DesktopTrafficMonitor::kRememberAbsentMs + 20000);
+    EXPECT_EQ(monitor.snapshot()[0].upBytes, 1205 + 150 + 1400);
+    EXPECT_EQ(monitor.rememberedConnectionCount(), 1u);
 }
 
 TEST(DesktopTrafficMonitor, GroupsDestinationsByNameIpAndService)
@@ -248,6 +268,39 @@ TEST(DesktopTrafficMonitor, DropsTheOldestInactiveDestinationsPast300)
     // h0 is gone: seen again, it starts from its full total.
     monitor.ingest(reply({connection("c0", "h0.example", "192.0.2.1", 7, 0)}), 300);
     EXPECT_EQ(monitor.destinationCount(), 300);
+}
+
+// With more than 300 live destinations, the ones made first go first: those seen before,
+// then the new ones.
+TEST(DesktopTrafficMonitor, PastThreeHundredLiveTheEarliestMadeGo)
+{
+    const auto poll = [](int factor) {
+        Json data = reply({});
+        for (int i = 0; i < 400; ++i)
+            data["connections"].push_back(connection("c" + std::to_string(i), "h" + std::to_string(i) + ".example",
+                                                     "192.0.2.1", factor * (i + 1), 0));
+        return data;
+    };
+    const auto sum = [](int from, int to, int factor) {
+        qint64 total = 0;
+        for (int i = from; i < to; ++i)
+            total += factor * (i + 1);
+        return total;
+    };
+    DesktopTrafficMonitor monitor;
+    monitor.ingest(poll(1), 1000);  // keeps h100..h399
+    EXPECT_EQ(monitor.destinationCount(), 300);
+    EXPECT_EQ(card(monitor.snapshot(), "Others")->upBytes, sum(100, 400, 1));
+    // h100..h399 go on, h0..h99 come back new after them; h100..h199 are the first made.
+    monitor.ingest(poll(2), 2000);
+    EXPECT_EQ(monitor.destinationCount(), 300);
+    const auto cards = monitor.snapshot();
+    const auto *others = card(cards, "Others");
+    ASSERT_TRUE(others);
+    EXPECT_EQ(others->upBytes, sum(200, 400, 2) + sum(0, 100, 1));
+    EXPECT_EQ(others->destinations[0].host, QStringLiteral("h399.example"));
+    EXPECT_EQ(others->destinations[0].port, 443);
+    EXPECT_EQ(others->destinations[0].proto, QStringLiteral("TCP"));
 }
 
 TEST(TrafficCards, LenientReading)

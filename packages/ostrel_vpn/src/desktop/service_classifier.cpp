@@ -1,5 +1,7 @@
 #include "service_classifier.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace ostrel::vpn {
@@ -93,6 +95,85 @@ const RowText kRows[] = {
 };
 static_assert(std::size(kRows) == 69);
 
+// A row's needles as bytes, for matching host names without building strings.
+struct ByteRow {
+    std::vector<std::string> fragments;                // needles without a dot
+    std::vector<std::vector<std::string>> labelRuns;  // dotted needles, split into labels
+};
+
+const std::vector<ByteRow> &byteTable()
+{
+    static const std::vector<ByteRow> rows = [] {
+        std::vector<ByteRow> built;
+        built.reserve(std::size(kRows));
+        for (const RowText &row : kRows) {
+            ByteRow bytes;
+            for (const char *needle : row.needles) {
+                const std::string_view text(needle);
+                if (text.find('.') == std::string_view::npos) {
+                    bytes.fragments.emplace_back(text);
+                    continue;
+                }
+                std::vector<std::string> run;
+                for (const QString &label : ServiceClassifier::labels(QString::fromLatin1(needle)))
+                    run.push_back(label.toStdString());
+                if (!run.empty())
+                    bytes.labelRuns.push_back(std::move(run));
+            }
+            built.push_back(std::move(bytes));
+        }
+        return built;
+    }();
+    return rows;
+}
+
+bool isAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Lower-cased as QString::toLower does: bytewise for ASCII, through QString otherwise.
+void lowerInto(std::string_view text, std::string &out)
+{
+    if (!isAscii(text)) {
+        out = QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
+        return;
+    }
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+}
+
+// The ASCII needles meet UTF-8 only at ASCII bytes, so matching on bytes equals matching
+// on the decoded text.
+bool rowMatches(const ByteRow &row, std::span<const std::string_view> hostLabels)
+{
+    for (const std::string &fragment : row.fragments) {
+        for (const std::string_view label : hostLabels) {
+            if (label.find(fragment) != std::string_view::npos)
+                return true;
+        }
+    }
+    for (const auto &run : row.labelRuns) {
+        if (run.size() > hostLabels.size())
+            continue;
+        for (std::size_t start = 0; start + run.size() <= hostLabels.size(); ++start) {
+            bool equal = true;
+            for (std::size_t i = 0; i < run.size() && equal; ++i)
+                equal = hostLabels[start + i] == run[i];
+            if (equal)
+                return true;
+        }
+    }
+    return false;
+}
+
 const std::vector<ServiceHostRule> &table()
 {
     static const std::vector<ServiceHostRule> rows = [] {
@@ -109,11 +190,6 @@ const std::vector<ServiceHostRule> &table()
         return built;
     }();
     return rows;
-}
-
-bool isResolverAddress(const QString &host)
-{
-    return ServiceClassifier::resolverAddressesSorted().contains(host);
 }
 
 }  // namespace
@@ -173,20 +249,61 @@ QStringList ServiceClassifier::labels(const QString &text)
 
 ServiceClass ServiceClassifier::classify(const QString &host, const QString &ruleText)
 {
-    const QString name = host.toLower();
-    const QString rule = ruleText.toLower();
-    if (isResolverAddress(name))
-        return {QStringLiteral("cloud.fill"), QStringLiteral("Cloudflare")};
-    const QStringList hostLabels = labels(name);
-    for (const ServiceHostRule &row : table()) {
-        if (row.matches(hostLabels))
-            return {row.iconKey, row.label};
+    int row = hostRow(host.toStdString());
+    if (row == kOthers)
+        row = ruleRow(ruleText.toStdString());
+    return classOfRow(row);
+}
+
+int ServiceClassifier::hostRow(std::string_view host)
+{
+    static const int cloudflare = int(findRule(QStringLiteral("Cloudflare")) - table().data());
+    static const std::vector<std::string> resolvers = [] {
+        std::vector<std::string> addresses;
+        for (const QString &address : resolverAddressesSorted())
+            addresses.push_back(address.toStdString());
+        return addresses;
+    }();
+    std::string name;
+    lowerInto(host, name);
+    if (std::find(resolvers.begin(), resolvers.end(), name) != resolvers.end())
+        return cloudflare;
+    std::vector<std::string_view> labels;
+    for (std::size_t start = 0; start < name.size();) {
+        std::size_t end = name.find('.', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (end > start)
+            labels.push_back(std::string_view(name).substr(start, end - start));
+        start = end + 1;
     }
-    if (rule.contains(QLatin1String("wechat")) || rule.contains(QLatin1String("weixin")))
-        return {QStringLiteral("message"), QStringLiteral("WeChat")};
-    if (rule.contains(QLatin1String("tencent")))
-        return {QStringLiteral("bubble.left.and.bubble.right.fill"), QStringLiteral("Tencent")};
-    return {QStringLiteral("ellipsis.circle"), QStringLiteral("Others")};
+    const auto &rows = byteTable();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rowMatches(rows[i], labels))
+            return int(i);
+    }
+    return kOthers;
+}
+
+int ServiceClassifier::ruleRow(std::string_view ruleText)
+{
+    static const int wechat = int(findRule(QStringLiteral("WeChat")) - table().data());
+    static const int tencent = int(findRule(QStringLiteral("Tencent")) - table().data());
+    std::string rule;
+    lowerInto(ruleText, rule);
+    if (rule.find("wechat") != std::string::npos || rule.find("weixin") != std::string::npos)
+        return wechat;
+    if (rule.find("tencent") != std::string::npos)
+        return tencent;
+    return kOthers;
+}
+
+ServiceClass ServiceClassifier::classOfRow(int row)
+{
+    if (row < 0 || std::size_t(row) >= table().size())
+        return {QStringLiteral("ellipsis.circle"), QStringLiteral("Others")};
+    const ServiceHostRule &rule = table()[std::size_t(row)];
+    return {rule.iconKey, rule.label};
 }
 
 }  // namespace ostrel::vpn

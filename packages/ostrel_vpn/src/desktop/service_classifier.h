@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace ostrel::vpn {
@@ -39,6 +40,17 @@ public:
     static ServiceClass classify(const QString &host, const QString &ruleText);
     // The text split at "." with empty parts dropped.
     static QStringList labels(const QString &text);
+
+    // The same, in rows of rules() on UTF-8 bytes, for callers that classify many hosts:
+    // classify() is hostRow() when that finds one, else ruleRow().
+    static constexpr int kOthers = -1;
+    // The first row that matches the host (the resolver addresses give Cloudflare's row);
+    // kOthers when none does.
+    static int hostRow(std::string_view host);
+    // WeChat's or Tencent's row when the rule text names them; kOthers otherwise.
+    static int ruleRow(std::string_view ruleText);
+    // The row's class; ("ellipsis.circle", "Others") for kOthers.
+    static ServiceClass classOfRow(int row);
 };
 
 }  // namespace ostrel::vpn

@@ -14,8 +14,9 @@ const Json *memberOf(const Json &object, const char *key)
     return it == object.end() ? nullptr : &*it;
 }
 
-// Optional sign and decimal digits, nothing else.
-std::optional<qint64> parseDecimal(const std::string &text)
+}  // namespace
+
+std::optional<qint64> decimalInteger(std::string_view text)
 {
     if (text.empty())
         return std::nullopt;
@@ -33,7 +34,6 @@ std::optional<qint64> parseDecimal(const std::string &text)
     }
     return text[0] == '-' ? -value : value;
 }
-}  // namespace
 
 qint64 lenientInt(const Json *value)
 {
@@ -48,7 +48,7 @@ qint64 lenientInt(const Json *value)
     if (value->is_number_integer())
         return value->get<qint64>();
     if (value->is_string())
-        return parseDecimal(value->get_ref<const std::string &>()).value_or(0);
+        return decimalInteger(value->get_ref<const std::string &>()).value_or(0);
     return 0;
 }
 

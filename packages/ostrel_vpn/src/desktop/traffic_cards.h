@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string_view>
 
 namespace ostrel::vpn {
 
@@ -15,6 +16,8 @@ using Json = nlohmann::ordered_json;
 // Lenient readers of card JSON: a number is cut to an integer, a decimal text is parsed,
 // anything else is 0; a text is trimmed, an empty or missing one gives the fallback.
 qint64 lenientInt(const Json *value);
+// Optional sign and decimal digits, nothing else; none on overflow.
+std::optional<qint64> decimalInteger(std::string_view text);
 QString lenientText(const Json *value, const QString &fallback = {});
 
 // One destination of a traffic card.
