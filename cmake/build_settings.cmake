@@ -13,6 +13,7 @@ set(OSTREL_DEV_VLESS_SERVERS "" CACHE STRING "Developer test server links (vless
 set(OSTREL_DEV_SS_SERVERS "" CACHE STRING "Developer test server links (Shadowsocks), separated by ';'")
 set(OSTREL_DEV_HY2_SERVERS "" CACHE STRING "Developer test server links (Hysteria 2), separated by ';'")
 set(OSTREL_FIXED_TEST_SS_NODE "" CACHE STRING "Link of the fixed Shadowsocks test server kept among the pasted servers; empty for none")
+set(OSTREL_VAULT_LEGACY_LABEL "" CACHE STRING "5-byte HKDF label of older vault entries; empty: older entries are not read")
 set(OSTREL_EXAMPLE_EMAIL "you@example.com" CACHE STRING "Example e-mail address shown as a field hint")
 
 if(OSTREL_DEV)

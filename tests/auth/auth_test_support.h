@@ -2,6 +2,7 @@
 
 #include "error_inspection.h"
 #include "async_test_support.h"
+#include "manual_clock.h"
 #include "test_backend.h"
 
 #include "core/async/detail/outcome.h"
@@ -59,65 +60,9 @@ core::detail::Outcome<T> settle(QCoro::Task<T> task)
 using ostrel::testing::errorAs;
 using ostrel::testing::errorText;
 
-// Runs the event loop until `done` holds or the generous limit passes.
-inline bool waitUntil(const std::function<bool()> &done, int limitMs = 10000)
-{
-    const QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// A timer the test fires by hand: the fake clock of the polls and the carousel.
-class ManualTimer final : public OneShotTimer {
-public:
-    struct State {
-        std::optional<std::chrono::milliseconds> delay;  // of the pending callback
-        std::function<void()> fire;
-        int starts = 0;
-    };
-
-    explicit ManualTimer(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override
-    {
-        m_state->delay = delay;
-        m_state->fire = std::move(fire);
-        ++m_state->starts;
-    }
-    void cancel() override
-    {
-        m_state->delay.reset();
-        m_state->fire = nullptr;
-    }
-    bool isActive() const override { return m_state->fire != nullptr; }
-
-private:
-    std::shared_ptr<State> m_state;
-};
-
-// Makes ManualTimers that share one state, and fires the pending one.
-struct ManualClock {
-    std::shared_ptr<ManualTimer::State> state = std::make_shared<ManualTimer::State>();
-
-    OneShotTimerFactory timers() const
-    {
-        return [state = state] { return std::make_unique<ManualTimer>(state); };
-    }
-    bool pending() const { return state->fire != nullptr; }
-    std::optional<std::chrono::milliseconds> delay() const { return state->delay; }
-    // Runs the pending callback, as when its time has come.
-    void advance()
-    {
-        ASSERT_TRUE(state->fire) << "no timer is pending";
-        auto fire = std::exchange(state->fire, nullptr);
-        state->delay.reset();
-        fire();
-    }
-};
+using ostrel::testing::ManualClock;
+using ostrel::testing::ManualTimer;
+using ostrel::testing::waitUntil;
 
 // A secure store whose calls can be held or made to fail.
 class ControlledSecureStore final : public platform::SecureStore {

@@ -3,7 +3,12 @@
 #include "core/async/detail/outcome.h"
 #include "core/async/detail/wake_event.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace ostrel::testing {
 
@@ -13,6 +18,18 @@ template <typename T>
 T waitOrThrow(QCoro::Task<T> task)
 {
     return QCoro::waitFor(core::detail::captureOutcome(std::move(task))).take();
+}
+
+// Runs the event loop until `done` holds or the generous limit passes.
+inline bool waitUntil(const std::function<bool()> &done, int limitMs = 10000)
+{
+    const QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 // Work that ends only when the test opens the gate.

@@ -66,9 +66,11 @@ Response profileAnswer(const User &user, const ProfileState &state)
               {"phone", state.phone},
               {"tax_id", ""},
               {"deletion", deletionJson(state)}};
-    return jsonResponse(200, Json{{"data", std::move(data)},
-                                  {"user_type", "individual"},
-                                  {"features", {"vpn", "esim", "identity", "drive"}}});
+    // The demo account may also try the vault.
+    Json features{"vpn", "esim", "identity", "drive"};
+    if (user.id == "usr_demo")
+        features.push_back("vault");
+    return jsonResponse(200, Json{{"data", std::move(data)}, {"user_type", "individual"}, {"features", std::move(features)}});
 }
 
 Response putLiveActivities(ProfileState &state, const Request &request)

@@ -18,6 +18,11 @@ namespace {
 
 constexpr long long kMinIterations = 600000;
 
+// The minimum the server asks for, set by a control call; the demo vault is made with 600,000.
+struct VaultSettings {
+    long long minIterations = kMinIterations;
+};
+
 struct Item {
     long long id;
     std::string kind;
@@ -127,7 +132,7 @@ bool isBase64(const std::string &text, std::size_t decodedSize = 0)
 }
 
 // The refusal for a profile body, or none. Wrapped keys are nonce, key and tag: 60 bytes.
-std::optional<Response> profileProblem(const std::optional<Json> &body, bool withRecovery)
+std::optional<Response> profileProblem(const std::optional<Json> &body, bool withRecovery, long long minimum)
 {
     if (!body)
         return okRefusal(422, "validation", "The key profile must be a JSON object.");
@@ -135,8 +140,8 @@ std::optional<Response> profileProblem(const std::optional<Json> &body, bool wit
     if (!isBase64(textMember(body, "kdf_salt"), 16))
         details["kdf_salt"] = "16 bytes in base64";
     const Json iterations = body->value("kdf_iterations", Json());
-    if (!iterations.is_number_integer() || iterations.get<long long>() < kMinIterations)
-        details["kdf_iterations"] = "at least 600000";
+    if (!iterations.is_number_integer() || iterations.get<long long>() < minimum)
+        details["kdf_iterations"] = "at least " + std::to_string(minimum);
     if (!isBase64(textMember(body, "wrapped_by_master"), 60))
         details["wrapped_by_master"] = "60 bytes in base64";
     if (withRecovery) {
@@ -176,18 +181,29 @@ Item *itemOf(Vault &vault, const std::string &id)
 void addVaultRoutes(Router &router, Store &store)
 {
     auto vaults = std::make_shared<PerUser<Vault>>(seedVault);
+    auto settings = std::make_shared<VaultSettings>();
 
-    router.get("/api/me/vault/profile", signedInOk(store, [vaults](const Caller &caller, const Request &) {
+    // {"min_kdf_iterations": N}: the minimum the profile answer names and the writes require.
+    router.post("/__control/vault/settings", [settings](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        const Json minimum = body ? body->value("min_kdf_iterations", Json()) : Json();
+        if (!minimum.is_number_integer() || minimum.get<long long>() < 1)
+            return problemResponse(400, "Bad Request", "invalid_request", "min_kdf_iterations must be a positive integer");
+        settings->minIterations = minimum.get<long long>();
+        return jsonResponse(200, Json{{"min_kdf_iterations", settings->minIterations}});
+    });
+
+    router.get("/api/me/vault/profile", signedInOk(store, [vaults, settings](const Caller &caller, const Request &) {
         const Vault &vault = vaults->of(*caller.user);
-        return okAnswer(Json{{"profile", vault.profile}, {"min_kdf_iterations", kMinIterations}});
+        return okAnswer(Json{{"profile", vault.profile}, {"min_kdf_iterations", settings->minIterations}});
     }));
 
-    router.post("/api/me/vault/profile", signedInOk(store, [vaults](const Caller &caller, const Request &request) {
+    router.post("/api/me/vault/profile", signedInOk(store, [vaults, settings](const Caller &caller, const Request &request) {
         Vault &vault = vaults->of(*caller.user);
         if (!vault.profile.is_null())
             return okRefusal(409, "vault.exists", "This account already has a vault.");
         const std::optional<Json> body = jsonObjectBody(request);
-        if (auto problem = profileProblem(body, true))
+        if (auto problem = profileProblem(body, true, settings->minIterations))
             return *problem;
         vault.profile = Json{{"kdf_salt", (*body)["kdf_salt"]},
                              {"recovery_kdf_salt", (*body)["recovery_kdf_salt"]},
@@ -198,16 +214,21 @@ void addVaultRoutes(Router &router, Store &store)
         return okAnswer(Json{{"created", true}});
     }));
 
-    // After a recovery: a new master wrap; the recovery wrap stays.
-    router.put("/api/me/vault/profile", signedInOk(store, [vaults](const Caller &caller, const Request &request) {
+    // After a recovery: a new master wrap; the recovery wrap stays unless a new one is sent.
+    router.put("/api/me/vault/profile", signedInOk(store, [vaults, settings](const Caller &caller, const Request &request) {
         Vault &vault = vaults->of(*caller.user);
         if (vault.profile.is_null())
             return okRefusal(404, "vault.not_found", "This account has no vault yet.");
         const std::optional<Json> body = jsonObjectBody(request);
-        if (auto problem = profileProblem(body, false))
+        const bool withRecovery = body && (body->contains("recovery_kdf_salt") || body->contains("wrapped_by_recovery"));
+        if (auto problem = profileProblem(body, withRecovery, settings->minIterations))
             return *problem;
         for (const char *key : {"kdf_salt", "kdf_iterations", "wrapped_by_master"})
             vault.profile[key] = (*body)[key];
+        if (withRecovery) {
+            for (const char *key : {"recovery_kdf_salt", "wrapped_by_recovery"})
+                vault.profile[key] = (*body)[key];
+        }
         return okAnswer(Json{{"updated", true}});
     }));
 

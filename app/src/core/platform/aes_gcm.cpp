@@ -39,7 +39,16 @@ QByteArray aesGcmSeal(const QByteArray &key, const QByteArray &plaintext, const 
 {
     if (key.size() != kAesGcmKeySize)
         throw std::invalid_argument("AES-256-GCM needs a 32-byte key");
-    const QByteArray nonce = secureRandomBytes(kAesGcmNonceSize);
+    return aesGcmSealWithNonce(key, secureRandomBytes(kAesGcmNonceSize), plaintext, aad);
+}
+
+QByteArray aesGcmSealWithNonce(const QByteArray &key, const QByteArray &nonce, const QByteArray &plaintext,
+                               const QByteArray &aad)
+{
+    if (key.size() != kAesGcmKeySize)
+        throw std::invalid_argument("AES-256-GCM needs a 32-byte key");
+    if (nonce.size() != kAesGcmNonceSize)
+        throw std::invalid_argument("AES-256-GCM takes a 12-byte nonce");
     QByteArray out(kAesGcmNonceSize + plaintext.size() + kAesGcmTagSize, '\0');
     std::copy(nonce.begin(), nonce.end(), out.begin());
 
