@@ -38,7 +38,7 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
         {"common", {28, 28}},         {"onboarding", {40, 29}},       {"auth", {48, 39}},
         {"vpn", {220, 168}},          {"esim", {263, 198}},           {"esimLive", {286, 215}},
         {"checkout", {55, 7}},        {"settings", {115, 65}},        {"account", {18, 18}},
-        {"accountDeletion", {27, 26}}, {"subscription", {5, 5}},      {"profile", {42, 6}},
+        {"accountDeletion", {27, 26}}, {"subscription", {11, 5}},     {"profile", {42, 6}},
         {"devices", {61, 58}},        {"support", {25, 20}},          {"notifications", {38, 22}},
         {"affiliate", {219, 206}},    {"network", {134, 112}},        {"identity", {26, 25}},
         {"moreHub", {29, 0}},         {"drive", {83, 75}},            {"mail", {102, 90}},
@@ -71,8 +71,8 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
         EXPECT_EQ(counted[ns].withAccessor, count.withAccessor) << ns.toStdString();
     }
     EXPECT_EQ(counted.size(), expected.size());
-    EXPECT_EQ(baseTextCatalogue().size(), 2418);
-    EXPECT_EQ(keyPathOnly, 533);
+    EXPECT_EQ(baseTextCatalogue().size(), 2424);
+    EXPECT_EQ(keyPathOnly, 539);
     EXPECT_EQ(lists, QStringList({"vpn.usage.months", "account.months", "subscription.months", "devices.months"}));
     EXPECT_EQ(plurals, QStringList({"settings.liveActivitySummaryHours"}));
     // The catalogue order: every namespace stands together, in this order.
@@ -174,7 +174,13 @@ TEST(BaseTextCases, KeyPathOnlyTextsAnswerTheLookup)
         {"moreHub", {}, "<nothing>"},
         {"moreHub.vault", {}, "<nothing>"},
         {"common.friendlyError", {}, "<nothing>"},
-        {"subscription.sectionBilling", {}, "<nothing>"},
+        // Billing texts that no screen reads answer through the lookup all the same.
+        {"subscription.sectionBilling", {}, "Billing"},
+        {"subscription.sectionInvoices", {{"count", 3}}, u"Invoices · 3"_s},
+        {"subscription.paymentMethod", {}, "Payment method"},
+        {"subscription.noSavedCard", {}, "No saved card"},
+        {"subscription.invoicesEmpty", {}, "No invoices for this plan yet."},
+        {"subscription.invoicesNone", {}, "No invoices yet."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(lookupText(*t, c.keyPath, c.arguments).toStdString(), c.english.toStdString()) << c.keyPath;

@@ -36,8 +36,6 @@ def english(gen, e, values):
         n = values["n"]
         forms = dict(zip(gen.PLURAL_FORMS, e.forms))
         form = forms["one"] if n == 1 and forms["one"] is not None else forms["other"]
-        if n == 0 and forms["zero"] is not None:
-            form = forms["zero"]
     else:
         form = e.forms[0]
     return gen.PLACEHOLDER.sub(lambda m: str(values[m.group(1)]), form)

@@ -57,6 +57,30 @@ TEST(LocaleSettings, OverridesOfTheCurrentLocale)
     EXPECT_EQ(trees.count(), 2);
 }
 
+// What a coroutine reads after a co_await during which new downloaded texts arrived.
+QCoro::Task<QStringList> readAcrossAnInstall(std::weak_ptr<const Translations> &held)
+{
+    const auto texts = tr();
+    const auto group = tr().common().friendlyError();
+    held = texts.shared();
+    const QMap<QString, QString> downloaded{{"common.retry", "Again"}, {"common.friendlyError.network", "Offline"}};
+    QCoro::Task<void> installing = LocaleSettings::instance().overrideFromMap(AppLocale::en, downloaded);
+    co_await std::move(installing);
+    QStringList read;
+    read << texts.common().retry() << group.network() << tr().common().retry() << tr().common().friendlyError().network();
+    co_return read;
+}
+
+TEST(LocaleSettings, TextsHeldAcrossAnAwaitKeepTheirTree)
+{
+    std::weak_ptr<const Translations> held;
+    const QStringList read = QCoro::waitFor(readAcrossAnInstall(held));
+    EXPECT_EQ(read, QStringList({"Retry", "No internet connection. Check your network and try again.", "Again", "Offline"}));
+    EXPECT_TRUE(held.expired());  // dropped once nothing holds it
+    QCoro::waitFor(LocaleSettings::instance().overrideFromMap(AppLocale::en, {}));
+    EXPECT_EQ(tr().common().retry(), "Retry");
+}
+
 TEST(LocaleSettings, OverridesOfAnotherLocaleWaitUntilItIsSelected)
 {
     LocaleSettings settings;
@@ -79,9 +103,22 @@ TEST(LocaleSettings, MalformedMapKeepsTheTree)
     const auto before = settings.currentTranslations();
     QSignalSpy trees(&settings, &LocaleSettings::translationsChanged);
     EXPECT_TRUE(QCoro::waitFor(throws<OverrideMapError>(settings.overrideFromMap(
-        AppLocale::en, {{"common.retry", "x"}, {"account.months.0", "a"}, {"account.months.2", "c"}}))));
+        AppLocale::en, {{"common.retry", "x"}, {"mail.extra.0", "a"}, {"mail.extra.2", "c"}}))));
     EXPECT_EQ(settings.currentTranslations(), before);
     EXPECT_EQ(trees.count(), 0);
+}
+
+TEST(LocaleSettings, ItemKeysOfAListAreTextsOfTheirOwn)
+{
+    LocaleSettings settings;
+    QCoro::waitFor(settings.overrideFromMap(
+        AppLocale::en, {{"common.retry", "Again"}, {"account.months.3", "avr."}, {"devices.months.0", "janv."}, {"devices.months.11", "déc."}}));
+    const auto tree = settings.currentTranslations();
+    EXPECT_EQ(tree->common().retry(), "Again");
+    EXPECT_EQ(tree->text(u"account.months.3"), "avr.");
+    EXPECT_EQ(tree->text(u"account.months.4"), "May");
+    EXPECT_EQ(tree->text(u"devices.months.11"), QString::fromUtf8("déc."));
+    EXPECT_EQ(tree->account().months().at(3), "Apr");  // the list reads the override of the whole list
 }
 
 TEST(LocaleSettings, BuildSyncRefusesALocaleNotLoaded)

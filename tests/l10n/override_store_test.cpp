@@ -1,4 +1,5 @@
 #include "l10n/override_store.h"
+#include "l10n/translations.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,24 @@ TEST(OverrideStore, MalformedMapsFail)
     };
     for (const auto &map : malformed)
         EXPECT_THROW(OverrideStore::fromFlatMap(map), OverrideMapError) << map.firstKey().toStdString();
+}
+
+TEST(OverrideStore, ItemKeysOfACatalogueListThatAreNotTheWholeListStayItems)
+{
+    const auto store = OverrideStore::fromFlatMap({{"account.months.0", "a"}, {"account.months.2", "c"}, {"mail.title", "M"}},
+                                                  &baseTextCatalogue());
+    EXPECT_EQ(store.find("account.months"), nullptr);
+    ASSERT_NE(store.find("account.months.2"), nullptr);
+    EXPECT_EQ(store.find("account.months.2")->kind, Kind::Text);
+    EXPECT_EQ(store.find("mail.title")->kind, Kind::Text);
+    // The whole list is still one list; a path that is no item of a list still fails.
+    QMap<QString, QString> whole;
+    for (int i = 0; i < 12; ++i)
+        whole.insert(QStringLiteral("account.months.%1").arg(i), QString::number(i));
+    EXPECT_EQ(OverrideStore::fromFlatMap(whole, &baseTextCatalogue()).find("account.months")->kind, Kind::List);
+    EXPECT_THROW(OverrideStore::fromFlatMap({{"account.months.12", "x"}}, &baseTextCatalogue()), OverrideMapError);
+    EXPECT_THROW(OverrideStore::fromFlatMap({{"mail.extra.1", "x"}}, &baseTextCatalogue()), OverrideMapError);
+    EXPECT_THROW(OverrideStore::fromFlatMap({{"account.months.3.x", "x"}}, &baseTextCatalogue()), OverrideMapError);
 }
 
 TEST(OverrideTemplate, CutsPlaceholdersAndReferences)

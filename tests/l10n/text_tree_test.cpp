@@ -144,8 +144,10 @@ TEST(TextTree, PluralOverridesFollowTheTreesLocale)
     EXPECT_EQ(hours(arabic, 11), "many 11");
     EXPECT_EQ(hours(russian, 5), "many 5");
     EXPECT_EQ(hours(russian, 21), "one");
-    EXPECT_EQ(hours(english, 0), "none");  // an explicit zero form wins at 0
+    // "zero" only where the locale's rule has that category: not in English or Russian.
+    EXPECT_EQ(hours(english, 0), "other 0");
     EXPECT_EQ(hours(english, 2), "other 2");
+    EXPECT_EQ(hours(russian, 0), "many 0");
 
     // Without an override: the English rule, whatever the tree's locale.
     const auto plain = SampleTranslations::create(AppLocale::ruRu);

@@ -375,7 +375,7 @@ def emit_header(entries, args):
         name = class_name(path)
         out.append(f"class {name} {{")
         out.append("public:")
-        out.append(f"    explicit {name}(const ostrel::l10n::TextTree *root) : root_(root) {{}}")
+        out.append(f"    explicit {name}(std::shared_ptr<const ostrel::l10n::TextTree> root) : root_(std::move(root)) {{}}")
         for kind, item in children[path]:
             if kind == "group":
                 out.append(f"    {class_name(item)} {method_name(item[-1])}() const {{ return {class_name(item)}(root_); }}")
@@ -383,7 +383,7 @@ def emit_header(entries, args):
                 out.append("    " + accessor_of(item, entries[item]))
         out.append("")
         out.append("private:")
-        out.append("    const ostrel::l10n::TextTree *root_;")
+        out.append("    std::shared_ptr<const ostrel::l10n::TextTree> root_;  // keeps the tree it reads")
         out.append("};")
         out.append("")
 
@@ -422,10 +422,45 @@ def emit_header(entries, args):
         "    }",
         "",
     ]
-    for kind, item in children[()]:
-        if kind == "group":
-            lines.append(f"    texts::{class_name(item)} {method_name(item[-1])}() const {{ return texts::{class_name(item)}(this); }}")
-    lines += ["};", "", f"}}  // namespace {args.namespace}", ""]
+    namespaces = [item for kind, item in children[()] if kind == "group"]
+    for item in namespaces:
+        lines.append(f"    texts::{class_name(item)} {method_name(item[-1])}() const {{ return texts::{class_name(item)}(shared_from_this()); }}")
+    handle = args.cls + "Handle"
+    lines += [
+        "};",
+        "",
+        "// A tree held for as long as the handle lives, with the tree's own accessors: code that",
+        "// keeps it (or a namespace or group taken from it) across a co_await goes on reading the",
+        "// texts it started with, even after newer texts replaced the tree.",
+        f"class {handle} {{",
+        "public:",
+        f"    explicit {handle}(std::shared_ptr<const {args.cls}> tree) : tree_(std::move(tree)) {{}}",
+        "",
+        f"    const {args.cls} &operator*() const {{ return *tree_; }}",
+        f"    const {args.cls} *operator->() const {{ return tree_.get(); }}",
+        f"    operator const {args.cls} &() const {{ return *tree_; }}",
+        f"    const std::shared_ptr<const {args.cls}> &shared() const {{ return tree_; }}",
+        "",
+        "    ostrel::l10n::AppLocale locale() const { return tree_->locale(); }",
+        "    ostrel::l10n::LookupResult lookup(QStringView keyPath) const { return tree_->lookup(keyPath); }",
+        "    ostrel::l10n::LookupResult operator[](QStringView keyPath) const { return tree_->lookup(keyPath); }",
+        "    ostrel::l10n::LookupResult operator[](const QString &keyPath) const { return tree_->lookup(keyPath); }",
+        "    std::optional<QString> text(QStringView keyPath, const QVariantMap &arguments = {}) const",
+        "    {",
+        "        return tree_->text(keyPath, arguments);",
+        "    }",
+    ]
+    for item in namespaces:
+        lines.append(f"    texts::{class_name(item)} {method_name(item[-1])}() const {{ return tree_->{method_name(item[-1])}(); }}")
+    lines += [
+        "",
+        "private:",
+        f"    std::shared_ptr<const {args.cls}> tree_;",
+        "};",
+        "",
+        f"}}  // namespace {args.namespace}",
+        "",
+    ]
     return "\n".join(lines)
 
 

@@ -20,10 +20,9 @@ QCoro::Task<void> loadTexts(AppLocale locale)
 
 }  // namespace
 
-const Translations &tr()
+TranslationsHandle tr()
 {
-    // LocaleSettings holds the tree until it is replaced, so the reference outlives the call.
-    return *LocaleSettings::instance().currentTranslations();
+    return TranslationsHandle(LocaleSettings::instance().currentTranslations());
 }
 
 QCoro::Task<std::shared_ptr<Translations>> build(AppLocale locale, std::shared_ptr<const OverrideStore> store)
@@ -86,7 +85,7 @@ QCoro::Task<AppLocale> LocaleSettings::setLocale(AppLocale locale)
 QCoro::Task<void> LocaleSettings::overrideFromMap(AppLocale locale, QMap<QString, QString> texts)
 {
     // Parsed first, so that a malformed map leaves everything as it was.
-    auto store = std::make_shared<const OverrideStore>(OverrideStore::fromFlatMap(texts));
+    auto store = std::make_shared<const OverrideStore>(OverrideStore::fromFlatMap(texts, &baseTextCatalogue()));
     co_await loadLocale(locale);
     auto tree = co_await build(locale, std::move(store));
     trees_[locale] = std::move(tree);

@@ -52,10 +52,26 @@ int pluralFormIndex(const QString &key)
     return -1;
 }
 
-void flatten(const QString &path, const Nested &node, OverrideStore &store);
+void flatten(const QString &path, const Nested &node, OverrideStore &store, const TextCatalogue *catalogue);
+
+// Texts under item keys of one of the catalogue's lists ("account.months.3") that do not make
+// up the whole list: each is the override of that item alone, as the lookup reads it.
+bool asItemTexts(const QString &path, const Nested &node, OverrideStore &store, const TextCatalogue *catalogue)
+{
+    if (!catalogue)
+        return false;
+    for (const auto &[key, child] : node.children) {
+        const auto ref = catalogue->find(QString(path + u'.' + key));
+        if (!child->text || !ref || ref->item < 0)
+            return false;
+    }
+    for (const auto &[key, child] : node.children)
+        store.insert(path + u'.' + key, OverrideNode::makeText(*child->text));
+    return true;
+}
 
 // A node whose keys are all whole numbers is a list; its items must run from 0 without gaps.
-bool asList(const QString &path, const Nested &node, OverrideStore &store)
+bool asList(const QString &path, const Nested &node, OverrideStore &store, const TextCatalogue *catalogue)
 {
     int numeric = 0;
     for (const auto &[key, child] : node.children) {
@@ -69,8 +85,11 @@ bool asList(const QString &path, const Nested &node, OverrideStore &store)
     std::vector<const Nested *> items(node.children.size(), nullptr);
     for (const auto &[key, child] : node.children) {
         const int index = *listIndex(key);
-        if (index >= int(items.size()) || items[std::size_t(index)] || key != QString::number(index))
+        if (index >= int(items.size()) || items[std::size_t(index)] || key != QString::number(index)) {
+            if (asItemTexts(path, node, store, catalogue))
+                return true;
             throw OverrideMapError("list items not numbered from 0 without gaps: " + path.toStdString());
+        }
         items[std::size_t(index)] = child.get();
     }
     OverrideNode list;
@@ -83,7 +102,7 @@ bool asList(const QString &path, const Nested &node, OverrideStore &store)
             list.itemsArePlain = false;
             list.items.emplace_back();
             OverrideStore unused;
-            flatten(path + u'.' + QString::number(i), *item, unused);  // still checks its shape
+            flatten(path + u'.' + QString::number(i), *item, unused, catalogue);  // still checks its shape
         }
     }
     store.insert(path, std::move(list));
@@ -104,18 +123,18 @@ bool asPlural(const QString &path, const Nested &node, OverrideStore &store)
     return true;
 }
 
-void flatten(const QString &path, const Nested &node, OverrideStore &store)
+void flatten(const QString &path, const Nested &node, OverrideStore &store, const TextCatalogue *catalogue)
 {
     if (node.text) {
         store.insert(path, OverrideNode::makeText(*node.text));
         return;
     }
-    if (!path.isEmpty() && (asList(path, node, store) || asPlural(path, node, store)))
+    if (!path.isEmpty() && (asList(path, node, store, catalogue) || asPlural(path, node, store)))
         return;
     for (const auto &[key, child] : node.children) {
         if (path.isEmpty() && listIndex(key))
             throw OverrideMapError("a list at the root: " + key.toStdString());
-        flatten(path.isEmpty() ? key : path + u'.' + key, *child, store);
+        flatten(path.isEmpty() ? key : path + u'.' + key, *child, store, catalogue);
     }
 }
 
@@ -190,7 +209,7 @@ const OverrideNode *OverrideStore::find(const QString &keyPath) const
     return it == nodes_.cend() ? nullptr : &*it;
 }
 
-OverrideStore OverrideStore::fromFlatMap(const QMap<QString, QString> &map)
+OverrideStore OverrideStore::fromFlatMap(const QMap<QString, QString> &map, const TextCatalogue *catalogue)
 {
     Nested root;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -211,7 +230,7 @@ OverrideStore OverrideStore::fromFlatMap(const QMap<QString, QString> &map)
         node->text = it.value();
     }
     OverrideStore store;
-    flatten(QString(), root, store);
+    flatten(QString(), root, store, catalogue);
     return store;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/app_locale.h"
+#include "l10n/text_catalogue.h"
 
 #include <QHash>
 #include <QMap>
@@ -54,8 +55,9 @@ public:
 
     // Nests the flat map along ".", detects lists (whole-number segments, no gaps from 0) and
     // plurals (every key a plural form), and flattens it back to key path -> node.
-    // Throws OverrideMapError on a malformed map.
-    static OverrideStore fromFlatMap(const QMap<QString, QString> &map);
+    // Throws OverrideMapError on a malformed map. Given the catalogue, texts under item keys
+    // of its lists that do not make up a whole list are kept as overrides of those items.
+    static OverrideStore fromFlatMap(const QMap<QString, QString> &map, const TextCatalogue *catalogue = nullptr);
 
     void insert(const QString &keyPath, OverrideNode node) { nodes_.insert(keyPath, std::move(node)); }
     const OverrideNode *find(const QString &keyPath) const;

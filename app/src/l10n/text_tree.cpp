@@ -47,9 +47,7 @@ const TextTemplate *englishPluralForm(const TextEntry &entry, double count)
         const TextTemplate &t = entry.forms[int(f)];
         return t.text.isNull() ? nullptr : &t;
     };
-    if (count == 0)
-        if (const auto *zero = form(PluralForm::Zero))
-            return zero;
+    // The English cardinal rule: "one" for 1, "other" for every other count, 0 included.
     if (count == 1)
         if (const auto *one = form(PluralForm::One))
             return one;
@@ -203,10 +201,8 @@ std::optional<QString> TextTree::readOverride(int entry, const Arguments &args, 
         if (!args.count)
             return std::nullopt;
         const double count = *args.count;
-        const auto &zero = node->forms[int(PluralForm::Zero)];
-        if (count == 0 && zero)
-            form = &*zero;
-        else if (const auto &picked = node->forms[int(cardinalPluralForm(locale_, count))])
+        // The tree's locale picks the form: "zero" only where its rule has that category.
+        if (const auto &picked = node->forms[int(cardinalPluralForm(locale_, count))])
             form = &*picked;
         else if (const auto &other = node->forms[int(PluralForm::Other)])
             form = &*other;

@@ -6,8 +6,9 @@
 namespace ostrel::l10n {
 
 // The current locale's tree, for code that runs outside a view (error messages, the country
-// and region helpers). It always reads the latest tree; keep the reference no longer than
-// the statement that uses it, since a locale switch or new downloaded texts replace it.
-const Translations &tr();
+// and region helpers): tr().common().retry(). The handle keeps that tree alive, so a
+// coroutine may hold it (or a group taken from it) across a co_await; it then reads the texts
+// of its start, while a locale switch or new downloaded texts give later calls a newer tree.
+TranslationsHandle tr();
 
 }  // namespace ostrel::l10n
