@@ -14,18 +14,27 @@ namespace {
 constexpr int kChannelTolerance = 24;
 constexpr double kPixelShare = 0.01;
 
-void expectMatchesGolden(QmlHarness &harness, const QByteArray &qml, const QString &name)
+// Draws the scene and loads its golden image; false when the golden image was written anew.
+bool renderWithGolden(QmlHarness &harness, const QByteArray &qml, const QString &name, QImage &actual, QImage &golden)
 {
-    ASSERT_TRUE(harness.show(qml)) << harness.warnings().join('\n').toStdString();
-    const QImage actual = harness.grab().convertToFormat(QImage::Format_ARGB32);
-    ASSERT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    EXPECT_TRUE(harness.show(qml)) << harness.warnings().join('\n').toStdString();
+    actual = harness.grab().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     const QString path = QDir(QStringLiteral(OSTREL_UI_GOLDEN_DIR)).filePath(name + QStringLiteral(".png"));
     if (qEnvironmentVariableIntValue("OSTREL_UPDATE_GOLDEN") == 1) {
-        ASSERT_TRUE(actual.save(path));
-        return;
+        EXPECT_TRUE(actual.save(path));
+        return false;
     }
-    const QImage golden(path);
-    ASSERT_FALSE(golden.isNull()) << "missing " << path.toStdString();
+    golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_FALSE(golden.isNull()) << "missing " << path.toStdString();
+    return !golden.isNull();
+}
+
+void expectMatchesGolden(QmlHarness &harness, const QByteArray &qml, const QString &name)
+{
+    QImage actual, golden;
+    if (!renderWithGolden(harness, qml, name, actual, golden))
+        return;
     const int differing = differingPixels(actual, golden, kChannelTolerance);
     EXPECT_LE(differing, int(actual.width() * actual.height() * kPixelShare))
         << name.toStdString() << ": " << differing << " pixels differ; actual saved beside it";
@@ -33,10 +42,49 @@ void expectMatchesGolden(QmlHarness &harness, const QByteArray &qml, const QStri
         actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
 }
 
+// The icon grid: one 32 px cell per icon on a plain background.
+constexpr int kIconCell = 32;
+constexpr int kIconColumns = 8;
+constexpr int kIconCount = 40;
+const QColor kIconBackground(0xF6, 0xF4, 0xEE);
+
+QRect iconCell(int icon)
+{
+    return QRect((icon % kIconColumns) * kIconCell, (icon / kIconColumns) * kIconCell, kIconCell, kIconCell);
+}
+
+// Pixels of the cell that differ from the plain background: the icon's ink.
+int inkOf(const QImage &image, const QRect &cell)
+{
+    QImage plain(cell.size(), QImage::Format_ARGB32);
+    plain.fill(kIconBackground);
+    return differingPixels(image.copy(cell), plain, kChannelTolerance);
+}
+
+// The icons whose cell differs from the golden one in more than `allowed` pixels.
+QList<int> iconsThatDiffer(const QImage &actual, const QImage &golden, int allowed)
+{
+    QList<int> differing;
+    for (int icon = 0; icon < kIconCount; ++icon) {
+        if (differingPixels(actual.copy(iconCell(icon)), golden.copy(iconCell(icon)), kChannelTolerance) > allowed)
+            differing.append(icon);
+    }
+    return differing;
+}
+
+std::string numbers(const QList<int> &list)
+{
+    std::string out;
+    for (int n : list)
+        out += (out.empty() ? "" : " ") + std::to_string(n);
+    return out;
+}
+
 TEST(Golden, Icons)
 {
     QmlHarness harness;
-    expectMatchesGolden(harness, R"(
+    QImage actual, golden;
+    if (renderWithGolden(harness, R"(
         import QtQuick
         import Ostrel.Ui
         Rectangle {
@@ -53,7 +101,33 @@ TEST(Golden, Icons)
                 }
             }
         }
-    )", QStringLiteral("icons"));
+    )", QStringLiteral("icons"), actual, golden)) {
+        // Compared icon by icon, with room for antialiasing well below the ink of the
+        // smallest icon, so that one missing or wrong icon never passes.
+        int smallestInk = kIconCell * kIconCell;
+        int smallest = 0;
+        for (int icon = 0; icon < kIconCount; ++icon) {
+            const int ink = inkOf(golden, iconCell(icon));
+            if (ink < smallestInk) {
+                smallestInk = ink;
+                smallest = icon;
+            }
+        }
+        const int allowed = smallestInk / 4;
+        RecordProperty("smallestIconInk", smallestInk);
+        ASSERT_GT(smallestInk, 8) << "icon " << smallest << " draws almost nothing";
+        const QList<int> differing = iconsThatDiffer(actual, golden, allowed);
+        EXPECT_TRUE(differing.isEmpty()) << "icons that differ: " << numbers(differing);
+        if (!differing.isEmpty())
+            actual.save(QDir::temp().filePath(QStringLiteral("icons-actual.png")));
+
+        // The check itself: the smallest icon left out is caught.
+        QImage missing = actual.copy();
+        for (int y = iconCell(smallest).top(); y <= iconCell(smallest).bottom(); ++y)
+            for (int x = iconCell(smallest).left(); x <= iconCell(smallest).right(); ++x)
+                missing.setPixelColor(x, y, kIconBackground);
+        EXPECT_EQ(numbers(iconsThatDiffer(missing, golden, allowed)), std::to_string(smallest));
+    }
     // Scaled by the shorter side, anchored top-left, stroke in grid units.
     expectMatchesGolden(harness, R"(
         import QtQuick

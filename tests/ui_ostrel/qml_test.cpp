@@ -266,8 +266,8 @@ TEST(ScrollSheet, PullingTheListDownAtItsTopClosesTheSheet)
             onCloseRequested: dialog.close()
             ListView {
                 id: list
+                objectName: "list"
                 anchors.fill: parent
-                boundsBehavior: Flickable.StopAtBounds
                 model: 30
                 delegate: Rectangle { width: 400; height: 40; color: index % 2 ? "white" : "#eee" }
             }
@@ -277,9 +277,19 @@ TEST(ScrollSheet, PullingTheListDownAtItsTopClosesTheSheet)
     ASSERT_TRUE(body);
     QObject *controller = body->property("controller").value<QObject *>();
     QQuickWindow *window = harness.window();
+    QObject *list = findNamed(body, "list");
+    ASSERT_TRUE(list);
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(200, 350));
-    for (int y = 360; y <= 560; y += 10)
+    // Small steps first, so that the list would take the pull before the sheet does; the list
+    // keeps to its top bound all along.
+    for (int y = 352; y < 370; y += 2) {
         QTest::mouseMove(window, QPoint(200, y), 5);
+        ASSERT_GE(list->property("contentY").toReal(), 0) << y;
+    }
+    for (int y = 370; y <= 560; y += 10) {
+        QTest::mouseMove(window, QPoint(200, y), 5);
+        ASSERT_GE(list->property("contentY").toReal(), 0) << y;
+    }
     // 210 px pulled, the first 18 of them without moving the sheet.
     EXPECT_NEAR(controller->property("value").toReal(), 1 - 192.0 / 300, 1e-6);
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(200, 560), 5);

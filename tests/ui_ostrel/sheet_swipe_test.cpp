@@ -161,6 +161,25 @@ TEST_F(SheetFixture, ReleasesCloseOrReopenAndTheListDoesNotFling)
     EXPECT_TRUE(drag.listMayFling(true));
 }
 
+TEST_F(SheetFixture, AFastPullThatPausesBeforeTheReleaseIsNoFling)
+{
+    sheet.height = 800;  // 240 px pulled leaves the sheet more than half open
+    down();
+    for (int i = 0; i < 20; ++i)
+        move(12);  // 750 px/s
+    drag.pointerUp(1, now + ms(200));
+    EXPECT_EQ(sheet.closeRequests, 0);
+    EXPECT_EQ(sheet.reopens, 1);
+
+    // The same pull released at once is a fling.
+    sheet.value = 1;
+    down();
+    for (int i = 0; i < 20; ++i)
+        move(12);
+    drag.pointerUp(1, now);
+    EXPECT_EQ(sheet.closeRequests, 1);
+}
+
 TEST_F(SheetFixture, ASecondFingerIsIgnored)
 {
     down(1);
@@ -195,6 +214,10 @@ TEST(SheetVelocity, LeastSquaresOverTheLast100Ms)
     late.add(ms(500), QPointF(0, 100));
     late.add(ms(510), QPointF(0, 100));
     EXPECT_NEAR(late.velocityY(), 0, 1e-6);
+    // Counted back from the release: a pointer that rested before it has no speed left.
+    EXPECT_NEAR(tracker.velocityY(ms(100)), 700, 1e-6);
+    EXPECT_EQ(tracker.velocityY(ms(300)), 0);
+    EXPECT_NEAR(tracker.velocityY(ms(150)), 700, 1e-6);  // samples 50..100 ms still count
 }
 
 TEST(SwipeRow, SettleTargets)

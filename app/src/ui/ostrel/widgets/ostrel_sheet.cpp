@@ -60,11 +60,11 @@ void PointerVelocityTracker::add(milliseconds time, QPointF position)
         m_samples.pop_front();
 }
 
-qreal PointerVelocityTracker::velocityY() const
+qreal PointerVelocityTracker::velocityY(std::optional<milliseconds> at) const
 {
     if (m_samples.size() < 2)
         return 0;
-    const milliseconds newest = m_samples.back().time;
+    const milliseconds newest = std::max(at.value_or(m_samples.back().time), m_samples.back().time);
     qreal n = 0, st = 0, sy = 0, stt = 0, sty = 0;
     for (const Sample &s : m_samples) {
         if (newest - s.time > milliseconds(100))
@@ -102,6 +102,7 @@ void SheetScrollDrag::pointerDown(int pointer, milliseconds time, QPointF positi
     m_tracker.emplace();
     m_tracker->add(time, position);
     m_last = position;
+    m_lastDy = 0;
     m_pull = 0;
     m_dragging = false;
     m_settling = false;
@@ -115,6 +116,7 @@ void SheetScrollDrag::pointerMove(int pointer, milliseconds time, QPointF positi
         m_tracker->add(time, position);
     const qreal dy = position.y() - m_last.y();
     m_last = position;
+    m_lastDy = dy;
     if (m_dragging) {
         moveSheet(dy);
         if (dy < 0 && m_host.sheetValue() >= 1)
@@ -152,9 +154,10 @@ void SheetScrollDrag::pointerCancel(int pointer)
         end(true, milliseconds(0));
 }
 
-void SheetScrollDrag::end(bool cancelled, milliseconds)
+void SheetScrollDrag::end(bool cancelled, milliseconds time)
 {
-    const qreal velocity = m_tracker ? m_tracker->velocityY() : 0;
+    // Only the last moments before the release count: a pull that paused before it is slow.
+    const qreal velocity = m_tracker && !cancelled ? m_tracker->velocityY(time) : 0;
     m_pointer.reset();
     m_tracker.reset();
     if (!m_dragging)
@@ -196,8 +199,26 @@ void OstrelSheetScrollDrag::setFlickable(QQuickItem *flickable)
 {
     if (flickable == m_flickable)
         return;
+    if (m_flickable)
+        disconnect(m_flickable, nullptr, this, nullptr);
     m_flickable = flickable;
+    if (m_flickable)
+        connect(m_flickable, SIGNAL(contentYChanged()), this, SLOT(keepListInBounds()));
     emit flickableChanged();
+}
+
+// A finger pulling down at the list's top pulls the sheet, not the list past its top: the
+// list's own overscroll is undone as it happens, before the frame is drawn.
+void OstrelSheetScrollDrag::keepListInBounds()
+{
+    if (!m_flickable || m_clamping || !m_drag.pointer())
+        return;
+    const qreal top = listTop();
+    if (m_flickable->property("contentY").toReal() >= top || m_drag.listFollowsDrag(m_drag.lastMoveDy(), true))
+        return;
+    m_clamping = true;
+    m_flickable->setProperty("contentY", top);
+    m_clamping = false;
 }
 
 bool OstrelSheetScrollDrag::childMouseEventFilter(QQuickItem *, QEvent *event)
@@ -300,14 +321,16 @@ bool OstrelSheetScrollDrag::requestClose()
     return true;
 }
 
+qreal OstrelSheetScrollDrag::listTop() const
+{
+    return m_flickable->property("originY").toReal() - m_flickable->property("topMargin").toReal();
+}
+
 bool OstrelSheetScrollDrag::listAtTop() const
 {
     if (!m_flickable)
         return true;
-    const qreal y = m_flickable->property("contentY").toReal();
-    const qreal origin = m_flickable->property("originY").toReal();
-    const qreal topMargin = m_flickable->property("topMargin").toReal();
-    return y <= origin - topMargin;
+    return m_flickable->property("contentY").toReal() <= listTop();
 }
 
 }  // namespace ostrel::ui

@@ -50,12 +50,13 @@ private:
     QVariantAnimation m_animation;
 };
 
-// The release speed of a pointer: a least-squares line through its positions of the last
-// 100 ms (at most 20), in logical pixels per second.
+// The release speed of a pointer: a least-squares line through its positions of the 100 ms
+// before `at` (at most 20), in logical pixels per second; `at` is the release time, else the
+// newest position's. A pointer that rested longer than that before the release has no speed.
 class PointerVelocityTracker {
 public:
     void add(std::chrono::milliseconds time, QPointF position);
-    qreal velocityY() const;
+    qreal velocityY(std::optional<std::chrono::milliseconds> at = std::nullopt) const;
 
 private:
     struct Sample {
@@ -104,6 +105,8 @@ public:
     bool settling() const { return m_settling; }
     qreal pull() const { return m_pull; }
     std::optional<int> pointer() const { return m_pointer; }
+    // How far the pointer moved down on its last move (up is negative).
+    qreal lastMoveDy() const { return m_lastDy; }
 
     // The list's physics: it does not follow the finger while the sheet does, nor past its top
     // when pulled down; it does not fling while the sheet drags or settles.
@@ -118,6 +121,7 @@ private:
     std::optional<int> m_pointer;
     std::optional<PointerVelocityTracker> m_tracker;
     QPointF m_last;
+    qreal m_lastDy = 0;
     qreal m_pull = 0;
     bool m_dragging = false;
     bool m_settling = false;
@@ -156,9 +160,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseUngrabEvent() override;
 
+private Q_SLOTS:
+    void keepListInBounds();
+
 private:
     bool handle(QEvent *event);
     void syncList();
+    qreal listTop() const;
 
     qreal sheetValue() const override;
     void setSheetValue(qreal value) override;
@@ -173,6 +181,7 @@ private:
     QPointer<QQuickItem> m_flickable;
     SheetScrollDrag m_drag{*this};
     bool m_wasDragging = false;
+    bool m_clamping = false;
 };
 
 }  // namespace ostrel::ui
