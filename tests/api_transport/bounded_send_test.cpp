@@ -174,7 +174,10 @@ TEST(BoundedSendTest, FailuresOfTheSinkAndTheStreamPassOn)
 
     Fixture sending;
     sending.step = FakeStep::fail(HttpNetworkError::Kind::HostNotFound);
-    EXPECT_EQ(sending.send(capOf(100)).errorAs<HttpNetworkError>()->kind, HttpNetworkError::Kind::HostNotFound);
+    const auto sendingOutcome = sending.send(capOf(100));
+    const auto *notFound = sendingOutcome.errorAs<HttpNetworkError>();
+    ASSERT_TRUE(notFound);
+    EXPECT_EQ(notFound->kind, HttpNetworkError::Kind::HostNotFound);
 }
 
 TEST(BoundedSendTest, BodyDecodesWithReplacement)

@@ -52,12 +52,15 @@ TEST_F(Routes, RouteLevelRedirects)
     EXPECT_EQ(go("/settings/vpn-diagnostics"), QStringLiteral("/settings/vpn-diagnostics"));
     EXPECT_EQ(go("/settings/kill-switch"), QStringLiteral("/settings/kill-switch"));
 
-    // Developer mode switched off while its page is open: the next refresh leaves it.
+    // Developer mode switched off while its page is open: the next refresh leaves it, and
+    // leaves every other page where it is.
+    EXPECT_EQ(go("/settings/developer/transport"), QStringLiteral("/settings/developer/transport"));
     devMode = false;
     router->refresh();
-    EXPECT_EQ(router->uri(), QStringLiteral("/settings/kill-switch"));
-    go("/settings/developer/transport");
     EXPECT_EQ(router->uri(), QStringLiteral("/settings"));
+    go("/settings/kill-switch");
+    router->refresh();
+    EXPECT_EQ(router->uri(), QStringLiteral("/settings/kill-switch"));
 }
 
 TEST_F(Routes, PagesGetTheirArgumentsWithTheirFallbacks)

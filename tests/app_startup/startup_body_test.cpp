@@ -1,9 +1,12 @@
 #include "app/app_startup.h"
+#include "app/bootstrap.h"
 
 #include "async_test_support.h"
 #include "core/platform/in_memory_secure_store.h"
+#include "features/auth/application/magic_link_providers.h"
 
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -94,17 +97,31 @@ TEST_F(StartupBody, RunsItsStepsInOrderAndHandsTheirResultsOn)
 
 TEST_F(StartupBody, ARestoreThatTakesTooLongOrFailsStartsSignedOut)
 {
-    steps.restoreSession = [this](std::shared_ptr<platform::SecureStore>) -> QCoro::Task<std::optional<api::MobileAuthBundle>> {
+    bool lateBundleMade = false;
+    steps.restoreSession = [this, &lateBundleMade](
+                               std::shared_ptr<platform::SecureStore>) -> QCoro::Task<std::optional<api::MobileAuthBundle>> {
         co_await never.passed();
+        lateBundleMade = true;
         co_return storedBundle();
     };
     StartupResult result = run();
     EXPECT_FALSE(result.bundle);
     EXPECT_EQ(result.passedOver, QStringList{QStringLiteral("session restore")});
-    // The late bundle is dropped.
-    never.open();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(result.bundle);
+    {
+        // The late bundle never reaches the session that bootstrap builds from the result.
+        qputenv("OSTREL_API_HOSTS", "http://127.0.0.1:9/api");
+        const ApiTransport transport = ApiTransport::build(result.prefs);
+        core::ProviderContainer container(bootstrapOverrides(result, transport));
+        const auto session = container.read(auth::magicLinkSessionProvider);
+        never.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lateBundleMade; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(session->isSignedIn());
+        EXPECT_FALSE(container.read(auth::magicLinkSignedInProvider));
+        EXPECT_FALSE(ostrel::testing::waitOrThrow(auth::MagicLinkSession::restore(result.secureStore)));
+        transport.close();
+        qunsetenv("OSTREL_API_HOSTS");
+    }
 
     steps.restoreSession = [](std::shared_ptr<platform::SecureStore>) -> QCoro::Task<std::optional<api::MobileAuthBundle>> {
         throw platform::SecureStoreError(QStringLiteral("key out of reach"));

@@ -164,8 +164,15 @@ TEST(CountryHelpers, Regions)
     EXPECT_EQ(resolveRegionForPlan(QString("Unknown"), {" Nowhere ", " AMERICA "})->key, "americas");
     EXPECT_EQ(resolveRegionForPlan(std::nullopt, {}), nullptr);
 
-    // The texts esim.regionNames.* are not in the base texts yet: the English label shows.
+    // The label comes from the text tree: an override of its text shows; without one the
+    // built-in text, and the region's English label only when the tree has no such text.
     EXPECT_EQ(esimRegionByKey("americas")->displayLabel(), "Americas");
+    QCoro::waitFor(LocaleSettings::instance().overrideFromMap(AppLocale::en, {{"esim.regionNames.americas", "Amériques"}}));
+    EXPECT_EQ(esimRegionByKey("americas")->displayLabel(), QString::fromUtf8("Amériques"));
+    EXPECT_EQ(esimRegionByKey("asia")->displayLabel(), "Asia");
+    QCoro::waitFor(LocaleSettings::instance().overrideFromMap(AppLocale::en, {{"esim.regionNames.americas", ""}}));
+    EXPECT_EQ(esimRegionByKey("americas")->displayLabel(), "Americas");  // an empty text falls back
+    QCoro::waitFor(LocaleSettings::instance().overrideFromMap(AppLocale::en, {}));
     EXPECT_EQ(esimLocalized(std::nullopt), std::nullopt);
     EXPECT_EQ(esimLocalized(QString("common")), std::nullopt);
     EXPECT_EQ(esimLocalized(QString("update.versions")), std::nullopt);  // takes arguments
