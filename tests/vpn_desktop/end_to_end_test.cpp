@@ -14,6 +14,7 @@
 #include "windows_service_client.h"
 
 #include <async_test_support.h>
+#include <vpn_placed_install.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,150 +38,9 @@
 using namespace ostrel::vpn;
 using namespace std::chrono_literals;
 using ostrel::testing::waitOrThrow;
+using namespace ostrel::testing::placed;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-QString placedRoot()
-{
-    return qEnvironmentVariable("OSTREL_E2E_ROOT");
-}
-
-// A loopback TCP server on its own thread; each connection runs the handler.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::function<void(int)> handler) : handler_(std::move(handler))
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(fd_, 16);
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
-        port = ntohs(address.sin_port);
-        thread_ = std::thread([this] {
-            for (;;) {
-                const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (connection < 0)
-                    return;
-                std::thread([this, connection] {
-                    handler_(connection);
-                    ::close(connection);
-                }).detach();
-            }
-        });
-    }
-    ~LoopbackServer()
-    {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::uint16_t port = 0;
-
-private:
-    std::function<void(int)> handler_;
-    int fd_ = -1;
-    std::thread thread_;
-};
-
-std::uint16_t freePort()
-{
-    LoopbackServer probe([](int) {});
-    return probe.port;
-}
-
-int connectLoopback(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    return fd;
-}
-
-std::string receiveUntil(int fd, const std::string &end)
-{
-    std::string got;
-    char c;
-    while (got.find(end) == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
-        got += c;
-    return got;
-}
-
-std::string receiveExactly(int fd, std::size_t n)
-{
-    std::string got(n, '\0');
-    std::size_t at = 0;
-    while (at < n) {
-        const ssize_t r = ::recv(fd, got.data() + at, n - at, 0);
-        if (r <= 0)
-            break;
-        at += std::size_t(r);
-    }
-    got.resize(at);
-    return got;
-}
-
-// The service program of the placed installation, its log in a file beside it.
-class ServiceProcess {
-public:
-    explicit ServiceProcess(QString root) : root_(std::move(root)) {}
-    ~ServiceProcess() { stop(); }
-
-    bool start()
-    {
-        QFile::remove(logPath());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("OSTREL_PIPE_DIR"), root_ + QStringLiteral("/pipe"));
-        process_.setProcessEnvironment(env);
-        process_.setProgram(root_ + QStringLiteral("/OstrelVpnService"));
-        process_.setStandardErrorFile(logPath());
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start();
-        if (!process_.waitForStarted(10000))
-            return false;
-        for (int i = 0; i < 400; ++i) {
-            if (log().contains(QStringLiteral("pipe: listening on")))
-                return true;
-            QThread::msleep(25);
-        }
-        return false;
-    }
-    void kill()
-    {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(30000))
-            kill();
-    }
-    QString log() const
-    {
-        QFile file(logPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-private:
-    QString logPath() const { return root_ + QStringLiteral("/service.log"); }
-    QString root_;
-    QProcess process_;
-};
 
 // A session's log and states, kept for the assertions.
 struct SessionRecord {
@@ -224,18 +84,12 @@ struct Placed : ::testing::Test {
         if (root.isEmpty())
             GTEST_SKIP() << "runs only from the placed installation";
         ASSERT_TRUE(work.isValid());
-        qputenv("OSTREL_PIPE_DIR", (root + QStringLiteral("/pipe")).toUtf8());
-        qputenv("OSTREL_CONNECTIVITY_CHECK_URL",
-                QStringLiteral("http://127.0.0.1:%1/generate_204").arg(checkServer.port).toUtf8());
+        usePlacedService(root, checkServer.port);
     }
 
     QString root;
     QTemporaryDir work;
-    LoopbackServer checkServer{[](int connection) {
-        receiveUntil(connection, "\r\n\r\n");
-        const std::string answer = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
-    }};
+    LoopbackServer checkServer{answerNoContent};
 };
 
 }  // namespace
@@ -287,20 +141,10 @@ TEST_F(Placed, SessionConnectsCarriesTrafficAndDisconnects)
     EXPECT_TRUE(probed) << record.log.join(u'\n').toStdString();
 
     // Real traffic through the core's mixed port.
-    LoopbackServer echo([](int connection) {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
-            if (n <= 0 || ::send(connection, buffer, std::size_t(n), MSG_NOSIGNAL) != n)
-                return;
-        }
-    });
-    const int tunnel = connectLoopback(mixedPort);
+    LoopbackServer echo(echoBack);
+    const auto [tunnel, accepted] = connectThroughMixedPort(mixedPort, echo.port);
     ASSERT_GE(tunnel, 0);
-    const std::string connectLine = "CONNECT localhost:" + std::to_string(echo.port) + " HTTP/1.1\r\nHost: localhost:"
-        + std::to_string(echo.port) + "\r\n\r\n";
-    ::send(tunnel, connectLine.data(), connectLine.size(), MSG_NOSIGNAL);
-    EXPECT_NE(receiveUntil(tunnel, "\r\n\r\n").find(" 200"), std::string::npos);
+    EXPECT_TRUE(accepted);
     const std::string payload(3000, 'p');
     ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
     EXPECT_EQ(receiveExactly(tunnel, payload.size()), payload);
@@ -386,33 +230,9 @@ TEST(VpnDesktopEndToEnd, AppPlacedBesideTheServiceAndItsCore)
 {
     if (!placedRoot().isEmpty())
         GTEST_SKIP() << "the placed copy runs only the placed tests";
-    QTemporaryDir install;
-    ASSERT_TRUE(install.isValid());
-    const fs::path root = install.path().toStdString();
-    ASSERT_TRUE(fs::exists(OSTREL_SERVICE_BIN)) << OSTREL_SERVICE_BIN;
-    ASSERT_TRUE(fs::exists(OSTREL_STANDIN_BIN)) << OSTREL_STANDIN_BIN;
-    fs::copy_file(OSTREL_SERVICE_BIN, root / "OstrelVpnService");
-    fs::copy_file(OSTREL_STANDIN_BIN, root / "mihomo");
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), root / "ostrel");
-    QFile wintun(QString::fromStdString((root / "wintun.dll").string()));
-    ASSERT_TRUE(wintun.open(QIODevice::WriteOnly));
-    wintun.close();
-    fs::create_directory(root / "pipe");
-
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OSTREL_E2E_ROOT"), install.path());
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.setWorkingDirectory(install.path());
-    app.start(QString::fromStdString((root / "ostrel").string()), {QStringLiteral("--gtest_filter=Placed.*")});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    const bool finished = app.waitForFinished(240000);
-    const QString output = QString::fromUtf8(app.readAll());
-    if (!finished)
-        app.kill();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << output.toStdString();
+    const PlacedRun run = runPlaced(OSTREL_SERVICE_BIN, OSTREL_STANDIN_BIN, QStringLiteral("Placed.*"));
+    ASSERT_TRUE(run.laidOut) << OSTREL_SERVICE_BIN << " " << OSTREL_STANDIN_BIN;
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << run.output.toStdString();
 }

@@ -12,8 +12,12 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/presentation/auth_screens.h"
+#include "features/auth/application/forced_sign_out.h"
 #include "features/billing/application/billing_providers.h"
+#include "features/entitlement/application/app_feature_switches_provider.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
+#include "features/vpn/application/desktop_vpn_bridge.h"
+#include "features/vpn/application/vpn_engine_providers.h"
 #include "l10n/translation_provider.h"
 #include "router/page_components.h"
 #include "ui/ostrel/ostrel_ui.h"
@@ -111,6 +115,16 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
     // client over the shared host list.
     overrides.push_back(platform::secureStoreProvider.overrideWithValue(startup.secureStore));
     overrides.push_back(auth::magicLinkClientOverride(apiHostResolverProvider));
+    // The VPN engine: the account client over the shared client, the server's "vpn" switch,
+    // and the session's log lines in the shared VPN log.
+    overrides.push_back(vpn::mobileVpnClientOverride(apiHttpClientProvider, api::productWebOrigin()));
+    overrides.push_back(vpn::vpnServiceSwitchProvider.overrideWith([](core::Ref &ref) {
+        return entitlement::appFeatureEnabled(ref.watch(entitlement::appFeatureSwitchesProvider), QStringLiteral("vpn"));
+    }));
+    overrides.push_back(auth::vpnLogLineProvider.overrideWith([](core::Ref &ref) -> auth::VpnLogLine {
+        auto log = ref.watch(vpn::vpnLogProvider);
+        return [log](const QString &line) { log->add(line); };
+    }));
     overrides.push_back(ui::ostrelThemeProvider.overrideWith([prefs = startup.prefs] {
         return std::make_shared<ui::OstrelThemeController>([prefs](core::Ref &) { return prefs; });
     }));
@@ -172,6 +186,8 @@ std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup)
     // handler through the application's notify().
     ApiTransport transport = ApiTransport::build(startup.prefs);
     pushLiveActivitySwitch(startup.prefs);
+    // No tunnel of this run exists yet: the staged configurations of former runs go.
+    vpn::removeStaleTunnelDirectories();
     return std::make_unique<AppRuntime>(startup, std::move(transport));
 }
 

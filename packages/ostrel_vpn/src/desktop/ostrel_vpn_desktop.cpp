@@ -93,6 +93,7 @@ QCoro::Task<> OstrelVpnDesktop::connect(QString configPath)
     const QString config = readConfiguration(configPath);
     const int session = ++sessionCounter_;
     const QString sessionId = QStringLiteral("win-%1-%2").arg(nowMicrosSinceEpoch()).arg(session);
+    sessionId_ = sessionId;
     const qint64 started = clock_->nowMs();
     const auto progress = [this, started](const QString &line) {
         log_(line + QStringLiteral(" t=") + QString::number(clock_->nowMs() - started) + QStringLiteral("ms"));

@@ -17,6 +17,17 @@ namespace ostrel::vpn {
 
 class OstrelVpnServiceClient;
 
+// What the service says of the tunnel a session started.
+struct DesktopSessionStatus {
+    QString state;                        // the service's state: "connected", "idle", "error", ...
+    std::optional<QString> sessionId;     // the session the service runs, when it runs one
+    bool ownSession = false;              // that session is this session's latest connect
+    std::optional<QString> lastErrorCode; // the service's last error (vpn.mihomo.spawn_failed, ...)
+
+    // The service runs this session's tunnel.
+    bool connected() const { return ownSession && state == QLatin1String("connected"); }
+};
+
 enum class DesktopVpnState { disconnected, connecting, connected };
 // "DesktopVpnState.connected"
 QString desktopVpnStateText(DesktopVpnState state);
@@ -70,6 +81,9 @@ public:
     // Disconnects and ends the session for good; a failed disconnect still ends it and
     // then goes to the caller.
     QCoro::Task<> dispose();
+    // The service's `status` of this session with the last error of its `health`; the
+    // VpnServiceException of the pipe when the service does not answer.
+    QCoro::Task<DesktopSessionStatus> serviceStatus();
 
 private:
     OstrelVpnDesktop(LogFunction log, SpeedLimitsFunction storedSpeedLimits, std::unique_ptr<PipeTransport> transport,
@@ -95,6 +109,7 @@ private:
     bool disposed_ = false;
     bool serviceStarted_ = false;
     int sessionCounter_ = 0;
+    QString sessionId_;  // of the latest connect
     DesktopVpnState current_ = DesktopVpnState::disconnected;
     std::shared_ptr<MihomoControl> control_;
 };

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "features/vpn/application/vpn_tunnel_bridge.h"
+#include "ostrel_vpn_desktop.h"
+#include "vpn_uri.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ostrel::vpn {
+
+// The desktop tunnel behind the engine: reads the link, builds the outbound and the core
+// configuration, stages it in a fresh private directory ("ostrel-mihomo-…", 0700, its file
+// 0600) and runs one OstrelVpnDesktop session on it. UI-thread only; made with create().
+class DesktopVpnBridge final : public VpnTunnelBridge, public std::enable_shared_from_this<DesktopVpnBridge> {
+public:
+    using SessionFactory = std::function<std::shared_ptr<OstrelVpnDesktop>(OstrelVpnDesktop::LogFunction,
+                                                                            OstrelVpnDesktop::SpeedLimitsFunction)>;
+    struct Options {
+        SessionFactory sessionFactory;     // default: a session over the service's pipe
+        std::optional<int> mixedPort;      // tests move the core's mixed port off 7890
+    };
+
+    static std::shared_ptr<DesktopVpnBridge> create(Options options = {});
+
+    void setLogWriter(LogWriter writer) override { log_ = std::move(writer); }
+    QCoro::Task<std::shared_ptr<TunnelStateFeed>> connect(QString link, QStringList blockedDestinations,
+                                                          SpeedLimitWire speedLimits) override;
+    QCoro::Task<> disconnect() override;
+    QCoro::Task<> setBlockedDomains(QStringList blockedDestinations) override;
+    QCoro::Task<> setSpeedLimits(Json wireMap) override;
+    QCoro::Task<std::optional<Json>> connectionsSnapshot() override;
+    QCoro::Task<QList<VpnRouteDecision>> routeDecisions() override;
+    QCoro::Task<TunnelHealth> tunnelHealth() override;
+
+    // The staged configuration of the latest connect, none after a disconnect.
+    std::optional<QString> configurationPath() const { return configPath_; }
+    std::optional<QString> configurationDirectory() const { return directory_; }
+
+    // The server's IPv4 addresses by the system resolver within `limit` (3 s), as the single
+    // entry host -> addresses; empty for an IP address, no host or no answer. Logs
+    // "[desktop_vpn] server resolve source=… count=… ms=…" when a writer is given.
+    static QCoro::Task<QMap<QString, QStringList>> resolveServerHosts(std::optional<QString> host, LogWriter log,
+                                                                      std::chrono::milliseconds limit = std::chrono::seconds(3));
+    // The feed that delivers `first` and then the stream's states.
+    static std::shared_ptr<TunnelStateFeed> withCurrentState(DesktopVpnState first, const DesktopVpnStateStream *stream);
+    // The outbound in the sing-box layout; FormatError "desktop mihomo: unsupported kind …"
+    // for Hysteria 2 and IKEv2.
+    static Json singboxOutboundFromProfile(VpnProtocolKind kind, const VpnProfile &profile);
+
+private:
+    explicit DesktopVpnBridge(Options options);
+    QString configText(const QStringList &blockedDestinations) const;
+    void removeDirectory();
+
+    Options options_;
+    LogWriter log_;
+    std::shared_ptr<OstrelVpnDesktop> session_;
+    std::optional<QString> directory_;
+    std::optional<QString> configPath_;
+    std::optional<Json> outbound_;
+    std::optional<QString> serverHost_;
+    QMap<QString, QStringList> hosts_;
+};
+
+// The conf text's "key = value" lines, sections not told apart, a later key replacing an
+// earlier one.
+QMap<QString, QString> parseWireGuardConf(const QString &text);
+
+// Deletes the "ostrel-mihomo-*" directories a former run left in the temporary directory.
+void removeStaleTunnelDirectories();
+
+}  // namespace ostrel::vpn

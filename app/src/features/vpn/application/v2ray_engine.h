@@ -1,0 +1,181 @@
+#pragma once
+
+#include "core/async/generation.h"
+#include "desktop_traffic_monitor.h"
+#include "features/vpn/application/engine_clock.h"
+#include "features/vpn/application/vpn_log_buffer.h"
+#include "features/vpn/application/vpn_tunnel_bridge.h"
+#include "features/vpn/data/mobile_vpn_client.h"
+#include "features/vpn/domain/engine_refused.h"
+#include "features/vpn/domain/engine_snapshot.h"
+
+#include <models/vpn_models.h>
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ostrel::vpn {
+
+// A throughput sample taken while the app was in the background; this platform takes none.
+struct BackgroundThroughputSample {
+    qint64 atMs = 0;
+    qint64 upBps = 0;
+    qint64 downBps = 0;
+};
+
+// The app's one VPN engine: connects, switches and disconnects the tunnel through its bridge
+// and publishes every stage as an EngineSnapshot (changed() on every new snapshot). While
+// connected it polls the core's connections every second (one poll in flight), probes the
+// latency every 10 s, and a connect that does not reach connected within 35 s fails. A
+// tunnel that dies shows as failed, never as connected. UI-thread only.
+//
+// Connects throw only at their gate (StateError "VPN recovery is in progress",
+// EngineRefusedException); every later failure is a failed snapshot. Results of a connect
+// that a newer connect, a disconnect or a reset overtook are dropped.
+class V2rayEngine : public QObject {
+    Q_OBJECT
+public:
+    using HealthProbe = std::function<QCoro::Task<int>()>;             // the status of HEAD /api/health
+    using DialResolver = std::function<QCoro::Task<QString>(QString)>;  // the link to dial for a stored link
+
+    static constexpr std::chrono::milliseconds kTelemetryPeriod{1000};
+    static constexpr std::chrono::milliseconds kLatencyPeriod{10000};
+    static constexpr std::chrono::milliseconds kLatencyTimeout{6000};
+    static constexpr std::chrono::milliseconds kWatchdogDelay{35000};
+    static constexpr int kDesktopLogLines = 200;
+
+    struct Dependencies {
+        std::shared_ptr<VpnTunnelBridge> bridge;
+        std::shared_ptr<EngineClock> clock;
+        std::shared_ptr<MobileVpnClient> client;  // for connectByService
+        HealthProbe healthProbe;                  // none: no latency
+    };
+
+    explicit V2rayEngine(Dependencies dependencies);
+    ~V2rayEngine() override;
+
+    const EngineSnapshot &snapshot() const { return snapshot_; }
+    bool isLive() const { return isLiveStage(snapshot_.stage); }
+    qint64 connectIntent() const { return connectIntent_; }
+    qint64 beginConnectIntent() { return ++connectIntent_; }
+    // The home screen's pre-flight: connecting at once, before any network work; arms the
+    // watchdog so that a flow that stops silently still ends in failed.
+    void markConnectingPreflight(std::optional<QString> label);
+
+    QCoro::Task<> connectByUri(QString uri, std::optional<QString> label);
+    QCoro::Task<> connectByService(MobileService service, QString accessToken);
+    QCoro::Task<> connectByUris(QStringList uris, std::optional<QString> label);
+    QCoro::Task<> connectByConfig(api::OstrelVpnConfig config, std::optional<QString> label);
+    // Live: disconnect ("switch_server"), a 300 ms pause, then the new link.
+    QCoro::Task<> switchServer(QString uri, std::optional<QString> label);
+    // A disconnect the service does not confirm publishes failed "Disconnect failed · …" and
+    // throws.
+    QCoro::Task<> disconnect(QString reason);
+
+    bool killSwitchSwitchBlocked() const { return false; }
+    QCoro::Task<> stopKillSwitchBlock();
+    QList<BackgroundThroughputSample> consumeBackgroundThroughput() { return {}; }
+
+    // One connection-list reply: totals, rates, the connected time and the traffic cards.
+    void applyDesktopTelemetry(const Json &reply, const QDateTime &time);
+    // The bridge's route decisions while connected, else nothing.
+    QCoro::Task<QList<VpnRouteDecision>> readRecentRouteDecisions();
+
+    QCoro::Task<QString> readNativeVpnLog();
+    QCoro::Task<> clearNativeVpnLog();
+    // The desktop-log writer: the shared log and the engine's last 200 tunnel lines.
+    void addDesktopLog(const QString &text);
+
+    // What the provider wires: the server's VPN switch, the shared log, the WireGuard dialler.
+    void setVpnSwitchCheck(std::function<bool()> check) { vpnSwitchCheck_ = std::move(check); }
+    void setLog(std::shared_ptr<VpnLogBuffer> log) { log_ = std::move(log); }
+    void setWireguardDialResolver(DialResolver resolver) { dialResolver_ = std::move(resolver); }
+    // Stops a running tunnel when the switch check says the VPN is off ("service_suspended").
+    void enforceVpnServiceSwitch();
+
+    // What a connect hands the tunnel besides the link; the VPN settings keep them.
+    QStringList sortedBlockedDomains() const;
+    Json speedLimitWireMap() const { return speedLimitWire_; }
+    bool isRecovering() const { return recovering_; }
+
+    VpnTunnelBridge &bridge() const { return *bridge_; }
+    EngineClock &clock() const { return *clock_; }
+
+    // Timers stopped; the watchdog, the tunnel-state subscription and the tunnel stay.
+    void dispose();
+
+    // The failure text of a connect error: no links, no secrets, one line of at most 160.
+    static QString desktopFailureReason(const std::exception_ptr &error);
+    static QString failureReasonText(const QString &text);
+    // "HH:MM:SS" with at least two digits each; hours may grow past two.
+    static QString formatDuration(qint64 elapsedMs);
+
+signals:
+    void changed();
+
+protected:
+    QSet<QString> blockedDomains_;
+    Json speedLimitWire_ = Json::object();
+    bool recovering_ = false;
+
+private:
+    void assertAppVpnEnabled() const;
+    bool stale(core::Generation::Stamp stamp) const { return recovering_ || !generation_.isCurrent(stamp); }
+    void publish(EngineSnapshot next);
+    void onDesktopState(DesktopVpnState state);
+    void armConnectWatchdog();
+    QCoro::Task<> watchdogFired();
+    void startDesktopTelemetry();
+    void stopDesktopTelemetry();
+    QCoro::Task<> pollDesktopTelemetry();
+    QCoro::Task<> tunnelLost(core::Generation::Stamp stamp, TunnelHealth health);
+    void armRttProbe();
+    void disarmRttProbe();
+    QCoro::Task<> probeRtt();
+    QCoro::Task<> stopForServiceSuspension();
+    void addLog(const QString &text);
+
+    std::shared_ptr<VpnTunnelBridge> bridge_;
+    std::shared_ptr<EngineClock> clock_;
+    std::shared_ptr<MobileVpnClient> client_;
+    HealthProbe healthProbe_;
+    std::shared_ptr<VpnLogBuffer> log_;
+    DialResolver dialResolver_;
+    std::function<bool()> vpnSwitchCheck_;
+
+    EngineSnapshot snapshot_;
+    core::Generation generation_;
+    qint64 connectIntent_ = 0;
+    std::optional<QString> activeLabel_;
+    bool suspending_ = false;
+    std::shared_ptr<TunnelStateFeed> feed_;
+    std::unique_ptr<TunnelStateSubscription> subscription_;
+    QStringList desktopLog_;
+
+    std::unique_ptr<EngineTimer> watchdog_;
+    std::unique_ptr<EngineTimer> telemetryTimer_;
+    std::optional<QDateTime> telemetryStart_;
+    struct Sample {
+        QDateTime time;
+        qint64 download = 0;
+        qint64 upload = 0;
+    };
+    std::optional<Sample> previousSample_;
+    bool pollInFlight_ = false;
+    core::Generation telemetryRuns_;
+    std::unique_ptr<EngineTimer> latencyTimer_;
+    DesktopTrafficMonitor trafficMonitor_;
+};
+
+}  // namespace ostrel::vpn

@@ -1,0 +1,110 @@
+#include "features/vpn/application/vpn_engine_providers.h"
+
+#include "features/auth/application/magic_link_providers.h"
+
+#include <api_host_resolver.h>
+#include <ostrel/build_settings.h>
+#include <tunnel_aware_client.h>
+
+#include <QDebug>
+#include <QHostAddress>
+
+namespace ostrel::vpn {
+
+const core::Provider<std::shared_ptr<VpnLogBuffer>> vpnLogProvider{"vpnLogProvider", [](core::Ref &ref) {
+    auto log = std::make_shared<VpnLogBuffer>();
+    ref.notifyOn(log.get(), &VpnLogBuffer::changed);
+    return log;
+}};
+
+core::Override mobileVpnClientOverride(const core::Provider<std::shared_ptr<api::HttpClient>> &httpClientProvider,
+                                       QUrl origin)
+{
+    return mobileVpnClientProvider.overrideWith([httpClientProvider, origin](core::Ref &ref) {
+        return std::make_shared<MobileVpnClient>(origin, ref.watch(httpClientProvider));
+    });
+}
+
+const core::Provider<bool> vpnServiceSwitchProvider{"vpnServiceSwitchProvider", [](core::Ref &) { return true; }};
+
+const core::Provider<std::shared_ptr<VpnTunnelBridge>> vpnTunnelBridgeProvider{
+    "vpnTunnelBridgeProvider", [](core::Ref &) -> std::shared_ptr<VpnTunnelBridge> { return DesktopVpnBridge::create(); }};
+
+const core::Provider<std::shared_ptr<EngineClock>> vpnEngineClockProvider{
+    "vpnEngineClockProvider", [](core::Ref &) { return EngineClock::system(); }};
+
+QUrl vpnLatencyOrigin()
+{
+    if constexpr (build::kAllowLoopbackHosts) {
+        const QUrl override(qEnvironmentVariable("OSTREL_LATENCY_ORIGIN"));
+        if (override.isValid() && override.scheme() == QLatin1String("http") && QHostAddress(override.host()).isLoopback())
+            return override;
+    }
+    return api::productWebOrigin();
+}
+
+V2rayEngine::HealthProbe plainHealthProbe(QUrl origin)
+{
+    std::shared_ptr<api::HttpClient> client(api::createOstrelHttpClient());
+    QUrl url = origin;
+    url.setPath(QStringLiteral("/api/health"));
+    return [client, url]() -> QCoro::Task<int> {
+        api::HttpRequest request;
+        request.method = "HEAD";
+        request.url = url;
+        auto sending = client->send(request);
+        std::unique_ptr<api::HttpResponse> response = co_await std::move(sending);
+        const int status = response->status;
+        response->cancel();
+        co_return status;
+    };
+}
+
+const core::Provider<V2rayEngine::HealthProbe> vpnLatencyProbeProvider{
+    "vpnLatencyProbeProvider", [](core::Ref &) { return plainHealthProbe(vpnLatencyOrigin()); }};
+
+const core::Provider<std::shared_ptr<V2rayEngine>> v2rayEngineProvider{"v2rayEngineProvider", [](core::Ref &ref) {
+    std::shared_ptr<MobileVpnClient> client;
+    try {
+        client = ref.watch(mobileVpnClientProvider);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[v2ray] no account VPN client: ") + QString::fromUtf8(e.what());
+    }
+    auto engine = std::make_shared<V2rayEngine>(V2rayEngine::Dependencies{
+        ref.read(vpnTunnelBridgeProvider), ref.read(vpnEngineClockProvider), client, ref.read(vpnLatencyProbeProvider)});
+    engine->setLog(ref.read(vpnLogProvider));
+    auto vpnOn = std::make_shared<bool>(ref.read(vpnServiceSwitchProvider));
+    engine->setVpnSwitchCheck([vpnOn] { return *vpnOn; });
+    std::weak_ptr<V2rayEngine> weak = engine;
+    ref.listen(vpnServiceSwitchProvider, [vpnOn, weak](bool on) {
+        *vpnOn = on;
+        if (auto live = weak.lock())
+            live->enforceVpnServiceSwitch();
+    });
+    ref.notifyOn(engine.get(), &V2rayEngine::changed);
+    ref.onDispose([engine] { engine->dispose(); });
+    return engine;
+}};
+
+const core::Provider<EngineSnapshot> engineSnapshotProvider{
+    "engineSnapshotProvider", [](core::Ref &ref) { return ref.watch(v2rayEngineProvider)->snapshot(); }};
+
+const core::Provider<std::monostate> vpnSignOutDisconnectProvider{"vpnSignOutDisconnectProvider", [](core::Ref &ref) {
+    ref.listen(auth::magicLinkSignedInProvider, [ref](const std::optional<bool> &before, bool signedIn) {
+        if (before != true || signedIn)
+            return;
+        auto engine = ref.read(v2rayEngineProvider);
+        if (!engine->isLive())
+            return;
+        [](std::shared_ptr<V2rayEngine> running) -> QCoro::Task<> {
+            try {
+                co_await running->disconnect(QStringLiteral("signed_out"));
+            } catch (...) {
+                // published as failed by the engine
+            }
+        }(engine);
+    });
+    return std::monostate{};
+}};
+
+}  // namespace ostrel::vpn

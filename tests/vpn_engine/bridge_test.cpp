@@ -1,0 +1,178 @@
+// The desktop bridge: outbounds by protocol kind, the WireGuard conf reader, name resolution,
+// route decisions, and the staged configuration of a session over an in-process service.
+
+#include "fake_service.h"
+#include "features/vpn/application/desktop_vpn_bridge.h"
+#include "vpn_engine_doubles.h"
+
+#include <async_test_support.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ostrel::vpn;
+using ostrel::testing::settleEvents;
+using ostrel::testing::waitOrThrow;
+
+namespace {
+
+Json outboundOf(const QString &link)
+{
+    const ParsedVpnUri parsed = parseVpnUri(link);
+    return DesktopVpnBridge::singboxOutboundFromProfile(parsed.kind, parsed.profile);
+}
+
+QString vmessLink(const char *json)
+{
+    return QStringLiteral("vmess://") + QString::fromLatin1(QByteArray(json).toBase64());
+}
+
+}  // namespace
+
+TEST(SingboxOutbound, MembersByKind)
+{
+    const Json plainVmess = outboundOf(vmessLink(R"({"add":"h","port":443,"id":"u","net":"ws","tls":""})"));
+    EXPECT_EQ(plainVmess.dump(), R"({"tag":"proxy","server":"h","server_port":443,"type":"vmess","uuid":"u","security":"auto",)"
+                                 R"("transport":{"type":"ws","path":"/","headers":{"Host":"h"}}})");
+    const Json grpc = outboundOf(vmessLink(R"({"add":"h","port":443,"id":"u","net":"grpc","tls":"tls","path":"svc"})"));
+    EXPECT_EQ(grpc["transport"].dump(), R"({"type":"grpc","service_name":"svc"})");
+    EXPECT_EQ(grpc["tls"].dump(), R"({"enabled":true,"server_name":"h","utls":{"fingerprint":"chrome"}})");
+
+    const Json reality = outboundOf(QStringLiteral("vless://u@h?security=reality&pbk=K&sid=S&flow=xtls-rprx-vision"));
+    EXPECT_EQ(reality["flow"], "xtls-rprx-vision");
+    EXPECT_EQ(reality["tls"]["reality"].dump(), R"({"enabled":true,"public_key":"K","short_id":"S"})");
+    EXPECT_FALSE(outboundOf(QStringLiteral("vless://u@h")).at("tls").contains("reality"));
+
+    const Json wg = outboundOf(QStringLiteral("wg://priv@1.2.3.4:51000?publickey=pub&address=10.0.0.2/32,%20fd00::2/128&mtu=x"));
+    EXPECT_EQ(wg.dump(), R"({"tag":"proxy","server":"1.2.3.4","server_port":51000,"type":"wireguard",)"
+                         R"("local_address":["10.0.0.2/32","fd00::2/128"],"private_key":"priv","peer_public_key":"pub",)"
+                         R"("mtu":1280,"persistent_keepalive_interval":25})");
+
+    const Json ss = outboundOf(QStringLiteral("ss://") + QString::fromLatin1(QByteArray("aes-128-gcm:pw").toBase64()) + QStringLiteral("@h:8388"));
+    EXPECT_EQ(ss["method"], "aes-128-gcm");
+    EXPECT_EQ(ss["password"], "pw");
+    try {
+        outboundOf(QStringLiteral("hy2://p@h"));
+        ADD_FAILURE() << "Hysteria 2 was accepted";
+    } catch (const FormatError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("desktop mihomo: unsupported kind VpnProtocolKind.hysteria2"));
+    }
+}
+
+TEST(SingboxOutbound, WireGuardConfReader)
+{
+    const auto conf = parseWireGuardConf(QStringLiteral("[Interface]\r\n# c\n=x\nMTU = 1400\nKey=a=b\nMTU=1420\n"));
+    EXPECT_EQ(conf.value(QStringLiteral("MTU")), QStringLiteral("1420"));
+    EXPECT_EQ(conf.value(QStringLiteral("Key")), QStringLiteral("a=b"));
+    EXPECT_EQ(conf.size(), 2);
+}
+
+TEST(DesktopBridge, ResolvesNamesWithinItsLimit)
+{
+    QStringList lines;
+    const auto writer = [&lines](const QString &line) { lines.append(line); };
+    EXPECT_TRUE(waitOrThrow(DesktopVpnBridge::resolveServerHosts(QStringLiteral("127.0.0.1"), writer)).isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("[desktop_vpn] server resolve source=ip count=0 ms=0"));
+    EXPECT_TRUE(waitOrThrow(DesktopVpnBridge::resolveServerHosts(std::nullopt, writer)).isEmpty());
+    const auto local = waitOrThrow(DesktopVpnBridge::resolveServerHosts(QStringLiteral("localhost"), writer));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("[desktop_vpn] server resolve source="))) << lines.last().toStdString();
+    if (!local.isEmpty()) {
+        EXPECT_TRUE(local.value(QStringLiteral("localhost")).contains(QStringLiteral("127.0.0.1")));
+    }
+    waitOrThrow(DesktopVpnBridge::resolveServerHosts(QStringLiteral("no-such-host.invalid"), writer, std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("count=0"))) << lines.last().toStdString();
+}
+
+TEST(DesktopBridge, RouteDecisionsFromConnections)
+{
+    const QDateTime now = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+    const VpnRouteDecision direct = VpnRouteDecision::fromConnection(
+        Json::parse(R"({"rule":" direct ","chains":["x",3],"metadata":{"host":" a.example ","destinationIP":"1.1.1.1"}})"), now);
+    EXPECT_TRUE(direct.isDirect());
+    EXPECT_EQ(direct.start, now);
+    EXPECT_EQ(direct.host, QStringLiteral("a.example"));
+    EXPECT_EQ(direct.chains, QStringList{QStringLiteral("x")});
+    const VpnRouteDecision proxied = VpnRouteDecision::fromConnection(
+        Json::parse(R"({"rule":"Match","chains":["PROXY"],"start":"2026-01-04T08:00:00.5Z","metadata":"none"})"), now);
+    EXPECT_FALSE(proxied.isDirect());
+    EXPECT_EQ(proxied.start, QDateTime(QDate(2026, 1, 4), QTime(8, 0, 0, 500), Qt::UTC));
+    EXPECT_THROW(VpnRouteDecision::fromConnection(Json::parse(R"({"rule":5})"), now), ostrel::api::JsonReadError);
+}
+
+class StagedBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        qputenv("TMPDIR", temp.path().toUtf8());
+        service->behaveNormally();
+        service->handlers["connect"] = [this](const Json &request) {
+            staged = Json::parse(request["params"]["configYaml"].get<std::string>());
+            return ostrel::vpn::testing::okReply();
+        };
+        bridge = DesktopVpnBridge::create({.sessionFactory = [this](OstrelVpnDesktop::LogFunction log,
+                                                                    OstrelVpnDesktop::SpeedLimitsFunction limits) {
+            return OstrelVpnDesktop::create(std::move(log), std::move(limits),
+                                            std::make_unique<ostrel::vpn::testing::FakeServiceTransport>(service),
+                                            std::make_shared<ostrel::vpn::testing::FakeClock>());
+        }});
+    }
+    void TearDown() override { qunsetenv("TMPDIR"); }
+
+    QTemporaryDir temp;
+    std::shared_ptr<ostrel::vpn::testing::FakeService> service = std::make_shared<ostrel::vpn::testing::FakeService>();
+    std::shared_ptr<DesktopVpnBridge> bridge;
+    Json staged;
+};
+
+TEST_F(StagedBridgeTest, StagesAPrivateConfigurationAndRemovesIt)
+{
+    // Before any connect, nothing is written or reloaded.
+    waitOrThrow(bridge->setBlockedDomains({QStringLiteral("a.example")}));
+    EXPECT_FALSE(bridge->configurationPath());
+    EXPECT_TRUE(waitOrThrow(bridge->routeDecisions()).isEmpty());
+
+    QStringList log;
+    bridge->setLogWriter([&log](const QString &line) { log.append(line); });
+    auto feed = waitOrThrow(bridge->connect(QStringLiteral("vless://u@127.0.0.1:443"),
+                                            {QStringLiteral("127.0.0.1"), QStringLiteral("B.example"), QStringLiteral("b.example")},
+                                            [] { return Json::object(); }));
+    std::vector<DesktopVpnState> states;
+    auto subscription = feed->listen([&states](DesktopVpnState s) { states.push_back(s); });
+    settleEvents();
+    EXPECT_EQ(states.front(), DesktopVpnState::connected);
+    EXPECT_TRUE(log.contains(QStringLiteral("[desktop_vpn] server resolve source=ip count=0 ms=0")));
+
+    const QString directory = bridge->configurationDirectory().value_or(QString());
+    EXPECT_TRUE(QFileInfo(directory).fileName().startsWith(QStringLiteral("ostrel-mihomo-")));
+    EXPECT_EQ(QFileInfo(directory).permissions() & 0x0077, 0);  // nobody else
+    EXPECT_EQ(QFileInfo(*bridge->configurationPath()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_FALSE(staged.contains("hosts"));  // an IP server
+    const std::string rules = staged["rules"].dump();
+    EXPECT_EQ(rules.find("127.0.0.1,"), std::string::npos) << rules;  // the server itself is never blocked
+    EXPECT_NE(rules.find("B.example"), std::string::npos) << rules;   // the comparison is exact
+
+    waitOrThrow(bridge->disconnect());
+    EXPECT_FALSE(QFileInfo::exists(directory));
+    EXPECT_EQ(service->count("disconnect"), 1);
+    waitOrThrow(bridge->disconnect());  // a second does nothing
+    EXPECT_EQ(service->count("disconnect"), 1);
+}
+
+TEST_F(StagedBridgeTest, AFailedConnectLeavesNoConfigurationAndStartUpClearsStaleOnes)
+{
+    service->refuse("connect", "vpn.config.invalid", "bad config");
+    EXPECT_THROW(waitOrThrow(bridge->connect(QStringLiteral("vless://u@127.0.0.1:443"), {}, {})), StateError);
+    EXPECT_FALSE(bridge->configurationDirectory());
+    EXPECT_TRUE(QDir(temp.path()).entryList({QStringLiteral("ostrel-mihomo-*")}, QDir::Dirs).isEmpty());
+    EXPECT_THROW(waitOrThrow(bridge->connect(QStringLiteral("trojan://x@h"), {}, {})), FormatError);
+
+    QDir(temp.path()).mkpath(QStringLiteral("ostrel-mihomo-old/inner"));
+    QDir(temp.path()).mkpath(QStringLiteral("keep-me"));
+    removeStaleTunnelDirectories();
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("keep-me")});
+}

@@ -1,0 +1,181 @@
+// The VPN engine end to end: the real desktop bridge, the service and the tunnel-core
+// stand-in, with the caller check on. The driver lays out an installation with this program
+// as `ostrel` and runs the `PlacedEngine` tests from there.
+
+#include "features/vpn/application/desktop_vpn_bridge.h"
+#include "features/vpn/application/v2ray_engine.h"
+#include "features/vpn/application/vpn_engine_providers.h"
+#include "win32_pipe_transport.h"
+#include "windows_service_client.h"
+#include "vpn_engine_doubles.h"
+#include "vpn_placed_install.h"
+
+#include <async_test_support.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+using namespace ostrel::vpn;
+using namespace ostrel::testing::placed;
+using ostrel::testing::settleEvents;
+using ostrel::testing::waitOrThrow;
+
+namespace {
+
+// Runs the event loop until `done` or `limitMs` pass; the time it took, -1 on the limit.
+qint64 waitUntil(const std::function<bool()> &done, qint64 limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return timer.elapsed();
+}
+
+struct PlacedEngine : ::testing::Test {
+    void SetUp() override
+    {
+        root = placedRoot();
+        if (root.isEmpty())
+            GTEST_SKIP() << "runs only from the placed installation";
+        ASSERT_TRUE(temp.isValid());
+        qputenv("TMPDIR", temp.path().toUtf8());
+        usePlacedService(root, checkServer.port);
+        ASSERT_TRUE(service.start()) << service.log().toStdString();
+        bridge = DesktopVpnBridge::create({.mixedPort = mixedPort});
+        QUrl origin(QStringLiteral("http://127.0.0.1:%1").arg(healthServer.port));
+        engine = std::make_unique<V2rayEngine>(
+            V2rayEngine::Dependencies{bridge, EngineClock::system(), nullptr, plainHealthProbe(origin)});
+        engine->setLog(log);
+        QObject::connect(engine.get(), &V2rayEngine::changed, [this] {
+            if (stages.empty() || stages.back() != engine->snapshot().stage)
+                stages.push_back(engine->snapshot().stage);
+        });
+        link = QStringLiteral("vless://6f1c2a4e-0b7d-4c1e-9a55-000000000001@127.0.0.1:%1?security=tls#E2E").arg(serverPort.port);
+    }
+    void TearDown() override
+    {
+        if (engine && engine->isLive()) {
+            try {
+                waitOrThrow(engine->disconnect(QStringLiteral("test_end")));
+            } catch (...) {
+            }
+        }
+        engine.reset();
+        for (const pid_t pid : processesRunning(root + QStringLiteral("/mihomo")))
+            ::kill(pid, SIGKILL);
+        qunsetenv("TMPDIR");
+    }
+
+    bool connectAndWait()
+    {
+        waitOrThrow(engine->connectByUri(link, QStringLiteral("E2E")));
+        return waitUntil([this] { return engine->snapshot().stage == EngineStage::connected
+                                          || engine->snapshot().stage == EngineStage::failed; }, 30000) >= 0
+            && engine->snapshot().stage == EngineStage::connected;
+    }
+    QString diagnostics() const
+    {
+        return engine->snapshot().error.value_or(QString()) + u'\n' + log->asText() + u'\n' + service.log();
+    }
+
+    QString root;
+    QTemporaryDir temp;
+    LoopbackServer checkServer{answerNoContent};
+    LoopbackServer healthServer{answerNoContent};
+    LoopbackServer serverPort{[](int connection) { receiveUntil(connection, "\n"); }};
+    std::uint16_t mixedPort = freePort();
+    ServiceProcess service{placedRoot()};
+    std::shared_ptr<DesktopVpnBridge> bridge;
+    std::shared_ptr<VpnLogBuffer> log = std::make_shared<VpnLogBuffer>();
+    std::unique_ptr<V2rayEngine> engine;
+    std::vector<EngineStage> stages;
+    QString link;
+};
+
+}  // namespace
+
+TEST_F(PlacedEngine, ConnectsCarriesTrafficAndDisconnects)
+{
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    EXPECT_EQ(stages, (std::vector{EngineStage::connecting, EngineStage::connected}));
+    const QString directory = bridge->configurationDirectory().value_or(QString());
+    ASSERT_TRUE(QFileInfo::exists(directory));
+
+    LoopbackServer echo(echoBack);
+    const auto [tunnel, accepted] = connectThroughMixedPort(mixedPort, echo.port);
+    ASSERT_GE(tunnel, 0);
+    EXPECT_TRUE(accepted);
+    const std::string payload(3000, 'p');
+    ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(receiveExactly(tunnel, payload.size()), payload);
+
+    // The telemetry poll turns the connection into a card with real bytes.
+    const auto carded = [this] {
+        for (const VpnTrafficService &card : engine->snapshot().trafficServices) {
+            if (card.upBytes >= 3000 && card.downBytes >= 3000)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_GE(waitUntil(carded, 15000), 0) << diagnostics().toStdString();
+    const EngineSnapshot snapshot = engine->snapshot();
+    EXPECT_GE(snapshot.uploadBytes, 3000);
+    EXPECT_GE(snapshot.downloadBytes, 3000);
+    EXPECT_TRUE(snapshot.duration.has_value());
+    EXPECT_GE(waitUntil([this] { return engine->snapshot().latencyMs.has_value(); }, 15000), 0);
+    ::close(tunnel);
+
+    stages.clear();
+    waitOrThrow(engine->disconnect(QStringLiteral("home_toggle")));
+    EXPECT_EQ(stages, (std::vector{EngineStage::disconnecting, EngineStage::idle}));
+    EXPECT_FALSE(QFileInfo::exists(directory));
+    EXPECT_TRUE(processesRunning(root + QStringLiteral("/mihomo")).empty());
+    auto client = OstrelVpnServiceClient::create(std::make_unique<Win32PipeTransport>());
+    EXPECT_FALSE(waitOrThrow(client->health()).mihomoRunning);
+    EXPECT_EQ(waitOrThrow(client->call(QStringLiteral("status")))["state"], "idle");
+}
+
+TEST_F(PlacedEngine, AKilledCoreOrServiceIsFailedWithinFiveSeconds)
+{
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    const auto cores = processesRunning(root + QStringLiteral("/mihomo"));
+    ASSERT_EQ(cores.size(), 1u);
+    ::kill(cores.front(), SIGKILL);
+    const qint64 noticed = waitUntil([this] { return engine->snapshot().stage == EngineStage::failed; }, 5000);
+    ASSERT_GE(noticed, 0) << diagnostics().toStdString();
+    EXPECT_TRUE(engine->snapshot().error.value_or(QString()).startsWith(QStringLiteral("Connection failed \u00b7 ")))
+        << diagnostics().toStdString();
+
+    // A new connect works.
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+
+    service.kill();
+    const qint64 lost = waitUntil([this] { return engine->snapshot().stage == EngineStage::failed; }, 5000);
+    ASSERT_GE(lost, 0) << diagnostics().toStdString();
+    EXPECT_TRUE(engine->snapshot().error.value_or(QString()).contains(QStringLiteral("vpn.")))
+        << diagnostics().toStdString();
+}
+
+TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
+{
+    if (!placedRoot().isEmpty())
+        GTEST_SKIP() << "the placed copy runs only the placed tests";
+    const PlacedRun run = runPlaced(OSTREL_SERVICE_BIN, OSTREL_STANDIN_BIN, QStringLiteral("PlacedEngine.*"));
+    ASSERT_TRUE(run.laidOut);
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 2 tests."))) << run.output.toStdString();
+    if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
+        std::cout << run.output.toStdString();
+}
