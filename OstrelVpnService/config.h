@@ -10,7 +10,9 @@
 
 namespace ostrel::svc {
 
-// Compact JSON with keys in alphabetical order, or nullopt with the reason set.
+// Compact JSON with keys in alphabetical order, or nullopt. On a refusal, reason names
+// the member refused ("proxies[0].interface-name"), or is empty when the text as a
+// whole is refused (not JSON, not an object, nested too deep).
 std::optional<std::string> sanitizeConfig(std::string_view text, std::uint16_t controllerPort,
                                           const std::string& controllerSecret, std::string* reason = nullptr);
 

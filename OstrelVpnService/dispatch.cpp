@@ -11,9 +11,10 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// Members of a command's parameters; nullopt when they are missing or not an object.
+// Members of a command's parameters; nullopt when they are missing, not an object, or
+// nest deeper than any value the service takes (the command's parameter error then).
 std::optional<std::vector<RawMember>> paramMembers(const Request& r) {
-  if (r.params.empty() || !isJsonObject(r.params)) return std::nullopt;
+  if (r.params.empty() || !nestingWithin(r.params, kMaxJsonDepth + 1) || !isJsonObject(r.params)) return std::nullopt;
   return objectMembers(r.params);
 }
 

@@ -26,6 +26,15 @@ std::optional<std::string> randHex(std::size_t n) {
   return out;
 }
 
+namespace {
+
+// The refusal says which member was refused, so that a fault in the app's builder shows.
+std::string invalidConfigMessage(const std::string& member) {
+  return member.empty() ? "invalid mihomo config" : "invalid mihomo config: " + member;
+}
+
+}  // namespace
+
 Engine::Engine(EnginePaths paths, Controller& controller, platform::CoreLauncher& launcher, EngineClocks clocks)
     : paths_(std::move(paths)), controller_(controller), launcher_(launcher), clocks_(std::move(clocks)) {
   if (!clocks_.steady) clocks_.steady = [] { return std::chrono::steady_clock::now(); };
@@ -99,8 +108,9 @@ std::optional<EngineError> Engine::connect(std::string_view configText, const st
   if (!port) return fail(code::internal, "cannot allocate controller port");
   const auto secret = randHex(24);
   if (!secret) return fail(code::internal, "cannot generate secret");
-  const auto sanitised = sanitizeConfig(configText, *port, *secret);
-  if (!sanitised) return fail(code::configInvalid, "invalid mihomo config");
+  std::string refused;
+  const auto sanitised = sanitizeConfig(configText, *port, *secret, &refused);
+  if (!sanitised) return fail(code::configInvalid, invalidConfigMessage(refused));
   std::string err;
   if (!platform::writePrivateFile(stagedConfigPath(), *sanitised, err)) {
     logLine("engine: cannot stage config: " + err);
@@ -174,8 +184,9 @@ std::optional<EngineError> Engine::reload(std::string_view configText) {
   {
     std::lock_guard lock(mu_);
     if (!cmd_ || state_ != "connected") return EngineError{std::string(code::internal), "not connected"};
-    const auto sanitised = sanitizeConfig(configText, ctrl_.port, ctrl_.secret);
-    if (!sanitised) return EngineError{std::string(code::configInvalid), "invalid mihomo config"};
+    std::string refused;
+    const auto sanitised = sanitizeConfig(configText, ctrl_.port, ctrl_.secret, &refused);
+    if (!sanitised) return EngineError{std::string(code::configInvalid), invalidConfigMessage(refused)};
     std::string err;
     if (!platform::writePrivateFile(stagedConfigPath(), *sanitised, err)) {
       logLine("engine: cannot stage config: " + err);

@@ -62,6 +62,24 @@ std::optional<nlohmann::json> parseValue(std::string_view raw) {
 
 }  // namespace
 
+bool nestingWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {
+      i = skipString(text, i);
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      if (++depth > maxDepth) return false;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+    ++i;
+  }
+  return true;
+}
+
 bool isJsonObject(std::string_view text) {
   if (!nlohmann::json::accept(text)) return false;
   const std::size_t i = skipWs(text, 0);

@@ -16,6 +16,14 @@ struct RawMember {
   std::string_view value;   // the value's JSON text, a view into the scanned text
 };
 
+// The deepest nesting of arrays and objects that the service takes in any JSON value it
+// is sent; deeper values are refused before anything parses them.
+inline constexpr int kMaxJsonDepth = 128;
+
+// True when no array or object in text nests deeper than maxDepth levels. Scans the
+// text without parsing it, so deep input costs no stack.
+bool nestingWithin(std::string_view text, int maxDepth = kMaxJsonDepth);
+
 // True when text is one complete JSON value whose value is an object.
 bool isJsonObject(std::string_view text);
 

@@ -11,7 +11,7 @@
 namespace ostrel::svc {
 namespace {
 
-using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr std::size_t kMaxTable = 256;
 constexpr std::size_t kMaxNeedles = 64;
@@ -20,42 +20,33 @@ constexpr std::size_t kMaxIpsPerKey = 64;
 constexpr std::size_t kMaxLimitKeys = 32;
 constexpr std::chrono::milliseconds kSpeedLimitsTimeout{2000};
 
-// A list of texts; null elements read as empty texts, a null list as empty.
-bool textList(const json& v, std::size_t& count) {
-  if (v.is_null()) {
-    count = 0;
-    return true;
+// The member named like name, matched without regard to ASCII case; the last one wins,
+// as the protocol's decoder reads keys. Null reads as absent.
+const ordered_json* member(const ordered_json& object, std::string_view name) {
+  const ordered_json* found = nullptr;
+  for (const auto& [key, value] : object.items()) {
+    if (equalsIgnoreAsciiCase(key, name)) found = &value;
   }
-  if (!v.is_array()) return false;
-  for (const auto& e : v) {
+  return found && !found->is_null() ? found : nullptr;
+}
+
+// A list of texts; null elements read as empty texts, a missing or null list as empty.
+bool textList(const ordered_json* v, std::size_t limit) {
+  if (!v) return true;
+  if (!v->is_array() || v->size() > limit) return false;
+  for (const auto& e : *v) {
     if (!e.is_string() && !e.is_null()) return false;
   }
-  count = v.size();
   return true;
 }
 
-std::optional<json> parse(std::string_view raw) {
-  try {
-    return json::parse(raw);
-  } catch (const json::exception&) {
-    return std::nullopt;
-  }
-}
-
-bool tableEntryOk(std::string_view raw) {
-  const auto v = parse(raw);
-  if (!v) return false;
-  if (v->is_null()) return true;
-  if (!v->is_object()) return false;
-  const auto members = objectMembers(raw);
-  std::string name;
-  if (readText(findMember(members, "name"), name) == FieldRead::wrongType) return false;
-  if (const auto needles = findMember(members, "needles")) {
-    const auto list = parse(*needles);
-    std::size_t count = 0;
-    if (!list || !textList(*list, count) || count > kMaxNeedles) return false;
-  }
-  return true;
+// One row of `table`, read from the parsed value: nothing is encoded again.
+bool tableEntryOk(const ordered_json& entry) {
+  if (entry.is_null()) return true;
+  if (!entry.is_object()) return false;
+  const ordered_json* name = member(entry, "name");
+  if (name && !name->is_string()) return false;
+  return textList(member(entry, "needles"), kMaxNeedles);
 }
 
 }  // namespace
@@ -63,38 +54,32 @@ bool tableEntryOk(std::string_view raw) {
 std::optional<SpeedLimitsShape> validateSpeedLimits(std::string_view payload, std::string_view& trimmed) {
   trimmed = trimSpace(payload);
   if (trimmed.empty() || trimmed.size() > kMaxSpeedLimitsBytes || trimmed.front() != '{') return std::nullopt;
-  if (!isJsonObject(trimmed)) return std::nullopt;
+  // Bounded before it is parsed: nothing below walks deeper than this.
+  if (!nestingWithin(trimmed)) return std::nullopt;
+  ordered_json doc;
+  try {
+    doc = ordered_json::parse(trimmed);
+  } catch (const ordered_json::exception&) {
+    return std::nullopt;
+  }
+  if (!doc.is_object()) return std::nullopt;
   SpeedLimitsShape shape;
-  const auto members = objectMembers(trimmed);
-  if (const auto table = findMember(members, "table")) {
-    const auto v = parse(*table);
-    if (!v || (!v->is_array() && !v->is_null())) return std::nullopt;
-    if (v->is_array()) {
-      if (v->size() > kMaxTable) return std::nullopt;
-      for (const auto& entry : *v) {
-        if (!tableEntryOk(entry.dump())) return std::nullopt;
-      }
-      shape.tableEntries = v->size();
+  if (const ordered_json* table = member(doc, "table")) {
+    if (!table->is_array() || table->size() > kMaxTable) return std::nullopt;
+    for (const auto& entry : *table) {
+      if (!tableEntryOk(entry)) return std::nullopt;
+    }
+    shape.tableEntries = table->size();
+  }
+  if (const ordered_json* ips = member(doc, "ips")) {
+    if (!ips->is_object() || ips->size() > kMaxIpKeys) return std::nullopt;
+    for (const auto& [key, list] : ips->items()) {
+      if (!textList(list.is_null() ? nullptr : &list, kMaxIpsPerKey)) return std::nullopt;
     }
   }
-  if (const auto ips = findMember(members, "ips")) {
-    const auto v = parse(*ips);
-    if (!v || (!v->is_object() && !v->is_null())) return std::nullopt;
-    if (v->is_object()) {
-      if (v->size() > kMaxIpKeys) return std::nullopt;
-      for (const auto& [key, list] : v->items()) {
-        std::size_t count = 0;
-        if (!textList(list, count) || count > kMaxIpsPerKey) return std::nullopt;
-      }
-    }
-  }
-  if (const auto limits = findMember(members, "limits")) {
-    const auto v = parse(*limits);
-    if (!v || (!v->is_object() && !v->is_null())) return std::nullopt;
-    if (v->is_object()) {
-      if (v->size() > kMaxLimitKeys) return std::nullopt;
-      shape.limitKeys = v->size();
-    }
+  if (const ordered_json* limits = member(doc, "limits")) {
+    if (!limits->is_object() || limits->size() > kMaxLimitKeys) return std::nullopt;
+    shape.limitKeys = limits->size();
   }
   return shape;
 }

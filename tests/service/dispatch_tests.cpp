@@ -1,6 +1,8 @@
 // Golden payloads of every command's answers, idle and with a (fake) core running.
 #include "engine_fixture.h"
 
+#include <pthread.h>
+
 #include "telemetry.h"
 
 namespace ostrel::svc::testing {
@@ -53,7 +55,7 @@ TEST_F(DispatchGoldens, WithoutACore) {
       {R"({"id":"16","cmd":"connect","params":{"configYaml":"{}","sessionId":"s","protocolVersion":"3"}})",
        R"({"id":"16","ok":false,"error":{"code":"vpn.config.invalid","message":"bad connect params"}})"},
       {R"({"id":"17","cmd":"connect","params":{"configYaml":"{\"allow-lan\":true}","sessionId":"s","protocolVersion":3}})",
-       R"({"id":"17","ok":false,"error":{"code":"vpn.config.invalid","message":"invalid mihomo config"}})"},
+       R"({"id":"17","ok":false,"error":{"code":"vpn.config.invalid","message":"invalid mihomo config: allow-lan"}})"},
       {R"({"id":"18","cmd":"reload","params":{"configYaml":"{}"}})", R"({"id":"18")" + notConnected},
       {R"({"id":"19","cmd":"reload","params":[]})",
        R"({"id":"19","ok":false,"error":{"code":"vpn.config.invalid","message":"bad reload params"}})"},
@@ -222,6 +224,50 @@ TEST_F(DispatchGoldens, ConnectionsReplyAlwaysFitsOneFrame) {
   EXPECT_EQ(conns.back()["id"], "c" + std::to_string(conns.size() - 1));
   EXPECT_EQ(conns.front()["chains"].size(), 8u);
   EXPECT_EQ(conns.front()["chains"][0].get<std::string>().size(), 253u);
+}
+
+// Runs fn on a thread with a stack of the given size, as small as the ones the service's
+// threads may get (Windows gives 2 MiB and less); a recursion that outgrows it crashes.
+void onSmallStack(std::size_t bytes, const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto body = [](void* f) -> void* {
+    (*static_cast<const std::function<void()>*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST_F(DispatchGoldens, DeeplyNestedValuesAreRefusedWithoutRecursing) {
+  connect();
+  // 64 KiB of nested lists: the largest speed-limits payload the service takes.
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string deep = nested(32000);
+  const std::string escapedDeep = nlohmann::json(R"({"dns":)" + deep + "}").dump();
+  const std::vector<Golden> goldens = {
+      {R"({"id":"1","cmd":"speedlimits","params":{"payload":{"table":)" + deep + "}}}",
+       R"({"id":"1","ok":false,"error":{"code":"vpn.config.invalid","message":"bad speed limits"}})"},
+      {R"({"id":"2","cmd":"speedlimits","params":{"payload":{"limits":{"a":)" + deep + "}}}}",
+       R"({"id":"2","ok":false,"error":{"code":"vpn.config.invalid","message":"bad speed limits"}})"},
+      {R"({"id":"3","cmd":"speedlimits","params":{"payload":{"table":[{"name":"a","needles":)" + deep + "}]}}}",
+       R"({"id":"3","ok":false,"error":{"code":"vpn.config.invalid","message":"bad speed limits"}})"},
+      {R"({"id":"4","cmd":"probe","params":{"url":)" + deep + R"(,"timeoutMs":1}})",
+       R"({"id":"4","ok":false,"error":{"code":"vpn.config.invalid","message":"bad probe params"}})"},
+      {R"({"id":"5","cmd":"reload","params":{"configYaml":)" + escapedDeep + "}}",
+       R"({"id":"5","ok":false,"error":{"code":"vpn.config.invalid","message":"invalid mihomo config"}})"},
+      // Nesting up to the bound is still taken.
+      {R"({"id":"6","cmd":"speedlimits","params":{"payload":{"limits":{"a":)" + nested(126) + "}}}}",
+       R"({"id":"6","ok":true,"data":{"result":"OK apps=1 closed=0"}})"},
+      {R"({"id":"7","cmd":"speedlimits","params":{"payload":{"limits":{"a":)" + nested(127) + "}}}}",
+       R"({"id":"7","ok":false,"error":{"code":"vpn.config.invalid","message":"bad speed limits"}})"},
+  };
+  onSmallStack(256 * 1024, [&] { expectGoldens(*this, goldens, [this](const std::string& r) { return call(r); }); });
+  EXPECT_EQ(call(R"({"id":"s","cmd":"status"})"),
+            R"({"id":"s","ok":true,"data":{"state":"connected","sessionId":"sess-1","sinceEpoch":1700000000}})");
 }
 
 TEST(ServiceConnections, RepairsTextsCutInsideACharacter) {

@@ -111,7 +111,7 @@ TEST_F(EngineTest, ARefusedReloadKeepsTheRunningConfig) {
   const std::string before = readFile(engine.stagedConfigPath());
   const auto err = engine.reload(R"({"tun":[]})");
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->message, "invalid mihomo config");
+  EXPECT_EQ(err->message, "invalid mihomo config: tun");
   EXPECT_EQ(readFile(engine.stagedConfigPath()), before);
   EXPECT_FALSE(launcher.last()->killed);
 }

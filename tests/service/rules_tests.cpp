@@ -64,14 +64,112 @@ TEST(ServiceSanitiser, RefusesWhatIsNotAllowed) {
 
 TEST(ServiceSanitiser, UncheckedValuesPassAndNumbersKeepTheirValue) {
   const auto out = sanitizeConfig(
-      R"({"mode":{"any":["thing"]},"tun":{"mtu":1.0,"device":"x"},"dns":{"big":9007199254740993,"f":0.5},"proxies":[1,"a"]})",
+      R"({"mode":{"any":["thing"]},"tun":{"mtu":1.0,"device":"x"},"proxies":[{"type":"ss","port":443.0,"cipher":"c","password":"p"}],"ipv6":9007199254740993,"log-level":0.5})",
       1, "s");
   ASSERT_TRUE(out);
   const Json cfg = Json::parse(*out);
   EXPECT_EQ(cfg["tun"]["mtu"].dump(), "1");
-  EXPECT_EQ(cfg["dns"]["big"].dump(), "9007199254740993");
-  EXPECT_EQ(cfg["dns"]["f"].dump(), "0.5");
+  EXPECT_EQ(cfg["proxies"][0]["port"].dump(), "443");
+  EXPECT_EQ(cfg["ipv6"].dump(), "9007199254740993");
+  EXPECT_EQ(cfg["log-level"].dump(), "0.5");
   EXPECT_EQ(cfg["mode"], Json({{"any", {"thing"}}}));
+}
+
+// The core runs as root: of what the app's builder writes, every member and rule form
+// passes, and anything else is refused with the member named.
+TEST(ServiceSanitiser, OnlyWhatTheAppWritesReachesTheCore) {
+  // The builder's full output, for each proxy type it converts.
+  Json app = Json::parse(testing::appConfig());
+  app["dns"] = Json::parse(R"({"enable":true,"use-hosts":true,"ipv6":false,"enhanced-mode":"fake-ip",
+      "fake-ip-range":"198.18.0.1/16","default-nameserver":["https://1.1.1.1/dns-query","https://8.8.8.8/dns-query"],
+      "nameserver":["https://1.1.1.1/dns-query#PROXY","https://1.0.0.1/dns-query#PROXY"],
+      "proxy-server-nameserver":["https://1.1.1.1/dns-query","https://8.8.8.8/dns-query"]})");
+  app["rules"] = Json::parse(R"(["DOMAIN,localhost,DIRECT","DOMAIN,www.msftconnecttest.com,DIRECT",
+      "DOMAIN-SUFFIX,home.arpa,DIRECT","IP-CIDR,10.0.0.0/8,DIRECT,no-resolve","IP-CIDR6,fe80::/10,DIRECT,no-resolve",
+      "IP-CIDR6,::/0,REJECT,no-resolve","IP-CIDR6,2001:db8::1/128,REJECT,no-resolve","IP-CIDR,1.2.3.999/32,REJECT,no-resolve",
+      "DOMAIN,ads.example.com,REJECT","MATCH,PROXY"])");
+  const std::vector<std::string> proxies = {
+      R"({"name":"node","server":"h","port":443,"type":"vmess","uuid":"u","alterId":0,"cipher":"auto","network":"ws",
+          "ws-opts":{"path":"/ws","headers":{"Host":"cdn.example"}},"tls":true,"servername":"h","skip-cert-verify":true})",
+      R"({"name":"node","server":"h","port":443,"type":"vless","uuid":"u","flow":"xtls-rprx-vision","network":"grpc",
+          "grpc-opts":{"grpc-service-name":"svc"},"tls":true,"servername":"h",
+          "reality-opts":{"public-key":"k","short-id":"1"},"client-fingerprint":"chrome"})",
+      R"({"name":"node","server":"h","port":443,"type":"trojan","password":"p"})",
+      R"({"name":"node","server":"h","port":8388,"type":"ss","cipher":"aes-256-gcm","password":"p"})",
+      R"({"name":"node","server":"h","port":51820,"type":"wireguard","ip":"10.0.0.2/32","ipv6":"fd00::2",
+          "private-key":"a","public-key":"b","pre-shared-key":"c","mtu":1280,"udp":true,"persistent-keepalive":25,
+          "allowed-ips":["0.0.0.0/0","::/0"]})",
+  };
+  for (const auto& proxy : proxies) {
+    app["proxies"] = Json::array({Json::parse(proxy)});
+    std::string reason;
+    EXPECT_TRUE(sanitizeConfig(app.dump(), 1, "s", &reason)) << reason << " in " << proxy;
+  }
+
+  // Each change to the app's configuration above, and the member the refusal names.
+  app["proxies"] = Json::array({Json::parse(proxies[0])});
+  struct Case {
+    std::string pointer;  // where the change goes
+    Json value;
+    std::string named;
+  };
+  const std::vector<Case> refused = {
+      // the core's own proxy port: not a system port, a number
+      {"/mixed-port", 80, "mixed-port"},
+      {"/mixed-port", "7890", "mixed-port"},
+      {"/mixed-port", 70000, "mixed-port"},
+      // proxies: members that bind an interface, chain, name a file or a plugin; other types
+      {"/proxies/0/interface-name", "eth0", "proxies[0].interface-name"},
+      {"/proxies/0/routing-mark", 1, "proxies[0].routing-mark"},
+      {"/proxies/0/dialer-proxy", "x", "proxies[0].dialer-proxy"},
+      {"/proxies/0/plugin", "obfs", "proxies[0].plugin"},
+      {"/proxies/0/ws-opts/v2ray-http-upgrade", true, "proxies[0].ws-opts.v2ray-http-upgrade"},
+      {"/proxies/0/ws-opts/headers/Host", 1, "proxies[0].ws-opts.headers.Host"},
+      {"/proxies/0/type", "http", "proxies[0].type"},
+      {"/proxies/0/network", "h2", "proxies[0].network"},
+      {"/proxies/0/port", 0, "proxies[0].port"},
+      {"/proxies/0/uuid", Json::array(), "proxies[0].uuid"},
+      {"/proxies/1", "node", "proxies[1]"},
+      // tun: an interface to bind, a device that is a path, another stack
+      {"/tun/interface-name", "eth0", "tun.interface-name"},
+      {"/tun/device", "../../etc/x", "tun.device"},
+      {"/tun/stack", "lwip", "tun.stack"},
+      {"/tun/enable", "yes", "tun.enable"},
+      // dns: a listener, policies and resolvers that are not plain addresses
+      {"/dns/listen", "0.0.0.0:53", "dns.listen"},
+      {"/dns/nameserver-policy", Json::object(), "dns.nameserver-policy"},
+      {"/dns/nameserver", {"dhcp://eth0"}, "dns.nameserver[0]"},
+      {"/dns/nameserver", {"https://dns.example/dns-query"}, "dns.nameserver[0]"},
+      {"/dns/nameserver", {"https://1.1.1.1/dns-query#eth0"}, "dns.nameserver[0]"},
+      {"/dns/nameserver", {"system://"}, "dns.nameserver[0]"},
+      {"/dns/enhanced-mode", "normal", "dns.enhanced-mode"},
+      // proxy groups: providers, health checks, other kinds
+      {"/proxy-groups/0/use", {"remote"}, "proxy-groups[0].use"},
+      {"/proxy-groups/0/providers", Json::array(), "proxy-groups[0].providers"},
+      {"/proxy-groups/0/url", "http://x/", "proxy-groups[0].url"},
+      {"/proxy-groups/0/type", "url-test", "proxy-groups[0].type"},
+      // rules: rule sets, geodata files, processes, sub-rules and other targets
+      {"/rules/0", "RULE-SET,remote,PROXY", "rules[0]"},
+      {"/rules/0", "GEOSITE,cn,DIRECT", "rules[0]"},
+      {"/rules/0", "GEOIP,CN,DIRECT", "rules[0]"},
+      {"/rules/0", "PROCESS-PATH,/usr/bin/x,DIRECT", "rules[0]"},
+      {"/rules/0", "SUB-RULE,(NETWORK,tcp),x", "rules[0]"},
+      {"/rules/0", "DOMAIN,a,elsewhere", "rules[0]"},
+      {"/rules/0", "DOMAIN,a,DIRECT,no-resolve", "rules[0]"},
+      {"/rules/0", "IP-CIDR,example.com,DIRECT", "rules[0]"},
+      {"/rules/0", 1, "rules[0]"},
+      // top level: anything the app does not write
+      {"/rule-providers", Json::object(), "rule-providers"},
+      {"/external-ui", "/tmp/ui", "external-ui"},
+      {"/hosts/vpn.example.net", {"vpn.example.org"}, "hosts.vpn.example.net"},
+  };
+  for (const auto& c : refused) {
+    Json cfg = app;
+    cfg[Json::json_pointer(c.pointer)] = c.value;
+    std::string reason;
+    EXPECT_FALSE(sanitizeConfig(cfg.dump(), 1, "s", &reason)) << c.pointer;
+    EXPECT_EQ(reason, c.named) << c.pointer;
+  }
 }
 
 TEST(ServiceSanitiser, AddressForms) {
