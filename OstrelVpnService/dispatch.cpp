@@ -151,20 +151,33 @@ std::string Dispatcher::handle(std::string_view payload) {
   }
 }
 
-void serveClient(ByteStream& stream, bool callerAllowed, Dispatcher& dispatcher, std::string_view appName) {
-  if (!callerAllowed) {
+void serveClient(ByteStream& stream, bool callerAllowed, Dispatcher& dispatcher, std::string_view appName,
+                 const ClientHooks& hooks, const FrameTimeouts& timeouts) {
+  const auto refuse = [&] {
     logLine("pipe: rejected client (not " + std::string(appName) + ")");
     writeFrame(stream, encodeResponse(failure("", code::unauthorized, "client not allowed")));
-    return;
-  }
+  };
+  if (!callerAllowed) return refuse();
   while (true) {
+    if (hooks.waiting) hooks.waiting();
     std::string payload;
-    const FrameRead read = readFrame(stream, payload);
-    if (read == FrameRead::badLength) {
-      writeFrame(stream, encodeResponse(failure("", code::payloadTooLarge, "frame too large")));
-      return;
+    const FrameRead read = readFrame(stream, payload, timeouts);
+    switch (read) {
+      case FrameRead::ok:
+        break;
+      case FrameRead::badLength:
+        writeFrame(stream, encodeResponse(failure("", code::payloadTooLarge, "frame too large")));
+        return;
+      case FrameRead::refused:
+        return refuse();
+      case FrameRead::stalled:
+        logLine("pipe: closed a client that stalled inside a frame");
+        return;
+      case FrameRead::idle:
+      case FrameRead::failed:
+        return;
     }
-    if (read != FrameRead::ok) return;
+    if (hooks.serving) hooks.serving();
     if (writeFrame(stream, dispatcher.handle(payload)) != FrameWrite::ok) return;
   }
 }

@@ -1,6 +1,7 @@
 // Turns one request payload into one response payload; every path ends in a response.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,19 @@ class Dispatcher {
 
 nlohmann::ordered_json versionData();
 
+// What the pipe server learns of a client as it is served: it waits for a frame, or its
+// request is being served.
+struct ClientHooks {
+  std::function<void()> waiting;
+  std::function<void()> serving;
+};
+
 // Serves one pipe client until its connection ends: a refused caller gets the refusal
 // frame and nothing of it is read; a frame of a bad length is answered, then the
-// connection ends.
-void serveClient(ByteStream& stream, bool callerAllowed, Dispatcher& dispatcher, std::string_view appName);
+// connection ends; so does a frame from a process that may not talk to the service
+// (refused like a caller), a client idle too long between frames and one that stalls
+// inside a frame.
+void serveClient(ByteStream& stream, bool callerAllowed, Dispatcher& dispatcher, std::string_view appName,
+                 const ClientHooks& hooks = {}, const FrameTimeouts& timeouts = {});
 
 }  // namespace ostrel::svc

@@ -26,4 +26,11 @@ void logLine(std::string_view text) {
   std::fflush(stderr);
 }
 
+void logLineThrottled(std::chrono::steady_clock::time_point& last, std::string_view text) {
+  const auto now = std::chrono::steady_clock::now();
+  if (last != std::chrono::steady_clock::time_point{} && now - last < std::chrono::seconds(1)) return;
+  last = now;
+  logLine(text);
+}
+
 }  // namespace ostrel::svc

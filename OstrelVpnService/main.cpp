@@ -26,13 +26,23 @@ int main() {
   const auto exe = platform::executablePath(err);
   if (!exe) return fatal("cannot resolve executable: " + err);
   const auto dir = exe->parent_path();
+  // Resolved once: a packaged link to the app is its target, a copy elsewhere is not.
+  const auto allowedClient = platform::canonicalPath(dir / std::string(platform::appExecutableName()));
+  const auto core = dir / std::string(platform::coreExecutableName());
+  // Whoever could change these could run code with the service's rights.
+  const auto coreTarget = platform::canonicalPath(core);
+  if (!platform::installTrusted({dir, allowedClient.parent_path(), allowedClient, coreTarget.parent_path(), coreTarget},
+                                err)) {
+    return fatal("unsafe install: " + err);
+  }
+  // Before anything of an earlier run is cleaned up: a live instance keeps its core.
+  if (!platform::claimPipe(err)) return fatal("pipe: create failed: " + err);
   const auto workDir = dir / "run";
   if (!platform::createWorkDir(workDir, err)) return fatal("cannot create work dir: " + err);
   if (!platform::lockDownWorkDir(workDir, err)) return fatal("cannot restrict work dir ACL: " + err);
 
-  const auto allowedClient = dir / std::string(platform::appExecutableName());
   HttpController controller;
-  Engine engine({dir / std::string(platform::coreExecutableName()), dir / "wintun.dll", workDir}, controller,
+  Engine engine({core, dir / "wintun.dll", workDir}, controller,
                 platform::systemCoreLauncher());
   engine.recoverLeftoverCore();
   Dispatcher dispatcher(engine);

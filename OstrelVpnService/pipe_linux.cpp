@@ -1,6 +1,8 @@
 // The service pipe on Linux: a Unix-domain socket named like the pipe, open to every
-// local user as the pipe's security descriptor is; the caller check reads the peer's
-// process id from SO_PEERCRED and its executable from /proc.
+// local user as the pipe's security descriptor is. The caller check runs on every message:
+// the kernel stamps each write with its sender's process (SO_PASSCRED), and that process's
+// executable (/proc/PID/exe) must be the app beside the service.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -9,12 +11,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "client_slots.h"
 #include "dispatch.h"
 #include "log.h"
 #include "platform.h"
@@ -24,15 +32,110 @@ namespace ostrel::svc::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
+constexpr std::size_t kMaxClients = 128;
+constexpr std::size_t kMaxClientsPerUser = 32;
+constexpr std::size_t kMaxCachedVerdicts = 256;
+constexpr std::size_t kMaxPassedFds = 16;
+
+// The start time of a process (clock ticks since boot): with the pid it names one
+// process, whatever later takes the same pid. Nullopt when the process is gone.
+std::optional<std::uint64_t> processStart(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const auto close = stat.rfind(')');  // the command name may hold anything
+  if (close == std::string::npos) return std::nullopt;
+  std::size_t field = 2;  // the state after the name is field 3
+  std::size_t i = close + 1;
+  while (i < stat.size()) {
+    while (i < stat.size() && stat[i] == ' ') ++i;
+    const std::size_t end = stat.find(' ', i);
+    ++field;
+    if (field == 22) return std::strtoull(stat.substr(i, end - i).c_str(), nullptr, 10);
+    if (end == std::string::npos) break;
+    i = end;
+  }
+  return std::nullopt;
+}
+
+// Whether a process runs the allowed client; verdicts kept per process (pid and start
+// time), so that a busy client costs two small reads of /proc per message.
+class CallerCheck {
+ public:
+  explicit CallerCheck(fs::path allowedClient) : allowed_(std::move(allowedClient)) {}
+
+  bool allowed(pid_t pid) {
+    if (pid <= 0) return false;
+    const auto start = processStart(pid);
+    if (!start) return false;
+    const std::pair<pid_t, std::uint64_t> key{pid, *start};
+    {
+      std::lock_guard lock(mu_);
+      if (const auto it = verdicts_.find(key); it != verdicts_.end()) return it->second;
+    }
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    const bool ok = !ec && sameExecutable(exe.string(), allowed_.string());
+    // Still the same process: the answer is about the one that sent.
+    if (processStart(pid) != start) return false;
+    std::lock_guard lock(mu_);
+    if (verdicts_.size() >= kMaxCachedVerdicts) verdicts_.clear();
+    verdicts_[key] = ok;
+    return ok;
+  }
+
+ private:
+  const fs::path allowed_;
+  std::mutex mu_;
+  std::map<std::pair<pid_t, std::uint64_t>, bool> verdicts_;
+};
+
+// A client's socket: reads wait until their deadline at most, and every byte read must
+// come from a process that passes the caller check.
 class SocketStream final : public ByteStream {
  public:
-  explicit SocketStream(int fd) : fd_(fd) {}
-  long read(char* buffer, std::size_t size) override {
+  SocketStream(int fd, CallerCheck& check) : fd_(fd), check_(check) {}
+  long read(char* buffer, std::size_t size, Clock::time_point deadline) override {
     while (true) {
-      const ssize_t n = recv(fd_, buffer, size, 0);
-      if (n >= 0) return static_cast<long>(n);
-      if (errno != EINTR) return -1;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return kTimedOut;
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+      if (ready < 0 && errno != EINTR) return kFailed;
+      if (ready <= 0) continue;
+      iovec iov{buffer, size};
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(kMaxPassedFds * sizeof(int))];
+      msghdr msg{};
+      msg.msg_iov = &iov;
+      msg.msg_iovlen = 1;
+      msg.msg_control = control;
+      msg.msg_controllen = sizeof control;
+      const ssize_t n = recvmsg(fd_, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+        return kFailed;
+      }
+      pid_t sender = 0;
+      for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET) continue;
+        if (c->cmsg_type == SCM_CREDENTIALS && c->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+          ucred cred{};
+          std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
+          sender = cred.pid;
+        } else if (c->cmsg_type == SCM_RIGHTS) {
+          // Descriptors nobody asked for: closed at once.
+          const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+          for (std::size_t k = 0; k < count; ++k) {
+            int passed = -1;
+            std::memcpy(&passed, CMSG_DATA(c) + k * sizeof(int), sizeof(int));
+            if (passed >= 0) close(passed);
+          }
+        }
+      }
+      if (n == 0) return 0;
+      if (!check_.allowed(sender)) return kRefused;
+      return static_cast<long>(n);
     }
   }
   bool write(std::string_view bytes) override {
@@ -47,21 +150,21 @@ class SocketStream final : public ByteStream {
 
  private:
   int fd_;
+  CallerCheck& check_;
 };
 
-bool callerAllowed(int fd, const fs::path& allowedClient) {
+std::optional<ucred> peerOf(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid <= 0) return false;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(cred.pid) + "/exe", ec);
-  if (ec) return false;
-  return sameExecutable(exe.string(), allowedClient.string());
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return std::nullopt;
+  return cred;
 }
 
-void handleConn(int fd, Dispatcher& dispatcher, const fs::path& allowedClient) {
-  SocketStream stream(fd);
-  serveClient(stream, callerAllowed(fd, allowedClient), dispatcher, appExecutableName());
+void handleConn(int fd, Dispatcher& dispatcher, CallerCheck& check, ClientSlots& slots, ClientSlots::Id slot) {
+  SocketStream stream(fd, check);
+  const auto peer = peerOf(fd);
+  const ClientHooks hooks{[&] { slots.waiting(slot); }, [&] { slots.serving(slot); }};
+  serveClient(stream, peer && check.allowed(peer->pid), dispatcher, appExecutableName(), hooks);
 }
 
 fs::path pipeDirectory() {
@@ -69,9 +172,73 @@ fs::path pipeDirectory() {
   return (dir && *dir) ? fs::path(dir) : fs::path("/run/ostrel");
 }
 
+fs::path socketPathIn(const fs::path& dir) { return dir / std::string(kServiceName); }
+
+// The socket's directory decides who may put a socket there: a real directory (no link)
+// of root or of this service's account that nobody else may write to.
+bool pipeDirectorySafe(const fs::path& dir, std::string& err) {
+  struct stat st{};
+  if (lstat(dir.c_str(), &st) != 0) {
+    err = "cannot inspect " + dir.string() + ": " + lastErrorText();
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    err = dir.string() + " is not a directory";
+    return false;
+  }
+  if (st.st_uid != 0 && st.st_uid != geteuid()) {
+    err = dir.string() + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    return false;
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    err = dir.string() + " is writable by group or others";
+    return false;
+  }
+  return true;
+}
+
+// Whether a service answers on the socket now: a live socket is never taken over.
+bool socketLive(const fs::path& socketPath) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::copy_n(socketPath.string().c_str(), std::min(socketPath.string().size() + 1, sizeof addr.sun_path - 1),
+              addr.sun_path);
+  const bool live = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN;
+  close(fd);
+  return live;
+}
+
+bool prepareSocketPath(const fs::path& dir, std::string& err) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(dir, ec))) {
+    if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+      err = "cannot create " + dir.string() + ": " + lastErrorText();
+      return false;
+    }
+  }
+  if (!pipeDirectorySafe(dir, err)) return false;
+  const fs::path socketPath = socketPathIn(dir);
+  struct stat st{};
+  if (lstat(socketPath.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) {
+      err = socketPath.string() + " exists and is not a socket";
+      return false;
+    }
+    if (socketLive(socketPath)) {
+      err = "another instance of the service answers on " + socketPath.string();
+      return false;
+    }
+  }
+  return true;
+}
+
+
 struct Client {
   std::thread thread;
-  int fd = -1;  // -1 once the handler has closed it
+  int fd = -1;
   bool done = false;
 };
 
@@ -124,19 +291,15 @@ bool sameExecutable(std::string_view clientPath, std::string_view allowedPath) {
   return cleanPath(clientPath) == cleanPath(allowedPath);
 }
 
+bool claimPipe(std::string& err) { return prepareSocketPath(pipeDirectory(), err); }
+
 bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& allowedClient, std::string& err) {
   const fs::path dir = pipeDirectory();
-  std::error_code ec;
-  if (!fs::exists(dir, ec)) {
-    fs::create_directories(dir, ec);
-    if (ec) {
-      err = "cannot create " + dir.string() + ": " + ec.message();
-      logLine("pipe: create failed: " + err);
-      return false;
-    }
-    fs::permissions(dir, fs::perms(0755), ec);
+  if (!prepareSocketPath(dir, err)) {
+    logLine("pipe: create failed: " + err);
+    return false;
   }
-  const fs::path socketPath = dir / std::string(kServiceName);
+  const fs::path socketPath = socketPathIn(dir);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (socketPath.string().size() >= sizeof addr.sun_path) {
@@ -145,18 +308,22 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     return false;
   }
   std::copy_n(socketPath.string().c_str(), socketPath.string().size() + 1, addr.sun_path);
-  struct stat st{};
-  if (lstat(socketPath.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) {
-      err = socketPath.string() + " exists and is not a socket";
-      logLine("pipe: create failed: " + err);
-      return false;
-    }
-    unlink(socketPath.c_str());  // left by an earlier run
-  }
+  unlink(socketPath.c_str());  // a dead socket left by an earlier run (a live one was refused above)
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      chmod(socketPath.c_str(), 0666) != 0 || listen(listener, 64) != 0) {
+  const int on = 1;
+  // Accepted sockets take SO_PASSCRED from the listener, so that even the bytes a client
+  // wrote before its connection was accepted carry their sender.
+  bool ok = listener >= 0 && setsockopt(listener, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0 &&
+            fchmod(listener, 0666) == 0;
+  if (ok) {
+    // The socket takes its mode from the descriptor at bind, less the umask: no path is
+    // changed afterwards, so nothing can be swapped in between. Start-up runs no other
+    // thread that creates files.
+    const mode_t mask = umask(0);
+    ok = bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    umask(mask);
+  }
+  if (!ok || listen(listener, 64) != 0) {
     err = lastErrorText();
     logLine("pipe: create failed: " + err);
     if (listener >= 0) close(listener);
@@ -164,6 +331,8 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
   }
   logLine("pipe: listening on " + socketPath.string());
 
+  CallerCheck check(allowedClient);
+  ClientSlots slots(kMaxClients, kMaxClientsPerUser);
   std::mutex mu;  // guards clients
   std::list<Client> clients;
   auto reap = [&] {
@@ -178,6 +347,7 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     }
     for (auto& c : finished) c.thread.join();
   };
+  Clock::time_point lastFull{}, lastNoFds{}, lastNoThread{};
 
   while (!stop.raised()) {
     reap();
@@ -186,19 +356,44 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     if (fds[1].revents & POLLIN) break;
     if (!(fds[0].revents & POLLIN)) continue;
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // The waiting connection stays in the queue: try again a little later, not at once.
+        logLineThrottled(lastNoFds, "pipe: cannot accept a client: " + lastErrorText());
+        pollfd wait{static_cast<int>(stop.waitHandle()), POLLIN, 0};
+        poll(&wait, 1, 100);
+      }
+      continue;
+    }
+    setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    const auto peer = peerOf(fd);
+    const auto slot = slots.admit(peer ? peer->uid : UINT32_MAX, [fd] { shutdown(fd, SHUT_RDWR); });
+    if (!slot) {
+      logLineThrottled(lastFull, "pipe: too many clients; closed a new one");
+      close(fd);
+      continue;
+    }
     std::lock_guard lock(mu);
     clients.emplace_back();
     Client* client = &clients.back();
     client->fd = fd;
-    client->thread = std::thread([&dispatcher, &allowedClient, &mu, client] {
-      handleConn(client->fd, dispatcher, allowedClient);
-      std::lock_guard done(mu);
-      shutdown(client->fd, SHUT_RDWR);
-      close(client->fd);
-      client->fd = -1;
-      client->done = true;
-    });
+    try {
+      client->thread = std::thread([&dispatcher, &check, &slots, &mu, client, id = *slot] {
+        handleConn(client->fd, dispatcher, check, slots, id);
+        std::lock_guard done(mu);
+        slots.release(id);
+        shutdown(client->fd, SHUT_RDWR);
+        close(client->fd);
+        client->fd = -1;
+        client->done = true;
+      });
+    } catch (const std::system_error& e) {
+      // No thread for this client: it is closed, the service goes on.
+      logLineThrottled(lastNoThread, std::string("pipe: cannot serve a client: ") + e.what());
+      slots.release(*slot);
+      close(fd);
+      clients.pop_back();
+    }
   }
 
   {

@@ -2,8 +2,12 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#include "client_slots.h"
 
 #include "dispatch.h"
 #include "log.h"
@@ -15,19 +19,70 @@ namespace ostrel::svc::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
 
 constexpr wchar_t kPipeName[] = L"\\\\.\\pipe\\OstrelVpnService";
 constexpr wchar_t kPipeSddl[] = L"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;GRGW;;;IU)";
 
+constexpr std::size_t kMaxClients = 128;
+
+// How a client's thread is woken from a read: by its deadline, or when a newer client
+// needs its place.
+struct ClientControl {
+  std::mutex mu;
+  HANDLE thread = nullptr;  // the serving thread, once it runs
+  bool evicted = false;
+
+  void evict() {
+    std::lock_guard lock(mu);
+    evicted = true;
+    if (thread) CancelSynchronousIo(thread);
+  }
+  bool isEvicted() {
+    std::lock_guard lock(mu);
+    return evicted;
+  }
+};
+
+void CALLBACK cancelRead(PTP_CALLBACK_INSTANCE, PVOID thread, PTP_TIMER) { CancelSynchronousIo(thread); }
+
+// A client's pipe instance. The server's handle is not overlapped, so a read is bounded by
+// a timer that cancels it on the reading thread when its deadline passes.
 class PipeStream final : public ByteStream {
  public:
-  explicit PipeStream(HANDLE h) : h_(h) {}
-  long read(char* buffer, std::size_t size) override {
+  PipeStream(HANDLE h, HANDLE thread, ClientControl* control)
+      : h_(h), control_(control), timer_(thread ? CreateThreadpoolTimer(cancelRead, thread, nullptr) : nullptr) {}
+  ~PipeStream() override {
+    if (timer_) {
+      SetThreadpoolTimer(timer_, nullptr, 0, 0);
+      WaitForThreadpoolTimerCallbacks(timer_, TRUE);
+      CloseThreadpoolTimer(timer_);
+    }
+  }
+  PipeStream(const PipeStream&) = delete;
+  PipeStream& operator=(const PipeStream&) = delete;
+
+  long read(char* buffer, std::size_t size, Clock::time_point deadline) override {
+    if (!timer_ || (control_ && control_->isEvicted())) return kFailed;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return kTimedOut;
+    ULARGE_INTEGER due;
+    due.QuadPart = static_cast<ULONGLONG>(-static_cast<LONGLONG>(left) * 10'000);  // negative: relative to now
+    FILETIME dueTime{due.LowPart, due.HighPart};
+    SetThreadpoolTimer(timer_, &dueTime, 0, 0);
     DWORD n = 0;
-    if (ReadFile(h_, buffer, static_cast<DWORD>(size), &n, nullptr)) return static_cast<long>(n);
+    const BOOL ok = ReadFile(h_, buffer, static_cast<DWORD>(size), &n, nullptr);
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    SetThreadpoolTimer(timer_, nullptr, 0, 0);
+    WaitForThreadpoolTimerCallbacks(timer_, TRUE);
+    if (ok) return static_cast<long>(n);
     // The message holds more than was asked for: a partial read, the rest comes next.
-    if (GetLastError() == ERROR_MORE_DATA) return static_cast<long>(n);
-    return -1;
+    if (error == ERROR_MORE_DATA) return static_cast<long>(n);
+    if (error == ERROR_OPERATION_ABORTED && !(control_ && control_->isEvicted()) && Clock::now() >= deadline) {
+      return kTimedOut;
+    }
+    return kFailed;
   }
   bool write(std::string_view bytes) override {
     DWORD n = 0;
@@ -36,6 +91,8 @@ class PipeStream final : public ByteStream {
 
  private:
   HANDLE h_;
+  ClientControl* control_;
+  PTP_TIMER timer_;
 };
 
 bool callerAllowed(HANDLE pipe, const fs::path& allowedClient) {
@@ -79,33 +136,63 @@ void closeAfterRepliesRead(HANDLE pipe) {
   CloseHandle(pipe);
 }
 
-void handleConn(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClient) {
-  PipeStream stream(pipe);
-  serveClient(stream, callerAllowed(pipe, allowedClient), dispatcher, appExecutableName());
-  closeAfterRepliesRead(pipe);
-}
-
 struct ClientTask {
   HANDLE pipe;
   Dispatcher* dispatcher;
   const fs::path* allowedClient;
+  ClientSlots* slots;
+  ClientSlots::Id slot;
+  std::shared_ptr<ClientControl> control;
 };
+
+void handleConn(const ClientTask& task) {
+  HANDLE self = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  {
+    std::lock_guard lock(task.control->mu);
+    task.control->thread = self;
+  }
+  {
+    PipeStream stream(task.pipe, self, task.control.get());
+    const ClientHooks hooks{[&] { task.slots->waiting(task.slot); }, [&] { task.slots->serving(task.slot); }};
+    serveClient(stream, callerAllowed(task.pipe, *task.allowedClient), *task.dispatcher, appExecutableName(), hooks);
+  }
+  task.slots->release(task.slot);  // no eviction reaches this thread from here on
+  {
+    std::lock_guard lock(task.control->mu);
+    task.control->thread = nullptr;
+  }
+  if (self) CloseHandle(self);
+  closeAfterRepliesRead(task.pipe);
+}
 
 DWORD WINAPI runClientTask(LPVOID param) {
   const std::unique_ptr<ClientTask> task(static_cast<ClientTask*>(param));
-  handleConn(task->pipe, *task->dispatcher, *task->allowedClient);
+  handleConn(*task);
   return 0;
 }
 
 // A plain Win32 thread that owns its task: winpthreads has faulted while starting detached
-// threads at the rate that clients come.
-bool startClientTask(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClient) {
-  auto task = std::make_unique<ClientTask>(ClientTask{pipe, &dispatcher, &allowedClient});
+// threads at the rate that clients come. A client that no thread can serve is closed.
+void startClientTask(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClient, ClientSlots& slots,
+                     Clock::time_point& lastRefusal) {
+  auto control = std::make_shared<ClientControl>();
+  const auto slot = slots.admit(0, [control] { control->evict(); });
+  if (!slot) {
+    logLineThrottled(lastRefusal, "pipe: too many clients; closed a new one");
+    CloseHandle(pipe);
+    return;
+  }
+  auto task = std::make_unique<ClientTask>(ClientTask{pipe, &dispatcher, &allowedClient, &slots, *slot, control});
   const HANDLE thread = CreateThread(nullptr, 0, runClientTask, task.get(), 0, nullptr);
-  if (!thread) return false;
+  if (!thread) {
+    logLineThrottled(lastRefusal, "pipe: cannot serve a client: " + lastErrorText());
+    slots.release(*slot);
+    CloseHandle(pipe);
+    return;
+  }
   task.release();
   CloseHandle(thread);
-  return true;
 }
 
 }  // namespace
@@ -177,6 +264,18 @@ bool sameExecutable(std::string_view clientPath, std::string_view allowedPath) {
          CSTR_EQUAL;
 }
 
+bool claimPipe(std::string& err) {
+  // Any answer, busy included, means that a server holds the name.
+  const HANDLE probe = CreateFileW(kPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const DWORD error = probe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+  if (error == ERROR_SUCCESS || error == ERROR_PIPE_BUSY || error == ERROR_ACCESS_DENIED) {
+    err = "another instance of the service answers on " + fromWide(kPipeName);
+    return false;
+  }
+  return true;
+}
+
 bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& allowedClient, std::string& err) {
   PSECURITY_DESCRIPTOR sd = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kPipeSddl, SDDL_REVISION_1, &sd, nullptr)) {
@@ -184,23 +283,24 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     return false;
   }
   SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
-  const auto createInstance = [&] {
+  const auto createInstance = [&](DWORD extraOpenMode) {
     // Remote clients are refused: the caller check can only vouch for local processes.
-    const HANDLE pipe =
-        CreateNamedPipeW(kPipeName, PIPE_ACCESS_DUPLEX,
-                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                         PIPE_UNLIMITED_INSTANCES, kMaxFrameBytes, kMaxFrameBytes, 0, &sa);
-    if (pipe == INVALID_HANDLE_VALUE) {
-      err = lastErrorText();
-      logLine("pipe: create failed: " + err);
-    }
-    return pipe;
+    return CreateNamedPipeW(kPipeName, PIPE_ACCESS_DUPLEX | extraOpenMode,
+                            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                            PIPE_UNLIMITED_INSTANCES, kMaxFrameBytes, kMaxFrameBytes, 0, &sa);
   };
+  // Outlives the loop: clients still being served end with the process.
+  static ClientSlots slots(kMaxClients, kMaxClients);
+  Clock::time_point lastRefusal{}, lastCreateFailure{};
   bool ok = true;
   HANDLE listening = INVALID_HANDLE_VALUE;
   if (!stop.raised()) {
-    listening = createInstance();
+    // The first instance must be the first of its name: a pipe that another process made
+    // already is never joined.
+    listening = createInstance(FILE_FLAG_FIRST_PIPE_INSTANCE);
     if (listening == INVALID_HANDLE_VALUE) {
+      err = lastErrorText();
+      logLine("pipe: create failed: " + err);
       ok = false;
     } else {
       logLine("pipe: listening on " + fromWide(kPipeName));  // clients may connect from now on
@@ -210,19 +310,23 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     const bool connected = ConnectNamedPipe(listening, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
     // The next instance comes before this one is handed on or closed, so the pipe never
     // vanishes: a client that comes meanwhile finds it busy and waits, never finds none.
-    const HANDLE next = createInstance();
+    HANDLE next = createInstance(0);
     if (connected) {
-      if (!startClientTask(listening, dispatcher, allowedClient)) {
-        logLine("pipe: cannot serve a client: " + lastErrorText());
-        CloseHandle(listening);
-      }
+      startClientTask(listening, dispatcher, allowedClient, slots, lastRefusal);
     } else {
       CloseHandle(listening);
     }
+    // Out of resources: tried again after a pause, never in a busy loop, and the service
+    // keeps serving the clients it has.
+    while (next == INVALID_HANDLE_VALUE && !stop.raised()) {
+      logLineThrottled(lastCreateFailure, "pipe: create failed: " + lastErrorText());
+      WaitForSingleObject(reinterpret_cast<HANDLE>(stop.waitHandle()), 200);
+      next = createInstance(0);
+    }
     listening = next;
-    if (listening == INVALID_HANDLE_VALUE) ok = false;
   }
   if (listening != INVALID_HANDLE_VALUE) CloseHandle(listening);
+  // Clients still being served end with the process.
   LocalFree(sd);
   return ok;
 }

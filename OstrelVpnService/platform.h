@@ -57,6 +57,10 @@ class StopSignal {
   std::intptr_t handle_;
 };
 
+// Makes sure that the pipe can be offered: no other instance serves it (and, on Linux,
+// its directory is safe). Called at start-up, before anything of an earlier run is
+// cleaned up.
+bool claimPipe(std::string& err);
 // The server loop: one client after another, each served on its own thread.
 bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const std::filesystem::path& allowedClient,
                     std::string& err);
@@ -66,6 +70,14 @@ std::string cleanPath(std::string_view path);
 bool sameExecutable(std::string_view clientPath, std::string_view allowedPath);
 
 // --- files and secrets (secure_*) ---
+// The path with every link resolved, so that a packaged link to the app is compared as
+// the file it leads to; the path as given when it cannot be resolved.
+std::filesystem::path canonicalPath(const std::filesystem::path& path);
+// Whether the service may trust what it is about to run and serve: each directory and
+// file belongs to the system (root; on Windows SYSTEM or the Administrators) or to the
+// account the service runs as, and nobody else may change it. Paths that do not exist
+// are passed over. err says which one is refused and why.
+bool installTrusted(const std::vector<std::filesystem::path>& paths, std::string& err);
 bool createWorkDir(const std::filesystem::path& dir, std::string& err);
 bool lockDownWorkDir(const std::filesystem::path& dir, std::string& err);
 // Written through a sibling ".tmp" file, readable by the owner only.

@@ -1,5 +1,7 @@
 #include "protocol.h"
 
+#include <algorithm>
+
 #include "json_members.h"
 
 namespace ostrel::svc {
@@ -52,26 +54,50 @@ std::string encodeResponse(const Response& response) {
 
 namespace {
 
-bool readExactly(ByteStream& stream, char* out, std::size_t count) {
+constexpr std::size_t kReadChunk = 65536;
+
+// Reads exactly count bytes by the deadline: count, or the stream's negative outcome.
+long readExactly(ByteStream& stream, char* out, std::size_t count, ByteStream::Clock::time_point deadline) {
   std::size_t got = 0;
   while (got < count) {
-    const long n = stream.read(out + got, count - got);
-    if (n <= 0) return false;
+    const long n = stream.read(out + got, count - got, deadline);
+    if (n <= 0) return n == 0 ? ByteStream::kFailed : n;
     got += static_cast<std::size_t>(n);
   }
-  return true;
+  return static_cast<long>(got);
+}
+
+FrameRead outcome(long n, bool begun) {
+  if (n == ByteStream::kRefused) return FrameRead::refused;
+  if (n == ByteStream::kTimedOut) return begun ? FrameRead::stalled : FrameRead::idle;
+  return FrameRead::failed;
 }
 
 }  // namespace
 
-FrameRead readFrame(ByteStream& stream, std::string& payload) {
+FrameRead readFrame(ByteStream& stream, std::string& payload, const FrameTimeouts& timeouts) {
+  payload.clear();
   unsigned char header[4];
-  if (!readExactly(stream, reinterpret_cast<char*>(header), 4)) return FrameRead::failed;
-  const std::uint32_t n = static_cast<std::uint32_t>(header[0]) | (static_cast<std::uint32_t>(header[1]) << 8) |
-                          (static_cast<std::uint32_t>(header[2]) << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
-  if (n == 0 || n > kMaxFrameBytes) return FrameRead::badLength;
-  payload.assign(n, '\0');
-  if (!readExactly(stream, payload.data(), n)) return FrameRead::failed;
+  // The first byte may be long in coming; once it is there, the whole frame must follow.
+  const long first = stream.read(reinterpret_cast<char*>(header), 4, ByteStream::Clock::now() + timeouts.idle);
+  if (first <= 0) return outcome(first == 0 ? ByteStream::kFailed : first, false);
+  const auto deadline = ByteStream::Clock::now() + timeouts.inFrame;
+  if (first < 4) {
+    const auto have = static_cast<std::size_t>(first);
+    const long rest = readExactly(stream, reinterpret_cast<char*>(header) + have, 4 - have, deadline);
+    if (rest <= 0) return outcome(rest, true);
+  }
+  const std::uint32_t length = static_cast<std::uint32_t>(header[0]) | (static_cast<std::uint32_t>(header[1]) << 8) |
+                               (static_cast<std::uint32_t>(header[2]) << 16) |
+                               (static_cast<std::uint32_t>(header[3]) << 24);
+  if (length == 0 || length > kMaxFrameBytes) return FrameRead::badLength;
+  std::string chunk(std::min<std::size_t>(kReadChunk, length), '\0');
+  while (payload.size() < length) {
+    const std::size_t want = std::min<std::size_t>(chunk.size(), length - payload.size());
+    const long got = stream.read(chunk.data(), want, deadline);
+    if (got <= 0) return outcome(got == 0 ? ByteStream::kFailed : got, true);
+    payload.append(chunk.data(), static_cast<std::size_t>(got));
+  }
   return FrameRead::ok;
 }
 

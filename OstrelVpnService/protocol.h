@@ -2,6 +2,7 @@
 // envelopes. The app's service client speaks the other side.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -59,18 +60,31 @@ std::string_view encodeFailedPayload();
 // A byte stream under a frame reader or writer: a pipe instance or a socket.
 class ByteStream {
  public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr long kFailed = -1;    // broken, closed under the reader, or cancelled
+  static constexpr long kTimedOut = -2;  // nothing came by the deadline
+  static constexpr long kRefused = -3;   // the bytes came from a process that may not talk to the service
+
   virtual ~ByteStream() = default;
-  // Reads up to size bytes: the count read, 0 at the end of the stream, -1 on failure.
-  virtual long read(char* buffer, std::size_t size) = 0;
+  // Reads up to size bytes, waiting until the deadline at most: the count read, 0 at the
+  // end of the stream, or one of the negative outcomes above.
+  virtual long read(char* buffer, std::size_t size, Clock::time_point deadline) = 0;
   // Writes all bytes in one write where the medium allows it.
   virtual bool write(std::string_view bytes) = 0;
 };
 
-enum class FrameRead { ok, badLength, failed };
+// How long a client may take: to begin its next frame, and to complete a frame once begun.
+struct FrameTimeouts {
+  std::chrono::milliseconds idle{30000};
+  std::chrono::milliseconds inFrame{10000};
+};
+
+enum class FrameRead { ok, badLength, failed, idle, stalled, refused };
 
 // Reads one frame: the 4-byte little-endian length, then exactly that many bytes,
-// however the peer split them over its writes.
-FrameRead readFrame(ByteStream& stream, std::string& payload);
+// however the peer split them over its writes. The payload grows as its bytes come, so
+// a length alone commits no memory.
+FrameRead readFrame(ByteStream& stream, std::string& payload, const FrameTimeouts& timeouts = {});
 
 enum class FrameWrite { ok, tooLarge, failed };
 

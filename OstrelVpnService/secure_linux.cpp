@@ -12,6 +12,33 @@ namespace ostrel::svc::platform {
 
 namespace fs = std::filesystem;
 
+fs::path canonicalPath(const fs::path& path) {
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(path, ec);
+  return ec ? path : resolved;
+}
+
+bool installTrusted(const std::vector<fs::path>& paths, std::string& err) {
+  const uid_t self = geteuid();
+  for (const auto& p : paths) {
+    struct stat st{};
+    if (stat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      err = "cannot inspect " + p.string() + ": " + lastErrorText();
+      return false;
+    }
+    if (st.st_uid != 0 && st.st_uid != self) {
+      err = p.string() + " belongs to uid " + std::to_string(st.st_uid) + ", not to root or to this service's account";
+      return false;
+    }
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+      err = p.string() + " is writable by group or others";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool createWorkDir(const fs::path& dir, std::string& err) {
   std::error_code ec;
   if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);

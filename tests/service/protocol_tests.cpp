@@ -2,6 +2,10 @@
 
 #include <deque>
 
+#include "client_slots.h"
+#include "dispatch.h"
+#include "engine.h"
+#include "fakes.h"
 #include "json_members.h"
 #include "protocol.h"
 #include "text.h"
@@ -13,8 +17,9 @@ namespace {
 class PieceStream final : public ByteStream {
  public:
   explicit PieceStream(std::deque<std::string> pieces) : pieces_(std::move(pieces)) {}
-  long read(char* buffer, std::size_t size) override {
-    if (pieces_.empty()) return 0;
+  long read(char* buffer, std::size_t size, Clock::time_point deadline) override {
+    deadlines.push_back(deadline);
+    if (pieces_.empty()) return atEnd;
     std::string& front = pieces_.front();
     const std::size_t n = std::min(size, front.size());
     std::copy_n(front.data(), n, buffer);
@@ -27,6 +32,8 @@ class PieceStream final : public ByteStream {
     return true;
   }
   std::vector<std::string> writes;
+  std::vector<Clock::time_point> deadlines;
+  long atEnd = 0;  // what a read past the pieces gives
 
  private:
   std::deque<std::string> pieces_;
@@ -76,6 +83,115 @@ TEST(ServiceFrames, EndOfStreamInsideAFrameIsAReadFailure) {
     std::string got;
     EXPECT_EQ(readFrame(s, got), FrameRead::failed);
   }
+}
+
+TEST(ServiceFrames, AClientHas30sToBeginAFrameAnd10sToFinishIt) {
+  const std::string frame = frameBytes(R"({"id":"1","cmd":"version"})");
+  PieceStream s({frame.substr(0, 2), frame.substr(2, 5), frame.substr(7)});
+  const auto before = ByteStream::Clock::now();
+  std::string got;
+  ASSERT_EQ(readFrame(s, got), FrameRead::ok);
+  ASSERT_GE(s.deadlines.size(), 3u);
+  // The first read waits for the frame to begin; every later one shares the frame's deadline.
+  EXPECT_GE(s.deadlines[0] - before, std::chrono::seconds(30));
+  EXPECT_LT(s.deadlines[0] - before, std::chrono::seconds(40));
+  for (std::size_t i = 2; i < s.deadlines.size(); ++i) EXPECT_EQ(s.deadlines[i], s.deadlines[1]) << i;
+  EXPECT_GE(s.deadlines[1] - before, std::chrono::seconds(10));
+  EXPECT_LT(s.deadlines[1] - before, std::chrono::seconds(20));
+}
+
+TEST(ServiceFrames, ReadOutcomesOfASilentOrForeignClient) {
+  struct Case {
+    std::deque<std::string> pieces;
+    long atEnd;
+    FrameRead expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, ByteStream::kTimedOut, FrameRead::idle},
+      {{"\x05"}, ByteStream::kTimedOut, FrameRead::stalled},
+      {{header(5) + "ab"}, ByteStream::kTimedOut, FrameRead::stalled},
+      {{}, ByteStream::kRefused, FrameRead::refused},
+      {{header(5)}, ByteStream::kRefused, FrameRead::refused},
+      {{header(5) + "ab"}, ByteStream::kFailed, FrameRead::failed},
+  };
+  for (const auto& c : cases) {
+    PieceStream s(c.pieces);
+    s.atEnd = c.atEnd;
+    std::string got;
+    EXPECT_EQ(readFrame(s, got), c.expected) << (c.pieces.empty() ? "" : c.pieces.front()) << " " << c.atEnd;
+  }
+}
+
+TEST(ServiceFrames, ALengthAloneCommitsNoMemory) {
+  // Announces the largest frame, sends ten bytes: the buffer holds what came, not 512 KiB.
+  PieceStream s({header(524288) + std::string(10, 'a')});
+  std::string got;
+  EXPECT_EQ(readFrame(s, got), FrameRead::failed);
+  EXPECT_LT(got.capacity(), 4096u);
+}
+
+TEST(ServiceClients, ASenderThatFailsTheCheckIsRefusedAndAnIdleOneClosedQuietly) {
+  struct Case {
+    long atEnd;
+    std::vector<std::string> writes;
+  };
+  const std::string unauthorized =
+      frameBytes(R"({"id":"","ok":false,"error":{"code":"vpn.unauthorized","message":"client not allowed"}})");
+  const std::vector<Case> cases = {{ByteStream::kRefused, {unauthorized}}, {ByteStream::kTimedOut, {}}};
+  testing::TempDir dir;
+  testing::FakeController controller;
+  testing::FakeLauncher launcher;
+  Engine engine({dir.path() / "mihomo", dir.path() / "wintun.dll", dir.path() / "run"}, controller, launcher);
+  Dispatcher dispatcher(engine);
+  for (const auto& c : cases) {
+    PieceStream s({});
+    s.atEnd = c.atEnd;
+    std::vector<std::string> events;
+    const ClientHooks hooks{[&] { events.push_back("waiting"); }, [&] { events.push_back("serving"); }};
+    ::testing::internal::CaptureStderr();
+    serveClient(s, true, dispatcher, "ostrel", hooks);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.writes, c.writes) << c.atEnd;
+    EXPECT_EQ(events, std::vector<std::string>{"waiting"}) << c.atEnd;
+  }
+}
+
+TEST(ServiceClientSlots, ANewClientTakesTheOldestWaitingPlaceOfItsOwner) {
+  ClientSlots slots(4, 2);
+  std::vector<std::string> closed;
+  const auto closer = [&](std::string name) { return [&closed, name] { closed.push_back(name); }; };
+  const auto a1 = slots.admit(1, closer("a1"));
+  const auto a2 = slots.admit(1, closer("a2"));
+  ASSERT_TRUE(a1 && a2);
+  slots.waiting(*a1);  // a1 waits again after its answer: a2 now waits longest
+  const auto a3 = slots.admit(1, closer("a3"));
+  ASSERT_TRUE(a3);
+  EXPECT_EQ(closed, std::vector<std::string>{"a2"});
+  // Another user's clients are never pushed out by this one's.
+  const auto b1 = slots.admit(2, closer("b1"));
+  const auto b2 = slots.admit(2, closer("b2"));
+  ASSERT_TRUE(b1 && b2);
+  EXPECT_EQ(closed, std::vector<std::string>{"a2"});
+  EXPECT_EQ(slots.size(), 4u);
+  // A client being served keeps its place: with none of the owner's waiting, no room.
+  slots.serving(*a1);
+  slots.serving(*a3);
+  EXPECT_FALSE(slots.admit(1, closer("a4")));
+  slots.release(*a1);
+  EXPECT_TRUE(slots.admit(1, closer("a5")));
+  EXPECT_EQ(closed, std::vector<std::string>{"a2"});
+}
+
+TEST(ServiceClientSlots, WhenAllAreTakenTheBusiestOwnerMakesRoom) {
+  ClientSlots slots(3, 2);
+  std::vector<std::string> closed;
+  const auto closer = [&](std::string name) { return [&closed, name] { closed.push_back(name); }; };
+  ASSERT_TRUE(slots.admit(1, closer("a1")));
+  ASSERT_TRUE(slots.admit(1, closer("a2")));
+  ASSERT_TRUE(slots.admit(2, closer("b1")));
+  ASSERT_TRUE(slots.admit(3, closer("c1")));
+  EXPECT_EQ(closed, std::vector<std::string>{"a1"});
+  EXPECT_EQ(slots.size(), 3u);
 }
 
 TEST(ServiceFrames, WriteSendsLengthAndPayloadInOneWrite) {

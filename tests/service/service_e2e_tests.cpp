@@ -27,6 +27,7 @@ std::string frame(std::string_view payload) {
 class PipeClient {
  public:
   PipeClient(const fs::path& exe, const fs::path& socket) : proc_(exe, {socket.string()}) {}
+  PipeClient(const fs::path& exe, const std::vector<std::string>& args) : proc_(exe, args) {}
   bool send(std::string_view bytes) { return proc_.write(bytes); }
   void hangUp() { proc_.closeInput(); }
   // The next frame's payload; nullopt when the connection ends first.
@@ -37,7 +38,16 @@ class PipeClient {
     const std::uint32_t n = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
     return proc_.read(n);
   }
-  bool closed() { return proc_.outputEnds(); }
+  bool closed(std::chrono::milliseconds timeout = 20s) { return proc_.outputEnds(timeout); }
+  std::optional<std::string> readLine() {
+    std::string line;
+    while (true) {
+      const auto c = proc_.read(1);
+      if (!c) return std::nullopt;
+      if (*c == "\n") return line;
+      line += *c;
+    }
+  }
   Json ask(const Json& request) {
     EXPECT_TRUE(send(frame(request.dump())));
     const auto reply = readFrame();
@@ -98,6 +108,18 @@ class ServiceE2E : public ::testing::Test {
     return false;
   }
   std::vector<pid_t> cores() { return processesRunning(root / "mihomo"); }
+  // Runs a service that is to refuse to start: its exit status and what it logged.
+  std::pair<std::optional<int>, std::string> startRefused(const fs::path& exe, const fs::path& pipeDir) {
+    Process p(exe, {}, {{"OSTREL_PIPE_DIR", pipeDir.string()}});
+    std::string log;
+    char buf[4096];
+    ssize_t n;
+    while (waitReadable(p.stderrFd(), 20s) && (n = ::read(p.stderrFd(), buf, sizeof buf)) > 0) {
+      log.append(buf, static_cast<std::size_t>(n));
+    }
+    const auto status = p.waitExit(20s);
+    return {status, log};
+  }
 
   TempDir tmp;
   fs::path root;
@@ -331,6 +353,155 @@ TEST_F(ServiceE2E, ACoreLeftByACrashedServiceIsKilledAtTheNextStart) {
   EXPECT_TRUE(logs->waitFor("engine: killed a tunnel core left running"));
   EXPECT_FALSE(fs::exists(root / "run" / "mihomo.pid"));
   EXPECT_FALSE(fs::exists(root / "run" / "mihomo-active.yaml"));
+}
+
+TEST_F(ServiceE2E, EveryMessageIsCheckedAgainstTheProcessThatSentIt) {
+  startService();
+  // The app connects and passes its connection to a program that is not the app: the
+  // caller check at the connect cannot see it, the one on each message does.
+  fs::create_directory(root / "elsewhere");
+  fs::copy_file(root / "ostrel", root / "elsewhere" / "intruder");
+  PipeClient handedOn(root / "ostrel", {"--hand-to", (root / "elsewhere" / "intruder").string(), socket.string()});
+  ASSERT_TRUE(handedOn.send(frame(R"({"id":"1","cmd":"status"})")));
+  const auto reply = handedOn.readFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, R"({"id":"","ok":false,"error":{"code":"vpn.unauthorized","message":"client not allowed"}})");
+  EXPECT_TRUE(handedOn.closed());
+  EXPECT_TRUE(logs->waitFor("pipe: rejected client (not ostrel)"));
+  // The app's own messages are served as ever, on a connection kept across requests.
+  auto app = client();
+  EXPECT_EQ(app->ask({{"id", "2"}, {"cmd", "status"}})["ok"], true);
+  EXPECT_EQ(app->ask({{"id", "3"}, {"cmd", "version"}})["ok"], true);
+}
+
+TEST_F(ServiceE2E, AnAppInstalledAsALinkIsTheAppItLeadsTo) {
+  // A package that puts the program elsewhere and links it in beside the service.
+  fs::create_directory(root / "libexec");
+  fs::rename(root / "ostrel", root / "libexec" / "ostrel-bin");
+  fs::create_symlink(root / "libexec" / "ostrel-bin", root / "ostrel");
+  startService();
+  auto app = client();
+  EXPECT_EQ(app->ask({{"id", "1"}, {"cmd", "status"}}), Json::parse(R"({"id":"1","ok":true,"data":{"state":"idle"}})"));
+  // A copy of the same program elsewhere is still not the app.
+  fs::create_directory(root / "elsewhere");
+  fs::copy_file(root / "libexec" / "ostrel-bin", root / "elsewhere" / "ostrel");
+  PipeClient stranger(root / "elsewhere" / "ostrel", socket);
+  const auto reply = stranger.readFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(Json::parse(*reply)["error"]["code"], "vpn.unauthorized");
+}
+
+TEST_F(ServiceE2E, ANestedSpeedLimitsPayloadIsRefusedAndTheServiceStaysUp) {
+  startService();
+  auto c = client();
+  ASSERT_EQ(c->ask(connectRequest(freeTcpPort()))["ok"], true);
+  // 64 KiB of nested lists, as one frame.
+  const std::string deep = std::string(32000, '[') + std::string(32000, ']');
+  ASSERT_TRUE(c->send(frame(R"({"id":"sl","cmd":"speedlimits","params":{"payload":{"table":)" + deep + "}}}")));
+  const auto refused = c->readFrame();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, R"({"id":"sl","ok":false,"error":{"code":"vpn.config.invalid","message":"bad speed limits"}})");
+  EXPECT_EQ(c->ask({{"id", "s"}, {"cmd", "status"}})["data"]["state"], "connected");
+  EXPECT_FALSE(service->waitExit(0ms));
+}
+
+TEST_F(ServiceE2E, IdleClientsNeitherStarveTheAppNorStayForever) {
+  startService();
+  // Many idle connections of one user, made by the app's own program: the user's oldest
+  // make room for its newest, and the service answers at once.
+  PipeClient idle(root / "ostrel", {"--hold", "300", socket.string()});
+  EXPECT_EQ(idle.readLine(), "held 300");
+  const auto asked = std::chrono::steady_clock::now();
+  auto app = client();
+  EXPECT_EQ(app->ask({{"id", "1"}, {"cmd", "version"}})["ok"], true);
+  // Bounded generously: the point is that the answer does not wait for the idle ones.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+
+  // A client that stops inside a frame is closed 10 s after the frame began, one that
+  // sends nothing 30 s after its last answer.
+  auto quiet = client();
+  EXPECT_EQ(quiet->ask({{"id", "q"}, {"cmd", "status"}})["ok"], true);
+  const auto quietSince = std::chrono::steady_clock::now();
+  auto stalled = client();
+  ASSERT_TRUE(stalled->send(frame(R"({"id":"x","cmd":"status"})").substr(0, 10)));
+  const auto stalledSince = std::chrono::steady_clock::now();
+  EXPECT_TRUE(stalled->closed(60s));
+  EXPECT_GT(std::chrono::steady_clock::now() - stalledSince, 9s);
+  EXPECT_TRUE(logs->waitFor("pipe: closed a client that stalled inside a frame"));
+  EXPECT_TRUE(quiet->closed(60s));
+  EXPECT_GT(std::chrono::steady_clock::now() - quietSince, 29s);
+}
+
+TEST_F(ServiceE2E, AnInstallOthersCouldChangeIsNotStarted) {
+  struct Case {
+    std::string name;
+    std::function<fs::path()> arrange;  // gives the path the refusal must name
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"directory writable by the group", [&] { fs::permissions(root, fs::perms(0775)); return root; },
+       "is writable by group or others"},
+      {"core writable by others", [&] { fs::permissions(root / "mihomo", fs::perms(0757)); return root / "mihomo"; },
+       "is writable by group or others"},
+      {"app writable by the group", [&] { fs::permissions(root / "ostrel", fs::perms(0775)); return root / "ostrel"; },
+       "is writable by group or others"},
+      {"app linked from a directory others may write",
+       [&] {
+         fs::create_directory(root / "shared");
+         fs::permissions(root / "shared", fs::perms(0777));
+         fs::rename(root / "ostrel", root / "shared" / "ostrel");
+         fs::create_symlink(root / "shared" / "ostrel", root / "ostrel");
+         return root / "shared";
+       },
+       "is writable by group or others"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir install;
+    const fs::path before = root;
+    root = install.path();
+    fs::copy_file(OSTREL_SERVICE_BIN, root / "OstrelVpnService");
+    fs::copy_file(OSTREL_RELAY_BIN, root / "ostrel");
+    fs::copy_file(OSTREL_STANDIN_BIN, root / "mihomo");
+    fs::create_directory(root / "pipe");
+    const fs::path named = c.arrange();
+    const auto [status, log] = startRefused(root / "OstrelVpnService", root / "pipe");
+    EXPECT_EQ(status, 1) << log;
+    EXPECT_NE(log.find("unsafe install: " + named.string() + " " + c.why), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(root / "run"));
+    EXPECT_FALSE(fs::exists(root / "pipe" / "OstrelVpnService"));
+    root = before;
+  }
+}
+
+TEST_F(ServiceE2E, TheSocketDirectoryMustBeTheServicesOwn) {
+  // A directory others may write to, or a link, could hand clients someone else's socket.
+  fs::create_directory(root / "open");
+  fs::permissions(root / "open", fs::perms(0777));
+  auto [status, log] = startRefused(root / "OstrelVpnService", root / "open");
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_NE(log.find((root / "open").string() + " is writable by group or others"), std::string::npos) << log;
+  fs::create_directory_symlink(root / "pipe", root / "link");
+  std::tie(status, log) = startRefused(root / "OstrelVpnService", root / "link");
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_NE(log.find((root / "link").string() + " is not a directory"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(root / "run"));
+}
+
+TEST_F(ServiceE2E, ASecondInstanceLeavesTheFirstOneReachable) {
+  startService();
+  auto c = client();
+  ASSERT_EQ(c->ask(connectRequest(freeTcpPort()))["ok"], true);
+  ASSERT_EQ(cores().size(), 1u);
+  // The same install started again: it must neither take the socket nor clean up the
+  // first one's core.
+  const auto [status, log] = startRefused(root / "OstrelVpnService", root / "pipe");
+  EXPECT_EQ(status, 1) << log;
+  EXPECT_NE(log.find("another instance of the service answers on " + socket.string()), std::string::npos) << log;
+  EXPECT_EQ(cores().size(), 1u);
+  EXPECT_TRUE(fs::exists(root / "run" / "mihomo-active.yaml"));
+  EXPECT_EQ(c->ask({{"id", "s"}, {"cmd", "status"}})["data"]["state"], "connected");
+  EXPECT_EQ(client()->ask({{"id", "v"}, {"cmd", "version"}})["ok"], true);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -222,6 +223,72 @@ TEST(AppBesideService, QuickConnectionsAreEachServed)
             ADD_FAILURE() << e.what();
         }
     });
+}
+
+// A client handle of our own, for what the app's channel never does.
+HANDLE openRaw()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const HANDLE pipe = CreateFileW(LR"(\\.\pipe\OstrelVpnService)", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY)
+            return pipe;
+        WaitNamedPipeW(LR"(\\.\pipe\OstrelVpnService)", 1000);
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+TEST(AppBesideService, NestedSpeedLimitsPayloadIsRefusedAndTheServiceStaysUp)
+{
+    // 64 KiB of nested lists: validating it must not recurse on a thread's small stack.
+    auto channel = openService();
+    const std::string deep = std::string(32000, '[') + std::string(32000, ']');
+    const json reply = response(channel->exchange(
+        framed(R"({"id":"sl","cmd":"speedlimits","params":{"payload":{"table":)" + deep + "}}}"), kTimeLeft));
+    EXPECT_EQ(reply.value("id", ""), "sl");
+    EXPECT_EQ(reply.value("ok", true), false);
+    EXPECT_EQ(reply["error"].value("code", ""), "vpn.config.invalid");
+    EXPECT_EQ(reply["error"].value("message", ""), "bad speed limits");
+    EXPECT_EQ(response(channel->exchange(request("2", "status"), kTimeLeft)).value("ok", false), true);
+}
+
+TEST(AppBesideService, IdleClientsDoNotKeepANewRequestFromItsAnswer)
+{
+    std::vector<HANDLE> idle;
+    for (int i = 0; i < 300; ++i) {
+        const HANDLE pipe = openRaw();
+        ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << i << ": " << GetLastError();
+        idle.push_back(pipe);
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    auto channel = openService();
+    EXPECT_EQ(response(channel->exchange(request("1", "version"), kTimeLeft)).value("ok", false), true);
+    // Bounded generously: the point is that the answer does not wait for the idle ones.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    for (const HANDLE pipe : idle)
+        CloseHandle(pipe);
+}
+
+TEST(AppBesideService, StalledClientIsClosedOnTime)
+{
+    // A frame begun and never finished: the service closes the connection 10 s after
+    // the frame began.
+    const HANDLE pipe = openRaw();
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    const PipeBytes frame = request("1", "status");
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(pipe, frame.data(), 10, &written, nullptr));
+    const auto since = std::chrono::steady_clock::now();
+    char byte = 0;
+    DWORD read = 0;
+    const BOOL got = ReadFile(pipe, &byte, 1, &read, nullptr);  // returns once the service has closed
+    const DWORD error = GetLastError();
+    const auto waited = std::chrono::steady_clock::now() - since;
+    CloseHandle(pipe);
+    EXPECT_FALSE(got);
+    EXPECT_THAT(error, testing::AnyOf(ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED));
+    EXPECT_GT(waited, 9s);
+    EXPECT_LT(waited, 40s);
 }
 
 TEST(ClientElsewhere, RefusedAsUnauthorizedThenClosed)
