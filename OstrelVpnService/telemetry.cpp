@@ -121,6 +121,23 @@ std::int64_t daysFromCivil(int y, int m, int d) {
   return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
 }
 
+// Indices of the connections, oldest first. The order must not change from one poll to
+// the next while the connections live: ties (and start times that do not read) go by id,
+// never by the core's listing order, which may differ from poll to poll.
+std::vector<std::size_t> oldestFirst(const std::vector<Conn>& connections) {
+  std::vector<std::int64_t> started(connections.size());
+  for (std::size_t i = 0; i < connections.size(); ++i) {
+    started[i] = parseRfc3339(connections[i].start).value_or(INT64_MIN);
+  }
+  std::vector<std::size_t> order(connections.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (started[a] != started[b]) return started[a] < started[b];
+    return connections[a].id < connections[b].id;
+  });
+  return order;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parseRfc3339(std::string_view t) {
@@ -209,20 +226,15 @@ nlohmann::ordered_json connectionsData(const ConnectionsInfo& info, std::size_t 
   const std::size_t base = data.dump().size();
   std::size_t total = base + std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}) +
                       (entries.empty() ? 0 : entries.size() - 1);
+  // Trimmed from the newest: a connection sent once stays in the reply while it lives, so
+  // that the app never sees it leave and come back (and count its totals twice).
   std::vector<bool> keep(entries.size(), true);
   if (total > maxBytes) {
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::vector<std::int64_t> started(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      started[i] = parseRfc3339(info.connections[i].start).value_or(INT64_MIN);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return started[a] < started[b]; });
+    const std::vector<std::size_t> order = oldestFirst(info.connections);
     std::size_t kept = entries.size();
-    for (std::size_t i : order) {
-      if (total <= maxBytes) break;
-      keep[i] = false;
-      total -= sizes[i] + (kept > 1 ? 1 : 0);
+    for (auto it = order.rbegin(); it != order.rend() && total > maxBytes; ++it) {
+      keep[*it] = false;
+      total -= sizes[*it] + (kept > 1 ? 1 : 0);
       --kept;
     }
   }
@@ -308,9 +320,16 @@ Result<ConnectionsInfo> Engine::connections() {
   ConnectionsInfo out;
   out.uploadTotal = raw.value.uploadTotal;
   out.downloadTotal = raw.value.downloadTotal;
-  const std::size_t n = std::min(raw.value.connections.size(), kMaxConnections);
-  out.connections.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  // Above the cap the oldest are kept, in the core's order, for the same reason as in the
+  // size trimming.
+  std::vector<bool> keep(raw.value.connections.size(), true);
+  if (raw.value.connections.size() > kMaxConnections) {
+    const std::vector<std::size_t> order = oldestFirst(raw.value.connections);
+    for (std::size_t k = kMaxConnections; k < order.size(); ++k) keep[order[k]] = false;
+  }
+  out.connections.reserve(std::min(raw.value.connections.size(), kMaxConnections));
+  for (std::size_t i = 0; i < raw.value.connections.size(); ++i) {
+    if (!keep[i]) continue;
     const Conn& c = raw.value.connections[i];
     Conn t;
     t.id = cleanText(c.id);

@@ -17,7 +17,8 @@ inline constexpr std::size_t kMaxChains = 8;
 inline constexpr std::size_t kMaxConnTextBytes = 253;
 
 // The data object of `connections`, its encoding at most maxBytes long: when the
-// entries do not fit, the oldest (by start time) are left out.
+// entries do not fit, the newest (by start time, then id) are left out, so that a
+// connection once in the reply stays in it while it lives.
 nlohmann::ordered_json connectionsData(const ConnectionsInfo& info, std::size_t maxBytes);
 
 // An RFC 3339 time as nanoseconds since the Unix epoch.

@@ -3,6 +3,8 @@
 
 #include <pthread.h>
 
+#include <set>
+
 #include "telemetry.h"
 
 namespace ostrel::svc::testing {
@@ -219,9 +221,9 @@ TEST_F(DispatchGoldens, ConnectionsReplyAlwaysFitsOneFrame) {
   ASSERT_GT(conns.size(), 50u);
   ASSERT_LT(conns.size(), 1000u);
   EXPECT_GT(out.size(), kMaxFrameBytes - 4000);  // only as many left out as needed
-  // Entry i started at 1499 - i seconds: the oldest are the last ones of the first 1,000.
-  EXPECT_EQ(conns.front()["id"], "c0");
-  EXPECT_EQ(conns.back()["id"], "c" + std::to_string(conns.size() - 1));
+  // Entry i started at 1499 - i seconds: the oldest are the last ones, and they are kept.
+  EXPECT_EQ(conns.front()["id"], "c" + std::to_string(1500 - conns.size()));
+  EXPECT_EQ(conns.back()["id"], "c1499");
   EXPECT_EQ(conns.front()["chains"].size(), 8u);
   EXPECT_EQ(conns.front()["chains"][0].get<std::string>().size(), 253u);
 }
@@ -268,6 +270,65 @@ TEST_F(DispatchGoldens, DeeplyNestedValuesAreRefusedWithoutRecursing) {
   onSmallStack(256 * 1024, [&] { expectGoldens(*this, goldens, [this](const std::string& r) { return call(r); }); });
   EXPECT_EQ(call(R"({"id":"s","cmd":"status"})"),
             R"({"id":"s","ok":true,"data":{"state":"connected","sessionId":"sess-1","sinceEpoch":1700000000}})");
+}
+
+// The app adds up a connection's totals when it first sees it: one that left the reply
+// and came back would be counted twice. So a connection in the reply stays in it while
+// it lives, however the core orders its list from one poll to the next.
+TEST(ServiceConnections, AConnectionOnceSentStaysWhileItLives) {
+  const auto listing = [](const std::vector<std::pair<std::string, std::string>>& idAndStart) {
+    ConnectionsInfo info;
+    for (const auto& [id, start] : idAndStart) {
+      Conn c;
+      c.id = id;
+      c.start = start;
+      c.metadata.host = std::string(100, 'h');
+      info.connections.push_back(c);
+    }
+    return info;
+  };
+  const auto ids = [](const nlohmann::ordered_json& data) {
+    std::vector<std::string> out;
+    for (const auto& c : data["connections"]) out.push_back(c["id"]);
+    return out;
+  };
+  const auto first = listing({{"b", "2024-05-01T10:00:02Z"}, {"a", "2024-05-01T10:00:01Z"}, {"c", "2024-05-01T10:00:03Z"}});
+  // Room for two of the three entries.
+  const std::size_t twoFit = connectionsData(first, SIZE_MAX).dump().size() - 150;
+  EXPECT_EQ(ids(connectionsData(first, twoFit)), (std::vector<std::string>{"b", "a"}));
+  // A newer one comes and the core lists them in another order: a and b stay.
+  const auto second = listing({{"d", "2024-05-01T10:00:04Z"}, {"a", "2024-05-01T10:00:01Z"},
+                               {"c", "2024-05-01T10:00:03Z"}, {"b", "2024-05-01T10:00:02Z"}});
+  EXPECT_EQ(ids(connectionsData(second, twoFit)), (std::vector<std::string>{"a", "b"}));
+  // Start times that tie or do not read are ordered by id, not by the listing.
+  const auto ties = listing({{"y", "x"}, {"x", "x"}, {"z", "2024-05-01T10:00:01Z"}});
+  const auto tiesReordered = listing({{"z", "2024-05-01T10:00:01Z"}, {"x", "x"}, {"y", "x"}});
+  EXPECT_EQ(ids(connectionsData(ties, twoFit)), (std::vector<std::string>{"y", "x"}));
+  EXPECT_EQ(ids(connectionsData(tiesReordered, twoFit)), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(DispatchGoldens, AboveTheCapTheOldestConnectionsAreKeptWhateverTheCoresOrder) {
+  connect();
+  const auto listing = [](bool reversed) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int k = 0; k < 1001; ++k) {
+      const int i = reversed ? 1000 - k : k;
+      char start[40];
+      std::snprintf(start, sizeof start, "2024-05-01T10:%02d:%02dZ", i / 60, i % 60);
+      list.push_back({{"id", "c" + std::to_string(i)}, {"start", start}});
+    }
+    return nlohmann::json({{"uploadTotal", 0}, {"downloadTotal", 0}, {"connections", list}}).dump();
+  };
+  for (const bool reversed : {false, true}) {
+    controller.setConnections(200, listing(reversed));
+    const auto conns = nlohmann::json::parse(call(R"({"id":"c","cmd":"connections"})"))["data"]["connections"];
+    ASSERT_EQ(conns.size(), 1000u);
+    std::set<std::string> ids;
+    for (const auto& c : conns) ids.insert(c["id"]);
+    EXPECT_EQ(ids.count("c1000"), 0u) << reversed;  // the newest is the one left out
+    // In the core's order.
+    EXPECT_EQ(conns.front()["id"], reversed ? "c999" : "c0");
+  }
 }
 
 TEST(ServiceConnections, RepairsTextsCutInsideACharacter) {
