@@ -9,12 +9,14 @@
 #include "core/platform/first_frame_probe.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_providers.h"
+#include "features/affiliate/data/affiliate_offline_http_client.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/presentation/auth_screens.h"
 #include "features/auth/application/forced_sign_out.h"
 #include "features/billing/application/billing_providers.h"
 #include "features/entitlement/application/app_feature_switches_provider.h"
+#include "features/esim/data/esim_offline.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
@@ -86,18 +88,19 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
     overrides.push_back(apiHostResolverProvider.overrideWithValue(transport.resolver));
     overrides.push_back(apiHttpClientProvider.overrideWithValue(transport.client));
     overrides.push_back(auth::authClientProvider.overrideWithValue(clientOver<api::AuthClient>(transport, 30s)));
-    // The eSIM and affiliate clients go through their areas' offline read-cache clients once
-    // those areas build them; until then straight through the shared client.
-    overrides.push_back(esimClientProvider.overrideWith([transport](core::Ref &) {
-        return clientOver<api::EsimClient>(transport, 45s);
+    // The eSIM and affiliate clients go through their areas' offline read-cache clients, which
+    // need the container: built on first read, each on its provider's Ref (kept for the run).
+    overrides.push_back(esimClientProvider.overrideWith([transport](core::Ref &ref) {
+        return std::make_shared<api::EsimClient>(transport.base, esim::esimOfflineHttpClient(ref, transport.client), 45s);
     }));
     overrides.push_back(billing::billingClientProvider.overrideWithValue(clientOver<api::BillingClient>(transport, 30s)));
     overrides.push_back(devicesClientProvider.overrideWithValue(clientOver<api::DevicesClient>(transport, 35s)));
     overrides.push_back(ticketsClientProvider.overrideWithValue(clientOver<api::TicketsClient>(transport, 30s)));
     overrides.push_back(vpnClientProvider.overrideWithValue(clientOver<api::VpnClient>(transport, 30s)));
     overrides.push_back(pushClientProvider.overrideWithValue(clientOver<api::PushClient>(transport, 30s)));
-    overrides.push_back(affiliateClientProvider.overrideWith([transport](core::Ref &) {
-        return clientOver<api::AffiliateClient>(transport, 30s);
+    overrides.push_back(affiliateClientProvider.overrideWith([transport](core::Ref &ref) {
+        return std::make_shared<api::AffiliateClient>(transport.base,
+                                                      affiliate::affiliateOfflineHttpClient(ref, transport.client), 30s);
     }));
     overrides.push_back(profileClientProvider.overrideWithValue(clientOver<api::ProfileClient>(transport, 30s)));
     // Transfers take a plain client of their own, with their own caps and time-out.

@@ -41,4 +41,9 @@ inline const core::Provider<bool> magicLinkSignedInProvider{
 inline const core::Provider<std::optional<QString>> magicLinkUserIdProvider{
     "magicLinkUserIdProvider", [](core::Ref &ref) { return ref.watch(magicLinkSessionProvider)->userId(); }};
 
+// The session's stamp (user id and generation); watchers hear only when it changes: on a
+// sign-in, a sign-out or another user, not on a token refresh.
+inline const core::Provider<SessionStamp> magicLinkStampProvider{
+    "magicLinkStampProvider", [](core::Ref &ref) { return ref.watch(magicLinkSessionProvider)->stamp(); }};
+
 }  // namespace ostrel::auth
