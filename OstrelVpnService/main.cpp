@@ -31,8 +31,8 @@ int main() {
   const auto core = dir / std::string(platform::coreExecutableName());
   // Whoever could change these could run code with the service's rights.
   const auto coreTarget = platform::canonicalPath(core);
-  if (!platform::installTrusted({dir, allowedClient.parent_path(), allowedClient, coreTarget.parent_path(), coreTarget},
-                                err)) {
+  if (!platform::installTrusted(
+          {dir, *exe, allowedClient.parent_path(), allowedClient, coreTarget.parent_path(), coreTarget}, err)) {
     return fatal("unsafe install: " + err);
   }
   // Before anything of an earlier run is cleaned up: a live instance keeps its core.
