@@ -181,8 +181,9 @@ TEST_F(Routes, EveryBranchStartsOnItsFirstPage)
 
 TEST(PageComponents, PagesOfAreasWithoutScreensShowThePlaceholder)
 {
-    EXPECT_TRUE(isPlaceholderPage(QStringLiteral("OstrelVaultScreen")));
-    EXPECT_EQ(pageComponent(QStringLiteral("OstrelVaultScreen")), pageComponent(QStringLiteral("CallPlanScreen")));
+    EXPECT_TRUE(isPlaceholderPage(QStringLiteral("OstrelDeveloperScreen")));
+    EXPECT_EQ(pageComponent(QStringLiteral("OstrelDeveloperScreen")), pageComponent(QStringLiteral("CallPlanScreen")));
+    EXPECT_FALSE(isPlaceholderPage(QStringLiteral("OstrelVaultItemScreen")));
     EXPECT_FALSE(isPlaceholderPage(QStringLiteral("OstrelFeatureUnavailableScreen")));
     EXPECT_EQ(pageComponent(QStringLiteral("OstrelShellPage")).toString(),
               QStringLiteral("qrc:/qt/qml/Ostrel/qml/ShellPage.qml"));

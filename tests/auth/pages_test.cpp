@@ -51,16 +51,7 @@ protected:
 
     QQuickItem *open(QmlHarness &harness, const QUrl &page, const QVariantMap &arguments = {})
     {
-        // A component in error would crash the toolkit's creation; report it instead.
-        QQmlComponent check(&QmlHarness::engine(), page);
-        if (check.isError()) {
-            ADD_FAILURE() << check.errorString().toStdString();
-            return nullptr;
-        }
-        QQuickItem *item = harness.showFile(page.toString(), {{QStringLiteral("width"), 420}, {QStringLiteral("height"), 820}});
-        if (item)
-            item->setProperty("page", QVariantMap{{QStringLiteral("arguments"), arguments}});
-        return item;
+        return harness.showPage(page, arguments);
     }
 
     static QObject *viewModel(QQuickItem *page) { return page->property("vm").value<QObject *>(); }

@@ -100,6 +100,21 @@ QQuickItem *QmlHarness::showFile(const QString &qrcPath, const QVariantMap &prop
     return create(component, properties);
 }
 
+QQuickItem *QmlHarness::showPage(const QUrl &page, const QVariantMap &arguments, QSize size)
+{
+    QQmlComponent check(&engine(), page);
+    if (check.isError()) {
+        QMutexLocker locker(&g_lock);
+        if (g_warnings)
+            g_warnings->append(check.errorString());
+        return nullptr;
+    }
+    QQuickItem *item = showFile(page.toString(), {{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}});
+    if (item)
+        item->setProperty("page", QVariantMap{{QStringLiteral("arguments"), arguments}});
+    return item;
+}
+
 QQuickItem *QmlHarness::create(QQmlComponent &component, const QVariantMap &properties)
 {
     QObject *object = component.createWithInitialProperties(properties);

@@ -5,8 +5,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -27,6 +29,9 @@ public:
     // in its own window sized to it, and waits for a frame.
     QQuickItem *show(const QByteArray &qml, const QVariantMap &properties = {});
     QQuickItem *showFile(const QString &qrcPath, const QVariantMap &properties = {});
+    // A router page at the given size, handed the route's arguments as `page`. A component in
+    // error would crash the toolkit's creation: its errors join the warnings instead.
+    QQuickItem *showPage(const QUrl &page, const QVariantMap &arguments = {}, QSize size = QSize(420, 820));
     // Renders the window as it is now.
     QImage grab();
     QQuickWindow *window() { return m_window.get(); }

@@ -20,6 +20,7 @@
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vault/presentation/vault_screens.h"
 #include "l10n/translation_provider.h"
 #include "router/page_components.h"
 #include "ui/ostrel/ostrel_ui.h"
@@ -150,6 +151,14 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     m_onboardingScreens = std::make_unique<onboarding::OnboardingScreens>(*m_container, navigation);
     auth::registerAuthQmlTypes(m_authScreens.get());
     onboarding::registerOnboardingQmlTypes(m_onboardingScreens.get());
+    m_vaultScreens = std::make_unique<vault::VaultScreens>(
+        *m_container, vault::VaultNavigation{
+                          .push = [&router](const QString &location) { router.push(location); },
+                          .pop = [&router] { router.pop(); },
+                          .canPop = [&router] { return router.canPop(); },
+                          .go = [&router](const QString &location) { router.go(location); },
+                      });
+    vault::registerVaultQmlTypes(m_vaultScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -170,6 +179,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
 AppRuntime::~AppRuntime()
 {
     m_engine.reset();
+    m_vaultScreens.reset();
     m_onboardingScreens.reset();
     m_authScreens.reset();
     m_root.reset();

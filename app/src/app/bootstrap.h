@@ -20,6 +20,9 @@ class AuthScreens;
 namespace ostrel::onboarding {
 class OnboardingScreens;
 }
+namespace ostrel::vault {
+class VaultScreens;
+}
 
 namespace ostrel::app {
 
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<OstrelApp> m_root;
     std::unique_ptr<auth::AuthScreens> m_authScreens;
     std::unique_ptr<onboarding::OnboardingScreens> m_onboardingScreens;
+    std::unique_ptr<vault::VaultScreens> m_vaultScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

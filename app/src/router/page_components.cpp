@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/auth_screens.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
+#include "features/vault/presentation/vault_screens.h"
 
 #include <QHash>
 
@@ -20,6 +21,9 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("MagicLinkVerifyScreen"), auth::magicLinkVerifyScreenUrl()},
         {QStringLiteral("RegistrationDeclarationScreen"), auth::registrationDeclarationScreenUrl()},
         {QStringLiteral("OstrelOnboardWelcomeScreen"), onboarding::onboardWelcomeScreenUrl()},
+        {QStringLiteral("OstrelVaultScreen"), vault::vaultScreenUrl()},
+        {QStringLiteral("OstrelVaultAddScreen"), vault::vaultAddScreenUrl()},
+        {QStringLiteral("OstrelVaultItemScreen"), vault::vaultItemScreenUrl()},
     };
     return pages;
 }

@@ -313,6 +313,12 @@ int OstrelToasts::show(QQuickItem *context, const QString &message, const QVaria
     return messenger ? messenger->show(message, options, onAction) : -1;
 }
 
+void OstrelToasts::hide(QQuickItem *context) const
+{
+    if (OstrelToastMessenger *messenger = OstrelToastMessenger::of(context))
+        messenger->hideCurrent();
+}
+
 QVariantMap OstrelToasts::look(OstrelToastKind kind, QObject *tokens, const QString &actionLabel, bool hasOnAction) const
 {
     auto *set = qobject_cast<OstrelTokensObject *>(tokens);

@@ -170,7 +170,7 @@ int showOstrelToast(const QQuickItem *context, const QString &message, OstrelToa
                     const QString &actionLabel = {}, std::function<void()> onAction = {},
                     std::optional<std::chrono::milliseconds> duration = std::nullopt);
 
-// QML helpers: OstrelToasts.show(item, message, { kind, actionLabel, durationMs }, onAction) and
+// QML helpers: OstrelToasts.show(item, message, { kind, actionLabel, durationMs }, onAction), OstrelToasts.hide(item) and
 // OstrelToasts.look(kind, tokens, actionLabel, hasAction).
 class OstrelToasts : public QObject {
     Q_OBJECT
@@ -181,6 +181,8 @@ public:
     using QObject::QObject;
     Q_INVOKABLE int show(QQuickItem *context, const QString &message, const QVariantMap &options = {},
                          const QJSValue &onAction = {}) const;
+    // Closes the toast on screen in the context's window, if any.
+    Q_INVOKABLE void hide(QQuickItem *context) const;
     Q_INVOKABLE QVariantMap look(ostrel::ui::OstrelToastKind kind, QObject *tokens, const QString &actionLabel,
                                  bool hasOnAction) const;
 };

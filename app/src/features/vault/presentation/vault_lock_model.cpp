@@ -1,0 +1,299 @@
+#include "features/vault/presentation/vault_lock_model.h"
+
+#include "features/vault/application/vault_clipboard.h"
+#include "features/vault/application/vault_providers.h"
+#include "features/vault/presentation/vault_texts.h"
+
+#include <QPointer>
+
+namespace ostrel::vault {
+
+namespace {
+
+QString text(const char *key) { return vaultText(QString::fromLatin1(key)); }
+
+}  // namespace
+
+VaultLockModel::VaultLockModel(core::ProviderContainer &container, QObject *parent)
+    : QObject(parent), m_container(container)
+{
+    m_pending = m_container.listen(vaultPendingRecoveryProvider, [this](const std::optional<PendingRecoveryCode> &) {
+        if (view() != m_lastView) {
+            m_lastView = view();
+            m_copied = false;
+            emit focusFirst();
+        }
+        emit changed();
+    });
+    m_lastView = view();
+}
+
+void VaultLockModel::setProfileState(const api::VaultProfileState &state)
+{
+    m_state = state;
+    m_hasState = true;
+    if (view() != m_lastView) {
+        m_lastView = view();
+        emit focusFirst();
+    }
+    emit changed();
+}
+
+QString VaultLockModel::view() const
+{
+    if (m_container.read(vaultPendingRecoveryProvider))
+        return QStringLiteral("recoveryCode");
+    if (m_hasState && m_state.profile)
+        return QStringLiteral("unlock");
+    return QStringLiteral("setup");
+}
+
+bool VaultLockModel::hasRecoveryKit() const { return m_state.profile && m_state.profile->wrappedByRecovery.has_value(); }
+
+QString VaultLockModel::title() const
+{
+    const QString v = view();
+    if (v == QStringLiteral("recoveryCode"))
+        return text("vault.lock.recoveryTitle");
+    if (v == QStringLiteral("unlock"))
+        return text("vault.lock.unlockTitle");
+    return text("vault.lock.setupTitle");
+}
+
+QString VaultLockModel::body() const
+{
+    const QString v = view();
+    if (v == QStringLiteral("recoveryCode"))
+        return text("vault.lock.recoveryBody");
+    if (v == QStringLiteral("setup"))
+        return text("vault.lock.setupBody");
+    if (!m_recoveryMode)
+        return text("vault.lock.unlockBody");
+    return hasRecoveryKit() ? text("vault.lock.recoveryUnlockBody") : text("vault.lock.noRecoveryKit");
+}
+
+QString VaultLockModel::firstLabel() const
+{
+    if (view() == QStringLiteral("unlock") && m_recoveryMode)
+        return text("vault.lock.recoveryCode");
+    return text("vault.lock.masterPassword");
+}
+
+bool VaultLockModel::firstHidden() const { return !(view() == QStringLiteral("unlock") && m_recoveryMode); }
+
+QString VaultLockModel::secondLabel() const
+{
+    return view() == QStringLiteral("setup") ? text("vault.lock.confirmPassword") : text("vault.lock.newMasterPassword");
+}
+
+bool VaultLockModel::hasSecond() const
+{
+    const QString v = view();
+    return v == QStringLiteral("setup") || (v == QStringLiteral("unlock") && m_recoveryMode);
+}
+
+void VaultLockModel::setFirst(const QString &value)
+{
+    if (value == m_first)
+        return;
+    m_first = value;
+    emit fieldsChanged();
+}
+
+void VaultLockModel::setSecond(const QString &value)
+{
+    if (value == m_second)
+        return;
+    m_second = value;
+    emit fieldsChanged();
+}
+
+QString VaultLockModel::workingText() const { return text("vault.lock.working"); }
+
+QString VaultLockModel::primaryLabel() const
+{
+    const QString v = view();
+    if (v == QStringLiteral("recoveryCode"))
+        return text("vault.lock.recoverySaved");
+    if (v == QStringLiteral("setup"))
+        return text("vault.lock.create");
+    return m_recoveryMode ? text("vault.lock.recover") : text("vault.lock.unlock");
+}
+
+bool VaultLockModel::primaryEnabled() const
+{
+    if (view() == QStringLiteral("recoveryCode"))
+        return true;
+    if (m_busy)
+        return false;
+    return !(view() == QStringLiteral("unlock") && m_recoveryMode && !hasRecoveryKit());
+}
+
+QString VaultLockModel::secondaryLabel() const
+{
+    if (view() != QStringLiteral("unlock"))
+        return {};
+    return m_recoveryMode ? text("vault.lock.useMaster") : text("vault.lock.useRecovery");
+}
+
+bool VaultLockModel::secondaryEnabled() const { return view() == QStringLiteral("unlock") && !m_busy; }
+
+QString VaultLockModel::recoveryCode() const
+{
+    const auto pending = m_container.read(vaultPendingRecoveryProvider);
+    return pending ? pending->code : QString();
+}
+
+QString VaultLockModel::copyLabel() const { return m_copied ? text("vault.lock.copied") : text("vault.lock.copyCode"); }
+
+void VaultLockModel::setError(QString error)
+{
+    m_error = std::move(error);
+    emit changed();
+}
+
+void VaultLockModel::setBusy(bool busy)
+{
+    m_busy = busy;
+    emit changed();
+}
+
+void VaultLockModel::primary()
+{
+    const QString v = view();
+    if (v == QStringLiteral("recoveryCode")) {
+        confirmSaved();
+        return;
+    }
+    if (!primaryEnabled())
+        return;
+    if (v == QStringLiteral("setup"))
+        createVault();
+    else
+        unlockVault();
+}
+
+void VaultLockModel::secondary()
+{
+    if (!secondaryEnabled())
+        return;
+    m_recoveryMode = !m_recoveryMode;
+    m_first.clear();
+    m_second.clear();
+    m_error.clear();
+    emit fieldsChanged();
+    emit changed();
+    emit focusFirst();
+}
+
+void VaultLockModel::copyCode()
+{
+    const QString code = recoveryCode();
+    if (code.isEmpty())
+        return;
+    m_container.read(vaultClipboardProvider)->copySecret(code);
+    m_copied = true;
+    emit changed();
+}
+
+void VaultLockModel::confirmSaved()
+{
+    const auto pending = m_container.read(vaultPendingRecoveryProvider);
+    if (!pending)
+        return;
+    const VaultKeyRef key = pending->key;
+    m_container.set(vaultPendingRecoveryProvider, std::optional<PendingRecoveryCode>());
+    m_container.set(vaultKeyProvider, key);
+    m_container.invalidate(vaultProfileProvider);
+}
+
+QCoro::Task<> VaultLockModel::createVault()
+{
+    if (m_first.size() < kMinimumPasswordLength) {
+        setError(text("vault.lock.tooShort"));
+        co_return;
+    }
+    if (m_second != m_first) {
+        setError(text("vault.lock.mismatch"));
+        co_return;
+    }
+    m_error.clear();
+    setBusy(true);
+    QPointer<VaultLockModel> self(this);
+    core::ProviderContainer &container = m_container;
+    const QString master = m_first;
+    const qint64 minimum = m_state.minKdfIterations;
+    std::optional<PendingRecoveryCode> created;
+    try {
+        const QString code = container.read(vaultCryptoProvider)->generateRecoveryCode();
+        QCoro::Task<VaultKeyRef> creating = container.read(vaultRepositoryProvider)->create(master, minimum, code);
+        VaultKeyRef key = co_await std::move(creating);
+        created = PendingRecoveryCode{code, std::move(key)};
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (created) {
+        // Kept for the run: leaving the screen now does not lose the code.
+        m_first.clear();
+        m_second.clear();
+        emit fieldsChanged();
+        m_busy = false;
+        container.set(vaultPendingRecoveryProvider, std::move(created));
+        emit changed();
+    } else {
+        m_error = text("vault.loadFailed");
+        setBusy(false);
+    }
+}
+
+QCoro::Task<> VaultLockModel::unlockVault()
+{
+    const bool recovering = m_recoveryMode;
+    if (recovering && m_second.size() < kMinimumPasswordLength) {
+        setError(text("vault.lock.tooShort"));
+        co_return;
+    }
+    if (!m_state.profile)
+        co_return;
+    m_error.clear();
+    setBusy(true);
+    QPointer<VaultLockModel> self(this);
+    core::ProviderContainer &container = m_container;
+    const api::VaultProfile profile = *m_state.profile;
+    const qint64 minimum = m_state.minKdfIterations;
+    const QString first = m_first;
+    const QString second = m_second;
+    VaultKeyRef key;
+    std::exception_ptr failure;
+    try {
+        const auto repository = container.read(vaultRepositoryProvider);
+        QCoro::Task<VaultKeyRef> opening =
+            recovering ? repository->recover(profile, minimum, second, first) : repository->unlock(profile, first);
+        key = co_await std::move(opening);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (key) {
+        // The next lock starts afresh, as a new view would.
+        m_recoveryMode = false;
+        m_first.clear();
+        m_second.clear();
+        emit fieldsChanged();
+        container.set(vaultKeyProvider, key);
+        if (recovering)
+            container.invalidate(vaultProfileProvider);
+        emit changed();
+        co_return;
+    }
+    // A refusal of the back end, or no back end at all, is no wrong password.
+    if (isApiRefusal(failure) || isTransportFailure(failure))
+        setError(text("vault.loadFailed"));
+    else
+        setError(recovering ? text("vault.lock.wrongRecovery") : text("vault.lock.wrongPassword"));
+}
+
+}  // namespace ostrel::vault

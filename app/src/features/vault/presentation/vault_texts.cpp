@@ -1,0 +1,62 @@
+#include "features/vault/presentation/vault_texts.h"
+
+#include "l10n/translations.h"
+#include "ui/ostrel/widgets/friendly_error.h"
+
+#include <exceptions.h>
+
+#include <QDebug>
+
+namespace ostrel::vault {
+
+QString vaultText(const QString &keyPath, const QVariantMap &arguments)
+{
+    if (std::optional<QString> text = l10n::tr().text(keyPath, arguments))
+        return *std::move(text);
+    qWarning().noquote() << "[vault] no text at" << keyPath;
+    return keyPath;
+}
+
+bool isApiRefusal(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const api::OstrelApiException &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool isTransportFailure(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const api::OstrelTransportException &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+VaultErrorView vaultErrorView(const std::exception_ptr &error)
+{
+    bool forbidden = false;
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const api::OstrelApiException &refusal) {
+        forbidden = refusal.status() == 403;
+    } catch (...) {
+    }
+    VaultErrorView view;
+    view.forbidden = forbidden;
+    view.title = vaultText(QStringLiteral("vault.loadFailed"));
+    view.body = forbidden ? ui::friendlyErrorMessage(l10n::tr(), ui::FriendlyErrorKind::Forbidden)
+                          : vaultText(QStringLiteral("vault.loadFailedBody"));
+    return view;
+}
+
+}  // namespace ostrel::vault

@@ -1,0 +1,205 @@
+#include "qml_harness.h"
+#include "vault_test_support.h"
+
+#include "features/vault/presentation/vault_screens.h"
+
+#include <QDir>
+#include <QQuickItem>
+
+using namespace ostrel::vault;
+using namespace ostrel::vault::test;
+namespace core = ostrel::core;
+namespace auth = ostrel::auth;
+
+namespace {
+
+// The vault's pages built offscreen against the test back end: every state loads without a
+// single QML warning; screenshots land in screens/ of the working directory.
+class VaultPagesTest : public VaultBackendTest {
+public:
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        screens.reset();
+        shared.reset();
+        VaultBackendTest::TearDownTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        VaultBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The singletons serve one engine for the run, so they keep one container.
+        if (!shared) {
+            shared = makeContainer(demoBundle());
+            screens = std::make_unique<VaultScreens>(
+                *shared, VaultNavigation{.push = [](const QString &location) { visited().push_back(location); },
+                                         .pop = [] { visited().push_back(QStringLiteral("pop")); },
+                                         .canPop = [] { return false; },
+                                         .go = [](const QString &location) { visited().push_back(location); }});
+            registerVaultQmlTypes(screens.get());
+        }
+        container = shared.get();
+        visited().clear();
+    }
+
+    static std::vector<QString> &visited()
+    {
+        static std::vector<QString> locations;
+        return locations;
+    }
+
+    QQuickItem *open(QmlHarness &harness, const QUrl &page, const QVariantMap &arguments = {})
+    {
+        return harness.showPage(page, arguments, QSize(400, 780));
+    }
+
+    static void screenshot(QmlHarness &harness, const QString &name)
+    {
+        harness.waitForFrame();
+        QDir().mkpath(QStringLiteral("screens"));
+        EXPECT_TRUE(harness.grab().save(QStringLiteral("screens/vault_%1.png").arg(name)));
+    }
+
+    template <typename Model>
+    static Model *modelOf(QQuickItem *page)
+    {
+        return qobject_cast<Model *>(page->property("vm").value<QObject *>());
+    }
+    // Through the visual tree, which holds the delegates of repeaters too.
+    static QQuickItem *child(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *below : item->childItems()) {
+            if (QQuickItem *found = child(below, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static inline std::unique_ptr<core::ProviderContainer> shared;
+    static inline std::unique_ptr<VaultScreens> screens;
+    core::ProviderContainer *container = nullptr;
+};
+
+TEST_F(VaultPagesTest, TheVaultPageInEachOfItsStates)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, vaultScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = modelOf<VaultScreenModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready"); }));
+    VaultLockModel &lock = *vm->lock();
+    ASSERT_EQ(lock.view(), "unlock");
+    screenshot(harness, QStringLiteral("unlock"));
+
+    lock.secondary();
+    lock.setFirst(QStringLiteral("0A1B-2C3D"));
+    screenshot(harness, QStringLiteral("recovery_mode"));
+    lock.secondary();
+
+    lock.setFirst(QStringLiteral("wrong password"));
+    lock.primary();
+    harness.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("vault-lock-working"))->isVisible());
+    screenshot(harness, QStringLiteral("working"));
+    ASSERT_TRUE(waitUntil([&] { return !lock.busy(); }, 30000));
+    harness.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("vault-lock-error"))->isVisible());
+
+    lock.setFirst(kDemoMasterPassword);
+    lock.primary();
+    ASSERT_TRUE(waitUntil([&] { return !vm->locked() && vm->title() == QStringLiteral("Vault · 3"); }, 30000));
+    harness.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("vault-health"))->isVisible());
+    EXPECT_EQ(child(page, QStringLiteral("vault-title"))->property("text").toString(), "Vault · 3");
+    screenshot(harness, QStringLiteral("list"));
+
+    vm->setSearch(QStringLiteral("bank"));
+    harness.waitForFrame();
+    EXPECT_EQ(vm->entries().size(), 1);
+    vm->setSearch(QString());
+
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST_F(VaultPagesTest, TheEntryAndNewEntryPages)
+{
+    container->set(vaultKeyProvider, waitOrThrow(container->read(vaultRepositoryProvider)
+                                                     ->unlock(*waitOrThrow(container->future(vaultProfileProvider)).profile,
+                                                              kDemoMasterPassword)));
+    const VaultContents contents = waitOrThrow(container->future(vaultItemsProvider));
+    ASSERT_FALSE(contents.entries.isEmpty());
+
+    QmlHarness harness;
+    QQuickItem *item = open(harness, vaultItemScreenUrl(), {{QStringLiteral("id"), contents.entries[0].id}});
+    ASSERT_TRUE(item) << harness.warnings().join('\n').toStdString();
+    harness.waitForFrame();
+    auto *itemVm = modelOf<VaultItemModel>(item);
+    ASSERT_TRUE(itemVm);
+    EXPECT_TRUE(itemVm->found());
+    EXPECT_EQ(child(item, QStringLiteral("vault-item-site"))->property("text").toString(), "github.com");
+    EXPECT_TRUE(child(item, QStringLiteral("vault-item-url")));
+    itemVm->togglePassword();
+    screenshot(harness, QStringLiteral("item"));
+    itemVm->copyPassword();
+
+    QmlHarness missing;
+    QQuickItem *none = open(missing, vaultItemScreenUrl(), {{QStringLiteral("id"), 999999}});
+    ASSERT_TRUE(none);
+    missing.waitForFrame();
+    EXPECT_TRUE(child(none, QStringLiteral("vault-item-not-found"))->isVisible());
+
+    QmlHarness adding;
+    QQuickItem *add = open(adding, vaultAddScreenUrl());
+    ASSERT_TRUE(add) << adding.warnings().join('\n').toStdString();
+    auto *addVm = modelOf<VaultAddModel>(add);
+    ASSERT_TRUE(addVm);
+    addVm->setWebsite(QStringLiteral("shop.example"));
+    addVm->setUsername(QStringLiteral("demo@example.com"));
+    adding.waitForFrame();
+    EXPECT_EQ(child(add, QStringLiteral("vault-add-strength"))->property("text").toString(), "● STRONG · 16 CHARS · GENERATED");
+    screenshot(adding, QStringLiteral("add"));
+
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    EXPECT_TRUE(missing.warnings().isEmpty()) << missing.warnings().join('\n').toStdString();
+    EXPECT_TRUE(adding.warnings().isEmpty()) << adding.warnings().join('\n').toStdString();
+    container->set(vaultKeyProvider, VaultKeyRef());
+}
+
+TEST_F(VaultPagesTest, SetUpAndTheRecoveryCodePanel)
+{
+    // A fresh account in a container of its own, with the page's singleton on the shared one:
+    // sign the shared session in as a new account instead.
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(freshBundle()));
+    QmlHarness harness;
+    QQuickItem *page = open(harness, vaultScreenUrl());
+    ASSERT_TRUE(page);
+    auto *vm = modelOf<VaultScreenModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready"); }));
+    VaultLockModel &lock = *vm->lock();
+    ASSERT_EQ(lock.view(), "setup");
+    lock.setFirst(QStringLiteral("short"));
+    lock.setSecond(QStringLiteral("short"));
+    lock.primary();
+    screenshot(harness, QStringLiteral("setup"));
+    lock.setFirst(QStringLiteral("a long master password"));
+    lock.setSecond(QStringLiteral("a long master password"));
+    lock.primary();
+    ASSERT_TRUE(waitUntil([&] { return lock.view() == QStringLiteral("recoveryCode"); }, 30000));
+    harness.waitForFrame();
+    EXPECT_EQ(child(page, QStringLiteral("vault-lock-code"))->property("text").toString(), lock.recoveryCode());
+    screenshot(harness, QStringLiteral("recovery_code"));
+    lock.copyCode();
+    lock.primary();
+    ASSERT_TRUE(waitUntil([&] { return !vm->locked() && vm->status() == QStringLiteral("ready"); }));
+    harness.waitForFrame();
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(demoBundle()));
+}
+
+}  // namespace
