@@ -119,7 +119,7 @@ TEST_F(EsimClientTest, AnOrderIsQuotedPlacedOnceAndFollowedToItsCards)
 
     const auto owned = run(esim.listMyEsims(token));
     ASSERT_TRUE(owned.ok());
-    EXPECT_EQ(owned.value->size(), 5);  // three seeded, two from the order
+    EXPECT_EQ(owned.value->size(), 7);  // five seeded, two from the order
 }
 
 TEST_F(EsimClientTest, OwnedEsimsTheirUsageTopUpsAndRefund)
@@ -127,7 +127,7 @@ TEST_F(EsimClientTest, OwnedEsimsTheirUsageTopUpsAndRefund)
     const EsimClient esim = client();
     const auto owned = run(esim.listMyEsims(token));
     ASSERT_TRUE(owned.ok()) << owned.errorText();
-    ASSERT_EQ(owned.value->size(), 3);
+    ASSERT_EQ(owned.value->size(), 5);
     const OstrelEsim &active = owned.value->at(0);
     EXPECT_EQ(active.state, "active");
     EXPECT_EQ(active.nickname, QStringLiteral("Paris trip"));

@@ -302,6 +302,10 @@ std::string newIccid(int serial, const std::string &userId)
     return digits + tail;
 }
 
+// A 1 by 1 PNG as a data address.
+const char *const kQrPicture =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
 Json ownedEsim(int id, const std::string &iccid, const Json &plan, const std::string &state, int usedMb,
                const std::string &expiresAt, const std::string &nickname, int orderId)
 {
@@ -316,7 +320,7 @@ Json ownedEsim(int id, const std::string &iccid, const Json &plan, const std::st
               {"lpa", "LPA:1$smdp.nimbus.example.net$" + iccid.substr(iccid.size() - 8) + "-ACT"},
               {"activationCode", iccid.substr(iccid.size() - 8) + "-ACT"},
               {"smdpAddress", "smdp.nimbus.example.net"},
-              {"qr", {{"source", "server"}, {"src", "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=="}}},
+              {"qr", {{"source", "server"}, {"src", kQrPicture}}},
               {"apn", "nimbus"},
               {"expiresAt", expiresAt},
               {"expired", state == "expired"},
@@ -357,6 +361,22 @@ EsimAccount seedAccount(const User &user)
                                       "issued", 0, isoFromNow(180 * 24 * 3600), "", 4991));
     account.esims.push_back(ownedEsim(103, newIccid(account.nextCard++, user.id), *findPlan("jp-3gb-15d"), "expired",
                                       3072, isoFromNow(-40 * 24 * 3600), "Tokyo", 4870));
+    // The provider asks for an identity check before this one can be installed; its refund
+    // goes to a person and its top-ups fail.
+    Json kyc = ownedEsim(104, newIccid(account.nextCard++, user.id), *findPlan("tr-3gb-15d"), "kyc_pending", 0,
+                         isoFromNow(90 * 24 * 3600), "", 4992);
+    for (const char *member : {"lpa", "activationCode", "smdpAddress"})
+        kyc.erase(member);
+    kyc["qr"] = nullptr;
+    kyc["kyc_url"] = "https://kyc.nimbus.example.net/check/" + kyc["iccid"].get<std::string>();
+    account.esims.push_back(std::move(kyc));
+    // Only the back end's QR picture, no LPA text; its top-ups never settle.
+    Json pictureOnly = ownedEsim(105, newIccid(account.nextCard++, user.id), *findPlan("it-1gb-7d"), "issued", 0,
+                                 isoFromNow(120 * 24 * 3600), "", 4993);
+    for (const char *member : {"lpa", "activationCode", "smdpAddress"})
+        pictureOnly.erase(member);
+    pictureOnly["qr"] = {{"source", "base64"}, {"src", kQrPicture}};
+    account.esims.push_back(std::move(pictureOnly));
     return account;
 }
 
@@ -435,7 +455,7 @@ Json orderJson(Order &order, EsimAccount &account, const std::string &userId)
         cards.push_back(std::move(card));
     }
     return Json{{"order_id", order.id},
-                {"status", ready ? "completed" : paid ? "provisioning" : "awaiting_payment"},
+                {"status", ready ? "ready" : paid ? "provisioning" : "awaiting_payment"},
                 {"steps", {{"paid", paid}, {"ready", ready}}},
                 {"quantity", order.quantity},
                 {"total_cents", order.totalCents},
@@ -673,15 +693,23 @@ void addEsimRoutes(Router &router, Store &store)
                        return notFoundProblem("esim.topup_not_found", "no such top-up for this eSIM");
                    Topup &topup = found->second;
                    ++topup.polls;
-                   const char *status = topup.polls >= 3 ? "applied" : topup.polls == 2 ? "processing" : "awaiting_payment";
+                   const Json *esim = findEsim(account, topup.iccid);
+                   const std::string state = esim ? (*esim)["state"].get<std::string>() : std::string();
+                   const bool stalls = esim && (*esim)["id"] == 105;  // the picture-only eSIM
+                   const char *status = state == "kyc_pending" && topup.polls >= 2 ? "failed"
+                                        : stalls                                  ? "processing"
+                                        : topup.polls >= 3                        ? "applied"
+                                        : topup.polls == 2                        ? "processing"
+                                                                                  : "awaiting_payment";
                    const std::string gb = topup.planCode.substr(topup.planCode.rfind('-') + 1);
                    const int mb = std::atoi(gb.c_str()) * 1024;
-                   if (topup.polls == 3) {
-                       if (Json *esim = findEsim(account, topup.iccid))
-                           (*esim)["data_total_mb"] = (*esim)["data_total_mb"].get<double>() + mb;
+                   const bool applied = std::string(status) == "applied";
+                   if (applied && topup.polls == 3) {
+                       if (Json *card = findEsim(account, topup.iccid))
+                           (*card)["data_total_mb"] = (*card)["data_total_mb"].get<double>() + mb;
                    }
                    return dataAnswer(200, Json{{"status", status},
-                                               {"data_added_mb", topup.polls >= 3 ? Json(mb) : Json()},
+                                               {"data_added_mb", applied ? Json(mb) : Json()},
                                                {"data_label", std::to_string(mb / 1024) + " GB"},
                                                {"unlimited", false},
                                                {"total_cents", topup.totalCents},
@@ -699,6 +727,12 @@ void addEsimRoutes(Router &router, Store &store)
                    {"needs_support", false},
                    {"currency", "usd"},
                    {"refund_days", 14}};
+        if (state == "kyc_pending") {
+            check["needs_support"] = true;
+            check["reason"] = "manual_review";
+            check["ticket_id"] = 88;
+            return dataAnswer(200, std::move(check));
+        }
         if (state == "issued")
             check["amount_cents"] = findPlan((*esim)["plan_code"].get<std::string>())
                                         ? (*findPlan((*esim)["plan_code"].get<std::string>()))["price_cents"]
@@ -716,8 +750,24 @@ void addEsimRoutes(Router &router, Store &store)
         Json *esim = findEsim(accounts->of(*caller.user), request.params.at("iccid"));
         if (!esim)
             return esimNotFound();
-        if ((*esim)["state"] != "issued")
-            return problemResponse(409, "Conflict", "esim.refund_refused", "this eSIM cannot be refunded");
+        const std::string state = (*esim)["state"].get<std::string>();
+        if (state != "issued") {
+            // The refusal says why, as the check would.
+            Json refusal{{"type", "about:blank"},
+                         {"title", "Conflict"},
+                         {"status", 409},
+                         {"code", "esim.refund_refused"},
+                         {"detail", "this eSIM cannot be refunded"},
+                         {"reason", state == "refunded"      ? "already_refunded"
+                                    : state == "expired"     ? "window_passed"
+                                    : state == "kyc_pending" ? "manual_review"
+                                                             : "installed"},
+                         {"needs_support", state == "kyc_pending"},
+                         {"refund_days", 14}};
+            if (state == "kyc_pending")
+                refusal["ticket_id"] = 88;
+            return problemResponse(409, std::move(refusal));
+        }
         const Json *plan = findPlan((*esim)["plan_code"].get<std::string>());
         (*esim)["state"] = "refunded";
         (*esim)["refunded_at"] = nowIso();
