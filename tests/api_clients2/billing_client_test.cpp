@@ -30,7 +30,7 @@ TEST_F(BillingClientTest, CatalogueCallSessionTopUpsAndAutoTopUp)
     const auto session = run(billing.createCallSession(token));
     ASSERT_TRUE(session.ok()) << session.errorText();
     EXPECT_TRUE(session.value->ticket.startsWith("cst_"));
-    EXPECT_EQ(session.value->callUrl, backend->origin());
+    EXPECT_EQ(session.value->callUrl, QUrl(QStringLiteral("http://127.0.0.1:%1/call").arg(backend->callPort())));
     EXPECT_FALSE(session.value->toString().contains(session.value->ticket));
     EXPECT_EQ(requestsTo("/me/call/session").back()["body"], "{}");
 

@@ -90,6 +90,15 @@ bool TestBackend::start(const QStringList &arguments)
         return false;
     }
     m_port = static_cast<quint16>(match.captured(1).toUInt());
+    // The call server's listener reports second.
+    static const QRegularExpression callListening("^call server listening on 127\\.0\\.0\\.1:(\\d+)$");
+    while (!m_process->canReadLine() && !deadline.hasExpired()) {
+        if (!m_process->waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    const QRegularExpressionMatch callMatch = callListening.match(QString::fromUtf8(m_process->readLine().trimmed()));
+    if (callMatch.hasMatch())
+        m_callPort = static_cast<quint16>(callMatch.captured(1).toUInt());
     return true;
 }
 
@@ -106,6 +115,7 @@ void TestBackend::stop()
     }
     m_process.reset();
     m_port = 0;
+    m_callPort = 0;
 }
 
 bool TestBackend::isRunning() const

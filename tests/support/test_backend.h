@@ -49,6 +49,7 @@ public:
     bool isRunning() const;
 
     quint16 port() const { return m_port; }
+    quint16 callPort() const { return m_callPort; }  // the call server's own listener
     QUrl origin() const;   // http://127.0.0.1:PORT
     QUrl baseUrl() const;  // http://127.0.0.1:PORT/api
     QUrl url(const QString &path) const;  // origin with this path (and query)
@@ -72,6 +73,7 @@ public:
 private:
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
+    quint16 m_callPort = 0;
 };
 
 // One test back end for a whole suite; each test starts with no faults and an empty log.

@@ -71,11 +71,15 @@ BackendServer::BackendServer(QObject *parent) : QObject(parent)
     addAgentsRoutes(m_router, m_store);
     addTicketsRoutes(m_router, m_store);
     addDriveRoutes(m_router, m_store);
+    addCallRoutes(m_callRouter, m_router, m_store, m_call);
     addControlRoutes(m_router, m_store, m_faults, m_log);
 
     // No routes of the HTTP server's own: every request arrives here.
     m_http.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        handle(request, std::move(responder));
+        handle(request, std::move(responder), m_router, "api");
+    });
+    m_callHttp.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        handle(request, std::move(responder), m_callRouter, "call");
     });
 }
 
@@ -84,20 +88,29 @@ quint16 BackendServer::listen(quint16 port)
     return m_http.listen(QHostAddress::LocalHost, port);
 }
 
-void BackendServer::handle(const QHttpServerRequest &incoming, QHttpServerResponder &&responder)
+quint16 BackendServer::listenCall(quint16 port)
+{
+    const quint16 bound = m_callHttp.listen(QHostAddress::LocalHost, port);
+    if (bound)
+        m_call.setOrigin("http://127.0.0.1:" + std::to_string(bound));
+    return bound;
+}
+
+void BackendServer::handle(const QHttpServerRequest &incoming, QHttpServerResponder &&responder, Router &router,
+                           const char *server)
 {
     Connection *connection = Connection::of(responder.socket());
     Request request = toRequest(incoming);
 
     Answer *answer = nullptr;
     if (!isControl(request)) {
-        m_log.add(request, connection->id());
+        m_log.add(request, connection->id(), server);
         if (const std::optional<Fault> fault = m_faults.take(request))
-            answer = fault->answer(request, [&] { return m_router.dispatch(request); });
+            answer = fault->answer(request, [&] { return router.dispatch(request); });
     }
     if (!answer) {
         const bool close = request.wantsClose();
-        answer = &(new Answer)->write(Answer::encode(m_router.dispatch(request), request.method == "HEAD", close));
+        answer = &(new Answer)->write(Answer::encode(router.dispatch(request), request.method == "HEAD", close));
         if (close)
             answer->closeAfter();
     }

@@ -97,11 +97,6 @@ void addBillingRoutes(Router &router, Store &store)
         return dataAnswer(200, productsJson(), Json{{"currency", "USD"}});
     }));
 
-    // The call server is this back end in tests: its paths begin with "/api/call/v1".
-    router.post("/api/me/call/session", signedIn(store, [](const Caller &, const Request &request) {
-        return dataAnswer(201, Json{{"ticket", "cst_" + randomToken()}, {"expires_in", 300}, {"call_url", originOf(request)}});
-    }));
-
     router.get("/api/me/call/top-ups", signedIn(store, [](const Caller &, const Request &) {
         Json options = Json::array();
         for (const TopupOption &option : kTopups)

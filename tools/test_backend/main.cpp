@@ -35,8 +35,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ostrel_test_backend: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    const quint16 callBound = server.listenCall(0);
+    if (callBound == 0) {
+        std::fprintf(stderr, "ostrel_test_backend: cannot listen for the call server on 127.0.0.1\n");
+        return 1;
+    }
     // Tests and scripts/run wait for this line: keep it first and exact.
     std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(bound));
+    std::printf("call server listening on 127.0.0.1:%u\n", static_cast<unsigned>(callBound));
     std::fflush(stdout);
     return app.exec();
 }

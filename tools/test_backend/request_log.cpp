@@ -9,10 +9,11 @@ constexpr std::size_t kMaxBody = 1024 * 1024;
 
 }  // namespace
 
-void RequestLog::add(const Request &request, int connectionId)
+void RequestLog::add(const Request &request, int connectionId, const char *server)
 {
     Json entry = request.toJson();
     entry["connection"] = connectionId;
+    entry["server"] = server;
     if (request.body.size() > kMaxBody) {
         entry["body"] = request.body.substr(0, kMaxBody);
         entry["body_truncated"] = true;

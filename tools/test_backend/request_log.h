@@ -11,7 +11,8 @@ namespace ostrel::backend {
 // session by hand does not grow without end.
 class RequestLog {
 public:
-    void add(const Request &request, int connectionId);
+    // `server` names the listener: "api" for the back end, "call" for the call server.
+    void add(const Request &request, int connectionId, const char *server = "api");
     void clear();
     Json toJson() const;
 

@@ -7,6 +7,7 @@ class Router;
 class Store;
 class FaultTable;
 class RequestLog;
+class CallServer;
 
 void addAuthRoutes(Router &router, Store &store);
 void addConfigRoutes(Router &router, Store &store);
@@ -26,6 +27,8 @@ void addVaultRoutes(Router &router, Store &store);
 void addAgentsRoutes(Router &router, Store &store);
 void addTicketsRoutes(Router &router, Store &store);
 void addDriveRoutes(Router &router, Store &store);
+// The call server (its own listener) with the ticket route and its controls on the main router.
+void addCallRoutes(Router &callRouter, Router &mainRouter, Store &store, CallServer &server);
 // /__control/ (faults, request log, sessions for tests) and /__test/ (echo, redirect).
 void addControlRoutes(Router &router, Store &store, FaultTable &faults, RequestLog &log);
 

@@ -70,7 +70,7 @@ CallSessionTicket CallSessionTicket::fromJson(const Json &answer)
     CallSessionTicket session;
     session.ticket = textForm(object, "ticket").value_or(QString());
     format::number(object, "expires_in");
-    if (const auto address = textForm(object, "call_url")) {
+    if (const auto address = textForm(object, "call_url"); address && !address->isEmpty()) {
         session.callUrl = QUrl(*address, QUrl::StrictMode);
         if (!session.callUrl.isValid())
             throw FormatError("\"call_url\" is not a valid address");
