@@ -2,7 +2,9 @@
 
 #include "l10n/translations.h"
 
+#include <QClipboard>
 #include <QDebug>
+#include <QGuiApplication>
 
 namespace ostrel::esim {
 
@@ -12,6 +14,25 @@ QString esimText(const QString &keyPath, const QVariantMap &arguments)
         return *std::move(text);
     qWarning().noquote() << "[esim] no text at" << keyPath << "for the arguments" << arguments.keys();
     return keyPath;
+}
+
+QString esimValidityLine(const std::optional<QString> &activation)
+{
+    if (activation == QStringLiteral("first_use"))
+        return esimText(QStringLiteral("esim.order.review.validityFirstUse"));
+    if (activation == QStringLiteral("on_install"))
+        return esimText(QStringLiteral("esim.order.review.validityOnInstall"));
+    if (activation == QStringLiteral("on_purchase"))
+        return esimText(QStringLiteral("esim.order.review.validityOnPurchase"));
+    return esimText(QStringLiteral("esim.order.review.validityUnknown"));
+}
+
+EsimClipboard esimSystemClipboard()
+{
+    return [](const QString &text) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
 }
 
 }  // namespace ostrel::esim
