@@ -115,10 +115,17 @@ public:
     std::optional<vpn::Json> connections;    // none: the poll gets no answer
     vpn::TunnelHealth health;
     std::exception_ptr disconnectError;
+    std::exception_ptr blockedError;         // the live reload of blocked destinations fails
+    bool holdBlocked = false;                // setBlockedDomains waits for releaseBlocked()
+    bool holdDisconnect = false;             // disconnect waits for releaseDisconnect()
+    std::exception_ptr speedLimitsError;     // the core refuses the speed limits
+    std::optional<vpn::Json> lastSpeedLimits;
     QList<vpn::VpnRouteDecision> decisions;
     LogWriter log;
 
     void releaseConnect() { held_.fire(); }
+    void releaseBlocked() { heldBlocked_.fire(); }
+    void releaseDisconnect() { heldDisconnect_.fire(); }
 
     void setLogWriter(LogWriter writer) override { log = std::move(writer); }
 
@@ -140,6 +147,10 @@ public:
     QCoro::Task<> disconnect() override
     {
         calls.append(QStringLiteral("disconnect"));
+        if (holdDisconnect) {
+            heldDisconnect_.reset();
+            co_await heldDisconnect_.wait();
+        }
         if (disconnectError)
             std::rethrow_exception(disconnectError);
         co_return;
@@ -147,11 +158,20 @@ public:
     QCoro::Task<> setBlockedDomains(QStringList blocked) override
     {
         calls.append(QStringLiteral("blocked ") + blocked.join(u','));
+        if (holdBlocked) {
+            heldBlocked_.reset();
+            co_await heldBlocked_.wait();
+        }
+        if (blockedError)
+            std::rethrow_exception(blockedError);
         co_return;
     }
-    QCoro::Task<> setSpeedLimits(vpn::Json) override
+    QCoro::Task<> setSpeedLimits(vpn::Json wireMap) override
     {
         calls.append(QStringLiteral("speed limits"));
+        if (speedLimitsError)
+            std::rethrow_exception(speedLimitsError);
+        lastSpeedLimits = wireMap;
         co_return;
     }
     QCoro::Task<std::optional<vpn::Json>> connectionsSnapshot() override
@@ -177,6 +197,8 @@ public:
 
 private:
     core::detail::WakeEvent held_;
+    core::detail::WakeEvent heldBlocked_;
+    core::detail::WakeEvent heldDisconnect_;
 };
 
 }  // namespace ostrel::testing

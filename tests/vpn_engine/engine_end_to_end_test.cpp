@@ -167,6 +167,21 @@ TEST_F(PlacedEngine, AKilledCoreOrServiceIsFailedWithinFiveSeconds)
         << diagnostics().toStdString();
 }
 
+TEST_F(PlacedEngine, SpeedLimitsAndBlockedDestinationsReachTheRunningTunnel)
+{
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    waitOrThrow(engine->setAppSpeedLimit(QStringLiteral("YouTube"), {65536, 131072}));
+    EXPECT_TRUE(waitOrThrow(engine->readNativeVpnLog()).contains(QStringLiteral("speed limits applied apps=1 ")))
+        << diagnostics().toStdString();
+
+    // The service stages what the reload sent it; the tunnel stays up.
+    waitOrThrow(engine->blockDomain(QStringLiteral("Blocked.E2E.test")));
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::connected) << diagnostics().toStdString();
+    QFile staged(root + QStringLiteral("/run/mihomo-active.yaml"));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly)) << diagnostics().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(staged.readAll()).contains(QStringLiteral("blocked.e2e.test")));
+}
+
 TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
 {
     if (!placedRoot().isEmpty())
@@ -175,7 +190,7 @@ TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
     ASSERT_TRUE(run.laidOut);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 2 tests."))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << run.output.toStdString();
     if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
         std::cout << run.output.toStdString();
 }

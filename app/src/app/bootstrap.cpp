@@ -9,6 +9,7 @@
 #include "core/platform/first_frame_probe.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_providers.h"
+#include "dev_config.h"
 #include "features/affiliate/data/affiliate_offline_http_client.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
@@ -125,6 +126,7 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
     overrides.push_back(vpn::vpnServiceSwitchProvider.overrideWith([](core::Ref &ref) {
         return entitlement::appFeatureEnabled(ref.watch(entitlement::appFeatureSwitchesProvider), QStringLiteral("vpn"));
     }));
+    overrides.push_back(vpn::vpnKillSwitchTestModeProvider.overrideWithValue(OstrelDevConfig::instance().killSwitchTestMode()));
     overrides.push_back(auth::vpnLogLineProvider.overrideWith([](core::Ref &ref) -> auth::VpnLogLine {
         auto log = ref.watch(vpn::vpnLogProvider);
         return [log](const QString &line) { log->add(line); };

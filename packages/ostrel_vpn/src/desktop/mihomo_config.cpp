@@ -10,8 +10,6 @@ namespace ostrel::vpn {
 
 namespace {
 
-// The host the target system's vendor uses for its captive-portal check.
-constexpr const char *kCaptivePortalHost = "www.msftconnecttest.com";
 constexpr const char *kMixedPort = "7890";
 
 const char *const kDirectIpv4Ranges[] = {

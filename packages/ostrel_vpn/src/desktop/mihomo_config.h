@@ -8,6 +8,10 @@
 
 namespace ostrel::vpn {
 
+// The host the target system's vendor uses for its captive-portal check; always direct, and
+// never a blocked destination.
+inline constexpr const char *kCaptivePortalHost = "www.msftconnecttest.com";
+
 using Json = nlohmann::ordered_json;
 
 // Turns an outbound in the sing-box layout into the one proxy entry of the tunnel-core

@@ -57,6 +57,8 @@ V2rayEngine::V2rayEngine(Dependencies dependencies)
     , client_(std::move(dependencies.client))
     , healthProbe_(std::move(dependencies.healthProbe))
 {
+    prefs_ = std::move(dependencies.prefs);
+    hydratePersistedSettings(dependencies.killSwitchTestMode);
     // The switch is read again after every change the engine publishes.
     QObject::connect(this, &V2rayEngine::changed, this, [this] { enforceVpnServiceSwitch(); });
 }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/async/generation.h"
+#include "core/platform/preferences_store.h"
 #include "desktop_traffic_monitor.h"
+#include "features/offline/data/serial_chain.h"
 #include "features/vpn/application/engine_clock.h"
 #include "features/vpn/application/vpn_log_buffer.h"
 #include "features/vpn/application/vpn_tunnel_bridge.h"
 #include "features/vpn/data/mobile_vpn_client.h"
 #include "features/vpn/domain/engine_refused.h"
 #include "features/vpn/domain/engine_snapshot.h"
+#include "features/vpn/domain/vpn_settings.h"
+#include "smart_route_rules.h"
 
 #include <models/vpn_models.h>
 
@@ -60,6 +64,8 @@ public:
         std::shared_ptr<EngineClock> clock;
         std::shared_ptr<MobileVpnClient> client;  // for connectByService
         HealthProbe healthProbe;                  // none: no latency
+        std::shared_ptr<platform::PreferencesStore> prefs;  // none: settings take their defaults
+        bool killSwitchTestMode = false;          // the developer kill-switch test mode
     };
 
     explicit V2rayEngine(Dependencies dependencies);
@@ -106,8 +112,45 @@ public:
 
     // What a connect hands the tunnel besides the link; the VPN settings keep them.
     QStringList sortedBlockedDomains() const;
-    Json speedLimitWireMap() const { return speedLimitWire_; }
+    Json speedLimitWireMap() const { return speedLimitsWire(appSpeedLimits_); }
     bool isRecovering() const { return recovering_; }
+
+    // The VPN settings (v2ray_engine_settings.cpp): loaded once at construction, each change
+    // shown (changed()) before it is stored. Routing, DNS, IPv6 and smart-route rules are
+    // stored and shown only; blocked destinations and speed limits reach a running tunnel.
+    VpnRoutingMode routingMode() const { return routingMode_; }
+    QStringList dnsServers() const { return dnsServers_; }
+    bool ipv6() const { return ipv6_; }
+    bool killSwitch() const { return killSwitch_; }
+    std::optional<QString> smartRouteRules() const { return smartRouteRules_; }
+    const QSet<QString> &blockedDomains() const { return blockedDomains_; }
+    QStringList blockedApps() const;
+    AppSpeedLimits appSpeedLimits() const { return appSpeedLimits_; }
+
+    QCoro::Task<> setRoutingMode(VpnRoutingMode mode);
+    QCoro::Task<> setDnsServers(QStringList servers);
+    QCoro::Task<> setIpv6(bool enabled);
+    // Stores the normalised text only when it has no errors; gives the result either way.
+    QCoro::Task<VpnSmartRouteValidationResult> setSmartRouteRules(QString text);
+    QCoro::Task<> resetSmartRouteRules();
+    QString dnsServersLabel() const;
+    // "Bundled", "<n> rules" or "Invalid rules".
+    QString smartRouteRulesLabel() const;
+    // The recovery reset: the tunnel down, every VPN setting back to its default. StateError
+    // "VPN recovery is in progress" while one runs, "Could not save VPN recovery defaults"
+    // when the store refuses.
+    QCoro::Task<> resetVpn();
+
+    // Each list's changes run one after another. FormatError "Invalid destination domain",
+    // StateError for a protected destination, BlocklistFull at a limit; a live reload that
+    // fails goes to the caller and leaves the list as it was.
+    QCoro::Task<> blockDomain(QString destination);
+    QCoro::Task<> allowDomain(QString destination);
+    // The sync's list: adopted even when the live reload fails.
+    QCoro::Task<> replaceBlockedDomainsFromSync(QSet<QString> destinations);
+    QCoro::Task<> setAppBlocked(QString app, bool blocked);
+    // A limit of 0 and 0 (after clamping) removes the app's entry.
+    QCoro::Task<> setAppSpeedLimit(QString app, AppSpeedLimit limit);
 
     VpnTunnelBridge &bridge() const { return *bridge_; }
     EngineClock &clock() const { return *clock_; }
@@ -124,12 +167,25 @@ public:
 signals:
     void changed();
 
-protected:
+private:
+    void hydratePersistedSettings(bool killSwitchTestMode);
+    QCoro::Task<> replaceBlockedDomains(QSet<QString> next);
+    void persistBlockedDomains(const QSet<QString> &domains, bool raise);
+
+    std::shared_ptr<platform::PreferencesStore> prefs_;
+    VpnRoutingMode routingMode_ = VpnRoutingMode::fullGlobal;
+    QStringList dnsServers_ = defaultDnsServers();
+    bool ipv6_ = false;
+    bool killSwitch_ = false;
+    std::optional<QString> smartRouteRules_;
     QSet<QString> blockedDomains_;
-    Json speedLimitWire_ = Json::object();
+    QSet<QString> blockedApps_;
+    AppSpeedLimits appSpeedLimits_;
+    offline::SerialChain blockedDomainTurns_;
+    offline::SerialChain blockedAppTurns_;
+    offline::SerialChain speedLimitTurns_;
     bool recovering_ = false;
 
-private:
     void assertAppVpnEnabled() const;
     bool stale(core::Generation::Stamp stamp) const { return recovering_ || !generation_.isCurrent(stamp); }
     void publish(EngineSnapshot next);

@@ -1,5 +1,6 @@
 #include "features/vpn/application/vpn_engine_providers.h"
 
+#include "core/platform/platform_providers.h"
 #include "features/auth/application/magic_link_providers.h"
 
 #include <api_host_resolver.h>
@@ -26,6 +27,9 @@ core::Override mobileVpnClientOverride(const core::Provider<std::shared_ptr<api:
 }
 
 const core::Provider<bool> vpnServiceSwitchProvider{"vpnServiceSwitchProvider", [](core::Ref &) { return true; }};
+
+const core::Provider<bool> vpnKillSwitchTestModeProvider{"vpnKillSwitchTestModeProvider",
+                                                         [](core::Ref &) { return false; }};
 
 const core::Provider<std::shared_ptr<VpnTunnelBridge>> vpnTunnelBridgeProvider{
     "vpnTunnelBridgeProvider", [](core::Ref &) -> std::shared_ptr<VpnTunnelBridge> { return DesktopVpnBridge::create(); }};
@@ -70,8 +74,16 @@ const core::Provider<std::shared_ptr<V2rayEngine>> v2rayEngineProvider{"v2rayEng
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[v2ray] no account VPN client: ") + QString::fromUtf8(e.what());
     }
+    std::shared_ptr<platform::PreferencesStore> prefs;
+    try {
+        prefs = ref.read(platform::sharedPreferencesProvider);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[v2ray] no preferences, settings take their defaults: ")
+                                    + QString::fromUtf8(e.what());
+    }
     auto engine = std::make_shared<V2rayEngine>(V2rayEngine::Dependencies{
-        ref.read(vpnTunnelBridgeProvider), ref.read(vpnEngineClockProvider), client, ref.read(vpnLatencyProbeProvider)});
+        ref.read(vpnTunnelBridgeProvider), ref.read(vpnEngineClockProvider), client, ref.read(vpnLatencyProbeProvider),
+        prefs, ref.read(vpnKillSwitchTestModeProvider)});
     engine->setLog(ref.read(vpnLogProvider));
     auto vpnOn = std::make_shared<bool>(ref.read(vpnServiceSwitchProvider));
     engine->setVpnSwitchCheck([vpnOn] { return *vpnOn; });

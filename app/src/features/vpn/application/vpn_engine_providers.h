@@ -31,6 +31,10 @@ core::Override mobileVpnClientOverride(const core::Provider<std::shared_ptr<api:
 // overrides it to follow the switches; watchers hear only of changes.
 extern const core::Provider<bool> vpnServiceSwitchProvider;
 
+// The developer kill-switch test mode, decided at start-up (bootstrap overrides it); outside
+// it the engine keeps the kill switch off.
+extern const core::Provider<bool> vpnKillSwitchTestModeProvider;
+
 // What the engine is built on; tests override them (a scripted bridge, a fake clock, a
 // loopback latency probe).
 extern const core::Provider<std::shared_ptr<VpnTunnelBridge>> vpnTunnelBridgeProvider;
