@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/esim/data/esim_offline_trim.h"
 #include "features/offline/domain/offline_snapshot.h"
 
 #include <http_client.h>
@@ -22,19 +23,6 @@ inline const QString kEsimPublicAccount = QStringLiteral("public");
 
 // The file store of the catalogue copy, under the application-support directory.
 extern const core::Provider<std::shared_ptr<offline::OfflineSnapshotStore>> esimCatalogOfflineStoreProvider;
-
-// Both take the request address, drop every trailing "/" of its path and ignore the query.
-// "/me/esim" for the owned list, "/me/esim/<one segment>" for one eSIM, else none.
-std::optional<QString> esimOfflineKey(const QUrl &url);
-// "/esim/catalog" for the catalogue, else none.
-std::optional<QString> esimCatalogOfflineKey(const QUrl &url);
-
-// The body as it may be stored for the owned eSIMs: the JSON object with every install member
-// ("lpa", "activationCode", "qr", "kycUrl", ... at any depth) removed. Throws on a body that is
-// not a JSON object, so that nothing is stored: a portal page must not replace a good copy.
-QString esimOfflineTrim(const QString &body);
-// The catalogue copy keeps the whole body, but only a JSON object; throws otherwise.
-QString esimCatalogOfflineCheck(const QString &body);
 
 // The HTTP client of the EsimClient: an account-bound read cache (owned eSIMs) over a public
 // one (catalogue) over `shared`, each waiting at most 40 s for a keyed answer's head and again

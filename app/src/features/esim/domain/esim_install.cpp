@@ -7,19 +7,6 @@ namespace ostrel::esim {
 
 namespace {
 
-std::optional<QString> qualifyingLpa(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (!trimmed.startsWith(QLatin1String("LPA:1$")))
-        return std::nullopt;
-    const QStringList parts = trimmed.split(QLatin1Char('$'));
-    if (parts.size() < 2 || parts[1].trimmed().isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 std::optional<QString> nonBlank(const std::optional<QString> &text)
 {
     if (!text || text->trimmed().isEmpty())
@@ -29,48 +16,18 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 
 }  // namespace
 
-std::optional<QString> esimValidLpaText(const std::optional<QString> &lpa, const std::optional<QString> &activationCode)
-{
-    if (auto valid = qualifyingLpa(lpa))
-        return valid;
-    return qualifyingLpa(activationCode);
-}
-
 std::optional<QString> esimValidLpa(const api::OstrelEsim &esim) { return esimValidLpaText(esim.lpa, esim.activationCode); }
 
 EsimManualCodes esimManualCodes(const api::OstrelEsim &esim)
 {
-    EsimManualCodes codes{std::nullopt, esim.smdpAddress};
-    const QString source = (esim.lpa ? *esim.lpa : esim.activationCode.value_or(QString())).trimmed();
-    if (source.isEmpty())
-        return codes;
-    if (!source.startsWith(QLatin1String("LPA:"))) {
-        codes.code = source;
-        return codes;
-    }
-    const QStringList parts = source.split(QLatin1Char('$'));
-    if (parts.size() >= 3) {
-        codes.code = parts[2];
-        if (!codes.smdpAddress)
-            codes.smdpAddress = parts[1];
-    }
-    return codes;
+    return esimManualCodesOf(esim.lpa, esim.activationCode, esim.smdpAddress);
 }
 
 std::optional<QByteArray> esimQrPicture(const std::optional<api::OstrelEsimQr> &qr)
 {
-    if (!qr || qr->source != QLatin1String("base64") || !qr->src || qr->src->isEmpty())
+    if (!qr)
         return std::nullopt;
-    QString text = *qr->src;
-    if (text.startsWith(QLatin1String("data:")))
-        text = text.mid(text.lastIndexOf(QLatin1Char(',')) + 1);
-    // Refused before decoding: Base64 of more than 1 MiB is longer than this.
-    if (text.size() > (kEsimQrPictureMaxBytes / 3 + 1) * 4 + 64)
-        return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > kEsimQrPictureMaxBytes)
-        return std::nullopt;
-    return decoded.decoded;
+    return esimQrPictureOf(qr->source, qr->src);
 }
 
 EsimLinkOpener esimDesktopLpaOpener()

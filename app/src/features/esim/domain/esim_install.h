@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/esim/domain/esim_install_codes.h"
+
 #include <models/esim_owned.h>
 
 #include <QByteArray>
@@ -17,22 +19,9 @@ namespace ostrel::esim {
 // Which install data of an owned eSIM may be used. A copy served offline carries none of it,
 // so every function here copes with it missing.
 
-// The LPA text, else the activation code, trimmed, when it starts with "LPA:1$" and its
-// second "$" field (the SM-DP+ address) is not blank; else none.
+// The readers of esim_install_codes.h on an owned eSIM.
 std::optional<QString> esimValidLpa(const api::OstrelEsim &esim);
-std::optional<QString> esimValidLpaText(const std::optional<QString> &lpa, const std::optional<QString> &activationCode);
-
-struct EsimManualCodes {
-    std::optional<QString> code;
-    std::optional<QString> smdpAddress;
-    friend bool operator==(const EsimManualCodes &, const EsimManualCodes &) = default;
-};
-// The activation code and SM-DP+ address to type by hand.
 EsimManualCodes esimManualCodes(const api::OstrelEsim &esim);
-
-// The back end's own QR picture (source "base64"; a data address keeps only what follows its
-// last ","), when it decodes and is at most 1 MiB; else none.
-inline constexpr qsizetype kEsimQrPictureMaxBytes = 1024 * 1024;
 std::optional<QByteArray> esimQrPicture(const std::optional<api::OstrelEsimQr> &qr);
 
 enum class EsimInstallLaunchTarget { lpa };
