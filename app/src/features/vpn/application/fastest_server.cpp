@@ -1,0 +1,462 @@
+#include "features/vpn/application/fastest_server.h"
+
+#include "core/async/detail/outcome.h"
+#include "core/async/single_flight.h"
+#include "core/async/with_timeout.h"
+#include "core/platform/platform_providers.h"
+#include "features/vpn/application/active_vpn_selection_providers.h"
+#include "features/vpn/application/vpn_account_providers.h"
+#include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vpn/data/vpn_secure_stores.h"
+#include "vpn_errors.h"
+#include "vpn_place.h"
+
+#include <exceptions.h>
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+
+namespace ostrel::vpn {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kAutoPick = QStringLiteral("ostrel.vpn.auto_pick");
+const QString kAutoPickMigrated = QStringLiteral("ostrel.vpn.auto_pick_default_migrated");
+constexpr std::chrono::seconds kCandidateLimit{10};
+
+// The addresses of a name within the limit; a literal needs no lookup.
+QCoro::Task<QList<QHostAddress>> resolve(QString host, std::chrono::milliseconds limit)
+{
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        co_return QList<QHostAddress>{literal};
+    struct Lookup {
+        core::detail::WakeEvent done;
+        QList<QHostAddress> addresses;
+        int id = -1;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    // Deleted later: the wait may end inside its callbacks.
+    auto *context = new QObject;
+    lookup->id = QHostInfo::lookupHost(host, context, [lookup](const QHostInfo &info) {
+        lookup->addresses = info.addresses();
+        lookup->done.fire();
+    });
+    QTimer::singleShot(limit, context, [lookup] {
+        QHostInfo::abortHostLookup(lookup->id);
+        lookup->done.fire();
+    });
+    co_await lookup->done.wait();
+    context->deleteLater();
+    co_return lookup->addresses;
+}
+
+QCoro::Task<std::optional<std::chrono::microseconds>> connectOnce(QHostAddress address, int port,
+                                                                  std::chrono::milliseconds limit)
+{
+    // Ends at the first of: connected, an error (a refusal comes at once), the limit.
+    struct Attempt {
+        core::detail::WakeEvent done;
+        QElapsedTimer stopwatch;
+        bool connected = false;
+        qint64 elapsedNs = 0;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    // Deleted later: the wait may end inside one of the socket's own signals.
+    auto *socket = new QTcpSocket;
+    QObject::connect(socket, &QAbstractSocket::connected, socket, [attempt] {
+        attempt->elapsedNs = attempt->stopwatch.nsecsElapsed();
+        attempt->connected = true;
+        attempt->done.fire();
+    });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [attempt] { attempt->done.fire(); });
+    QTimer::singleShot(limit, socket, [attempt] { attempt->done.fire(); });
+    attempt->stopwatch.start();
+    socket->connectToHost(address, quint16(port));
+    co_await attempt->done.wait();
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    socket->abort();
+    socket->deleteLater();
+    if (!attempt->connected)
+        co_return std::nullopt;
+    co_return std::chrono::microseconds(attempt->elapsedNs / 1000);
+}
+
+}  // namespace
+
+QString AutoPickResult::logLine() const
+{
+    return QStringLiteral("[vpn] auto pick server=") + winner.id + QStringLiteral(" ms=")
+           + (bestMs ? QString::number(*bestMs) : QStringLiteral("none")) + QStringLiteral(" tried=") + QString::number(tried)
+           + QStringLiteral(" answered=") + QString::number(answered);
+}
+
+QCoro::Task<std::optional<std::chrono::microseconds>> defaultTcpConnectTimer(QString host, int port,
+                                                                             std::chrono::milliseconds limit)
+{
+    try {
+        if (port <= 0 || port > 65535)
+            co_return std::nullopt;
+        QCoro::Task<QList<QHostAddress>> resolving = resolve(host, limit);
+        const QList<QHostAddress> addresses = co_await std::move(resolving);
+        if (addresses.isEmpty())
+            co_return std::nullopt;
+        QCoro::Task<std::optional<std::chrono::microseconds>> connecting = connectOnce(addresses.front(), port, limit);
+        std::optional<std::optional<std::chrono::microseconds>> bounded =
+            co_await core::withTimeout(std::move(connecting), limit + 200ms);
+        co_return bounded ? *bounded : std::nullopt;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<AutoPickResult> chooseFastest(QList<AutoPickCandidate> candidates, TcpConnectTimer timer)
+{
+    if (candidates.isEmpty())
+        throw AutoPickNoServer();
+    // Every probe starts before the first is awaited.
+    std::vector<QCoro::Task<std::optional<std::chrono::microseconds>>> probes;
+    probes.reserve(std::size_t(candidates.size()));
+    for (const AutoPickCandidate &candidate : candidates)
+        probes.push_back(timer(candidate.node.host, candidate.node.port, kFastestProbeLimit));
+    AutoPickResult result;
+    result.tried = int(candidates.size());
+    std::optional<std::chrono::microseconds> best;
+    qsizetype winner = 0;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const std::optional<std::chrono::microseconds> time = co_await std::move(probes[std::size_t(i)]);
+        result.times.append({candidates[i].id, time ? std::optional<qint64>(time->count() / 1000) : std::nullopt});
+        if (!time)
+            continue;
+        ++result.answered;
+        if (!best || *time < *best) {
+            best = time;
+            winner = i;
+        }
+    }
+    result.winner = candidates[winner];
+    if (best)
+        result.bestMs = best->count() / 1000;
+    co_return result;
+}
+
+QString ostrelNodeLabel(const api::MeVpnNode &server)
+{
+    QString country = server.countryCode.value_or(QString()).trimmed();
+    if (country.isEmpty())
+        country = server.region.value_or(QString()).trimmed();
+    const QString city = server.city.value_or(QString()).trimmed();
+    if (!country.isEmpty() && !city.isEmpty())
+        return country + QStringLiteral(" \u00b7 ") + city;
+    return country.isEmpty() ? city : country;
+}
+
+bool autoPickAfterMigration(const QStringList &pastedRows, const std::optional<QString> &selectionText,
+                            std::optional<bool> storedFlag)
+{
+    if (storedFlag == true || !selectionText || selectionText->isEmpty())
+        return true;
+    Json selection;
+    try {
+        selection = Json::parse(selectionText->toStdString());
+    } catch (...) {
+        return true;
+    }
+    if (!selection.is_object())
+        return true;
+    const auto text = [](const Json &object, const char *key) {
+        const auto it = object.find(key);
+        return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    };
+    const QString kind = text(selection, "kind");
+    if (kind == QLatin1String("dev"))
+        return false;
+    if (kind != QLatin1String("sublink"))
+        return true;
+    const QString link = text(selection, "rawUri").trimmed();
+    if (link.isEmpty())
+        return true;
+    if (link.toLower().startsWith(QLatin1String("wireguard://")))
+        return false;
+    for (const QString &row : pastedRows) {
+        try {
+            const Json decoded = Json::parse(row.toStdString());
+            if (decoded.is_object() && text(decoded, "rawUri").trimmed() == link)
+                return false;
+        } catch (...) {
+            // a row that does not decode says nothing
+        }
+    }
+    const auto it = selection.find("label");
+    const std::optional<QString> label = it != selection.end() && it->is_string()
+                                             ? std::optional<QString>(QString::fromStdString(it->get<std::string>()))
+                                             : std::nullopt;
+    return VpnPlace::fromLabel(label).has_value();
+}
+
+std::optional<ActiveVpnSelection> lastDialableNode(const std::optional<ActiveVpnSelection> &selection)
+{
+    if (!selection || selection->kind != ActiveVpnSelectionKind::sublink)
+        return std::nullopt;
+    if (selection->rawUri.value_or(QString()).trimmed().isEmpty())
+        return std::nullopt;
+    return selection;
+}
+
+bool shouldFallBackToLastNode(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const core::TimeoutError &) {
+        return true;
+    } catch (const api::OstrelTransportException &) {
+        return true;
+    } catch (const api::OstrelApiException &e) {
+        return e.status() >= 500;
+    } catch (...) {
+        return false;
+    }
+}
+
+const core::Provider<TcpConnectTimer> tcpConnectTimerProvider{
+    "tcpConnectTimerProvider", [](core::Ref &) -> TcpConnectTimer { return defaultTcpConnectTimer; }};
+
+QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref)
+{
+    QCoro::Task<QList<api::MeVpnNode>> listing = ref.future(meVpnServersProvider);
+    const QList<api::MeVpnNode> servers = co_await core::withTimeoutOrThrow(std::move(listing), kCandidateLimit);
+    std::vector<QCoro::Task<core::detail::Outcome<api::MeVpnProfile>>> profiles;
+    for (const api::MeVpnNode &server : servers) {
+        QCoro::Task<api::MeVpnProfile> loading = ref.future(vpnProfileProvider(server.serverId));
+        profiles.push_back(core::detail::captureOutcome(core::withTimeoutOrThrow(std::move(loading), kCandidateLimit)));
+    }
+    QList<AutoPickCandidate> candidates;
+    std::exception_ptr firstError;
+    for (qsizetype i = 0; i < servers.size(); ++i) {
+        core::detail::Outcome<api::MeVpnProfile> outcome = co_await std::move(profiles[std::size_t(i)]);
+        if (outcome.error) {
+            bool notFound = false;
+            try {
+                std::rethrow_exception(outcome.error);
+            } catch (const api::OstrelApiException &e) {
+                notFound = e.status() == 404;
+            } catch (...) {
+            }
+            if (!notFound && !firstError)
+                firstError = outcome.error;
+            continue;
+        }
+        const QString link = outcome.value->shareLink.value_or(QString()).trimmed();
+        if (link.isEmpty())
+            continue;
+        VpnNode node;
+        try {
+            node = VpnNode::fromParsedVpnUri(parseVpnUri(link));
+        } catch (const FormatError &) {
+            continue;
+        }
+        if (const QString label = ostrelNodeLabel(servers[i]); !label.isEmpty())
+            node.remark = label;
+        candidates.append({servers[i].serverId, node});
+    }
+    if (candidates.isEmpty() && firstError)
+        std::rethrow_exception(firstError);
+    co_return candidates;
+}
+
+QCoro::Task<AutoPickResult> pickFastestOstrelNode(core::Ref ref)
+{
+    const TcpConnectTimer timer = ref.read(tcpConnectTimerProvider);
+    QCoro::Task<QList<AutoPickCandidate>> loading = loadOstrelCandidates(ref);
+    QList<AutoPickCandidate> candidates = co_await std::move(loading);
+    QCoro::Task<AutoPickResult> choosing = chooseFastest(std::move(candidates), timer);
+    AutoPickResult result = co_await std::move(choosing);
+    qDebug().noquote() << result.logLine();
+    try {
+        if (ref.mounted())
+            ref.read(vpnLogProvider)->add(result.logLine());
+    } catch (...) {
+        // the log is a convenience
+    }
+    co_return result;
+}
+
+bool VpnAutoPickNotifier::build(core::Ref &ref)
+{
+    try {
+        const std::shared_ptr<platform::PreferencesStore> prefs = vpnPreferencesOrNone(ref);
+        if (!prefs)
+            return true;
+        const std::optional<bool> stored = prefs->getBool(kAutoPick);
+        if (prefs->getBool(kAutoPickMigrated) == true)
+            return stored.value_or(true);
+        // Older builds kept the choice and the pasted servers in the preferences.
+        QStringList rows = prefs->getStringList(kLocalNodesKey).value_or(QStringList());
+        if (const std::optional<QString> text = prefs->getString(kLocalNodesKey)) {
+            try {
+                for (const Json &row : Json::parse(text->toStdString()))
+                    rows.append(QString::fromStdString(row.dump()));
+            } catch (...) {
+            }
+        }
+        const bool settled = autoPickAfterMigration(rows, prefs->getString(kActiveSelectionKey), stored);
+        prefs->setBool(kAutoPick, settled);
+        prefs->setBool(kAutoPickMigrated, true);
+        return settled;
+    } catch (...) {
+        return true;
+    }
+}
+
+void VpnAutoPickNotifier::set(bool on)
+{
+    setState(on);
+    try {
+        if (auto prefs = vpnPreferencesOrNone(const_cast<core::Ref &>(ref())))
+            prefs->setBool(kAutoPick, on);
+    } catch (...) {
+        // a failed write is forgotten; the flag holds for this run
+    }
+}
+
+const core::NotifierProvider<VpnAutoPickNotifier> vpnAutoPickProvider{"vpnAutoPickProvider"};
+
+void applyOstrelNodeSelection(const core::Ref &ref, bool autoPick, VpnNode node, QString nodeId)
+{
+    ref.set(activeSublinkServerProvider, std::optional<VpnNode>(node));
+    persistActiveVpnSublinkSelection(ref, node);  // runs on; it rereads the selection when stored
+    ref.set(activeServiceProvider, std::optional<MobileService>());
+    ref.set(activeDevServerProvider, std::optional<DevTestServer>());
+    ref.set(activeVpnNodeIdProvider, std::optional<QString>(std::move(nodeId)));
+    ref.notifier(vpnAutoPickProvider)->set(autoPick);
+}
+
+std::optional<QString> NodeLatencyState::fastestId() const
+{
+    std::optional<QString> fastest;
+    std::optional<qint64> best;
+    for (const auto &[id, ms] : times) {
+        if (ms && (!best || *ms < *best)) {
+            best = ms;
+            fastest = id;
+        }
+    }
+    return fastest;
+}
+
+struct VpnNodeLatencyNotifier::Flight {
+    core::SingleFlight<std::optional<AutoPickResult>> run;
+};
+
+NodeLatencyState VpnNodeLatencyNotifier::build(core::Ref &)
+{
+    if (!flight_)
+        flight_ = std::make_shared<Flight>();
+    // A rebuild keeps the times.
+    if (const NodeLatencyState *current = stateOrNull())
+        return *current;
+    return NodeLatencyState{};
+}
+
+bool VpnNodeLatencyNotifier::tunnelLive() const
+{
+    try {
+        return ref().read(v2rayEngineProvider)->isLive();
+    } catch (...) {
+        return false;
+    }
+}
+
+QDateTime VpnNodeLatencyNotifier::now() const
+{
+    try {
+        return ref().read(vpnEngineClockProvider)->now();
+    } catch (...) {
+        return QDateTime::currentDateTime();
+    }
+}
+
+QCoro::Task<std::optional<AutoPickResult>> VpnNodeLatencyNotifier::measure(bool forConnect)
+{
+    auto self = std::static_pointer_cast<VpnNodeLatencyNotifier>(shared_from_this());
+    std::shared_ptr<Flight> flight = flight_;
+    if (forConnect && flight->run.inFlight()) {
+        auto joining = flight->run.run([] { return QCoro::Task<std::optional<AutoPickResult>>(); });
+        core::detail::Outcome<std::optional<AutoPickResult>> joined = co_await core::detail::captureOutcome(std::move(joining));
+        if (!joined.error && *joined.value)
+            co_return *joined.value;
+    }
+    auto starting = flight->run.run([self, forConnect] { return self->run(forConnect); });
+    co_return co_await std::move(starting);
+}
+
+QCoro::Task<std::optional<AutoPickResult>> VpnNodeLatencyNotifier::run(bool forConnect)
+{
+    auto self = std::static_pointer_cast<VpnNodeLatencyNotifier>(shared_from_this());
+    if (!forConnect && tunnelLive())
+        co_return std::nullopt;
+    NodeLatencyState next = state();
+    next.running = true;
+    next.attemptedAt = now();
+    setState(next);
+    std::optional<AutoPickResult> result;
+    try {
+        QCoro::Task<AutoPickResult> picking = pickFastestOstrelNode(ref());
+        result = co_await std::move(picking);
+    } catch (...) {
+        if (mounted()) {
+            NodeLatencyState failed = *stateOrNull();
+            failed.running = false;
+            setState(failed);
+        }
+        throw;
+    }
+    if (!mounted())
+        co_return result;
+    NodeLatencyState done = *stateOrNull();
+    if (!forConnect && tunnelLive()) {
+        done.running = false;
+        setState(done);
+        co_return std::nullopt;
+    }
+    done.times = result->times;
+    done.measuredAt = now();
+    setState(done);
+    if (ref().read(vpnAutoPickProvider))
+        applyOstrelNodeSelection(ref(), true, result->winner.node, result->winner.id);
+    done = *stateOrNull();
+    done.running = false;
+    setState(done);
+    co_return result;
+}
+
+void VpnNodeLatencyNotifier::refreshIfStale(std::chrono::milliseconds maxAge)
+{
+    const NodeLatencyState *current = stateOrNull();
+    if ((current && current->running) || tunnelLive())
+        return;
+    if (current && current->attemptedAt && current->attemptedAt->msecsTo(now()) < maxAge.count())
+        return;
+    [](std::shared_ptr<VpnNodeLatencyNotifier> self) -> QCoro::Task<> {
+        try {
+            QCoro::Task<std::optional<AutoPickResult>> measuring = self->measure(false);
+            co_await std::move(measuring);
+        } catch (...) {
+            qDebug().noquote() << QStringLiteral("[vpn] latency run failed: ") + exceptionTypeName(std::current_exception());
+        }
+    }(std::static_pointer_cast<VpnNodeLatencyNotifier>(shared_from_this()));
+}
+
+const core::NotifierProvider<VpnNodeLatencyNotifier> vpnNodeLatencyProvider{"vpnNodeLatencyProvider"};
+
+}  // namespace ostrel::vpn
