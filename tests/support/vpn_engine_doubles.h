@@ -141,8 +141,10 @@ public:
         vpn::parseVpnUri(link);
         if (connectError)
             std::rethrow_exception(connectError);
-        feed = std::make_shared<vpn::TunnelStateFeed>(stateAfterConnect);
-        co_return feed;
+        // A local is returned: g++ 12 may move a member named in co_return.
+        auto made = std::make_shared<vpn::TunnelStateFeed>(stateAfterConnect);
+        feed = made;
+        co_return made;
     }
     QCoro::Task<> disconnect() override
     {

@@ -253,6 +253,7 @@ TEST_F(EngineTest, ADeadTunnelIsFailedNeverConnected)
     bridge->connections = ostrel::api::Json::parse(R"({"uploadTotal": 1, "downloadTotal": 1})");
     connectAndSettle();
     ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
+    ASSERT_TRUE(bridge->feed) << bridge->calls.join(u' ').toStdString();
     // A slow answer but a running tunnel: nothing changes.
     bridge->connections.reset();
     clock->advance(1000);
