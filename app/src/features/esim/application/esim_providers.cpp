@@ -1,5 +1,7 @@
 #include "features/esim/application/esim_providers.h"
 
+#include "api/api_client_providers.h"
+
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/application/with_auto_refresh.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "api/api_client_providers.h"
 #include "core/providers/providers.h"
 #include "features/esim/data/esim_repository.h"
 
