@@ -8,6 +8,7 @@
 #include "features/vpn/application/vpn_account_providers.h"
 
 #include "core/async/with_timeout.h"
+#include "vpn_engine_doubles.h"
 
 #include <exceptions.h>
 
@@ -322,4 +323,50 @@ TEST_F(VpnSelectionTest, ServersKeptOnThisDevice)
     EXPECT_THROW(waitOrThrow(ensureFixedTestVpnNode(nodes, QStringLiteral("vless://u@h"))), FormatError);
     waitOrThrow(ensureFixedTestVpnNode(nodes, QStringLiteral("ss://YWVzLTEyOC1nY206cHc@h:1")));
     EXPECT_EQ(waitOrThrow(nodes->load()).first().label, QStringLiteral("US \u00b7 Fixed SS test"));
+}
+
+namespace {
+const core::StateProvider<bool> testVpnSwitch{"testVpnSwitch", [](core::Ref &) { return true; }};
+}  // namespace
+
+// The engine as the app builds it: the shared log, the server's switch, the sign-out stop.
+TEST_F(VpnAccountTest, TheEngineProviderFollowsTheSwitchAndTheSession)
+{
+    auto bridge = std::make_shared<ostrel::testing::ScriptedTunnelBridge>();
+    bridge->connections = api::Json::object();
+    auto clock = std::make_shared<ostrel::testing::FakeEngineClock>();
+    auto container = makeContainer({
+        vpnTunnelBridgeProvider.overrideWithValue(std::static_pointer_cast<VpnTunnelBridge>(bridge)),
+        vpnEngineClockProvider.overrideWithValue(std::static_pointer_cast<EngineClock>(clock)),
+        vpnLatencyProbeProvider.overrideWithValue(V2rayEngine::HealthProbe{}),
+        vpnServiceSwitchProvider.overrideWith([](core::Ref &ref) { return ref.watch(testVpnSwitch); }),
+    });
+    auto stopOnSignOut = container->listen(vpnSignOutDisconnectProvider, [](const std::monostate &) {});
+    std::vector<EngineStage> stages;
+    auto watching = container->listen(engineSnapshotProvider, [&stages](const EngineSnapshot &s) { stages.push_back(s.stage); });
+    auto engine = container->read(v2rayEngineProvider);
+
+    signIn(*container, "engine");
+    waitOrThrow(engine->connectByUri(QStringLiteral("vless://u@127.0.0.1:443#A"), QStringLiteral("A")));
+    settle();
+    ASSERT_EQ(container->read(engineSnapshotProvider).stage, EngineStage::connected);
+    EXPECT_TRUE(container->read(vpnLogProvider)->asText().contains(QStringLiteral("[desktop_vpn] connect start")));
+
+    // The server switches the VPN off: the tunnel stops and connects are refused.
+    container->set(testVpnSwitch, false);
+    settle();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
+    EXPECT_TRUE(container->read(vpnLogProvider)->asText().contains(QStringLiteral("reason=service_suspended")));
+    EXPECT_THROW(waitOrThrow(engine->connectByUri(QStringLiteral("vless://u@127.0.0.1:443#A"), {})), EngineRefusedException);
+
+    // Back on; a sign-out disconnects.
+    container->set(testVpnSwitch, true);
+    waitOrThrow(engine->connectByUri(QStringLiteral("vless://u@127.0.0.1:443#A"), QStringLiteral("A")));
+    settle();
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signOut());
+    settle();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
+    EXPECT_TRUE(container->read(vpnLogProvider)->asText().contains(QStringLiteral("reason=signed_out")));
+    EXPECT_EQ(stages.back(), EngineStage::idle);
 }
