@@ -1,0 +1,185 @@
+#include "inbox.h"
+
+#include "sender.h"
+
+#include "core/platform/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ostrel::sync {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kAtFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+QFileInfoList regularFiles(const QString &directory, QDir::Filters extra = {})
+{
+    QFileInfoList files;
+    for (const QFileInfo &entry : QDir(directory).entryInfoList(QDir::Files | QDir::NoSymLinks | extra, QDir::NoSort))
+        if (entry.isFile() && !entry.isSymLink())
+            files.append(entry);
+    return files;
+}
+
+}  // namespace
+
+QByteArray writeInboxIndex(const QList<InboxItem> &items)
+{
+    Json list = Json::array();
+    for (const InboxItem &item : items)
+        list.push_back(Json{{"name", item.name.toStdString()},
+                            {"size", item.size},
+                            {"from", item.from.toStdString()},
+                            {"at", item.at.toString(kAtFormat).toStdString()},
+                            {"location", item.location.toStdString()}});
+    return QByteArray::fromStdString(list.dump());
+}
+
+std::optional<QList<InboxItem>> readInboxIndex(const QByteArray &bytes)
+{
+    const Json list = Json::parse(bytes.toStdString(), nullptr, false);
+    if (!list.is_array())
+        return std::nullopt;
+    QList<InboxItem> items;
+    for (const Json &entry : list) {
+        if (!entry.is_object())
+            return std::nullopt;
+        const auto text = [&](const char *key) -> std::optional<QString> {
+            const auto found = entry.find(key);
+            if (found == entry.end() || !found->is_string())
+                return std::nullopt;
+            return QString::fromStdString(found->get<std::string>());
+        };
+        const auto name = text("name"), from = text("from"), at = text("at"), location = text("location");
+        const auto size = entry.find("size");
+        if (!name || !from || !at || !location || size == entry.end() || !size->is_number_integer())
+            return std::nullopt;
+        QDateTime when = QDateTime::fromString(*at, Qt::ISODateWithMs);
+        if (!when.isValid())
+            return std::nullopt;
+        items.append({*name, size->get<qint64>(), *from, when, *location});
+    }
+    return items;
+}
+
+DirectoryInboxSink::DirectoryInboxSink(QString directory) : directory_(std::move(directory)) {}
+
+QString DirectoryInboxSink::store(const QString &file, const QString &name)
+{
+    QDir().mkpath(directory_);
+    const QString target = directory_ + QStringLiteral("/") + freeName(directory_, name);
+    if (QFile::rename(file, target))
+        return target;
+    // Across file systems a rename fails: copy, then drop the source.
+    if (!QFile::copy(file, target))
+        throw std::runtime_error("cannot store a received file");
+    QFile::remove(file);
+    return target;
+}
+
+void DirectoryInboxSink::remove(const QString &path)
+{
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+}
+
+InboxMover::InboxMover(QString home, std::shared_ptr<InboxSink> sink) : home_(std::move(home)), sink_(std::move(sink))
+{
+}
+
+QString InboxMover::indexPath() const { return home_ + QStringLiteral("/inbox.json"); }
+
+std::optional<QString> InboxMover::safeName(const QString &raw)
+{
+    const qsizetype cut = std::max(raw.lastIndexOf(QChar('/')), raw.lastIndexOf(QChar('\\')));
+    QString name = raw.mid(cut + 1);
+    name.removeIf([](QChar c) { return c.unicode() <= 0x1F; });
+    name = name.trimmed();
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") || isEngineTemporary(name))
+        return std::nullopt;
+    return name;
+}
+
+void InboxMover::writeIndex(const QList<InboxItem> &items) const
+{
+    if (const auto failure = platform::writeFileAtomically(indexPath(), writeInboxIndex(items), 0600))
+        throw std::runtime_error("cannot write the inbox index: " + failure->toStdString());
+}
+
+std::optional<QList<InboxItem>> InboxMover::readIndex() const
+{
+    QFile file(indexPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return readInboxIndex(file.readAll());
+}
+
+QList<InboxItem> InboxMover::rebuild() const
+{
+    QFileInfoList files;
+    for (const QFileInfo &f : regularFiles(sink_->directory(), QDir::Hidden))
+        if (!f.fileName().startsWith(QChar('.')))
+            files.append(f);
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() < b.lastModified(); });
+    QList<InboxItem> items;
+    for (const QFileInfo &f : files)
+        items.append({f.fileName(), f.size(), QString(), f.lastModified(), f.absoluteFilePath()});
+    writeIndex(items);
+    return items;
+}
+
+QList<InboxItem> InboxMover::items()
+{
+    if (!QFileInfo::exists(indexPath()))
+        return {};
+    if (auto index = readIndex())
+        return *index;
+    return rebuild();
+}
+
+QList<InboxItem> InboxMover::collect()
+{
+    const QString root = home_ + QStringLiteral("/in");
+    QList<InboxItem> collected;
+    if (!QFileInfo(root).isDir())
+        return collected;
+    std::optional<QList<InboxItem>> index;
+    for (const QFileInfo &peer : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort)) {
+        if (peer.isSymLink())
+            continue;
+        for (const QFileInfo &file : regularFiles(peer.absoluteFilePath(), QDir::Hidden)) {
+            const auto name = safeName(file.fileName());
+            if (!name)
+                continue;
+            if (!index)
+                index = items();
+            const qint64 size = file.size();
+            const QString location = sink_->store(file.absoluteFilePath(), *name);
+            const InboxItem item{*name, size, peer.fileName(), QDateTime::currentDateTime(), location};
+            collected.append(item);
+            index->append(item);
+            writeIndex(*index);
+        }
+    }
+    return collected;
+}
+
+void InboxMover::remove(const InboxItem &item)
+{
+    sink_->remove(item.location);
+    QList<InboxItem> index = items();
+    index.removeIf([&](const InboxItem &entry) { return entry.location == item.location; });
+    writeIndex(index);
+}
+
+}  // namespace ostrel::sync

@@ -1,0 +1,150 @@
+#include "sender.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <stdexcept>
+
+namespace ostrel::sync {
+
+namespace {
+
+constexpr qint64 kStaleAfterSeconds = 7 * 24 * 3600;
+
+void requireDeviceId(const QString &deviceId)
+{
+    if (!isEngineDeviceId(deviceId))
+        throw std::invalid_argument("not an engine device id");
+}
+
+// Regular files directly in the directory, links not followed, engine files left out.
+QFileInfoList stagedFiles(const QString &directory)
+{
+    QFileInfoList files;
+    const QDir dir(directory);
+    if (!dir.exists())
+        return files;
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort))
+        if (entry.isFile() && !entry.isSymLink() && !isEngineTemporary(entry.fileName()))
+            files.append(entry);
+    return files;
+}
+
+}  // namespace
+
+bool isEngineTemporary(const QString &name)
+{
+    return name.startsWith(QStringLiteral(".syncthing.")) || name.startsWith(QStringLiteral("~syncthing~"))
+        || name == QStringLiteral(".stfolder");
+}
+
+QString freeName(const QString &directory, const QString &name)
+{
+    const QDir dir(directory);
+    if (!QFileInfo::exists(dir.filePath(name)) && !QFileInfo(dir.filePath(name)).isSymLink())
+        return name;
+    const qsizetype dot = name.lastIndexOf(QChar('.'));
+    const QString stem = dot >= 1 ? name.left(dot) : name;
+    const QString extension = dot >= 1 ? name.mid(dot) : QString();
+    for (int n = 1;; ++n) {
+        const QString candidate = stem + QStringLiteral(" (") + QString::number(n) + QStringLiteral(")") + extension;
+        if (!QFileInfo::exists(dir.filePath(candidate)) && !QFileInfo(dir.filePath(candidate)).isSymLink())
+            return candidate;
+    }
+}
+
+Sender::Sender(std::shared_ptr<const SyncthingRest> rest, QString home, QString ownId)
+    : rest_(std::move(rest)), home_(std::move(home)), ownId_(std::move(ownId))
+{
+}
+
+QCoro::Task<QStringList> Sender::send(QStringList files, QString deviceId)
+{
+    requireDeviceId(deviceId);
+    const QString directory = TransferFolders::outDir(home_, deviceId);
+    QDir().mkpath(directory);
+    QStringList names;
+    for (const QString &file : files) {
+        const QString name = freeName(directory, QFileInfo(file).fileName());
+        if (!QFile::copy(file, directory + QStringLiteral("/") + name))
+            throw std::runtime_error("cannot stage a file for sending");
+        names.append(name);
+    }
+    auto scanning = rest_->scan(TransferFolders::outId(ownId_, deviceId));
+    co_await std::move(scanning);
+    co_return names;
+}
+
+QCoro::Task<QSet<QString>> Sender::delivered(QString deviceId, QStringList staged)
+{
+    QSet<QString> done;
+    const QString folder = TransferFolders::outId(ownId_, deviceId);
+    const std::string fullId = deviceId.toStdString();
+    const std::string code = TransferFolders::fp(deviceId).toStdString();
+    for (const QString &name : staged) {
+        auto asking = rest_->file(folder, name);
+        const auto file = co_await std::move(asking);
+        if (!file)
+            continue;
+        bool has = false;
+        if (const auto availability = file->find("availability"); availability != file->end() && availability->is_array())
+            for (const auto &holder : *availability)
+                has = has || (holder.is_object() && holder.value("id", std::string()) == fullId);
+        if (const auto global = file->find("global"); !has && global != file->end() && global->is_object())
+            has = global->value("deleted", false) && global->value("modifiedBy", std::string()) == code;
+        if (has)
+            done.insert(name);
+    }
+    co_return done;
+}
+
+QCoro::Task<Sender::Staged> Sender::staged(QString deviceId)
+{
+    requireDeviceId(deviceId);
+    Staged result;
+    result.files = stagedFiles(TransferFolders::outDir(home_, deviceId));
+    QStringList names;
+    for (const QFileInfo &f : result.files)
+        names.append(f.fileName());
+    auto asking = delivered(deviceId, names);
+    result.delivered = co_await std::move(asking);
+    co_return result;
+}
+
+QCoro::Task<QList<OutgoingFile>> Sender::status(QString deviceId, bool connected)
+{
+    auto reading = staged(deviceId);
+    const Staged now = co_await std::move(reading);
+    QList<OutgoingFile> result;
+    for (const QFileInfo &f : now.files) {
+        const TransferState state = now.delivered.contains(f.fileName()) ? TransferState::done
+            : connected                                                   ? TransferState::transferring
+                                                                          : TransferState::waitingForDevice;
+        result.append({f.fileName(), f.size(), state});
+    }
+    co_return result;
+}
+
+QCoro::Task<int> Sender::cleanup(QString deviceId)
+{
+    auto reading = staged(deviceId);
+    const Staged current = co_await std::move(reading);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int removed = 0;
+    for (const QFileInfo &f : current.files) {
+        // We create every staged copy, so its status change time is the moment it was staged.
+        const bool stale = f.metadataChangeTime().secsTo(now) > kStaleAfterSeconds;
+        if ((current.delivered.contains(f.fileName()) || stale) && QFile::remove(f.absoluteFilePath()))
+            ++removed;
+    }
+    if (removed > 0) {
+        auto scanning = rest_->scan(TransferFolders::outId(ownId_, deviceId));
+        co_await std::move(scanning);
+    }
+    co_return removed;
+}
+
+}  // namespace ostrel::sync

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "syncthing_rest.h"
+#include "transfer_folders.h"
+
+#include <QFileInfoList>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ostrel::sync {
+
+// One staged outgoing file.
+struct OutgoingFile {
+    QString name;  // as staged in the outgoing directory
+    qint64 size = 0;
+    TransferState state = TransferState::waitingForDevice;
+    bool operator==(const OutgoingFile &) const = default;
+};
+
+// Names the engine uses for its own files: never staged, collected or reported.
+bool isEngineTemporary(const QString &name);
+// `name` when free in the directory, else "stem (n).ext" with the smallest free n.
+QString freeName(const QString &directory, const QString &name);
+
+// Stages picked files in a device's outgoing folder and reports them until they are delivered.
+class Sender {
+public:
+    Sender(std::shared_ptr<const SyncthingRest> rest, QString home, QString ownId);
+
+    // Copies the files (never moving or changing them) and asks for a rescan; gives the staged
+    // names. Throws std::invalid_argument for a device id of another shape, std::runtime_error
+    // when a copy fails (files copied before it stay staged).
+    QCoro::Task<QStringList> send(QStringList files, QString deviceId);
+    QCoro::Task<QList<OutgoingFile>> status(QString deviceId, bool connected);
+    // Deletes staged files that are delivered or were staged more than 7 days ago.
+    QCoro::Task<int> cleanup(QString deviceId);
+
+private:
+    struct Staged {
+        QFileInfoList files;
+        QSet<QString> delivered;
+    };
+    QCoro::Task<Staged> staged(QString deviceId);
+    QCoro::Task<QSet<QString>> delivered(QString deviceId, QStringList staged);
+
+    std::shared_ptr<const SyncthingRest> rest_;
+    QString home_;
+    QString ownId_;
+};
+
+}  // namespace ostrel::sync
