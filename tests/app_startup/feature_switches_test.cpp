@@ -131,6 +131,10 @@ TEST(AppFeatureSwitchWatcher, RefreshesAfterTheFirstFrameOnEachForegroundTickAnd
     QQuickWindow window;
     window.resize(40, 40);
     watcher.refreshAfterNextFrame(&window);
+    // The window's activation before its first frame leaves the refresh to that frame.
+    lifecycle.report(platform::AppLifecycleState::Inactive);
+    lifecycle.report(platform::AppLifecycleState::Resumed);
+    EXPECT_EQ(refreshes, 3);
     window.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes == 4; }, 10000));
     QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
@@ -138,6 +142,9 @@ TEST(AppFeatureSwitchWatcher, RefreshesAfterTheFirstFrameOnEachForegroundTickAnd
     ASSERT_TRUE(frames.wait(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshes, 4);  // once
+    lifecycle.report(platform::AppLifecycleState::Inactive);
+    lifecycle.report(platform::AppLifecycleState::Resumed);  // after it, at once again
+    EXPECT_EQ(refreshes, 5);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ AppFeatureSwitchWatcher::AppFeatureSwitchWatcher(std::function<void()> refresh, 
     : QObject(parent), m_refresh(std::move(refresh)), m_lifecycle(lifecycle)
 {
     connect(&lifecycle, &platform::AppLifecycle::stateChanged, this, [this](platform::AppLifecycleState state) {
-        if (state == platform::AppLifecycleState::Resumed)
+        // The window's first activation comes before its first frame, whose own refresh
+        // follows at once: a request then would only hold the frame up.
+        if (state == platform::AppLifecycleState::Resumed && !m_awaitingFrame)
             m_refresh();
     });
     m_timer.setInterval(kInterval);
@@ -22,7 +24,12 @@ void AppFeatureSwitchWatcher::refreshAfterNextFrame(QQuickWindow *window)
     if (!window)
         return;
     // Queued to this object's thread: frameSwapped comes from the render thread.
-    connect(window, &QQuickWindow::frameSwapped, this, [this] { m_refresh(); },
+    m_awaitingFrame = true;
+    connect(window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                m_awaitingFrame = false;
+                m_refresh();
+            },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 

@@ -14,7 +14,7 @@ namespace ostrel::entitlement {
 
 // Keeps the feature switches fresh while the app runs: once after the first frame drawn
 // after it is created, every 60 s while the app is in the foreground (or before the platform
-// has said where it is), and on every return to the foreground. Each trigger calls
+// has said where it is), and on every return to the foreground after that frame. Each trigger calls
 // `refresh` without waiting; the switches' own in-progress flag drops overlapping ones.
 class AppFeatureSwitchWatcher : public QObject {
     Q_OBJECT
@@ -33,6 +33,7 @@ private:
     std::function<void()> m_refresh;
     platform::AppLifecycle &m_lifecycle;
     QTimer m_timer;
+    bool m_awaitingFrame = false;
 };
 
 }  // namespace ostrel::entitlement
