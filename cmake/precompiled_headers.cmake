@@ -3,8 +3,11 @@
 # Called at the end of the top-level list, when every target exists. ccache caches the
 # precompiled header and the objects that use it (-fpch-preprocess, and the sloppiness that
 # the compiler launcher sets).
+# Off unless asked for (OSTREL_PCH=ON in the environment of scripts/build, or -DOSTREL_PCH=ON):
+# a debug precompiled header of these is about 190 MB, so a build tree grows by some 5 GB,
+# too much where many checkouts share a disk.
 set(OSTREL_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ sources for a target to get precompiled headers")
-option(OSTREL_PCH "Precompile the heavy third-party headers per target" ON)
+option(OSTREL_PCH "Precompile the heavy third-party headers per target" OFF)
 
 set(_ostrel_pch_std <memory> <functional> <optional> <string> <vector> <map> <chrono>)
 set(_ostrel_pch_json <nlohmann/json.hpp>)
