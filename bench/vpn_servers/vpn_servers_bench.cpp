@@ -1,6 +1,8 @@
-// chooseFastest over 100 loopback listeners, all answering or all refusing.
+// chooseFastest over 100 loopback listeners, all answering or all refusing; the blocklist
+// sync's list arithmetic on 1,000 entries.
 
 #include "async_test_support.h"
+#include "features/vpn/application/blocklist_sync.h"
 #include "features/vpn/application/fastest_server.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+using namespace ostrel;
 using namespace ostrel::vpn;
 
 namespace {
@@ -60,6 +63,32 @@ void BM_ChooseFastestAllRefuse(benchmark::State &state)
 }
 BENCHMARK(BM_ChooseFastestAllAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChooseFastestAllRefuse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1,000 account entries, 1,000 operations (half of them on present values), then the upload
+// merge against 1,000 local values.
+void BM_BlocklistApplyAndMerge(benchmark::State &state)
+{
+    QList<api::BlocklistEntry> entries;
+    for (int i = 0; i < 1000; ++i) {
+        api::BlocklistEntry entry;
+        entry.id = i;
+        entry.kind = i % 4 == 0 ? QStringLiteral("ip") : QStringLiteral("domain");
+        entry.value = i % 4 == 0 ? QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256) : QStringLiteral("site%1.test").arg(i);
+        entries.append(entry);
+    }
+    QList<BlocklistOp> ops;
+    QSet<QString> local;
+    for (int i = 0; i < 1000; ++i) {
+        ops.append({i % 3 != 0, QStringLiteral("site%1.test").arg(i * 2)});
+        local.insert(QStringLiteral("local%1.test").arg(i));
+    }
+    for (auto _ : state) {
+        QList<api::BlocklistEntry> applied = applyOps(entries, ops);
+        QList<api::BlocklistEntry> merged = mergeForUpload(applied, local);
+        benchmark::DoNotOptimize(merged);
+    }
+}
+BENCHMARK(BM_BlocklistApplyAndMerge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

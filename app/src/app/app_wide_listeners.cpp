@@ -5,6 +5,7 @@
 #include "features/auth/application/magic_link_providers.h"
 #include "features/offline/application/offline_since.h"
 #include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
+#include "features/vpn/application/blocklist_sync.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 
 #include <memory>
@@ -32,6 +33,7 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     kept.push_back(container.listen(auth::forcedSignOutStartupLogProvider, nothing));
     kept.push_back(container.listen(offlineSnapshotSignOutProvider, nothing));
     kept.push_back(container.listen(vpn::vpnSignOutDisconnectProvider, nothing));
+    kept.push_back(container.listen(vpn::blocklistSyncProvider, [](const vpn::BlocklistSyncState &) {}));
     return kept;
 }
 

@@ -392,7 +392,8 @@ QCoro::Task<std::optional<AutoPickResult>> VpnNodeLatencyNotifier::measure(bool 
     std::shared_ptr<Flight> flight = flight_;
     if (forConnect && flight->run.inFlight()) {
         auto joining = flight->run.run([] { return QCoro::Task<std::optional<AutoPickResult>>(); });
-        core::detail::Outcome<std::optional<AutoPickResult>> joined = co_await core::detail::captureOutcome(std::move(joining));
+        auto capturing = core::detail::captureOutcome(std::move(joining));
+        core::detail::Outcome<std::optional<AutoPickResult>> joined = co_await std::move(capturing);
         if (!joined.error && *joined.value)
             co_return *joined.value;
     }

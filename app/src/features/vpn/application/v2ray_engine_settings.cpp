@@ -272,7 +272,8 @@ QCoro::Task<> V2rayEngine::blockDomain(QString destination)
         throw BlocklistFull();
     QSet<QString> next = blockedDomains_;
     next.insert(*normalized);
-    co_await replaceBlockedDomains(std::move(next));
+    QCoro::Task<> replacing = replaceBlockedDomains(std::move(next));
+    co_await std::move(replacing);
 }
 
 QCoro::Task<> V2rayEngine::allowDomain(QString destination)
@@ -286,7 +287,8 @@ QCoro::Task<> V2rayEngine::allowDomain(QString destination)
         co_return;
     QSet<QString> next = blockedDomains_;
     next.remove(*normalized);
-    co_await replaceBlockedDomains(std::move(next));
+    QCoro::Task<> replacing = replaceBlockedDomains(std::move(next));
+    co_await std::move(replacing);
 }
 
 QCoro::Task<> V2rayEngine::replaceBlockedDomainsFromSync(QSet<QString> destinations)
@@ -303,7 +305,8 @@ QCoro::Task<> V2rayEngine::replaceBlockedDomainsFromSync(QSet<QString> destinati
         co_return;
     bool reloaded = true;
     try {
-        co_await replaceBlockedDomains(next);
+        QCoro::Task<> replacing = replaceBlockedDomains(next);
+        co_await std::move(replacing);
     } catch (...) {
         reloaded = false;
         qDebug().noquote() << QStringLiteral("[v2ray] synced blocklist live reload failed: ")
