@@ -1,0 +1,196 @@
+#include "inbox.h"
+#include "sender.h"
+#include "sync_test_support.h"
+#include "transfer_folders.h"
+
+#include "platform_http_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ostrel::sync {
+namespace {
+
+using testing::RecordedEngine;
+using testing::waitOrThrow;
+
+const QString kOwn = QStringLiteral("OWNOWNO-AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG");
+const QString kPeer = QStringLiteral("PEERPEE-AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+TEST(TransferNamesTest, FreeNamesSafeNamesAndDeviceIds)
+{
+    QTemporaryDir dir;
+    for (const char *taken : {"report.pdf", ".profile", "archive.tar.gz", "plain", "report (1).pdf"})
+        writeFile(dir.filePath(QString::fromLatin1(taken)), "x");
+    const std::pair<const char *, const char *> free[] = {
+        {"new.txt", "new.txt"},
+        {"report.pdf", "report (2).pdf"},  // (1) is taken too
+        {".profile", ".profile (1)"},      // a leading dot is no extension
+        {"archive.tar.gz", "archive.tar (1).gz"},
+        {"plain", "plain (1)"},
+    };
+    for (const auto &[name, expected] : free)
+        EXPECT_EQ(freeName(dir.path(), QString::fromLatin1(name)).toStdString(), expected) << name;
+
+    const std::pair<QString, std::optional<QString>> safe[] = {
+        {QStringLiteral("dir/sub\\photo.jpg"), QStringLiteral("photo.jpg")},
+        {QStringLiteral("../.."), std::nullopt},
+        {QStringLiteral(" \t\x01\x1f "), std::nullopt},
+        {QStringLiteral("  a\x07name.txt "), QStringLiteral("aname.txt")},
+        {QStringLiteral(".stfolder"), std::nullopt},
+        {QStringLiteral(".syncthing.a.txt.tmp"), std::nullopt},
+        {QStringLiteral("~syncthing~a.txt.tmp"), std::nullopt},
+        {QStringLiteral(".hidden"), QStringLiteral(".hidden")},
+    };
+    for (const auto &[raw, expected] : safe)
+        EXPECT_EQ(InboxMover::safeName(raw), expected) << raw.toStdString();
+
+    EXPECT_TRUE(isEngineDeviceId(kPeer));
+    for (const char *bad : {"", "peerpee-AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG",
+                            "PEERPEE-AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGG1", "../../etc",
+                            "PEERPEE-AAAAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF"})
+        EXPECT_FALSE(isEngineDeviceId(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(TransferFolders::outId(kOwn, kPeer).toStdString(), "bt-OWNOWNO-PEERPEE");
+    EXPECT_EQ(TransferFolders::inId(kOwn, kPeer).toStdString(), "bt-PEERPEE-OWNOWNO");
+}
+
+class SenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GT(engine.port, 0); }
+    QString out() const { return home.path() + QStringLiteral("/out/PEERPEE"); }
+    QString file(const char *name) const
+    {
+        return QStringLiteral("/rest/db/file?folder=bt-OWNOWNO-PEERPEE&file=") + QString::fromLatin1(name);
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir picked;
+    RecordedEngine engine;
+    std::shared_ptr<const SyncthingRest> rest = std::make_shared<SyncthingRest>(
+        EngineHandle{engine.port, QStringLiteral("K"), kOwn}, std::make_shared<api::PlatformHttpClient>());
+    Sender sender{rest, home.path(), kOwn};
+};
+
+TEST_F(SenderTest, StagesCopiesUnderFreeNamesAndAsksForOneScan)
+{
+    writeFile(picked.filePath(QStringLiteral("a/same.txt")), "first");
+    writeFile(picked.filePath(QStringLiteral("b/same.txt")), "second!");
+    engine.answer("POST /rest/db/scan?folder=bt-OWNOWNO-PEERPEE", 200, "");
+    const QStringList names = waitOrThrow(
+        sender.send({picked.filePath(QStringLiteral("a/same.txt")), picked.filePath(QStringLiteral("b/same.txt"))}, kPeer));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("same.txt"), QStringLiteral("same (1).txt")}));
+    EXPECT_TRUE(QFile::exists(picked.filePath(QStringLiteral("a/same.txt"))));  // never moved
+    EXPECT_EQ(QFileInfo(out() + QStringLiteral("/same (1).txt")).size(), 7);
+    ASSERT_EQ(engine.seen.size(), 1u);
+
+    // A device id of another shape never becomes a path.
+    EXPECT_THROW(waitOrThrow(sender.send({picked.filePath(QStringLiteral("a/same.txt"))}, QStringLiteral("../x"))),
+                 std::invalid_argument);
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/out/x")));
+}
+
+TEST_F(SenderTest, StatusReadsDeliveryAndCleanupRemovesDeliveredFiles)
+{
+    writeFile(out() + QStringLiteral("/held.txt"), "12345");
+    writeFile(out() + QStringLiteral("/moved.txt"), "1");
+    writeFile(out() + QStringLiteral("/new.txt"), "1");
+    writeFile(out() + QStringLiteral("/.syncthing.part.tmp"), "1");
+    engine.answer("GET " + file("held.txt"), 200, QByteArray(R"({"availability":[{"id":")") + kPeer.toLatin1() + R"("}]})");
+    engine.answer("GET " + file("moved.txt"), 200, R"({"global":{"deleted":true,"modifiedBy":"PEERPEE"}})");
+    // new.txt: 404, not indexed yet.
+    engine.answer("POST /rest/db/scan?folder=bt-OWNOWNO-PEERPEE", 200, "");
+
+    auto offline = waitOrThrow(sender.status(kPeer, false));
+    std::sort(offline.begin(), offline.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
+    EXPECT_EQ(offline, (QList<OutgoingFile>{{QStringLiteral("held.txt"), 5, TransferState::done},
+                                            {QStringLiteral("moved.txt"), 1, TransferState::done},
+                                            {QStringLiteral("new.txt"), 1, TransferState::waitingForDevice}}));
+    const auto online = waitOrThrow(sender.status(kPeer, true));
+    EXPECT_EQ(std::count_if(online.begin(), online.end(),
+                            [](const auto &f) { return f.state == TransferState::transferring; }),
+              1);
+
+    EXPECT_EQ(waitOrThrow(sender.cleanup(kPeer)), 2);
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".syncthing.part.tmp"), QStringLiteral("new.txt")}));
+    EXPECT_EQ(engine.seen.back().pathAndQuery.toStdString(), "/rest/db/scan?folder=bt-OWNOWNO-PEERPEE");
+
+    // An engine failure other than 404 reaches the caller.
+    engine.answer("GET " + file("new.txt"), 500, "boom");
+    EXPECT_THROW(waitOrThrow(sender.status(kPeer, true)), SyncthingRestException);
+}
+
+class InboxTest : public ::testing::Test {
+protected:
+    QString in(const char *name) const { return home.path() + QStringLiteral("/in/PEERPEE/") + QString::fromLatin1(name); }
+    QString index() const { return home.path() + QStringLiteral("/inbox.json"); }
+
+    QTemporaryDir home;
+    QTemporaryDir downloads;
+    std::shared_ptr<DirectoryInboxSink> sink = std::make_shared<DirectoryInboxSink>(downloads.path() + "/Ostrel");
+    InboxMover mover{home.path(), sink};
+};
+
+TEST_F(InboxTest, CollectsFinishedFilesUnderFreeNamesAndKeepsTheIndex)
+{
+    EXPECT_TRUE(mover.collect().isEmpty());  // no incoming root yet
+    writeFile(in("photo.jpg"), "jpeg");
+    writeFile(in(".syncthing.big.iso.tmp"), "partial");
+    writeFile(in(" \x01 "), "control only");
+    writeFile(sink->directory() + QStringLiteral("/photo.jpg"), "older");
+
+    const auto collected = mover.collect();
+    ASSERT_EQ(collected.size(), 1);
+    EXPECT_EQ(collected[0].name.toStdString(), "photo.jpg");
+    EXPECT_EQ(collected[0].from.toStdString(), "PEERPEE");
+    EXPECT_EQ(collected[0].size, 4);
+    EXPECT_EQ(collected[0].location, sink->directory() + QStringLiteral("/photo (1).jpg"));
+    EXPECT_FALSE(QFile::exists(in("photo.jpg")));
+    EXPECT_TRUE(QFile::exists(in(".syncthing.big.iso.tmp")));
+    EXPECT_TRUE(QFile::exists(in(" \x01 ")));
+    EXPECT_FALSE(QFile::exists(index() + QStringLiteral(".tmp")));
+
+    const auto items = mover.items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].location, collected[0].location);
+    EXPECT_EQ(items[0].at.toMSecsSinceEpoch(), collected[0].at.toMSecsSinceEpoch());
+
+    mover.remove(items[0]);
+    EXPECT_FALSE(QFile::exists(collected[0].location));
+    EXPECT_TRUE(mover.items().isEmpty());
+    mover.remove(items[0]);  // already gone: still fine
+}
+
+TEST_F(InboxTest, ADamagedIndexIsRebuiltFromTheSinkDirectory)
+{
+    writeFile(sink->directory() + QStringLiteral("/kept.txt"), "abc");
+    writeFile(sink->directory() + QStringLiteral("/.hidden"), "x");
+    for (const QByteArray &bad : {QByteArray("not json"), QByteArray(R"([{"name":"a","size":"3","from":"","at":"2026-01-01T10:00:00.000","location":"/x"}])"),
+                                 QByteArray(R"({"name":"a"})")}) {
+        writeFile(index(), bad);
+        const auto items = mover.items();
+        ASSERT_EQ(items.size(), 1) << bad.toStdString();
+        EXPECT_EQ(items[0].name.toStdString(), "kept.txt");
+        EXPECT_TRUE(items[0].from.isEmpty());
+        EXPECT_TRUE(readInboxIndex([&] {
+                        QFile f(index());
+                        f.open(QIODevice::ReadOnly);
+                        return f.readAll();
+                    }())
+                        .has_value());
+    }
+}
+
+}  // namespace
+}  // namespace ostrel::sync
