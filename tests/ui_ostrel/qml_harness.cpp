@@ -180,3 +180,16 @@ int differingPixels(const QImage &a, const QImage &b, int tolerance)
     }
     return differing;
 }
+
+QQuickItem *findNamedItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findNamedItem(child, name))
+            return found;
+    }
+    return nullptr;
+}

@@ -49,5 +49,9 @@ private:
     std::unique_ptr<QObject> m_root;
 };
 
+// The item of that object name at or under `root`, through the visual tree (which holds the
+// delegates of repeaters too); null when there is none.
+QQuickItem *findNamedItem(QQuickItem *root, const QString &name);
+
 // Compares two images channel by channel: how many pixels differ by more than `tolerance`.
 int differingPixels(const QImage &a, const QImage &b, int tolerance);

@@ -18,18 +18,7 @@ using namespace ostrel::ui;
 
 namespace {
 
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
+QQuickItem *findNamed(QQuickItem *root, const QString &name) { return findNamedItem(root, name); }
 
 QQuickItem *findWithLabel(QQuickItem *root, const QString &label)
 {

@@ -18,6 +18,7 @@
 #include "features/billing/application/billing_providers.h"
 #include "features/entitlement/application/app_feature_switches_provider.h"
 #include "features/esim/data/esim_offline.h"
+#include "features/esim/presentation/esim_qml_types.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
@@ -153,6 +154,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     m_onboardingScreens = std::make_unique<onboarding::OnboardingScreens>(*m_container, navigation);
     auth::registerAuthQmlTypes(m_authScreens.get());
     onboarding::registerOnboardingQmlTypes(m_onboardingScreens.get());
+    esim::registerEsimQmlTypes();
     m_vaultScreens = std::make_unique<vault::VaultScreens>(
         *m_container, vault::VaultNavigation{
                           .push = [&router](const QString &location) { router.push(location); },
