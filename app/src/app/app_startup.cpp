@@ -7,6 +7,7 @@
 #include "features/auth/application/magic_link_session.h"
 #include "l10n/country_names.h"
 #include "l10n/locale_settings.h"
+#include "features/drive/application/syncthing_license.h"
 #include "ui/ostrel/primitives/ostrel_licenses.h"
 
 #include <QDebug>
@@ -53,7 +54,7 @@ StartupSteps StartupSteps::forApp()
 {
     StartupSteps steps;
     steps.registerLicences = [] {
-        // The synchronisation engine's notice joins when the drive area registers it.
+        drive::registerSyncthingLicense();
         ui::registerFlagFontLicense();
     };
     // A desktop window has no screen orientation to ask for.
