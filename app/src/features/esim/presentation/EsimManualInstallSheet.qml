@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import Ostrel.Ui
 import Ostrel.Esim
 
@@ -19,6 +20,23 @@ Rectangle {
     implicitHeight: column.implicitHeight + 40
     color: tokens.surface
     radius: 16
+
+    // This build's share sheet: a save dialog for the picture the share model wrote.
+    FileDialog {
+        id: saveDialog
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["PNG (*.png)"]
+        onAccepted: EsimSaveDialog.chosen(selectedFile)
+        onRejected: EsimSaveDialog.cancelled()
+    }
+
+    Connections {
+        target: EsimSaveDialog
+        function onChooseRequested(suggestedName) {
+            saveDialog.currentFile = "file:///" + suggestedName
+            saveDialog.open()
+        }
+    }
 
     Column {
         id: column

@@ -1,6 +1,7 @@
 #include "features/esim/presentation/esim_qml_types.h"
 
 #include "features/auth/presentation/qr_code_item.h"
+#include "features/esim/application/esim_qr_actions.h"
 #include "features/esim/presentation/esim_install_models.h"
 #include "features/esim/presentation/esim_manage_models.h"
 #include "features/esim/presentation/esim_order_model.h"
@@ -21,6 +22,7 @@ void registerEsimQmlTypes()
         qmlRegisterType<EsimDashedBoxItem>(uri, 1, 0, "EsimDashedBox");
         qmlRegisterType<EsimSparklineItem>(uri, 1, 0, "EsimSparkline");
         qmlRegisterType<auth::QrCodeItem>(uri, 1, 0, "QrCode");
+        qmlRegisterSingletonInstance(uri, 1, 0, "EsimSaveDialog", &EsimSaveDialogBridge::instance());
         qmlRegisterUncreatableType<EsimManualSheetModel>(uri, 1, 0, "EsimManualSheetModel", made);
         qmlRegisterUncreatableType<EsimGuideModel>(uri, 1, 0, "EsimGuideModel", made);
         qmlRegisterUncreatableType<EsimInstallModel>(uri, 1, 0, "EsimInstallModel", made);
