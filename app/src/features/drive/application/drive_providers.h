@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -36,5 +40,30 @@ std::optional<DriveUploadProblem> precheckDriveUpload(const QStringList &existin
 
 // The server's rejection as an upload problem, or none when it is another error.
 std::optional<DriveUploadProblem> classifyDriveUploadError(const api::OstrelApiException &error);
+
+// The ways a download ends without bytes.
+enum class DriveDownloadFailure { syncing, transferFailed, nodeOffline, cancelled };
+QString toString(DriveDownloadFailure failure);  // "DriveDownloadFailure.<name>"
+
+class DriveDownloadException : public std::runtime_error {
+public:
+    explicit DriveDownloadException(DriveDownloadFailure failure);
+    DriveDownloadFailure failure;
+};
+
+// What the download loop asks of the world: a ticket for the file, the bytes at an address,
+// and a wait. The providers fill them from the drive client inside the session's refresh.
+struct DriveDownloadSteps {
+    std::function<QCoro::Task<api::DownloadTicket>(qint64 fileId)> ticket;
+    std::function<QCoro::Task<QByteArray>(QString address)> fetch;
+    std::function<QCoro::Task<void>(std::chrono::seconds)> delay;
+};
+
+// Waits until the user's storage node has the file: at most 30 attempts, each waiting what
+// the server asks (10 s by default); more than 120 s of reported waiting gives nodeOffline at
+// once. A denied fetch asks for one fresh ticket.
+QCoro::Task<QByteArray> downloadDriveFileWith(DriveDownloadSteps steps, qint64 fileId,
+                                              std::function<bool()> keepGoing = {},
+                                              std::function<void(qint64 seconds)> onWaiting = {});
 
 }  // namespace ostrel::drive

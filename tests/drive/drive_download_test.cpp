@@ -1,0 +1,127 @@
+#include "async_test_support.h"
+#include "features/drive/application/drive_providers.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <variant>
+
+namespace ostrel::drive {
+namespace {
+
+using ostrel::testing::waitOrThrow;
+
+api::DownloadTicket ticket(const char *state, std::optional<qint64> waiting = {}, std::optional<qint64> retryAfter = {})
+{
+    api::DownloadTicket t;
+    t.state = QString::fromLatin1(state);
+    t.downloadUrl = QStringLiteral("http://node.example/f");
+    t.waitingSeconds = waiting;
+    t.retryAfter = retryAfter;
+    return t;
+}
+
+api::OstrelApiException fetchError(const char *code, api::Json body = api::Json::object())
+{
+    api::Problem problem;
+    problem.code = QString::fromLatin1(code);
+    problem.status = 409;
+    problem.raw = std::move(body);
+    return api::OstrelApiException(problem);
+}
+
+// A scripted server: tickets in order (the last repeats) and fetch outcomes in order.
+struct Script {
+    std::deque<api::DownloadTicket> tickets;
+    std::deque<std::variant<QByteArray, api::OstrelApiException>> fetches;
+    int ticketsAsked = 0;
+    std::vector<qint64> delays;
+    std::vector<qint64> reported;
+
+    DriveDownloadSteps steps()
+    {
+        return {[this](qint64) -> QCoro::Task<api::DownloadTicket> {
+                    ++ticketsAsked;
+                    api::DownloadTicket next = tickets.front();
+                    if (tickets.size() > 1)
+                        tickets.pop_front();
+                    co_return next;
+                },
+                [this](QString) -> QCoro::Task<QByteArray> {
+                    auto next = fetches.front();
+                    fetches.pop_front();
+                    if (auto *error = std::get_if<api::OstrelApiException>(&next))
+                        throw *error;
+                    co_return std::get<QByteArray>(next);
+                },
+                [this](std::chrono::seconds wait) -> QCoro::Task<void> {
+                    delays.push_back(wait.count());
+                    co_return;
+                }};
+    }
+
+    QByteArray run(std::function<bool()> keepGoing = {})
+    {
+        return waitOrThrow(downloadDriveFileWith(steps(), 7, std::move(keepGoing),
+                                                 [this](qint64 s) { reported.push_back(s); }));
+    }
+};
+
+DriveDownloadFailure failureOf(Script &script, std::function<bool()> keepGoing = {})
+{
+    try {
+        script.run(std::move(keepGoing));
+    } catch (const DriveDownloadException &e) {
+        return e.failure;
+    }
+    ADD_FAILURE() << "no download failure";
+    return DriveDownloadFailure::cancelled;
+}
+
+TEST(DriveDownloadTest, WaitsForTheNodeAndGivesUpAsNodeOffline)
+{
+    Script endless{{ticket("requested", 0)}};
+    EXPECT_EQ(failureOf(endless), DriveDownloadFailure::nodeOffline);
+    EXPECT_EQ(endless.ticketsAsked, 30);
+    EXPECT_EQ(endless.delays, std::vector<qint64>(30, 10));
+
+    Script tooLong{{ticket("on_node", 121, 5)}};
+    EXPECT_EQ(failureOf(tooLong), DriveDownloadFailure::nodeOffline);
+    EXPECT_EQ(tooLong.ticketsAsked, 1);
+    EXPECT_TRUE(tooLong.reported.empty());
+
+    Script justInTime{{ticket("requested", 120, 4), ticket("ready")}, {QByteArray("bytes")}};
+    EXPECT_EQ(justInTime.run(), "bytes");
+    EXPECT_EQ(justInTime.reported, std::vector<qint64>{120});
+    EXPECT_EQ(justInTime.delays, std::vector<qint64>{4});
+}
+
+TEST(DriveDownloadTest, FetchConflictsWaitAndOneDenialAsksForAFreshTicket)
+{
+    Script conflict{{ticket("ready")},
+                    {fetchError("resource.conflict", {{"retry_after", 3}, {"waiting_seconds", 12}}), QByteArray("ok")}};
+    EXPECT_EQ(conflict.run(), "ok");
+    EXPECT_EQ(conflict.reported, std::vector<qint64>{12});
+    EXPECT_EQ(conflict.delays, std::vector<qint64>{3});
+
+    Script denied{{ticket("ready")}, {fetchError("access.denied"), fetchError("access.denied")}};
+    EXPECT_THROW(denied.run(), api::OstrelApiException);
+    EXPECT_EQ(denied.ticketsAsked, 2);
+    EXPECT_TRUE(denied.delays.empty());
+}
+
+TEST(DriveDownloadTest, StatesThatEndTheDownload)
+{
+    Script uploading{{ticket("uploading")}};
+    EXPECT_EQ(failureOf(uploading), DriveDownloadFailure::syncing);
+    Script failed{{ticket("failed")}};
+    EXPECT_EQ(failureOf(failed), DriveDownloadFailure::transferFailed);
+    Script cancelled{{ticket("ready")}};
+    EXPECT_EQ(failureOf(cancelled, [] { return false; }), DriveDownloadFailure::cancelled);
+    EXPECT_EQ(cancelled.ticketsAsked, 0);
+    EXPECT_STREQ(DriveDownloadException(DriveDownloadFailure::nodeOffline).what(),
+                 "DriveDownloadException(DriveDownloadFailure.nodeOffline)");
+}
+
+}  // namespace
+}  // namespace ostrel::drive
