@@ -37,10 +37,11 @@ Roster seedRoster(const User &)
 {
     Roster roster;
     roster.relayToken = randomToken();
+    // Ids the engine generated, so that their check digits pass when a real engine is told them.
     roster.devices.push_back({"p2p_1", "hw-demo-office", "Office PC", "windows",
-                              "MFZWI3D-BONSGYC-YLTMRWG-C43ENR5-QXGZDMM-FZWI3DB-ONSGYCY-LTMRWGC", isoFromNow(-300)});
+                              "I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB", isoFromNow(-300)});
     roster.devices.push_back({"p2p_2", "hw-demo-laptop", "MacBook Air", "macos",
-                              "ONSGYCY-LTMRWGC-43ENR5Q-XGZDMMF-ZWI3DBO-NSGYCYL-TMRWGC4-3ENR5QX", isoFromNow(-7200)});
+                              "YUZQFKE-3MI45GY-M3M2QUI-RHPLERP-CIWVE3W-CZZQT5Y-RN7MLUV-7AGJLQ3", isoFromNow(-7200)});
     roster.nextSid = 3;
     return roster;
 }
