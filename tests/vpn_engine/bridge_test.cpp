@@ -171,8 +171,14 @@ TEST_F(StagedBridgeTest, AFailedConnectLeavesNoConfigurationAndStartUpClearsStal
     EXPECT_TRUE(QDir(temp.path()).entryList({QStringLiteral("ostrel-mihomo-*")}, QDir::Dirs).isEmpty());
     EXPECT_THROW(waitOrThrow(bridge->connect(QStringLiteral("trojan://x@h"), {}, {})), FormatError);
 
+    // Start-up removes what former runs left, but not a directory a running session owns.
+    service->behaveNormally();
+    auto feed = waitOrThrow(bridge->connect(QStringLiteral("vless://u@127.0.0.1:443"), {}, {}));
+    const QString live = QFileInfo(*bridge->configurationDirectory()).fileName();
     QDir(temp.path()).mkpath(QStringLiteral("ostrel-mihomo-old/inner"));
     QDir(temp.path()).mkpath(QStringLiteral("keep-me"));
     removeStaleTunnelDirectories();
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("keep-me"), live}));
+    waitOrThrow(bridge->disconnect());
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("keep-me")});
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kDirectoryPrefix = QStringLiteral("ostrel-mihomo-");
+const QString kOwnerLock = QStringLiteral(".owner.lock");
 
 Json textOrNull(const std::optional<QString> &value)
 {
@@ -99,8 +101,15 @@ void removeStaleTunnelDirectories()
 {
     QDir temp(QDir::tempPath());
     const QStringList stale = temp.entryList({kDirectoryPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString &name : stale)
-        QDir(temp.filePath(name)).removeRecursively();
+    for (const QString &name : stale) {
+        QDir dir(temp.filePath(name));
+        QLockFile owner(dir.filePath(kOwnerLock));
+        owner.setStaleLockTime(0);  // stale only when its process is gone
+        if (QFileInfo::exists(dir.filePath(kOwnerLock)) && !owner.tryLock(0))
+            continue;
+        owner.unlock();
+        dir.removeRecursively();
+    }
 }
 
 std::shared_ptr<DesktopVpnBridge> DesktopVpnBridge::create(Options options)
@@ -254,6 +263,7 @@ QString DesktopVpnBridge::configText(const QStringList &blockedDestinations) con
 void DesktopVpnBridge::removeDirectory()
 {
     configPath_.reset();
+    directoryLock_.reset();
     if (const auto directory = std::exchange(directory_, std::nullopt)) {
         QDir dir(*directory);
         if (dir.exists())
@@ -280,6 +290,9 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
     staging.setAutoRemove(false);
     QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     directory_ = staging.path();
+    directoryLock_ = std::make_unique<QLockFile>(staging.filePath(kOwnerLock));
+    directoryLock_->setStaleLockTime(0);
+    directoryLock_->tryLock(0);
     configPath_ = staging.filePath(QStringLiteral("config.yaml"));
     try {
         writePrivateFile(*configPath_, text);
@@ -318,6 +331,7 @@ QCoro::Task<> DesktopVpnBridge::disconnect()
     auto self = shared_from_this();
     auto session = std::exchange(session_, nullptr);
     const auto directory = std::exchange(directory_, std::nullopt);
+    auto lock = std::move(directoryLock_);
     configPath_.reset();
     std::exception_ptr failure;
     if (session) {
@@ -327,6 +341,7 @@ QCoro::Task<> DesktopVpnBridge::disconnect()
             failure = std::current_exception();
         }
     }
+    lock.reset();
     if (directory) {
         QDir dir(*directory);
         if (dir.exists())

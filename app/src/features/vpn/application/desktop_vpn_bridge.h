@@ -4,6 +4,7 @@
 #include "ostrel_vpn_desktop.h"
 #include "vpn_uri.h"
 
+#include <QLockFile>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,7 @@ private:
     LogWriter log_;
     std::shared_ptr<OstrelVpnDesktop> session_;
     std::optional<QString> directory_;
+    std::unique_ptr<QLockFile> directoryLock_;  // tells a start-up cleanup the directory is in use
     std::optional<QString> configPath_;
     std::optional<Json> outbound_;
     std::optional<QString> serverHost_;
@@ -75,7 +77,8 @@ private:
 // earlier one.
 QMap<QString, QString> parseWireGuardConf(const QString &text);
 
-// Deletes the "ostrel-mihomo-*" directories a former run left in the temporary directory.
+// Deletes the "ostrel-mihomo-*" directories a former run left in the temporary directory;
+// one whose owner lock a running process holds stays.
 void removeStaleTunnelDirectories();
 
 }  // namespace ostrel::vpn
