@@ -1,4 +1,5 @@
 #include "inbox.h"
+#include "inbox_index.h"
 #include "sender.h"
 #include "sync_test_support.h"
 #include "transfer_folders.h"

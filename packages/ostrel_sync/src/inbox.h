@@ -69,8 +69,4 @@ private:
     std::shared_ptr<InboxSink> sink_;
 };
 
-// The index's text form and back; readInboxIndex gives none for anything but the exact shape.
-QByteArray writeInboxIndex(const QList<InboxItem> &items);
-std::optional<QList<InboxItem>> readInboxIndex(const QByteArray &bytes);
-
 }  // namespace ostrel::sync
