@@ -14,6 +14,8 @@ namespace {
 class EsimViewsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { registerEsimQmlTypes(); }
+    // Frees the shared engine while the application still exists (clean under LeakSanitizer).
+    static void TearDownTestSuite() { QmlHarness::shutdownEngine(); }
 
     static void saveShot(QmlHarness &harness, const QString &name)
     {
