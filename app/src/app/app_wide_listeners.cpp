@@ -7,6 +7,7 @@
 #include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
 #include "features/vpn/application/blocklist_sync.h"
 #include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vpn/application/vpn_usage_reporter.h"
 
 #include <memory>
 
@@ -34,6 +35,7 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     kept.push_back(container.listen(offlineSnapshotSignOutProvider, nothing));
     kept.push_back(container.listen(vpn::vpnSignOutDisconnectProvider, nothing));
     kept.push_back(container.listen(vpn::blocklistSyncProvider, [](const vpn::BlocklistSyncState &) {}));
+    kept.push_back(container.listen(vpn::vpnUsageReporterProvider, [](const std::shared_ptr<vpn::VpnUsageReporter> &) {}));
     return kept;
 }
 
