@@ -3,6 +3,7 @@
 #include "api/offline_snapshot_providers.h"
 #include "features/auth/application/forced_sign_out.h"
 #include "features/auth/application/magic_link_providers.h"
+#include "features/call/application/call_voice.h"
 #include "features/offline/application/offline_since.h"
 #include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
 #include "features/vpn/application/blocklist_sync.h"
@@ -36,6 +37,11 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     kept.push_back(container.listen(vpn::vpnSignOutDisconnectProvider, nothing));
     kept.push_back(container.listen(vpn::blocklistSyncProvider, [](const vpn::BlocklistSyncState &) {}));
     kept.push_back(container.listen(vpn::vpnUsageReporterProvider, [](const std::shared_ptr<vpn::VpnUsageReporter> &) {}));
+    // The phone line: its sign-out clean-up, the voice registration's resume and the in-call
+    // page that opens for an incoming call.
+    kept.push_back(container.listen(call::callSignOutProvider, nothing));
+    kept.push_back(container.listen(call::callVoiceStartupProvider, nothing));
+    kept.push_back(container.listen(call::callAutoOpenProvider, nothing));
     return kept;
 }
 

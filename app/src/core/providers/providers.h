@@ -78,6 +78,9 @@ public:
     // its error thrown.
     template <typename N>
     auto future(const BasicProvider<N> &provider) const;
+    // The same wait without watching: for work that refreshes a provider and waits for it.
+    template <typename N>
+    auto settled(const BasicProvider<N> &provider) const;
     // The listener takes (next) or (previous, next); previous is none on the first call.
     template <typename N, typename F>
     void listen(const BasicProvider<N> &provider, F &&listener, ListenOptions options = {}) const;
@@ -939,6 +942,13 @@ auto Ref::future(const BasicProvider<N> &provider) const
     auto &self = element();
     detail::readValue(self.graph, provider, &self);
     return detail::awaitValue(self.graph.weak_from_this(), provider);
+}
+
+template <typename N>
+auto Ref::settled(const BasicProvider<N> &provider) const
+{
+    static_assert(IsAsyncValue<typename N::State>::value, "settled() needs a provider of an AsyncValue");
+    return detail::awaitValue(element().graph.weak_from_this(), provider);
 }
 
 template <typename N, typename F>

@@ -46,7 +46,7 @@ public:
 QList<AreaMatch> filterAreaMatches(const QList<AreaMatch> &rows, const QString &query);
 
 // Every read answers at once with empty values: signed out, or the switch "call" off.
-class NotConnectedCallRepository final : public CallRepository {
+class NotConnectedCallRepository : public CallRepository {
 public:
     QCoro::Task<CallStatus> status() override;
     QCoro::Task<CallWallet> wallet() override;

@@ -1,0 +1,151 @@
+#include "features/call/application/call_dialling.h"
+
+#include "features/call/application/call_providers.h"
+
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+
+namespace ostrel::call {
+
+namespace {
+
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+QString cleaned(const QString &dialled)
+{
+    QString out;
+    out.reserve(dialled.size());
+    for (const QChar c : dialled) {
+        if (c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+            c == QLatin1Char('.'))
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The number when it starts with "+" and its length is valid for its country.
+std::optional<PhoneNumber> parsed(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();
+    PhoneNumber number;
+    if (util.Parse(trimmed.toStdString(), "ZZ", &number) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return std::nullopt;
+    if (util.IsPossibleNumberWithReason(number) != PhoneNumberUtil::IS_POSSIBLE)
+        return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+bool isInternationalDial(const QString &dialled)
+{
+    const QString text = cleaned(dialled);
+    QString rest;
+    if (text.startsWith(QLatin1Char('+')))
+        rest = text.mid(1);
+    else if (text.startsWith(QLatin1String("00")))
+        rest = text.mid(2);
+    else
+        return false;
+    return allDigits(rest) && !rest.startsWith(QLatin1Char('1'));
+}
+
+QString dialE164(const QString &dialled)
+{
+    const QString text = cleaned(dialled);
+    if (text.startsWith(QLatin1String("00")))
+        return QLatin1Char('+') + text.mid(2);
+    return text;
+}
+
+int dialDigits(const QString &dialled)
+{
+    int count = 0;
+    for (const QChar c : dialled)
+        count += c >= QLatin1Char('0') && c <= QLatin1Char('9') ? 1 : 0;
+    return count;
+}
+
+QString formatCallNumber(const QString &number)
+{
+    const std::optional<PhoneNumber> phone = parsed(number);
+    if (!phone)
+        return number;
+    // "+", the calling code, a blank and the national significant number grouped as its
+    // country writes it, without the trunk prefix.
+    std::string formatted;
+    PhoneNumberUtil::GetInstance()->Format(*phone, PhoneNumberUtil::INTERNATIONAL, &formatted);
+    return QString::fromStdString(formatted);
+}
+
+std::optional<QString> formatCallNumberOrNull(const std::optional<QString> &number)
+{
+    if (!number)
+        return std::nullopt;
+    return formatCallNumber(*number);
+}
+
+std::optional<QString> callNumberCountry(const std::optional<QString> &number)
+{
+    if (!number)
+        return std::nullopt;
+    const std::optional<PhoneNumber> phone = parsed(*number);
+    if (!phone)
+        return std::nullopt;
+    std::string region;
+    PhoneNumberUtil::GetInstance()->GetRegionCodeForNumber(*phone, &region);
+    if (region.empty() || region == "001" || region == "ZZ")
+        return std::nullopt;
+    return QString::fromStdString(region).toUpper();
+}
+
+QString callNumberKey(const QString &number)
+{
+    QString digits;
+    for (const QChar c : number) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    return digits;
+}
+
+QString callTagCode(const QString &isoCountry)
+{
+    const QString code = isoCountry.toUpper();
+    return code == QLatin1String("GB") ? QStringLiteral("UK") : code;
+}
+
+const core::AsyncFamily<DestinationRate, DestinationRateArgs> destinationRateProvider{
+    "destinationRateProvider",
+    [](core::Ref &ref, const DestinationRateArgs &args) -> QCoro::Task<DestinationRate> {
+        if (!isInternationalDial(args.to))
+            co_return DestinationRate{};
+        const std::shared_ptr<CallRepository> repository = ref.watch(callRepositoryProvider);
+        try {
+            QCoro::Task<std::optional<CallRate>> asking = repository->rate(args.kind, dialE164(args.to));
+            co_return DestinationRate{co_await std::move(asking), std::nullopt};
+        } catch (const CallApiException &refused) {
+            co_return DestinationRate{std::nullopt, refused.reason()};
+        } catch (...) {
+        }
+        co_return DestinationRate{};
+    },
+    core::ProviderOptions{.autoDispose = true}};
+
+}  // namespace ostrel::call
