@@ -42,8 +42,9 @@ TEST(CallPlanOffer, ChosenPlanOfTheCallProduct)
         EXPECT_EQ(offer->offerName, "Line") << c.what;
         EXPECT_EQ(offer->cents, c.cents) << c.what;
         EXPECT_EQ(offer->interval, c.interval) << c.what;
-        if (!c.cents)
+        if (!c.cents) {
             EXPECT_EQ(offer->currency, "USD") << c.what;
+        }
     }
     EXPECT_TRUE((CallPlanOffer{"", 1, "USD", QStringLiteral("monthly")}).monthly());
     EXPECT_TRUE((CallPlanOffer{"", 1, "USD", QStringLiteral("annual")}).yearly());

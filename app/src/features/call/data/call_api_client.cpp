@@ -29,17 +29,6 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
-// The body as JSON, or nothing when it is empty or not JSON.
-std::optional<Json> parsed(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return std::nullopt;
-    Json value = Json::parse(QString::fromUtf8(bytes).toStdString(), nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
-}
-
 void removeQuietly(const QString &path)
 {
     if (QFile::exists(path))
@@ -138,28 +127,7 @@ QCoro::Task<Json> CallApiClient::send(QByteArray method, QUrl url, std::optional
         std::move(request), [cap](int) { return cap; }, limits_.jsonDeadline,
         [](int) { return QStringLiteral("response_too_large"); });
 
-    const std::optional<Json> value = parsed(answer.bytes);
-    if (isSuccess(answer.status)) {
-        if (value && value->is_object())
-            co_return *value;
-        if (shape == CallAnswerShape::ObjectRequired)
-            throw api::OstrelTransportException(QStringLiteral("malformed response body from ") + kCall);
-        co_return Json::object();
-    }
-    QString code = QStringLiteral("http_%1").arg(answer.status);
-    Json details = Json::object();
-    if (value && value->is_object()) {
-        const auto error = value->find("error");
-        if (error != value->end() && error->is_object()) {
-            const auto found = error->find("code");
-            if (found != error->end() && !found->is_null())
-                code = api::jsonText(*found);
-            const auto more = error->find("details");
-            if (more != error->end() && more->is_object())
-                details = *more;
-        }
-    }
-    throw CallApiException(answer.status, code, std::move(details));
+    co_return decodeCallAnswer(answer.status, answer.bytes, shape);
 }
 
 QCoro::Task<void> CallApiClient::download(QUrl url, QString filePath, QString token) const

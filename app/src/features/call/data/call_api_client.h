@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/call/data/call_api_exception.h"
+#include "features/call/domain/call_answer.h"
 
 #include <api_request_core.h>
 #include <http_client.h>
@@ -32,12 +33,6 @@ struct CallApiLimits {
 // Whether a call URL may be used: https with a host, or http on a loopback host where this
 // build talks to a local back end. Anything else counts as no call URL.
 bool isAcceptableCallUrl(const QUrl &url);
-
-// How a 2xx answer that is not a JSON object is taken.
-enum class CallAnswerShape {
-    ObjectOrEmpty,   // gives an empty object
-    ObjectRequired,  // OstrelTransportException "malformed response body from Call"
-};
 
 // The one HTTP client of the call server, bound to one call URL. Every request carries the
 // phone line's headers, is read within a deadline and a size cap, and turns error answers

@@ -2,74 +2,12 @@
 
 #include <QDebug>
 
-#include <algorithm>
 
 namespace ostrel::call {
 
 namespace {
-
 const QString kFeature = QStringLiteral("call");
-
-const QStringList &keptPaths()
-{
-    static const QStringList paths{QStringLiteral("/wallet"),   QStringLiteral("/numbers"),
-                                   QStringLiteral("/wallet/entries"), QStringLiteral("/calls"),
-                                   QStringLiteral("/threads"),  QStringLiteral("/voicemails")};
-    return paths;
-}
-
-const std::vector<std::string> *keptFields(const QString &path)
-{
-    static const std::vector<std::string> threads{"id", "participants", "participant_names", "last_message_at",
-                                                  "unread_count"};
-    static const std::vector<std::string> voicemails{"id", "contact_name", "from_number", "created_at",
-                                                     "duration_seconds", "read"};
-    if (path == QLatin1String("/threads"))
-        return &threads;
-    if (path == QLatin1String("/voicemails"))
-        return &voicemails;
-    return nullptr;
-}
-
 }  // namespace
-
-std::optional<QString> callOfflineKey(const QString &path, const api::QueryItems &query)
-{
-    if (!keptPaths().contains(path))
-        return std::nullopt;
-    if (query.isEmpty())
-        return path;
-    api::QueryItems sorted = query;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QStringList pairs;
-    for (const auto &[name, value] : sorted)
-        pairs.append(name + QLatin1Char('=') + value);
-    return path + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
-}
-
-Json callOfflineTrim(const QString &path, const Json &answer)
-{
-    const std::vector<std::string> *fields = keptFields(path);
-    if (!fields || !answer.is_object())
-        return answer;
-    const auto data = answer.find("data");
-    if (data == answer.end() || !data->is_array())
-        return answer;
-    Json rows = Json::array();
-    for (const Json &row : *data) {
-        if (!row.is_object())
-            continue;
-        Json kept = Json::object();
-        for (const std::string &field : *fields) {
-            if (const auto it = row.find(field); it != row.end())
-                kept[field] = *it;
-        }
-        rows.push_back(std::move(kept));
-    }
-    Json trimmed = answer;
-    trimmed["data"] = std::move(rows);
-    return trimmed;
-}
 
 CallOfflineCache::CallOfflineCache(std::shared_ptr<offline::OfflineSnapshotStore> store,
                                    offline::OfflineAccountId accountId,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/call/domain/call_answer.h"
 #include "features/offline/domain/offline_snapshot.h"
 
 #include <api_request_core.h>
@@ -17,15 +18,6 @@
 namespace ostrel::call {
 
 using api::Json;
-
-// The request key of a kept list read: the path alone without a query, else the path, "?"
-// and the pairs sorted by name, joined by "&", not percent-encoded. Nothing for every path
-// but the six kept lists.
-std::optional<QString> callOfflineKey(const QString &path, const api::QueryItems &query = {});
-
-// What is stored of an answer: the answer itself, except that the rows of "/threads" and
-// "/voicemails" keep only the fields that carry no message text or transcript.
-Json callOfflineTrim(const QString &path, const Json &answer);
 
 // The last good answers of the phone line's kept lists, per account, in the app's snapshot
 // store under the feature "call".
