@@ -17,6 +17,7 @@ namespace {
 QMutex g_lock;
 QStringList *g_warnings = nullptr;
 QtMessageHandler g_previous = nullptr;
+int g_harnesses = 0;  // harnesses alive at once share one warning list and one handler
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -56,11 +57,15 @@ void QmlHarness::shutdownEngine()
 
 QmlHarness::QmlHarness()
 {
+    bool first = false;
     {
         QMutexLocker locker(&g_lock);
-        g_warnings = new QStringList;
+        first = g_harnesses++ == 0;
+        if (first)
+            g_warnings = new QStringList;
     }
-    g_previous = qInstallMessageHandler(collect);
+    if (first)
+        g_previous = qInstallMessageHandler(collect);
     engine();
 }
 
@@ -68,8 +73,10 @@ QmlHarness::~QmlHarness()
 {
     m_root.reset();
     m_window.reset();
-    qInstallMessageHandler(g_previous);
     QMutexLocker locker(&g_lock);
+    if (--g_harnesses > 0)
+        return;
+    qInstallMessageHandler(g_previous);
     delete g_warnings;
     g_warnings = nullptr;
 }
