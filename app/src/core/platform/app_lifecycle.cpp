@@ -26,10 +26,12 @@ AppLifecycleState fromQt(Qt::ApplicationState state)
 AppLifecycle &AppLifecycle::instance()
 {
     static AppLifecycle *lifecycle = [] {
-        auto *created = new AppLifecycle(qApp);
+        auto *created = new AppLifecycle(QCoreApplication::instance());
         // Qt reports a state only once the window system told it one; until then it is unknown.
-        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, created,
-                         [created](Qt::ApplicationState state) { created->report(fromQt(state)); });
+        // A core-only application (tests, tools) has no window system to report states.
+        if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, created,
+                             [created](Qt::ApplicationState state) { created->report(fromQt(state)); });
         return created;
     }();
     return *lifecycle;
