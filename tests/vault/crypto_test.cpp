@@ -47,7 +47,7 @@ TEST(VaultPrimitives, HkdfKnownAnswers)
         EXPECT_EQ(hkdfSha256(c.ikm, c.salt, c.info, c.length).toHex(), c.okm);
 }
 
-// The GCM specification's test cases 13-15 (256-bit keys, no associated data).
+// The published GCM test cases 13-15 (256-bit keys, no associated data).
 TEST(VaultPrimitives, AesGcmKnownAnswers)
 {
     using ostrel::platform::aesGcmOpen;
