@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,9 @@ std::string shareLinkOf(const ServiceNode &node, const std::string &userId)
     return std::string(node.protocol) + "://" + userId + "@" + node.host + ":443?security=tls#" + node.serverId;
 }
 
+// Devices that one own server takes as WireGuard peers.
+constexpr std::size_t kPeerDeviceLimit = 5;
+
 struct ByoServer {
     std::string nodeId;
     std::string name;
@@ -47,7 +51,8 @@ struct ByoServer {
     bool hasConfig = false;
     int port = 443;
     std::string lastHeartbeatAt;
-    std::vector<std::string> peerKeys;
+    std::vector<std::string> peerKeys;  // paired device keys, each with the peer id beside it
+    std::vector<int> peerIds;
 
     Json toJson() const
     {
@@ -256,8 +261,20 @@ Response pairPeer(VpnAccount &account, const Request &request)
         return noSuchServer(serverId.get<std::string>());
     if (!server->online)
         return problemResponse(409, "Conflict", "vpn.byo_offline", "the server is not online");
-    server->peerKeys.push_back(publicKey.get<std::string>());
-    const int peer = account.nextPeer++;
+    // A key paired before keeps its peer; a new one needs a free device seat on the server.
+    const std::string key = publicKey.get<std::string>();
+    const auto known = std::find(server->peerKeys.begin(), server->peerKeys.end(), key);
+    int peer = 0;
+    if (known != server->peerKeys.end()) {
+        peer = server->peerIds[std::size_t(known - server->peerKeys.begin())];
+    } else {
+        if (server->peerKeys.size() >= kPeerDeviceLimit)
+            return problemResponse(422, "Unprocessable Entity", "vpn.wireguard_device_limit",
+                                   "the server has no free device seat");
+        peer = account.nextPeer++;
+        server->peerKeys.push_back(key);
+        server->peerIds.push_back(peer);
+    }
     return jsonResponse(201, Json{{"data",
                                    {{"peer_id", peer},
                                     {"server_public_key", "c2VydmVyLXB1YmxpYy1rZXktb2YtdGhlLWhvbWUtc3Y="},

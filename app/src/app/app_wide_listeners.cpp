@@ -9,6 +9,7 @@
 #include "features/vpn/application/blocklist_sync.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/vpn_usage_reporter.h"
+#include "features/vpn/application/wireguard_pairing.h"
 
 #include <memory>
 
@@ -36,6 +37,7 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     kept.push_back(container.listen(offlineSnapshotSignOutProvider, nothing));
     kept.push_back(container.listen(vpn::vpnSignOutDisconnectProvider, nothing));
     kept.push_back(container.listen(vpn::blocklistSyncProvider, [](const vpn::BlocklistSyncState &) {}));
+    kept.push_back(container.listen(vpn::wireguardSignOutWipeProvider, nothing));
     kept.push_back(container.listen(vpn::vpnUsageReporterProvider, [](const std::shared_ptr<vpn::VpnUsageReporter> &) {}));
     // The phone line: its sign-out clean-up, the voice registration's resume and the in-call
     // page that opens for an incoming call.

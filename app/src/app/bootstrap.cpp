@@ -22,6 +22,7 @@
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vpn/application/wireguard_pairing.h"
 #include "features/vault/presentation/vault_screens.h"
 #include "l10n/translation_provider.h"
 #include "router/page_components.h"
@@ -128,6 +129,11 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
         return entitlement::appFeatureEnabled(ref.watch(entitlement::appFeatureSwitchesProvider), QStringLiteral("vpn"));
     }));
     overrides.push_back(vpn::vpnKillSwitchTestModeProvider.overrideWithValue(OstrelDevConfig::instance().killSwitchTestMode()));
+    // Sign-out of the older session wipes the WireGuard key and pairings through the VPN area.
+    overrides.push_back(auth::wireguardPairingWipeProvider.overrideWith([](core::Ref &ref) -> auth::WireguardPairingWipe {
+        auto service = ref.watch(vpn::wireguardPairingServiceProvider);
+        return [service] { return service->wipe(); };
+    }));
     overrides.push_back(auth::vpnLogLineProvider.overrideWith([](core::Ref &ref) -> auth::VpnLogLine {
         auto log = ref.watch(vpn::vpnLogProvider);
         return [log](const QString &line) { log->add(line); };

@@ -1,5 +1,7 @@
 #include "features/vpn/application/v2ray_engine.h"
 
+#include "features/vpn/domain/wireguard_link.h"
+
 #include "core/async/sleep.h"
 #include "core/async/with_timeout.h"
 #include "mihomo_control.h"
@@ -186,7 +188,7 @@ QCoro::Task<> V2rayEngine::connectByUri(QString uri, std::optional<QString> labe
     std::exception_ptr failure;
     try {
         QString dial = uri;
-        if (dialResolver_) {
+        if (dialResolver_ && byoNodeIdOfStoredWireguardUri(uri)) {
             QCoro::Task<QString> resolving = dialResolver_(uri);
             dial = co_await std::move(resolving);
         }

@@ -2,6 +2,7 @@
 
 #include "core/platform/platform_providers.h"
 #include "features/auth/application/magic_link_providers.h"
+#include "features/vpn/application/wireguard_pairing.h"
 
 #include <api_host_resolver.h>
 #include <ostrel/build_settings.h>
@@ -67,6 +68,17 @@ V2rayEngine::HealthProbe plainHealthProbe(QUrl origin)
 const core::Provider<V2rayEngine::HealthProbe> vpnLatencyProbeProvider{
     "vpnLatencyProbeProvider", [](core::Ref &) { return plainHealthProbe(vpnLatencyOrigin()); }};
 
+namespace {
+
+QCoro::Task<QString> resolveWireguardDialUri(core::Ref ref, QString link)
+{
+    auto service = ref.read(wireguardPairingServiceProvider);
+    QCoro::Task<QString> resolving = service->resolveDialUri(std::move(link));
+    co_return co_await std::move(resolving);
+}
+
+}  // namespace
+
 const core::Provider<std::shared_ptr<V2rayEngine>> v2rayEngineProvider{"v2rayEngineProvider", [](core::Ref &ref) {
     std::shared_ptr<MobileVpnClient> client;
     try {
@@ -93,6 +105,9 @@ const core::Provider<std::shared_ptr<V2rayEngine>> v2rayEngineProvider{"v2rayEng
         if (auto live = weak.lock())
             live->enforceVpnServiceSwitch();
     });
+    // Read when a stored own-server link is dialled, so the engine does not build the
+    // pairing service (and its stores) before one is.
+    engine->setWireguardDialResolver([ref](QString link) { return resolveWireguardDialUri(ref, std::move(link)); });
     ref.notifyOn(engine.get(), &V2rayEngine::changed);
     ref.onDispose([engine] { engine->dispose(); });
     return engine;
