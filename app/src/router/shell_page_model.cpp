@@ -1,6 +1,7 @@
 #include "router/shell_page_model.h"
 
 #include "features/entitlement/application/app_feature_switches_provider.h"
+#include "features/vpn/application/auto_connect.h"
 
 namespace ostrel::app {
 
@@ -41,6 +42,9 @@ ShellPageModel::ShellPageModel(core::ProviderContainer &container, core::Router 
     m_switches = container.read(entitlement::appFeatureSwitchesProvider);
     m_switchesSubscription = container.listen(entitlement::appFeatureSwitchesProvider,
                                               [this](const entitlement::AppFeatureSwitchMap &next) { setSwitches(next); });
+    // Built for the whole run, the auto-connect rule is switched off at start-up.
+    m_autoConnectSubscription =
+        container.listen(vpn::autoConnectProvider, [](const core::AsyncValue<vpn::AutoConnectState> &) {});
     m_currentTab = m_router.branchIndex();
     connect(&m_router, &core::Router::changed, this, [this] {
         const int index = m_router.branchIndex();

@@ -72,6 +72,7 @@ private:
     int m_currentTab = -1;
     EsimTabHooks m_esimHooks;
     core::Subscription m_switchesSubscription;
+    core::Subscription m_autoConnectSubscription;
 };
 
 }  // namespace ostrel::app
