@@ -24,6 +24,13 @@ protected:
             },
             &lifecycle, [this] { return now; });
     }
+    // A reload still held when the test ends is let through, so that no suspended task outlives it.
+    void TearDown() override
+    {
+        for (const auto &gate : gates)
+            gate->open();
+        flush();
+    }
     static QCoro::Task<void> doneReload() { co_return; }
     QCoro::Task<void> holdReload()
     {

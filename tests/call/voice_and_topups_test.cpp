@@ -53,6 +53,18 @@ protected:
             states->push_back(next);
         });
     }
+    // The reads that a call's end set off settle before the container goes, so that no load is
+    // left suspended on an answer when the suite ends.
+    void TearDown() override
+    {
+        if (container)
+            ostrel::testing::waitUntil([this] {
+                return !container->read(recentCallsProvider).isLoading() && !container->read(callContactsProvider).isLoading();
+            });
+        subscription = {};
+        voice.reset();
+        container.reset();
+    }
     std::optional<ActiveCall> call() const { return voice->state(); }
 
     std::shared_ptr<TestCallVoiceChannel> channel = std::make_shared<TestCallVoiceChannel>();
