@@ -105,14 +105,19 @@ TEST_F(DevicesClientTest, DeviceLinksLookUpAndApprove)
     EXPECT_EQ(post["body"], "");
     EXPECT_EQ(loggedHeader(post, "content-type"), std::nullopt);
 
+    // A used code is still looked up; approving it again is refused.
+    const auto used = run(devices.lookupLink(token, code));
+    ASSERT_TRUE(used.ok()) << used.errorText();
+    EXPECT_EQ(used.value->status, "approved");
     struct Row {
         QString code;
+        bool approve;
         int status;
         const char *errorCode;
     };
-    for (const Row &row : {Row{code, 409, "device_link.used"}, Row{"EXPD2345", 410, "device_link.expired"},
-                           Row{"NOPE2345", 404, "device_link.not_found"}}) {
-        const auto refused = run(devices.lookupLink(token, row.code));
+    for (const Row &row : {Row{code, true, 409, "device_link.used"}, Row{"EXPD2345", false, 410, "device_link.expired"},
+                           Row{"NOPE2345", false, 404, "device_link.not_found"}}) {
+        const auto refused = run(row.approve ? devices.approveLink(token, row.code) : devices.lookupLink(token, row.code));
         const auto *error = refused.errorAs<OstrelApiException>();
         ASSERT_TRUE(error) << refused.errorText();
         EXPECT_EQ(error->status(), row.status);

@@ -26,8 +26,8 @@ TEST_F(ProfileClientTest, ProfileDeletionAndLiveActivities)
     const auto requested = run(profiles.requestDeletion(token));
     ASSERT_TRUE(requested.ok()) << requested.errorText();
     ASSERT_TRUE(requested.value->has_value());
-    EXPECT_EQ((*requested.value)->daysLeft, 30);
-    EXPECT_GT((*requested.value)->eraseAt, QDateTime::currentDateTimeUtc().addDays(29));
+    EXPECT_EQ((*requested.value)->daysLeft, 7);
+    EXPECT_GT((*requested.value)->eraseAt, QDateTime::currentDateTimeUtc().addDays(6));
     EXPECT_EQ(requestsTo("/me/account/delete").back()["body"], R"({"confirm":"DELETE"})");
 
     const auto pending = run(profiles.getProfile(token));

@@ -104,6 +104,7 @@ Response deviceLimit()
                                      {"title", "Device limit reached"},
                                      {"status", 409},
                                      {"code", "device_limit"},
+                                     {"reason", "device_limit"},
                                      {"detail", "sign out another device first"},
                                      {"limit", kDeviceLimit}});
 }
@@ -222,49 +223,73 @@ void addDevicesRoutes(Router &router, Store &store)
         return jsonResponse(201, Json{{"data", {{"user_code", code}, {"status", "pending"}, {"expires_at", link.expiresAt}}}});
     });
 
-    // The link's answer, or its refusal.
-    auto check = [links](const std::string &code, Link **found) -> std::optional<Response> {
-        const auto it = links->find(code);
-        if (it == links->end())
-            return notFoundProblem("device_link.not_found", "no such code");
-        if (it->second.expired)
-            return problemResponse(410, "Gone", "device_link.expired", "the code has expired");
-        if (it->second.status != "pending")
-            return problemResponse(409, "Conflict", "device_link.used", "the code was used already");
-        *found = &it->second;
-        return std::nullopt;
+    // A refusal of a link, with the reason the app tells apart.
+    auto refusal = [](int status, const std::string &title, const std::string &code, const std::string &reason,
+                      const std::string &detail) {
+        Json problem{{"type", "about:blank"}, {"title", title}, {"status", status}, {"code", code}, {"detail", detail}};
+        if (!reason.empty())
+            problem["reason"] = reason;
+        return problemResponse(status, std::move(problem));
     };
-    auto linkJson = [](const std::string &code, const Link &link) {
-        return Json{{"data",
-                     {{"user_code", code},
-                      {"status", link.status},
-                      {"device", {{"label", link.label}, {"client", link.client}}},
-                      {"expires_at", link.expiresAt}}}};
+    auto linkJson = [](const std::string &code, const std::string &status, const std::string &label,
+                       const std::string &client, const std::string &expiresAt) {
+        Json data{{"user_code", code}, {"status", status}, {"device", {{"label", label}, {"client", client}}}};
+        if (!expiresAt.empty())
+            data["expires_at"] = expiresAt;
+        return Json{{"data", std::move(data)}};
     };
-    router.get("/api/me/device-links/{code}", signedIn(store, [check, linkJson](const Caller &, const Request &request) {
-        Link *link = nullptr;
-        const std::string &code = request.params.at("code");
-        if (auto refusal = check(code, &link))
-            return *refusal;
-        return jsonResponse(200, linkJson(code, *link));
-    }));
+    // A desktop sign-in waiting for a phone answers as a link too.
+    auto desktopLabel = [](const std::string &) { return std::string("Ostrel desktop app"); };
+
+    // Looking a code up tells its status; only an unknown or expired one is refused.
+    router.get("/api/me/device-links/{code}",
+               signedIn(store, [links, refusal, linkJson, desktopLabel, &store](const Caller &, const Request &request) {
+                   const std::string &code = request.params.at("code");
+                   if (const auto it = links->find(code); it != links->end()) {
+                       if (it->second.expired)
+                           return refusal(410, "Gone", "device_link.expired", "expired", "the code has expired");
+                       const Link &link = it->second;
+                       return jsonResponse(200, linkJson(code, link.status, link.label, link.client, link.expiresAt));
+                   }
+                   if (const auto status = store.deviceLogins.status ? store.deviceLogins.status(code) : std::nullopt) {
+                       if (*status == "expired")
+                           return refusal(410, "Gone", "device_link.expired", "expired", "the code has expired");
+                       return jsonResponse(200, linkJson(code, *status == "pending" ? "pending" : "used",
+                                                         desktopLabel(code), "desktop", ""));
+                   }
+                   return refusal(404, "Not Found", "device_link.not_found", "", "no such code");
+               }));
     router.post("/api/me/device-links/{code}/approve",
-                signedIn(store, [check, linkJson, devices](const Caller &caller, const Request &request) {
-                    Link *link = nullptr;
+                signedIn(store, [links, refusal, linkJson, desktopLabel, devices, &store](const Caller &caller,
+                                                                                         const Request &request) {
                     const std::string &code = request.params.at("code");
-                    if (auto refusal = check(code, &link))
-                        return *refusal;
+                    const auto it = links->find(code);
+                    if (it == links->end()) {
+                        const auto status = store.deviceLogins.status ? store.deviceLogins.status(code) : std::nullopt;
+                        if (!status)
+                            return refusal(404, "Not Found", "device_link.not_found", "", "no such code");
+                        if (*status == "expired")
+                            return refusal(410, "Gone", "device_link.expired", "expired", "the code has expired");
+                        if (*status != "pending" || !store.deviceLogins.approve(code, caller.user->id))
+                            return refusal(409, "Conflict", "device_link.used", "used", "the code was used already");
+                        return jsonResponse(200, linkJson(code, "approved", desktopLabel(code), "desktop", ""));
+                    }
+                    Link &link = it->second;
+                    if (link.expired)
+                        return refusal(410, "Gone", "device_link.expired", "expired", "the code has expired");
+                    if (link.status != "pending")
+                        return refusal(409, "Conflict", "device_link.used", "used", "the code was used already");
                     Devices &mine = devices->of(*caller.user);
                     if (mine.list.size() >= kDeviceLimit)
                         return deviceLimit();
                     Device device;
                     device.hardwareId = "hw-link-" + code;
-                    device.platform = link->client;
-                    device.name = link->label;
+                    device.platform = link.client;
+                    device.name = link.label;
                     device.linkedAt = nowIso();
                     mine.add(std::move(device));
-                    link->status = "approved";
-                    return jsonResponse(200, linkJson(code, *link));
+                    link.status = "approved";
+                    return jsonResponse(200, linkJson(code, link.status, link.label, link.client, link.expiresAt));
                 }));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -255,11 +256,40 @@ Json grantsJson(const SignInState &state)
     return list;
 }
 
+// A grant's user code as a device link writes it: without the dash.
+DeviceGrant *grantByLinkCode(SignInState &state, const std::string &code)
+{
+    for (auto &[userCode, grant] : state.grants) {
+        std::string bare = userCode;
+        bare.erase(std::remove(bare.begin(), bare.end(), '-'), bare.end());
+        if (bare == code)
+            return &grant;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void addMagicLinkRoutes(Router &router, Store &store)
 {
     auto state = std::make_shared<SignInState>();
+    store.deviceLogins.status = [state](const std::string &code) -> std::optional<std::string> {
+        DeviceGrant *grant = grantByLinkCode(*state, code);
+        if (!grant)
+            return std::nullopt;
+        if (grant->status == "pending" && Clock::now() > grant->expiresAt)
+            grant->status = "expired";
+        return grant->status;
+    };
+    store.deviceLogins.approve = [state](const std::string &code, const std::string &userId) {
+        DeviceGrant *grant = grantByLinkCode(*state, code);
+        if (!grant || grant->status != "pending")
+            return false;
+        grant->userId = userId;
+        grant->status = "approved";
+        announce("device code " + code + " approved through a device link");
+        return true;
+    };
     router.post("/api/auth/request-link", [state](const Request &r) { return requestLink(*state, r); });
     router.post("/api/auth/verify-link", [&store, state](const Request &r) { return verifyLink(store, *state, r); });
     router.post("/api/auth/complete-registration",

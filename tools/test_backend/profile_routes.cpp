@@ -2,6 +2,9 @@
 #include "router.h"
 #include "routes.h"
 
+#include <QDateTime>
+
+#include <cmath>
 #include <memory>
 
 namespace ostrel::backend {
@@ -21,6 +24,7 @@ struct ProfileState {
     std::string lastSeenAt;
     std::optional<std::string> deletionRequestedAt;
     std::optional<std::string> deletionEraseAt;
+    std::optional<Json> features;  // set by a control call; else the account's defaults
     Json liveActivities = Json{{"lock_screen", "vpn_status"}, {"dynamic_island", nullptr}};
 };
 
@@ -34,13 +38,31 @@ ProfileState seedProfile(const User &user)
     return state;
 }
 
-constexpr int kDeletionDays = 30;
+constexpr int kDeletionDays = 7;
+
+// Whole days until the erase time, a started day counting as one.
+long long daysLeftUntil(const std::string &eraseAt)
+{
+    const QDateTime erase = QDateTime::fromString(QString::fromStdString(eraseAt), Qt::ISODateWithMs);
+    const qint64 seconds = QDateTime::currentDateTimeUtc().secsTo(erase);
+    return seconds <= 0 ? 0 : (seconds + 86399) / 86400;
+}
 
 Json deletionJson(const ProfileState &state)
 {
     if (!state.deletionEraseAt)
         return nullptr;
-    return Json{{"requested_at", *state.deletionRequestedAt}, {"erase_at", *state.deletionEraseAt}, {"days_left", kDeletionDays}};
+    return Json{{"requested_at", *state.deletionRequestedAt},
+                {"erase_at", *state.deletionEraseAt},
+                {"days_left", daysLeftUntil(*state.deletionEraseAt)}};
+}
+
+// The demo account holds every restricted feature; other accounts some of them.
+Json defaultFeatures(const User &user)
+{
+    if (user.id == "usr_demo")
+        return Json{"vpn", "esim", "vault", "drive", "identity", "agents"};
+    return Json{"vpn", "esim", "identity", "drive"};
 }
 
 Response profileAnswer(const User &user, const ProfileState &state)
@@ -66,10 +88,7 @@ Response profileAnswer(const User &user, const ProfileState &state)
               {"phone", state.phone},
               {"tax_id", ""},
               {"deletion", deletionJson(state)}};
-    // The demo account may also try the vault.
-    Json features{"vpn", "esim", "identity", "drive"};
-    if (user.id == "usr_demo")
-        features.push_back("vault");
+    Json features = state.features ? *state.features : defaultFeatures(user);
     return jsonResponse(200, Json{{"data", std::move(data)}, {"user_type", "individual"}, {"features", std::move(features)}});
 }
 
@@ -119,6 +138,33 @@ void addProfileRoutes(Router &router, Store &store)
         state.deletionEraseAt.reset();
         return jsonResponse(200, Json{{"data", {{"deletion", nullptr}, {"cancelled", true}}}});
     }));
+
+    // {"email", "features": [...]}: the features that user's profile lists from now on.
+    router.post("/__control/profile/features", [profiles, &store](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        User *user = body && body->value("email", Json()).is_string() ? store.userByEmail((*body)["email"].get<std::string>()) : nullptr;
+        if (!user || !body->value("features", Json()).is_array())
+            return validationProblem("the body names a known \"email\" and a \"features\" list");
+        profiles->of(*user).features = (*body)["features"];
+        return jsonResponse(200, Json{{"features", (*body)["features"]}});
+    });
+    // {"email", "erase_at": ISO text or null}: schedules (or drops) that user's deletion.
+    router.post("/__control/profile/deletion", [profiles, &store](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        User *user = body && body->value("email", Json()).is_string() ? store.userByEmail((*body)["email"].get<std::string>()) : nullptr;
+        const Json eraseAt = body ? body->value("erase_at", Json()) : Json();
+        if (!user || !(eraseAt.is_null() || eraseAt.is_string()))
+            return validationProblem("the body names a known \"email\" and an \"erase_at\" text or null");
+        ProfileState &state = profiles->of(*user);
+        if (eraseAt.is_null()) {
+            state.deletionRequestedAt.reset();
+            state.deletionEraseAt.reset();
+        } else {
+            state.deletionRequestedAt = state.deletionRequestedAt.value_or(nowIso());
+            state.deletionEraseAt = eraseAt.get<std::string>();
+        }
+        return jsonResponse(200, Json{{"deletion", deletionJson(state)}});
+    });
     router.get("/api/me/live-activities", signedIn(store, [profiles](const Caller &caller, const Request &) {
         return jsonResponse(200, Json{{"data", profiles->of(*caller.user).liveActivities}});
     }));

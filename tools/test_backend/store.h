@@ -2,6 +2,7 @@
 
 #include "http_message.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,6 +60,14 @@ public:
     User *authenticate(const Request &request);
 
     Json appFeatures = Json::object();  // feature key to on or off, in the order served
+
+    // The desktop sign-ins waiting for a phone, which a signed-in device looks up and approves
+    // by its user code (without the dash) as a device link; set by the sign-in routes.
+    struct DeviceLoginDesk {
+        std::function<std::optional<std::string>(const std::string &code)> status;  // none: no such code
+        std::function<bool(const std::string &code, const std::string &userId)> approve;
+    };
+    DeviceLoginDesk deviceLogins;
 
 private:
     std::map<std::string, User> m_users;
