@@ -5,15 +5,16 @@
 #include "features/billing/application/billing_providers.h"
 #include "features/entitlement/application/app_feature_switches_provider.h"
 #include "features/entitlement/application/granted_features_provider.h"
+#include "features/settings/application/profile_providers.h"
 
 namespace ostrel::app {
 
 namespace {
 
 // Whether the signed-in account has a pending deletion; its listeners hear only when that
-// changes. Until the account area provides the pending deletion, none is ever pending.
-const core::Provider<bool> accountDeletionPendingProvider{"accountDeletionPendingProvider",
-                                                          [](core::Ref &) { return false; }};
+// changes, not when one deletion follows another.
+const core::Provider<bool> accountDeletionPendingProvider{
+    "accountDeletionPendingProvider", [](core::Ref &ref) { return ref.watch(settings::accountDeletionProvider).has_value(); }};
 
 }  // namespace
 

@@ -15,9 +15,8 @@ inline const QStringList kRestrictedFeatures{QStringLiteral("vault"), QStringLit
 // The granted features of a profile's list "features": its non-empty texts.
 QSet<QString> grantedFeaturesOf(const QStringList &profileFeatures);
 
-// The account's granted features; empty while no profile is loaded (loading, failed or
-// signed out). Until the profile area provides its profile, no profile is ever loaded.
-inline const core::Provider<QSet<QString>> grantedFeaturesProvider{"grantedFeaturesProvider",
-                                                                   [](core::Ref &) { return QSet<QString>{}; }};
+// The account's granted features: those of the profile that profileProvider holds (the
+// previous one during a reload); empty while none is held (first load, failed, signed out).
+extern const core::Provider<QSet<QString>> grantedFeaturesProvider;
 
 }  // namespace ostrel::entitlement
