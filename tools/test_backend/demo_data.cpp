@@ -23,6 +23,7 @@ void loadDemoData(Store &store)
 
     for (Json &on : store.appFeatures)
         on = true;
+    store.demo = true;
 }
 
 }  // namespace ostrel::backend

@@ -60,6 +60,9 @@ public:
     User *authenticate(const Request &request);
 
     Json appFeatures = Json::object();  // feature key to on or off, in the order served
+    // Demo data for a person trying the app: the VPN's servers are dialable on loopback and
+    // each read of an own server's details moves its install one step.
+    bool demo = false;
 
     // The desktop sign-ins waiting for a phone, which a signed-in device looks up and approves
     // by its user code (without the dash) as a device link; set by the sign-in routes.

@@ -33,9 +33,12 @@ const std::vector<ServiceNode> kNodes{
     {"jp-tyo-01", "JP", "Tokyo", "", "hysteria2", 0.12, "jp-tyo-01.vpn.example.net"},
 };
 
-std::string shareLinkOf(const ServiceNode &node, const std::string &userId)
+// `dialPort` above 0 puts the server on loopback at that port (demo data: the tunnel-core
+// stand-in can reach it).
+std::string shareLinkOf(const ServiceNode &node, const std::string &userId, int dialPort = 0)
 {
-    return std::string(node.protocol) + "://" + userId + "@" + node.host + ":443?security=tls#" + node.serverId;
+    const std::string at = dialPort > 0 ? "127.0.0.1:" + std::to_string(dialPort) : std::string(node.host) + ":443";
+    return std::string(node.protocol) + "://" + userId + "@" + at + "?security=tls#" + node.serverId;
 }
 
 // Devices that one own server takes as WireGuard peers.
@@ -158,7 +161,7 @@ Response summary(const Caller &caller)
                                   {"subscriptions", subscriptionsOf(*caller.user)}});
 }
 
-Response config(const Caller &caller, const Request &request)
+Response config(const Caller &caller, const Request &request, int dialPort)
 {
     const std::string subId = request.queryValue("subid");
     if (subId.empty()) {
@@ -180,7 +183,7 @@ Response config(const Caller &caller, const Request &request)
             continue;
         Json uris = Json::array();
         for (const ServiceNode &node : kNodes)
-            uris.push_back(shareLinkOf(node, caller.user->id));
+            uris.push_back(shareLinkOf(node, caller.user->id, dialPort));
         const std::size_t count = uris.size();
         return jsonResponse(200, Json{{"subId", subId},
                                       {"enabled", subscription["enabled"]},
@@ -191,7 +194,7 @@ Response config(const Caller &caller, const Request &request)
     return notFoundProblem("vpn.subscription_not_found", "no subscription " + subId);
 }
 
-Response profile(const Caller &caller, const Request &request)
+Response profile(const Caller &caller, const Request &request, int dialPort)
 {
     const std::string serverId = request.queryValue("server_id");
     for (const ServiceNode &node : kNodes) {
@@ -202,7 +205,7 @@ Response profile(const Caller &caller, const Request &request)
                                         {"region", node.region},
                                         {"city", node.city},
                                         {"protocol", node.protocol},
-                                        {"share_link", shareLinkOf(node, caller.user->id)},
+                                        {"share_link", shareLinkOf(node, caller.user->id, dialPort)},
                                         {"singbox", {{"type", node.protocol}, {"server", node.host}, {"server_port", 443}}}}}});
     }
     return notFoundProblem("vpn.node_not_found", "no node " + serverId);
@@ -390,6 +393,8 @@ void addVpnRoutes(Router &router, Store &store)
 
     // The latency probe's target (GET and HEAD).
     router.get("/api/health", [](const Request &) { return jsonResponse(200, Json{{"ok", true}}); });
+    // The connect probe's check address, for a tunnel whose core reaches no internet.
+    router.get("/generate_204", [](const Request &) { return emptyResponse(204); });
     router.get("/api/me/vpn/sub", signedIn(store, [demoPort](const Caller &caller, const Request &request) {
         return sublink(caller, request, demoPort->port());
     }));
@@ -410,8 +415,13 @@ void addVpnRoutes(Router &router, Store &store)
     }));
 
     router.get("/api/me/vpn", signedIn(store, [](const Caller &caller, const Request &) { return summary(caller); }));
-    router.get("/api/me/vpn/config", signedIn(store, config));
-    router.get("/api/vpn/profile", signedIn(store, profile));
+    const auto dialPort = [&store, demoPort] { return store.demo ? demoPort->port() : 0; };
+    router.get("/api/me/vpn/config", signedIn(store, [dialPort](const Caller &caller, const Request &request) {
+        return config(caller, request, dialPort());
+    }));
+    router.get("/api/vpn/profile", signedIn(store, [dialPort](const Caller &caller, const Request &request) {
+        return profile(caller, request, dialPort());
+    }));
     router.post("/api/me/vpn/usage", signedIn(store, [accounts](const Caller &caller, const Request &request) {
         return reportUsage(accounts->of(*caller.user), request);
     }));

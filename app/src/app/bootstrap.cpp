@@ -24,6 +24,8 @@
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/wireguard_pairing.h"
 #include "features/vault/presentation/vault_screens.h"
+#include "features/vpn/presentation/vpn_dev_mode.h"
+#include "features/vpn/presentation/vpn_screens.h"
 #include "l10n/translation_provider.h"
 #include "router/page_components.h"
 #include "ui/ostrel/ostrel_ui.h"
@@ -134,6 +136,7 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
         auto service = ref.watch(vpn::wireguardPairingServiceProvider);
         return [service] { return service->wipe(); };
     }));
+    overrides.push_back(vpn::devModeProvider.overrideWith([](core::Ref &) { return OstrelDevConfig::instance().devModeOn(); }));
     overrides.push_back(auth::vpnLogLineProvider.overrideWith([](core::Ref &ref) -> auth::VpnLogLine {
         auto log = ref.watch(vpn::vpnLogProvider);
         return [log](const QString &line) { log->add(line); };
@@ -169,6 +172,14 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
                           .go = [&router](const QString &location) { router.go(location); },
                       });
     vault::registerVaultQmlTypes(m_vaultScreens.get());
+    m_vpnScreens = std::make_unique<vpn::VpnScreens>(
+        *m_container, vpn::VpnNavigation{
+                          .push = [&router](const QString &location) { router.push(location); },
+                          .pop = [&router] { router.pop(); },
+                          .canPop = [&router] { return router.canPop(); },
+                          .go = [&router](const QString &location) { router.go(location); },
+                      });
+    vpn::registerVpnQmlTypes(m_vpnScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -189,6 +200,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
 AppRuntime::~AppRuntime()
 {
     m_engine.reset();
+    m_vpnScreens.reset();
     m_vaultScreens.reset();
     m_onboardingScreens.reset();
     m_authScreens.reset();

@@ -23,6 +23,9 @@ class OnboardingScreens;
 namespace ostrel::vault {
 class VaultScreens;
 }
+namespace ostrel::vpn {
+class VpnScreens;
+}
 
 namespace ostrel::app {
 
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<auth::AuthScreens> m_authScreens;
     std::unique_ptr<onboarding::OnboardingScreens> m_onboardingScreens;
     std::unique_ptr<vault::VaultScreens> m_vaultScreens;
+    std::unique_ptr<vpn::VpnScreens> m_vpnScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

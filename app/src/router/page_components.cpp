@@ -3,6 +3,7 @@
 #include "features/auth/presentation/auth_screens.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/vault/presentation/vault_screens.h"
+#include "features/vpn/presentation/vpn_screens.h"
 
 #include <QHash>
 
@@ -24,6 +25,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelVaultScreen"), vault::vaultScreenUrl()},
         {QStringLiteral("OstrelVaultAddScreen"), vault::vaultAddScreenUrl()},
         {QStringLiteral("OstrelVaultItemScreen"), vault::vaultItemScreenUrl()},
+        {QStringLiteral("OstrelVpnHomeScreen"), vpn::vpnHomeScreenUrl()},
     };
     return pages;
 }

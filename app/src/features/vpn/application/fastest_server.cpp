@@ -331,14 +331,30 @@ void VpnAutoPickNotifier::set(bool on)
 
 const core::NotifierProvider<VpnAutoPickNotifier> vpnAutoPickProvider{"vpnAutoPickProvider"};
 
+namespace {
+
+// A provider's Ref or the container: both set, persist and reach notifiers alike.
+template <typename Scope>
+void applyNodeSelection(Scope &scope, bool autoPick, VpnNode node, QString nodeId)
+{
+    scope.set(activeSublinkServerProvider, std::optional<VpnNode>(node));
+    persistActiveVpnSublinkSelection(scope, node);  // runs on; it rereads the selection when stored
+    scope.set(activeServiceProvider, std::optional<MobileService>());
+    scope.set(activeDevServerProvider, std::optional<DevTestServer>());
+    scope.set(activeVpnNodeIdProvider, std::optional<QString>(std::move(nodeId)));
+    scope.notifier(vpnAutoPickProvider)->set(autoPick);
+}
+
+}  // namespace
+
 void applyOstrelNodeSelection(const core::Ref &ref, bool autoPick, VpnNode node, QString nodeId)
 {
-    ref.set(activeSublinkServerProvider, std::optional<VpnNode>(node));
-    persistActiveVpnSublinkSelection(ref, node);  // runs on; it rereads the selection when stored
-    ref.set(activeServiceProvider, std::optional<MobileService>());
-    ref.set(activeDevServerProvider, std::optional<DevTestServer>());
-    ref.set(activeVpnNodeIdProvider, std::optional<QString>(std::move(nodeId)));
-    ref.notifier(vpnAutoPickProvider)->set(autoPick);
+    applyNodeSelection(ref, autoPick, std::move(node), std::move(nodeId));
+}
+
+void applyOstrelNodeSelection(core::ProviderContainer &container, bool autoPick, VpnNode node, QString nodeId)
+{
+    applyNodeSelection(container, autoPick, std::move(node), std::move(nodeId));
 }
 
 std::optional<QString> NodeLatencyState::fastestId() const

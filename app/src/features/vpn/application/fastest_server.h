@@ -98,6 +98,8 @@ extern const core::NotifierProvider<VpnAutoPickNotifier> vpnAutoPickProvider;
 
 // Makes the node the selected server (remembered in the background) and sets the flag.
 void applyOstrelNodeSelection(const core::Ref &ref, bool autoPick, VpnNode node, QString nodeId);
+// The same from a screen, on the container.
+void applyOstrelNodeSelection(core::ProviderContainer &container, bool autoPick, VpnNode node, QString nodeId);
 
 // The last measured connect times of the account's servers.
 struct NodeLatencyState {

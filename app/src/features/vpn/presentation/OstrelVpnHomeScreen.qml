@@ -1,0 +1,397 @@
+import QtQuick
+import Ostrel.Ui
+import Ostrel.L10n
+import Ostrel.Vpn
+
+// "/home" and "/vpn": the connect button, where the tunnel goes, its state, time, throughput
+// and usage. Its rules live in VpnHomeModel.
+OstrelScaffold {
+    id: root
+
+    property var page
+    property var app
+    property var vm: null
+
+    objectName: "vpnHomeScreen"
+
+    function colorOf(name) {
+        switch (name) {
+        case "ok": return root.tokens.ok
+        case "accent": return root.tokens.accent
+        case "danger": return root.tokens.danger
+        case "muted": return root.tokens.ink50
+        default: return root.tokens.ink
+        }
+    }
+
+    function headlineFont(emphasis) {
+        const face = OstrelText.sans(28, -0.03, emphasis ? 400 : (root.vm ? root.vm.headlineWeight : 700))
+        face.italic = emphasis
+        return face
+    }
+
+    Component.onCompleted: {
+        if (!root.vm)
+            root.vm = VpnScreens.homeModel(root)
+    }
+
+    Connections {
+        target: Texts
+        function onChanged() { if (root.vm) root.vm.retranslate() }
+    }
+
+    Connections {
+        target: root.vm
+        function onToast(message, kind) {
+            OstrelToasts.show(root, message, {
+                kind: kind === "success" ? OstrelToastKind.Success : kind === "error" ? OstrelToastKind.Error : OstrelToastKind.Info
+            })
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        visible: root.vm !== null
+
+        Column {
+            id: content
+
+            x: 20
+            y: 16
+            width: parent.width - 40
+            spacing: 16
+
+            // Header: the wordmark in the tone.
+            Item {
+                width: parent.width
+                height: wordmark.height
+                OstrelWordmark {
+                    id: wordmark
+                    tone: root.vm ? root.vm.tone : OstrelTone.Technical
+                }
+            }
+
+            // The kill switch holding traffic; never on this platform.
+            Rectangle {
+                objectName: "kill-switch-blocking-notice"
+                visible: root.vm !== null && root.vm.killSwitchBlocked
+                width: parent.width
+                height: visible ? noticeText.implicitHeight + 20 : 0
+                color: "transparent"
+                border.color: root.tokens.danger
+                border.width: 1
+                radius: 8
+                Accessible.role: Accessible.Button
+                Accessible.name: noticeText.text
+
+                OstrelLabel {
+                    id: noticeText
+                    x: 10
+                    y: 10
+                    width: parent.width - 20
+                    wrapMode: Text.Wrap
+                    size: 13
+                    color: root.tokens.danger
+                    text: root.vm ? root.vm.killSwitchTexts.notice : ""
+                }
+                TapHandler {
+                    onTapped: OstrelDialogs.show(root, blockingDialog, {}, function(choice) { root.vm.killSwitchChoice(choice) })
+                }
+            }
+
+            Loader {
+                width: parent.width
+                active: root.vm !== null && root.vm.devMode && root.vm.liveDiag !== null
+                visible: active
+                source: "VpnLiveDiagCard.qml"
+                onLoaded: item.vm = Qt.binding(() => root.vm ? root.vm.liveDiag : null)
+            }
+
+            // Headline: the stage eyebrow and the tone's words.
+            Column {
+                width: parent.width
+                spacing: 8
+
+                Row {
+                    id: eyebrowRow
+                    objectName: "vpn-eyebrow"
+                    spacing: 6
+
+                    OstrelLabel {
+                        mono: true
+                        size: 11
+                        color: root.tokens.ink50
+                        text: root.vm ? root.vm.eyebrow : ""
+                    }
+                    OstrelIcon {
+                        visible: root.vm !== null && root.vm.connected
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: OstrelIconName.ChevDown
+                        size: 12
+                        color: root.tokens.ink50
+                        rotation: root.vm && root.vm.detailsOpen ? 180 : 0
+                        Behavior on rotation { NumberAnimation { duration: 200 } }
+                    }
+                    TapHandler {
+                        enabled: root.vm !== null && root.vm.connected
+                        onTapped: root.vm.toggleDetails()
+                    }
+                }
+
+                Flow {
+                    objectName: "vpn-headline"
+                    width: parent.width
+                    Repeater {
+                        model: root.vm ? root.vm.headline : []
+                        delegate: Text {
+                            required property var modelData
+                            textFormat: Text.PlainText
+                            text: modelData.text
+                            color: root.colorOf(modelData.color)
+                            font: root.headlineFont(modelData.emphasis)
+                            lineHeight: 1.0
+                        }
+                    }
+                }
+
+                OstrelLabel {
+                    objectName: "vpn-network-locked"
+                    visible: text !== ""
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    size: 13
+                    color: root.tokens.ink72
+                    text: root.vm ? root.vm.lockedBody : ""
+                }
+            }
+
+            VpnConnectionDetailsDrawer {
+                objectName: "vpn-details-drawer"
+                visible: root.vm !== null && root.vm.drawerShown
+                width: parent.width
+                cells: root.vm ? root.vm.drawerCells : []
+                facts: root.vm ? root.vm.drawerFacts : []
+                colorOf: root.colorOf
+            }
+
+            OstrelNetworkGraph {
+                objectName: "vpn-graph"
+                width: parent.width
+                height: 160
+                connected: root.vm !== null && root.vm.connected
+                down: root.vm ? root.vm.down : []
+                up: root.vm ? root.vm.up : []
+            }
+
+            OstrelBtn {
+                objectName: "vpn-connect-button"
+                width: parent.width
+                fullWidth: true
+                size: OstrelBtnSize.Lg
+                tone: root.vm ? root.vm.tone : OstrelTone.Technical
+                label: root.vm ? root.vm.buttonLabel : ""
+                variant: root.vm && root.vm.buttonPrimary ? OstrelBtnVariant.Primary : OstrelBtnVariant.Outline
+                trailingIcon: root.vm && root.vm.buttonPrimary ? OstrelIconName.Zap : -1
+                action: function() { root.vm.toggle() }
+            }
+
+            OstrelFriendlyError {
+                objectName: "vpn-error"
+                visible: root.vm !== null && root.vm.error !== ""
+                width: parent.width
+                technicalText: root.vm ? root.vm.error : ""
+            }
+
+            // The month usage bar; opens the network screen.
+            Column {
+                objectName: "vpn-usage-bar"
+                width: parent.width
+                spacing: 6
+
+                Item {
+                    width: parent.width
+                    height: usageCaption.implicitHeight
+
+                    OstrelLabel {
+                        id: usageCaption
+                        width: parent.width - usageEnd.width - 8
+                        mono: true
+                        size: 10
+                        elide: Text.ElideRight
+                        color: root.tokens.ink50
+                        opacity: root.vm && root.vm.usageFaded ? 0.7 : 1
+                        text: root.vm ? root.vm.usageCaption : ""
+                    }
+                    Row {
+                        id: usageEnd
+                        anchors.right: parent.right
+                        spacing: 4
+                        OstrelLabel {
+                            mono: true
+                            size: 10
+                            visible: text !== ""
+                            color: root.vm ? root.colorOf(root.vm.usagePercentColor) : root.tokens.ink50
+                            text: root.vm ? root.vm.usagePercent : ""
+                        }
+                        OstrelIcon {
+                            objectName: "vpn-usage-chevron"
+                            name: OstrelIconName.ChevRight
+                            size: 12
+                            color: root.tokens.ink50
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "vpn-usage-progress"
+                    visible: root.vm !== null && root.vm.usageTrack
+                    width: parent.width
+                    height: 3
+                    color: root.tokens.surface2
+                    Rectangle {
+                        width: parent.width * (root.vm ? root.vm.usageFraction : 0)
+                        height: parent.height
+                        color: root.vm ? root.colorOf(root.vm.usageFillColor) : root.tokens.ok
+                    }
+                }
+
+                OstrelLabel {
+                    visible: text !== ""
+                    size: 12
+                    color: root.tokens.danger
+                    text: root.vm ? root.vm.usageThrottled : ""
+                }
+
+                TapHandler { onTapped: root.vm.openUsage() }
+            }
+
+            // The egress row; opens the locations list.
+            Rectangle {
+                objectName: "vpn-egress-row"
+                width: parent.width
+                height: 64
+                radius: 12
+                color: root.tokens.surface
+                border.color: root.tokens.hairline
+                border.width: 1
+
+                Row {
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+
+                    Item {
+                        width: 32
+                        height: 32
+                        anchors.verticalCenter: parent.verticalCenter
+                        Rectangle {
+                            objectName: "vpn-egress-auto-icon"
+                            visible: root.vm !== null && root.vm.egressAuto
+                            anchors.fill: parent
+                            radius: 16
+                            color: root.tokens.accent
+                            OstrelIcon {
+                                anchors.centerIn: parent
+                                name: OstrelIconName.Zap
+                                size: 16
+                                color: "white"
+                            }
+                        }
+                        EsimFlag {
+                            visible: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry !== ""
+                            anchors.centerIn: parent
+                            width: 30
+                            height: 22
+                            radius: 3
+                            countries: root.vm && root.vm.egressCountry !== "" ? [root.vm.egressCountry] : []
+                        }
+                        Text {
+                            visible: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry === ""
+                            anchors.centerIn: parent
+                            textFormat: Text.PlainText
+                            font.pixelSize: 24
+                            text: root.vm ? root.vm.egressFlag : ""
+                        }
+                    }
+
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: root.width - 40 - 28 - 44 - egressEnd.width - 24
+                        spacing: 2
+                        OstrelLabel {
+                            width: parent.width
+                            mono: true
+                            size: 10
+                            elide: Text.ElideRight
+                            color: root.tokens.ink50
+                            text: root.vm ? root.vm.egressEyebrow : ""
+                        }
+                        OstrelLabel {
+                            objectName: "vpn-egress-main"
+                            width: parent.width
+                            size: 15
+                            weight: 600
+                            elide: Text.ElideRight
+                            color: root.vm && root.vm.egressMainMuted ? root.tokens.ink50 : root.tokens.ink
+                            text: root.vm ? root.vm.egressMain : ""
+                        }
+                    }
+                }
+
+                Row {
+                    id: egressEnd
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    OstrelLabel {
+                        visible: text !== ""
+                        mono: true
+                        size: 12
+                        color: root.tokens.ok
+                        text: root.vm ? root.vm.egressPing : ""
+                    }
+                    OstrelIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: OstrelIconName.ChevRight
+                        size: 14
+                        color: root.tokens.ink50
+                    }
+                }
+
+                TapHandler { onTapped: root.vm.openLocations() }
+            }
+
+            Loader {
+                width: parent.width
+                active: root.vm !== null && root.vm.devMode && root.vm.logPanel !== null
+                visible: active
+                source: "VpnLogPanel.qml"
+                onLoaded: item.vm = Qt.binding(() => root.vm ? root.vm.logPanel : null)
+            }
+        }
+    }
+
+    Component {
+        id: blockingDialog
+        OstrelDialog {
+            id: dialogBody
+            title: root.vm.killSwitchTexts.title
+            message: root.vm.killSwitchTexts.body
+            OstrelDialogAction {
+                objectName: "kill-switch-blocking-disconnect"
+                label: root.vm.killSwitchTexts.disconnect
+                action: function() { dialogBody.dialog.close("disconnect") }
+            }
+            OstrelDialogAction {
+                objectName: "kill-switch-blocking-pick"
+                primary: true
+                label: root.vm.killSwitchTexts.pick
+                action: function() { dialogBody.dialog.close("pick") }
+            }
+        }
+    }
+}

@@ -1,0 +1,24 @@
+#include "features/vpn/presentation/vpn_screens.h"
+
+#include <QQmlEngine>
+
+namespace ostrel::vpn {
+
+VpnScreens::VpnScreens(core::ProviderContainer &container, VpnNavigation navigation, QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation))
+{
+}
+
+VpnHomeModel *VpnScreens::homeModel(QObject *owner) { return new VpnHomeModel(m_container, m_navigation, owner); }
+
+void registerVpnQmlTypes(VpnScreens *screens)
+{
+    const char *uri = "Ostrel.Vpn";
+    const QString reason = QStringLiteral("made by VpnScreens");
+    qmlRegisterSingletonInstance(uri, 1, 0, "VpnScreens", screens);
+    qmlRegisterUncreatableType<VpnHomeModel>(uri, 1, 0, "VpnHomeModel", reason);
+}
+
+QUrl vpnHomeScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelVpnHomeScreen.qml")); }
+
+}  // namespace ostrel::vpn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "features/vpn/presentation/vpn_home_model.h"
+#include "features/vpn/presentation/vpn_navigation.h"
+
+#include <QObject>
+#include <QUrl>
+
+namespace ostrel::vpn {
+
+// Makes the VPN pages' view models for QML, as the singleton VpnScreens of the module
+// Ostrel.Vpn; the page that asks owns its model.
+class VpnScreens : public QObject {
+    Q_OBJECT
+
+public:
+    // The container must outlive this object and the models it makes.
+    VpnScreens(core::ProviderContainer &container, VpnNavigation navigation, QObject *parent = nullptr);
+
+    Q_INVOKABLE ostrel::vpn::VpnHomeModel *homeModel(QObject *owner);
+
+private:
+    core::ProviderContainer &m_container;
+    VpnNavigation m_navigation;
+};
+
+// Registers VpnScreens (the given instance) in Ostrel.Vpn; once, before the first QML engine
+// loads a VPN page.
+void registerVpnQmlTypes(VpnScreens *screens);
+
+QUrl vpnHomeScreenUrl();  // "/home", "/vpn"
+
+}  // namespace ostrel::vpn

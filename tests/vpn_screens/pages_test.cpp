@@ -1,0 +1,134 @@
+// The VPN pages built offscreen against the test back end, with a scripted tunnel: every state
+// loads without a single QML warning; screenshots land in screens/ of the working directory.
+
+#include "qml_harness.h"
+#include "vpn_screens_test_support.h"
+
+#include "features/vpn/presentation/vpn_screens.h"
+
+#include <QDir>
+#include <QQuickItem>
+
+using namespace ostrel;
+using namespace ostrel::vpn;
+using namespace ostrel::vpn::test;
+
+namespace {
+
+const QString kNodeLink = QStringLiteral("vless://u@127.0.0.1:443?security=tls#NL%20%C2%B7%20Amsterdam");
+
+class VpnPagesTest : public VpnScreensTest {
+public:
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        screens.reset();
+        VpnScreensTest::TearDownTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        VpnScreensTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The singleton serves one engine for the run; it reaches each test's container.
+        current() = container.get();
+        if (!screens) {
+            screens = std::make_unique<VpnScreens>(*current(), VpnNavigation{
+                                                                   .push = [](const QString &l) { pushed().append(l); },
+                                                                   .pop = [] {},
+                                                                   .canPop = [] { return false; },
+                                                                   .go = [](const QString &l) { pushed().append(l); },
+                                                               });
+            registerVpnQmlTypes(screens.get());
+        }
+        pushed().clear();
+    }
+
+    static core::ProviderContainer *&current()
+    {
+        static core::ProviderContainer *container = nullptr;
+        return container;
+    }
+    static QStringList &pushed()
+    {
+        static QStringList locations;
+        return locations;
+    }
+
+    static void screenshot(QmlHarness &harness, const QString &name)
+    {
+        harness.waitForFrame();
+        QDir().mkpath(QStringLiteral("screens"));
+        EXPECT_TRUE(harness.grab().save(QStringLiteral("screens/vpn_%1.png").arg(name)));
+    }
+    template <typename Model>
+    static Model *modelOf(QQuickItem *page)
+    {
+        return qobject_cast<Model *>(page->property("vm").value<QObject *>());
+    }
+    static QQuickItem *child(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *below : item->childItems()) {
+            if (QQuickItem *found = child(below, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static inline std::unique_ptr<VpnScreens> screens;
+};
+
+}  // namespace
+
+TEST_F(VpnPagesTest, HomeIdleConnectingAndConnected)
+{
+    // One container serves the singleton: this test's.
+    signIn("pages");
+    container->notifier(vpnAutoPickProvider)->set(false);
+    container->set(activeSublinkServerProvider, std::optional<VpnNode>(VpnNode::fromParsedVpnUri(parseVpnUri(kNodeLink))));
+    container->set(devModeProvider, false);
+    bridge->holdConnect = true;
+    bridge->connections = Json{{"downloadTotal", 0}, {"uploadTotal", 0}, {"connections", Json::array()}};
+
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(vpnHomeScreenUrl(), {}, QSize(400, 860));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = modelOf<VpnHomeModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(settleUntil([&] { return !vm->usageCaption().contains(QStringLiteral("\u2026")); }));
+    harness.waitForFrame();
+    EXPECT_EQ(child(page, QStringLiteral("vpn-connect-button"))->property("label").toString(), "Connect");
+    screenshot(harness, QStringLiteral("home_idle"));
+
+    vm->toggle();
+    harness.waitForFrame();
+    EXPECT_EQ(child(page, QStringLiteral("vpn-connect-button"))->property("label").toString(), "Cancel");
+    screenshot(harness, QStringLiteral("home_connecting"));
+
+    bridge->releaseConnect();
+    ASSERT_TRUE(settleUntil([&] { return vm->connected(); }));
+    *pings = {28};
+    vm->toggleDetails();
+    qint64 down = 0;
+    qint64 up = 0;
+    for (int second = 0; second < 47; ++second) {
+        down += 180000 + (second % 7) * 40000;
+        up += 20000 + (second % 5) * 9000;
+        bridge->connections = Json{{"downloadTotal", down}, {"uploadTotal", up}, {"connections", Json::array()}};
+        clock->advance(1000);
+    }
+    harness.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("vpn-details-drawer"))->isVisible());
+    EXPECT_EQ(vm->timerText(), "00:00:47");
+    screenshot(harness, QStringLiteral("home_connected"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+
+    // The usage bar opens the network screen; the egress row the locations.
+    vm->openUsage();
+    vm->openLocations();
+    EXPECT_EQ(pushed(), (QStringList{QStringLiteral("/network"), QStringLiteral("/vpn/locations")}));
+}
