@@ -108,7 +108,7 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     ASSERT_TRUE(shown("shellPage")) << router.uri().toStdString();
     EXPECT_EQ(router.uri().toStdString(), "/home");
     ASSERT_TRUE(shown("shellTabBar"));
-    ASSERT_TRUE(shown("placeholderName"));
+    ASSERT_TRUE(shown("vpnHomeScreen"));  // the VPN tab shows the home screen
     screenshot(QStringLiteral("shell_home"));
 
     // A toast that a page's view model raises through its page shows in the window.
