@@ -14,6 +14,11 @@ set(OSTREL_DEV_SS_SERVERS "" CACHE STRING "Developer test server links (Shadowso
 set(OSTREL_DEV_HY2_SERVERS "" CACHE STRING "Developer test server links (Hysteria 2), separated by ';'")
 set(OSTREL_FIXED_TEST_SS_NODE "" CACHE STRING "Link of the fixed Shadowsocks test server kept among the pasted servers; empty for none")
 set(OSTREL_VAULT_LEGACY_LABEL "" CACHE STRING "5-byte HKDF label of older vault entries; empty: older entries are not read")
+set(OSTREL_CONNECTIVITY_CHECK_HOST "connectivitycheck.gstatic.com" CACHE STRING "Host asked for /generate_204 (and looked up) by the VPN system probe")
+set(OSTREL_PROBE_TRACE_URL "https://1.1.1.1/cdn-cgi/trace" CACHE STRING "Public resolver's trace page the VPN system probe asks for the egress address")
+set(OSTREL_TUNNEL_PING_URL "http://1.1.1.1/cdn-cgi/trace" CACHE STRING "Plain-HTTP trace page on a resolver's IPv4 address timed by the tunnel ping")
+set(OSTREL_DIAG_SERVICE_ID "40" CACHE STRING "Service whose link body the target-server diagnostic examines")
+set(OSTREL_DIAG_TARGET_REMARK "California|San Francisco|vmess+tls+ws" CACHE STRING "Server remark the target-server diagnostic looks for")
 set(OSTREL_EXAMPLE_EMAIL "you@example.com" CACHE STRING "Example e-mail address shown as a field hint")
 
 if(OSTREL_DEV)

@@ -4,6 +4,7 @@
 #include "features/vpn/application/vpn_engine_providers.h"
 
 #include <http_client.h>
+#include <ostrel/build_settings.h>
 #include <tunnel_aware_client.h>
 
 #include <QElapsedTimer>
@@ -14,7 +15,10 @@
 
 namespace ostrel::vpn {
 
-QUrl tunnelPingUrl() { return QUrl(QStringLiteral("http://1.1.1.1/cdn-cgi/trace")); }
+QUrl tunnelPingUrl()
+{
+    return QUrl(QString::fromUtf8(build::kTunnelPingUrl.data(), qsizetype(build::kTunnelPingUrl.size())));
+}
 
 std::optional<int> jitterOf(const QList<int> &times)
 {
@@ -45,8 +49,13 @@ std::optional<qint64> uptimeSeconds(const QString &uptime)
 
 QString wireguardRekeyIn(qint64 seconds)
 {
-    const qint64 left = 120 - std::max<qint64>(0, seconds % 120);
+    const qint64 left = 120 - ((seconds % 120) + 120) % 120;
     return QString::number(left / 60) + u':' + QStringLiteral("%1").arg(left % 60, 2, 10, QLatin1Char('0'));
+}
+
+VpnPlatformFacts vpnPlatformFacts(const QString &, const QStringList &, bool)
+{
+    return {};
 }
 
 namespace {
@@ -76,10 +85,15 @@ QCoro::Task<std::optional<int>> sendPing(std::shared_ptr<api::HttpClient> client
 
 }  // namespace
 
-const core::Provider<TunnelPingProbe> tunnelPingProbeProvider{"tunnelPingProbeProvider", [](core::Ref &) -> TunnelPingProbe {
+TunnelPingProbe tunnelPingProbeTo(QUrl url)
+{
     // A client of its own, dropped with the probe.
     std::shared_ptr<api::HttpClient> client(api::createOstrelHttpClient());
-    return [client] { return sendPing(client, tunnelPingUrl()); };
+    return [client, url] { return sendPing(client, url); };
+}
+
+const core::Provider<TunnelPingProbe> tunnelPingProbeProvider{"tunnelPingProbeProvider", [](core::Ref &) -> TunnelPingProbe {
+    return tunnelPingProbeTo(tunnelPingUrl());
 }, {.autoDispose = true}};
 
 struct TunnelPingNotifier::Run {
@@ -94,7 +108,8 @@ QCoro::Task<> TunnelPingNotifier::sample(std::weak_ptr<TunnelPingNotifier> weak,
     if (run->busy || run->closed)
         co_return;
     run->busy = true;
-    const std::optional<int> ms = co_await probe();
+    QCoro::Task<std::optional<int>> probing = probe();
+    const std::optional<int> ms = co_await std::move(probing);
     run->busy = false;
     auto self = weak.lock();
     if (!ms || run->closed || !self || !self->mounted())

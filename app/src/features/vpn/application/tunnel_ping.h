@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -22,7 +23,8 @@ struct TunnelPingSample {
     friend bool operator==(const TunnelPingSample &, const TunnelPingSample &) = default;
 };
 
-// Named by address, so a sample needs no name lookup.
+// The plain-HTTP trace page on a public resolver's IPv4 address (a build setting), named by
+// address so that a sample needs no name lookup.
 QUrl tunnelPingUrl();
 inline constexpr std::chrono::milliseconds kTunnelPingPeriod{10000};
 inline constexpr std::chrono::milliseconds kTunnelPingLimit{4000};
@@ -37,9 +39,20 @@ std::optional<qint64> uptimeSeconds(const QString &uptime);
 // The countdown "m:ss" to the next WireGuard rekey (every 120 s).
 QString wireguardRekeyIn(qint64 seconds);
 
+// What a platform reports of the running tunnel; the desktop reports nothing.
+struct VpnPlatformFacts {
+    std::optional<int> mtu;
+    std::optional<QString> dns;
+    std::optional<bool> ipv6;
+    friend bool operator==(const VpnPlatformFacts &, const VpnPlatformFacts &) = default;
+};
+VpnPlatformFacts vpnPlatformFacts(const QString &dohLabel, const QStringList &dnsServers, bool ipv6);
+
 // One probe: the whole milliseconds of an answer with a status of 200 to 399 within the limit,
 // none on anything else. Tests override it.
 using TunnelPingProbe = std::function<QCoro::Task<std::optional<int>>()>;
+// GET `url` through a plain client of its own, kept as long as the probe.
+TunnelPingProbe tunnelPingProbeTo(QUrl url);
 extern const core::Provider<TunnelPingProbe> tunnelPingProbeProvider;
 
 // The latest sample, none before the first answer: a sample at once and one every 10 s while
