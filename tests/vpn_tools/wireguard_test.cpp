@@ -363,3 +363,20 @@ TEST_F(WireguardBackendTest, TheEngineDialsTheKeyAndSignOutWipesIt)
     EXPECT_NE(accountB, accountA);
     EXPECT_NE(waitOrThrow(container->read(wireguardDeviceKeyStoreProvider)->load(*accountB))->privateKey, keys.privateKey);
 }
+
+TEST_F(WireguardBackendTest, PairingWaitsForTheDevicesSummaryAndIgnoresItsFailure)
+{
+    auto waited = std::make_shared<int>(0);
+    auto http = std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient());
+    auto withWait = makeContainer({
+        app::vpnClientProvider.overrideWithValue(std::make_shared<api::VpnClient>(backend->baseUrl(), http)),
+        wireguardDevicesSummaryWaitProvider.overrideWithValue([waited]() -> QCoro::Task<> {
+            ++*waited;
+            throw std::runtime_error("devices list unavailable");
+            co_return;
+        }),
+    });
+    waitOrThrow(withWait->read(auth::magicLinkSessionProvider)->signIn(signedInBundle("wg-wait")));
+    EXPECT_TRUE(waitOrThrow(withWait->read(wireguardPairingServiceProvider)->pair("byo-1")).isComplete());
+    EXPECT_EQ(*waited, 1);
+}

@@ -20,6 +20,7 @@
 #include "features/esim/data/esim_offline.h"
 #include "features/esim/presentation/esim_qml_types.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
+#include "features/settings/application/devices_providers.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/wireguard_pairing.h"
@@ -51,6 +52,13 @@ template <typename Client>
 std::shared_ptr<Client> clientOver(const ApiTransport &transport, std::chrono::milliseconds timeout)
 {
     return std::make_shared<Client>(transport.base, transport.client, timeout);
+}
+
+// A WireGuard pairing first lets the devices summary register this device.
+QCoro::Task<> waitForDevicesSummary(core::Ref ref)
+{
+    QCoro::Task<api::DevicesSummary> loading = ref.settled(settings::devicesSummaryProvider);
+    co_await std::move(loading);
 }
 
 }  // namespace
@@ -137,6 +145,9 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
         return [service] { return service->wipe(); };
     }));
     overrides.push_back(vpn::devModeProvider.overrideWith([](core::Ref &) { return OstrelDevConfig::instance().devModeOn(); }));
+    overrides.push_back(vpn::wireguardDevicesSummaryWaitProvider.overrideWith([](core::Ref &ref) -> vpn::WireguardDevicesSummaryWait {
+        return [ref] { return waitForDevicesSummary(ref); };
+    }));
     overrides.push_back(auth::vpnLogLineProvider.overrideWith([](core::Ref &ref) -> auth::VpnLogLine {
         auto log = ref.watch(vpn::vpnLogProvider);
         return [log](const QString &line) { log->add(line); };

@@ -66,7 +66,7 @@ inline constexpr std::chrono::seconds kPairingRequestLimit{10};
 extern const core::Provider<std::shared_ptr<WireguardDeviceKeyStore>> wireguardDeviceKeyStoreProvider;
 
 // What the pairing waits for before it asks the back end: the account's devices summary, so
-// that this device is registered first. The VPN area cannot see the account screens' providers;
+// that this device is registered first. The VPN area does not see the account's providers:
 // start-up overrides this with the wait for the summary. Its default waits for nothing.
 using WireguardDevicesSummaryWait = std::function<QCoro::Task<>()>;
 extern const core::Provider<WireguardDevicesSummaryWait> wireguardDevicesSummaryWaitProvider;
