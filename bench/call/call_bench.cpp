@@ -31,7 +31,7 @@ public:
                                 {"subtitle", "Company " + std::to_string(n % 37)},
                                 {"favorite", n % 11 == 0},
                                 {"phones", api::Json::array({{{"number", "+1415555" + std::to_string(1000 + n)}}})},
-                                {"emails", api::Json::array({{{"email", "c" + std::to_string(n) + "@example.com"}}})}});
+                                {"emails", api::Json::array({{{"email", std::string("c").append(std::to_string(n)).append("@example.com")}}})}});
             }
             pages[page] = QByteArray::fromStdString(
                 api::Json{{"data", rows}, {"meta", {{"current_page", page}, {"last_page", 20}}}}.dump());

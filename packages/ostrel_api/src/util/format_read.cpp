@@ -29,7 +29,10 @@ const Json *ofKind(const Json &object, std::string_view key, bool (Json::*is)() 
 
 FormatError missingMember(std::string_view key)
 {
-    return FormatError("\"" + std::string(key) + "\" is required");
+    // Appended rather than "literal" + string, which g++ 12 at -O3 warns about wrongly (-Wrestrict).
+    std::string text(1, '"');
+    text.append(key).append("\" is required");
+    return FormatError(text);
 }
 
 std::optional<QString> text(const Json &object, std::string_view key)

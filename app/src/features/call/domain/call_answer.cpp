@@ -75,13 +75,16 @@ Json decodeCallAnswer(int status, const QByteArray &body, CallAnswerShape shape)
 {
     std::optional<Json> value;
     if (!body.isEmpty()) {
-        Json parsed = Json::parse(QString::fromUtf8(body).toStdString(), nullptr, false);
+        // The parser refuses malformed UTF-8, so only a refused body pays for the replacing copy.
+        Json parsed = Json::parse(body.cbegin(), body.cend(), nullptr, false);
+        if (parsed.is_discarded())
+            parsed = Json::parse(QString::fromUtf8(body).toStdString(), nullptr, false);
         if (!parsed.is_discarded())
             value = std::move(parsed);
     }
     if (status >= 200 && status <= 299) {
         if (value && value->is_object())
-            return *value;
+            return std::move(*value);
         if (shape == CallAnswerShape::ObjectRequired)
             throw api::OstrelTransportException(QStringLiteral("malformed response body from Call"));
         return Json::object();
