@@ -24,6 +24,8 @@
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/wireguard_pairing.h"
+#include "features/identity/presentation/identity_screen_model.h"
+#include "features/settings/presentation/settings_screens.h"
 #include "features/vault/presentation/vault_screens.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
 #include "features/vpn/presentation/vpn_screens.h"
@@ -191,6 +193,16 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
                           .go = [&router](const QString &location) { router.go(location); },
                       });
     vpn::registerVpnQmlTypes(m_vpnScreens.get());
+    const settings::SettingsNavigation settingsNavigation{
+        .push = [&router](const QString &location) { router.push(location); },
+        .pop = [&router] { router.pop(); },
+        .canPop = [&router] { return router.canPop(); },
+        .go = [&router](const QString &location) { router.go(location); },
+    };
+    m_settingsScreens = std::make_unique<settings::SettingsScreens>(*m_container, settingsNavigation);
+    settings::registerSettingsQmlTypes(m_settingsScreens.get());
+    m_identityScreens = std::make_unique<identity::IdentityScreens>(*m_container, settingsNavigation);
+    identity::registerIdentityQmlTypes(m_identityScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -212,6 +224,8 @@ AppRuntime::~AppRuntime()
 {
     m_engine.reset();
     m_vpnScreens.reset();
+    m_identityScreens.reset();
+    m_settingsScreens.reset();
     m_vaultScreens.reset();
     m_onboardingScreens.reset();
     m_authScreens.reset();

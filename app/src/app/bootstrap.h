@@ -20,6 +20,12 @@ class AuthScreens;
 namespace ostrel::onboarding {
 class OnboardingScreens;
 }
+namespace ostrel::settings {
+class SettingsScreens;
+}
+namespace ostrel::identity {
+class IdentityScreens;
+}
 namespace ostrel::vault {
 class VaultScreens;
 }
@@ -68,6 +74,8 @@ private:
     std::unique_ptr<onboarding::OnboardingScreens> m_onboardingScreens;
     std::unique_ptr<vault::VaultScreens> m_vaultScreens;
     std::unique_ptr<vpn::VpnScreens> m_vpnScreens;
+    std::unique_ptr<settings::SettingsScreens> m_settingsScreens;
+    std::unique_ptr<identity::IdentityScreens> m_identityScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -1,7 +1,9 @@
 #include "router/page_components.h"
 
 #include "features/auth/presentation/auth_screens.h"
+#include "features/identity/presentation/identity_screen_model.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
+#include "features/settings/presentation/settings_screens.h"
 #include "features/vault/presentation/vault_screens.h"
 #include "features/vpn/presentation/vpn_screens.h"
 
@@ -26,6 +28,15 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelVaultAddScreen"), vault::vaultAddScreenUrl()},
         {QStringLiteral("OstrelVaultItemScreen"), vault::vaultItemScreenUrl()},
         {QStringLiteral("OstrelVpnHomeScreen"), vpn::vpnHomeScreenUrl()},
+        {QStringLiteral("OstrelAccountScreen"), settings::accountScreenUrl()},
+        {QStringLiteral("OstrelProfileEditScreen"), settings::profileEditScreenUrl()},
+        {QStringLiteral("OstrelDeleteAccountScreen"), settings::deleteAccountScreenUrl()},
+        {QStringLiteral("OstrelDeletionPendingScreen"), settings::deletionPendingScreenUrl()},
+        {QStringLiteral("OstrelDevicesScreen"), settings::devicesScreenUrl()},
+        {QStringLiteral("OstrelDeviceLinkScreen"), settings::deviceLinkScreenUrl()},
+        {QStringLiteral("OstrelDeviceLinkScanScreen"), settings::deviceLinkScanScreenUrl()},
+        {QStringLiteral("OstrelDeviceLinkConfirmScreen"), settings::deviceLinkConfirmScreenUrl()},
+        {QStringLiteral("OstrelIdentityScreen"), identity::identityScreenUrl()},
     };
     return pages;
 }

@@ -67,8 +67,8 @@ QString AccountScreenModel::devicesLabel() const
 {
     const auto devices = m_container.read(devicesSummaryProvider);
     if (devices.hasValue() && !devices.hasError())
-        return l10n::tr().account().sectionDevicesActive(devices.value().activeCount);
-    return l10n::tr().account().sectionDevices();
+        return l10n::tr().account().sectionDevicesActive(devices.value().activeCount).toUpper();
+    return l10n::tr().account().sectionDevices().toUpper();
 }
 
 QString AccountScreenModel::devicesState() const
@@ -124,7 +124,7 @@ QVariantMap AccountScreenModel::texts() const
     const auto texts = l10n::tr().account();
     return {{QStringLiteral("title"), texts.title()},
             {QStringLiteral("tagline"), texts.tagline()},
-            {QStringLiteral("sectionSignIn"), texts.sectionSignIn()},
+            {QStringLiteral("sectionSignIn"), texts.sectionSignIn().toUpper()},
             {QStringLiteral("email"), texts.email()},
             {QStringLiteral("signInMethod"), texts.signInMethod()},
             {QStringLiteral("signInMethodValue"), texts.signInMethodValue()}};

@@ -224,11 +224,13 @@ void DeviceLinkScanModel::hideBanner()
 QVariantMap DeviceLinkScanModel::texts() const
 {
     const auto link = l10n::tr().devices().link();
+    // Our own markup around texts that are escaped: the address in bold white, the rest at 75 %.
     const QStringList body = link.scanBody().split(QChar(0x0001));
+    const QString address = QString::fromUtf8(build::kDeviceLinkAddress.data(), qsizetype(build::kDeviceLinkAddress.size()));
+    const QString bodyRich = QStringLiteral("<span style=\"color:#BFFFFFFF\">%1</span><b>%2</b><span style=\"color:#BFFFFFFF\">%3</span>")
+                                 .arg(body.value(0).toHtmlEscaped(), address.toHtmlEscaped(), body.value(1).toHtmlEscaped());
     return {{QStringLiteral("title"), link.scanTitle()},
-            {QStringLiteral("bodyBefore"), body.value(0)},
-            {QStringLiteral("bodyLink"), QString::fromUtf8(build::kDeviceLinkAddress.data(), qsizetype(build::kDeviceLinkAddress.size()))},
-            {QStringLiteral("bodyAfter"), body.value(1)},
+            {QStringLiteral("bodyRich"), bodyRich},
             {QStringLiteral("looking"), link.scanLooking()},
             {QStringLiteral("rejected"), link.scanRejected()},
             {QStringLiteral("footnote"), link.scanFootnote()},

@@ -23,6 +23,8 @@ Column {
     property var validator: null
     property int maximumLength: 32767
     property Component trailing: null
+    // Rewrites each edit: an object whose formatEdit(text, cursor) gives { text, cursor }.
+    property var formatter: null
     // The text field itself, to focus it or to find it by a key of the caller's.
     readonly property Item field: loader.item
     signal edited(string text)
@@ -132,7 +134,16 @@ Column {
             passwordCharacter: "\u2022"
             inputMethodHints: root.hints
             cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textField.cursorVisible }
-            onTextEdited: { root.text = text; root.edited(text) }
+            onTextEdited: {
+                if (root.formatter) {
+                    const edit = root.formatter.formatEdit(text, cursorPosition)
+                    if (edit.text !== text)
+                        text = edit.text
+                    cursorPosition = edit.cursor
+                }
+                root.text = text
+                root.edited(text)
+            }
             onAccepted: root.submitted(text)
 
             Text {

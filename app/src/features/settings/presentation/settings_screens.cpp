@@ -1,0 +1,108 @@
+#include "features/settings/presentation/settings_screens.h"
+
+#include "core/platform/platform_providers.h"
+#include "features/settings/presentation/device_painters.h"
+#include "features/vpn/application/vpn_engine_providers.h"
+
+#include <QQmlEngine>
+
+namespace ostrel::settings {
+
+namespace {
+
+QUrl pageUrl(const char *file) { return QUrl(QStringLiteral("qrc:/ostrel/settings/%1.qml").arg(QLatin1String(file))); }
+
+}  // namespace
+
+SettingsScreens::SettingsScreens(core::ProviderContainer &container, SettingsNavigation navigation,
+                                 SettingsScreenParts parts, QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_parts(std::move(parts))
+{
+    if (!m_parts.now)
+        m_parts.now = [] { return QDateTime::currentDateTime(); };
+    if (!m_parts.timers)
+        m_parts.timers = auth::qtOneShotTimers();
+    if (!m_parts.camera)
+        m_parts.camera = std::make_shared<QrCamera>();
+    if (!m_parts.cameraPermission)
+        m_parts.cameraPermission = []() -> QCoro::Task<bool> { co_return true; };
+    if (!m_parts.lifecycle)
+        m_parts.lifecycle = &platform::AppLifecycle::instance();
+    if (!m_parts.stopVpn) {
+        m_parts.stopVpn = [&container] {
+            auto engine = container.read(vpn::v2rayEngineProvider);
+            engine->disconnect(QStringLiteral("account_deleted"));
+        };
+    }
+}
+
+AccountScreenModel *SettingsScreens::accountModel(QObject *owner)
+{
+    return new AccountScreenModel(m_container, m_navigation, m_parts.now, owner);
+}
+
+ProfileEditModel *SettingsScreens::profileModel(QObject *owner) { return new ProfileEditModel(m_container, m_navigation, owner); }
+
+DeleteAccountModel *SettingsScreens::deleteModel(QObject *owner)
+{
+    return new DeleteAccountModel(m_container, m_navigation, m_parts.now, m_parts.stopVpn, owner);
+}
+
+DeletionPendingModel *SettingsScreens::pendingModel(QObject *owner)
+{
+    return new DeletionPendingModel(m_container, m_navigation, owner);
+}
+
+DevicesScreenModel *SettingsScreens::devicesModel(QObject *owner)
+{
+    return new DevicesScreenModel(m_container, m_navigation, m_parts.now, owner);
+}
+
+DeviceLinkCodeModel *SettingsScreens::linkCodeModel(QObject *owner) { return new DeviceLinkCodeModel(m_navigation, owner); }
+
+DeviceLinkScanModel *SettingsScreens::linkScanModel(QObject *owner)
+{
+    std::shared_ptr<platform::PreferencesStore> prefs;
+    try {
+        prefs = m_container.read(platform::sharedPreferencesProvider);
+    } catch (const std::exception &) {
+        // Without preferences the tip shows every time.
+    }
+    return new DeviceLinkScanModel(m_navigation, prefs, m_parts.camera, m_parts.cameraPermission, m_parts.timers,
+                                   *m_parts.lifecycle, owner);
+}
+
+DeviceLinkConfirmModel *SettingsScreens::linkConfirmModel(const QString &code, QObject *owner)
+{
+    return new DeviceLinkConfirmModel(m_container, m_navigation, code, owner);
+}
+
+void registerSettingsQmlTypes(SettingsScreens *screens)
+{
+    const char *uri = "Ostrel.Settings";
+    const QString reason = QStringLiteral("made by SettingsScreens");
+    qmlRegisterSingletonInstance(uri, 1, 0, "SettingsScreens", screens);
+    qmlRegisterUncreatableType<AccountScreenModel>(uri, 1, 0, "AccountScreenModel", reason);
+    qmlRegisterUncreatableType<ProfileEditModel>(uri, 1, 0, "ProfileEditModel", reason);
+    qmlRegisterUncreatableType<DeleteAccountModel>(uri, 1, 0, "DeleteAccountModel", reason);
+    qmlRegisterUncreatableType<DeletionPendingModel>(uri, 1, 0, "DeletionPendingModel", reason);
+    qmlRegisterUncreatableType<DevicesScreenModel>(uri, 1, 0, "DevicesScreenModel", reason);
+    qmlRegisterUncreatableType<DeviceLinkCodeModel>(uri, 1, 0, "DeviceLinkCodeModel", reason);
+    qmlRegisterUncreatableType<DeviceLinkCodeFormatter>(uri, 1, 0, "DeviceLinkCodeFormatter", reason);
+    qmlRegisterUncreatableType<DeviceLinkScanModel>(uri, 1, 0, "DeviceLinkScanModel", reason);
+    qmlRegisterUncreatableType<DeviceLinkConfirmModel>(uri, 1, 0, "DeviceLinkConfirmModel", reason);
+    qmlRegisterType<DeviceIconItem>(uri, 1, 0, "DeviceIconItem");
+    qmlRegisterType<LinkTipArt>(uri, 1, 0, "LinkTipArt");
+    qmlRegisterType<LinkViewfinder>(uri, 1, 0, "LinkViewfinder");
+}
+
+QUrl accountScreenUrl() { return pageUrl("OstrelAccountScreen"); }
+QUrl profileEditScreenUrl() { return pageUrl("OstrelProfileEditScreen"); }
+QUrl deleteAccountScreenUrl() { return pageUrl("OstrelDeleteAccountScreen"); }
+QUrl deletionPendingScreenUrl() { return pageUrl("OstrelDeletionPendingScreen"); }
+QUrl devicesScreenUrl() { return pageUrl("OstrelDevicesScreen"); }
+QUrl deviceLinkScreenUrl() { return pageUrl("OstrelDeviceLinkScreen"); }
+QUrl deviceLinkScanScreenUrl() { return pageUrl("OstrelDeviceLinkScanScreen"); }
+QUrl deviceLinkConfirmScreenUrl() { return pageUrl("OstrelDeviceLinkConfirmScreen"); }
+
+}  // namespace ostrel::settings

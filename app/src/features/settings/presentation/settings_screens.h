@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "features/auth/application/one_shot_timer.h"
+#include "features/settings/presentation/account_screen_model.h"
+#include "features/settings/presentation/delete_account_model.h"
+#include "features/settings/presentation/device_link_models.h"
+#include "features/settings/presentation/devices_screen_model.h"
+#include "features/settings/presentation/profile_edit_model.h"
+#include "features/settings/presentation/settings_navigation.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+namespace ostrel::settings {
+
+// What the account and devices pages take from outside: the clock, the one-shot timers, the
+// camera scanner and its permission (granted here, as no scanner can run anyway), the app's
+// lifecycle, and the VPN stop of the deletion.
+struct SettingsScreenParts {
+    NowSource now;
+    auth::OneShotTimerFactory timers;
+    std::shared_ptr<QrCamera> camera;
+    CameraPermission cameraPermission;
+    platform::AppLifecycle *lifecycle = nullptr;
+    std::function<void()> stopVpn;
+};
+
+// Makes the account, profile, deletion and devices pages' view models for QML, as the
+// singleton SettingsScreens of the module Ostrel.Settings; the page that asks owns its model.
+class SettingsScreens : public QObject {
+    Q_OBJECT
+
+public:
+    // The container must outlive this object and the models it makes. Parts left empty take
+    // the real clock, Qt's timers, the app's lifecycle and the engine's disconnect.
+    SettingsScreens(core::ProviderContainer &container, SettingsNavigation navigation, SettingsScreenParts parts = {},
+                    QObject *parent = nullptr);
+
+    const SettingsScreenParts &parts() const { return m_parts; }
+
+    Q_INVOKABLE ostrel::settings::AccountScreenModel *accountModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::ProfileEditModel *profileModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::DeleteAccountModel *deleteModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::DeletionPendingModel *pendingModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::DevicesScreenModel *devicesModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::DeviceLinkCodeModel *linkCodeModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::DeviceLinkScanModel *linkScanModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::DeviceLinkConfirmModel *linkConfirmModel(const QString &code, QObject *owner);
+
+private:
+    core::ProviderContainer &m_container;
+    SettingsNavigation m_navigation;
+    SettingsScreenParts m_parts;
+};
+
+// Registers SettingsScreens (the given instance) and the page items in Ostrel.Settings; once,
+// before the first QML engine loads one of these pages.
+void registerSettingsQmlTypes(SettingsScreens *screens);
+
+QUrl accountScreenUrl();           // "/settings/account"
+QUrl profileEditScreenUrl();       // "/settings/profile/edit"
+QUrl deleteAccountScreenUrl();     // "/settings/delete-account"
+QUrl deletionPendingScreenUrl();   // "/account/deletion-pending"
+QUrl devicesScreenUrl();           // "/settings/devices"
+QUrl deviceLinkScreenUrl();        // "/settings/devices/link/code"
+QUrl deviceLinkScanScreenUrl();    // "/settings/devices/link"
+QUrl deviceLinkConfirmScreenUrl(); // "/settings/devices/link/confirm", argument "code"
+
+}  // namespace ostrel::settings
