@@ -84,7 +84,8 @@ protected:
 
 }  // namespace
 
-TEST_F(VpnPagesTest, HomeIdleConnectingAndConnected)
+// One test for the pages: the QML singleton serves one engine and so one container.
+TEST_F(VpnPagesTest, HomeAndLocations)
 {
     // One container serves the singleton: this test's.
     signIn("pages");
@@ -131,4 +132,24 @@ TEST_F(VpnPagesTest, HomeIdleConnectingAndConnected)
     vm->openUsage();
     vm->openLocations();
     EXPECT_EQ(pushed(), (QStringList{QStringLiteral("/network"), QStringLiteral("/vpn/locations")}));
+
+    // The locations with the demo servers and their measured latencies.
+    waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
+    waitOrThrow(container->notifier(vpnNodeLatencyProvider)->measure());
+    QmlHarness list;
+    page = list.showPage(vpnLocationsScreenUrl(), {}, QSize(400, 860));
+    ASSERT_TRUE(page) << list.warnings().join('\n').toStdString();
+    auto *locations = modelOf<VpnLocationsModel>(page);
+    ASSERT_TRUE(locations);
+    ASSERT_TRUE(settleUntil([&] {
+        return locations->meSection()["state"] == QStringLiteral("rows") && locations->byoSection()["state"] == QStringLiteral("rows");
+    }));
+    list.waitForFrame();
+    ASSERT_TRUE(child(page, QStringLiteral("me-latency-nl-ams-02")));
+    EXPECT_EQ(child(page, QStringLiteral("me-latency-nl-ams-02"))->property("text").toString(), "20ms");
+    EXPECT_EQ(child(page, QStringLiteral("me-latency-jp-tyo-01"))->property("text").toString(), "90ms");
+    screenshot(list, QStringLiteral("locations"));
+    locations->setSearch(QStringLiteral("zzz"));
+    screenshot(list, QStringLiteral("locations_no_match"));
+    EXPECT_TRUE(list.warnings().isEmpty()) << list.warnings().join('\n').toStdString();
 }

@@ -37,6 +37,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelDeviceLinkScanScreen"), settings::deviceLinkScanScreenUrl()},
         {QStringLiteral("OstrelDeviceLinkConfirmScreen"), settings::deviceLinkConfirmScreenUrl()},
         {QStringLiteral("OstrelIdentityScreen"), identity::identityScreenUrl()},
+        {QStringLiteral("OstrelLocationsScreen"), vpn::vpnLocationsScreenUrl()},
     };
     return pages;
 }

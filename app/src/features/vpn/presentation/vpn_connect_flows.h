@@ -43,6 +43,8 @@ struct ConnectScreen {
     std::function<void(const QString &message, const QString &kind)> toast;  // "info", "success", "error"
     std::function<void()> startTimeout;
     std::function<void()> cancelTimeout;
+    // A destructive confirmation: true only when confirmed. None: nothing is confirmed.
+    std::function<QCoro::Task<bool>(QString title, QString body, QString cancel, QString confirm)> confirm;
 
     bool mounted() const { return !screen.isNull(); }
     void showToast(const QString &message, const QString &kind) const;

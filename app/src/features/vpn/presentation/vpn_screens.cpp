@@ -11,13 +11,21 @@ VpnScreens::VpnScreens(core::ProviderContainer &container, VpnNavigation navigat
 
 VpnHomeModel *VpnScreens::homeModel(QObject *owner) { return new VpnHomeModel(m_container, m_navigation, owner); }
 
+VpnLocationsModel *VpnScreens::locationsModel(QObject *owner)
+{
+    return new VpnLocationsModel(m_container, m_navigation, owner);
+}
+
 void registerVpnQmlTypes(VpnScreens *screens)
 {
     const char *uri = "Ostrel.Vpn";
     const QString reason = QStringLiteral("made by VpnScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "VpnScreens", screens);
     qmlRegisterUncreatableType<VpnHomeModel>(uri, 1, 0, "VpnHomeModel", reason);
+    qmlRegisterUncreatableType<VpnLocationsModel>(uri, 1, 0, "VpnLocationsModel", reason);
 }
+
+QUrl vpnLocationsScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelLocationsScreen.qml")); }
 
 QUrl vpnHomeScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelVpnHomeScreen.qml")); }
 

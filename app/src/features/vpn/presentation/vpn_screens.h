@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/vpn/presentation/vpn_home_model.h"
+#include "features/vpn/presentation/vpn_locations_model.h"
 #include "features/vpn/presentation/vpn_navigation.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@ public:
     VpnScreens(core::ProviderContainer &container, VpnNavigation navigation, QObject *parent = nullptr);
 
     Q_INVOKABLE ostrel::vpn::VpnHomeModel *homeModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnLocationsModel *locationsModel(QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -29,6 +31,7 @@ private:
 // loads a VPN page.
 void registerVpnQmlTypes(VpnScreens *screens);
 
-QUrl vpnHomeScreenUrl();  // "/home", "/vpn"
+QUrl vpnHomeScreenUrl();       // "/home", "/vpn"
+QUrl vpnLocationsScreenUrl();  // "/vpn/locations"
 
 }  // namespace ostrel::vpn
