@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Ostrel.Ui
 
-// The page of the tab shell: the current branch's page stack above the tab bar. All five
-// branches stay alive side by side, each with its own stack; only the current one shows.
+// The page of the tab shell: the current branch's page stack above the tab bar. Every branch
+// that has been shown stays alive beside the others, each with its own stack; only the current
+// one shows.
 // While the on-screen keyboard is open the tab bar and the home indicator give their room
 // to the branch.
 Rectangle {
@@ -36,9 +37,19 @@ Rectangle {
                 model: root.app ? root.app.router.branches : []
 
                 delegate: PageStackView {
-                    required property var modelData
+                    id: branch
 
-                    pages: modelData
+                    required property var modelData
+                    required property int index
+
+                    // A branch builds its pages when it is first shown, so that start-up draws
+                    // one tab; once built it stays alive.
+                    property bool built: false
+                    readonly property bool current: index === (root.shell ? root.shell.currentTab : 0)
+
+                    onCurrentChanged: if (current) built = true
+                    Component.onCompleted: built = current
+                    pages: built ? modelData : null
                     app: root.app
                 }
             }
