@@ -152,4 +152,28 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     locations->setSearch(QStringLiteral("zzz"));
     screenshot(list, QStringLiteral("locations_no_match"));
     EXPECT_TRUE(list.warnings().isEmpty()) << list.warnings().join('\n').toStdString();
+
+    // Adding an own server, with its command shown; managing one.
+    QmlHarness adding;
+    page = adding.showPage(byoAddScreenUrl(), {}, QSize(400, 1200));
+    ASSERT_TRUE(page) << adding.warnings().join('\n').toStdString();
+    auto *add = modelOf<VpnByoAddModel>(page);
+    ASSERT_TRUE(add);
+    screenshot(adding, QStringLiteral("byo_add"));
+    add->generate();
+    ASSERT_TRUE(settleUntil([&] { return !add->command().isEmpty() && add->installState().has_value(); }));
+    adding.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("byo-command-block"))->isVisible());
+    screenshot(adding, QStringLiteral("byo_add_command"));
+    EXPECT_TRUE(adding.warnings().isEmpty()) << adding.warnings().join('\n').toStdString();
+
+    QmlHarness managing;
+    page = managing.showPage(byoManageScreenUrl(), {{QStringLiteral("nodeId"), QStringLiteral("byo-1")}}, QSize(400, 860));
+    ASSERT_TRUE(page) << managing.warnings().join('\n').toStdString();
+    auto *manage = modelOf<VpnByoManageModel>(page);
+    ASSERT_TRUE(manage);
+    ASSERT_TRUE(settleUntil([&] { return manage->view() == QStringLiteral("body"); }));
+    manage->askDelete();
+    screenshot(managing, QStringLiteral("byo_manage"));
+    EXPECT_TRUE(managing.warnings().isEmpty()) << managing.warnings().join('\n').toStdString();
 }

@@ -125,6 +125,21 @@ Json subscriptionsOf(const User &user)
     });
 }
 
+// The install's next step; the last one leaves the server online with its configuration.
+void advanceInstall(ByoServer &server)
+{
+    static const std::vector<std::string> steps{"pending", "registered", "config_pulled", "device_paired", "key_installed"};
+    const auto at = std::find(steps.begin(), steps.end(), server.installState);
+    if (at == steps.end() || at + 1 == steps.end())
+        return;
+    server.installState = *(at + 1);
+    if (server.installState == "key_installed") {
+        server.online = true;
+        server.hasConfig = true;
+        server.lastHeartbeatAt = isoFromNow(0);
+    }
+}
+
 ByoServer *byoServer(VpnAccount &account, const std::string &nodeId)
 {
     for (ByoServer &server : account.byoServers) {
@@ -450,11 +465,35 @@ void addVpnRoutes(Router &router, Store &store)
                                         {"enrollment_token", "enr_" + randomToken()},
                                         {"expires_at", isoFromNow(3600)}}}});
     }));
-    router.get("/api/vpn/byo-servers/{id}", signedIn(store, [accounts](const Caller &caller, const Request &request) {
+    router.get("/api/vpn/byo-servers/{id}", signedIn(store, [accounts, &store](const Caller &caller, const Request &request) {
         const std::string &id = request.params.at("id");
         ByoServer *server = byoServer(accounts->of(*caller.user), id);
-        return server ? jsonResponse(200, Json{{"data", server->toJson()}}) : noSuchServer(id);
+        if (!server)
+            return noSuchServer(id);
+        const Response answer = jsonResponse(200, Json{{"data", server->toJson()}});
+        // Demo data: each read moves the install one step, as a machine running the script would.
+        if (store.demo)
+            advanceInstall(*server);
+        return answer;
     }));
+    // Control: an own server's install state and its online and config flags, for a user.
+    router.post("/__control/vpn/byo-servers/{id}", [accounts, &store](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        const Json userId = body ? body->value("user_id", Json()) : Json();
+        User *user = userId.is_string() ? store.user(userId.get<std::string>()) : nullptr;
+        if (!user)
+            return validationProblem("user_id must name a user", {{"user_id", {"is unknown"}}});
+        ByoServer *server = byoServer(accounts->of(*user), request.params.at("id"));
+        if (!server)
+            return noSuchServer(request.params.at("id"));
+        if (body->contains("install_state") && (*body)["install_state"].is_string())
+            server->installState = (*body)["install_state"].get<std::string>();
+        if (body->contains("online") && (*body)["online"].is_boolean())
+            server->online = (*body)["online"].get<bool>();
+        if (body->contains("has_config") && (*body)["has_config"].is_boolean())
+            server->hasConfig = (*body)["has_config"].get<bool>();
+        return jsonResponse(200, Json{{"data", server->toJson()}});
+    });
     router.patch("/api/vpn/byo-servers/{id}", signedIn(store, [accounts](const Caller &caller, const Request &request) {
         const std::string &id = request.params.at("id");
         ByoServer *server = byoServer(accounts->of(*caller.user), id);

@@ -38,6 +38,8 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelDeviceLinkConfirmScreen"), settings::deviceLinkConfirmScreenUrl()},
         {QStringLiteral("OstrelIdentityScreen"), identity::identityScreenUrl()},
         {QStringLiteral("OstrelLocationsScreen"), vpn::vpnLocationsScreenUrl()},
+        {QStringLiteral("ByoAddServerScreen"), vpn::byoAddScreenUrl()},
+        {QStringLiteral("ByoManageScreen"), vpn::byoManageScreenUrl()},
     };
     return pages;
 }

@@ -16,6 +16,13 @@ VpnLocationsModel *VpnScreens::locationsModel(QObject *owner)
     return new VpnLocationsModel(m_container, m_navigation, owner);
 }
 
+VpnByoAddModel *VpnScreens::byoAddModel(QObject *owner) { return new VpnByoAddModel(m_container, m_navigation, owner); }
+
+VpnByoManageModel *VpnScreens::byoManageModel(const QString &nodeId, QObject *owner)
+{
+    return new VpnByoManageModel(m_container, m_navigation, nodeId, owner);
+}
+
 void registerVpnQmlTypes(VpnScreens *screens)
 {
     const char *uri = "Ostrel.Vpn";
@@ -23,9 +30,15 @@ void registerVpnQmlTypes(VpnScreens *screens)
     qmlRegisterSingletonInstance(uri, 1, 0, "VpnScreens", screens);
     qmlRegisterUncreatableType<VpnHomeModel>(uri, 1, 0, "VpnHomeModel", reason);
     qmlRegisterUncreatableType<VpnLocationsModel>(uri, 1, 0, "VpnLocationsModel", reason);
+    qmlRegisterUncreatableType<VpnByoAddModel>(uri, 1, 0, "VpnByoAddModel", reason);
+    qmlRegisterUncreatableType<VpnByoManageModel>(uri, 1, 0, "VpnByoManageModel", reason);
 }
 
 QUrl vpnLocationsScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelLocationsScreen.qml")); }
+
+QUrl byoAddScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/ByoAddServerScreen.qml")); }
+
+QUrl byoManageScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/ByoManageScreen.qml")); }
 
 QUrl vpnHomeScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelVpnHomeScreen.qml")); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/vpn/presentation/vpn_byo_screens.h"
 #include "features/vpn/presentation/vpn_home_model.h"
 #include "features/vpn/presentation/vpn_locations_model.h"
 #include "features/vpn/presentation/vpn_navigation.h"
@@ -21,6 +22,8 @@ public:
 
     Q_INVOKABLE ostrel::vpn::VpnHomeModel *homeModel(QObject *owner);
     Q_INVOKABLE ostrel::vpn::VpnLocationsModel *locationsModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnByoAddModel *byoAddModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnByoManageModel *byoManageModel(const QString &nodeId, QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -33,5 +36,7 @@ void registerVpnQmlTypes(VpnScreens *screens);
 
 QUrl vpnHomeScreenUrl();       // "/home", "/vpn"
 QUrl vpnLocationsScreenUrl();  // "/vpn/locations"
+QUrl byoAddScreenUrl();        // "/vpn/byo/add", "/vpn/local/add"
+QUrl byoManageScreenUrl();     // "/vpn/byo/:nodeId", argument "nodeId"
 
 }  // namespace ostrel::vpn
