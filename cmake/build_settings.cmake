@@ -19,6 +19,7 @@ set(OSTREL_PROBE_TRACE_URL "https://1.1.1.1/cdn-cgi/trace" CACHE STRING "Public 
 set(OSTREL_TUNNEL_PING_URL "http://1.1.1.1/cdn-cgi/trace" CACHE STRING "Plain-HTTP trace page on a resolver's IPv4 address timed by the tunnel ping")
 set(OSTREL_DIAG_SERVICE_ID "40" CACHE STRING "Service whose link body the target-server diagnostic examines")
 set(OSTREL_DIAG_TARGET_REMARK "California|San Francisco|vmess+tls+ws" CACHE STRING "Server remark the target-server diagnostic looks for")
+set(OSTREL_BUILD_NUMBER "1" CACHE STRING "Build number of this version, shown beside it")
 set(OSTREL_EXAMPLE_EMAIL "you@example.com" CACHE STRING "Example e-mail address shown as a field hint")
 
 if(OSTREL_DEV)

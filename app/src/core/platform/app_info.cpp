@@ -11,4 +11,9 @@ QString appVersion()
     return QString::fromLatin1(build::kVersion.data(), qsizetype(build::kVersion.size()));
 }
 
+QString appBuildNumber()
+{
+    return QString::fromLatin1(build::kBuildNumber.data(), qsizetype(build::kBuildNumber.size()));
+}
+
 }  // namespace ostrel::platform

@@ -3,30 +3,7 @@
 #include "features/auth/application/magic_link_providers.h"
 #include "features/vault/application/vault_providers.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 namespace ostrel::vault {
-
-namespace {
-
-class SystemClipboard final : public ClipboardAccess {
-public:
-    QString text() const override
-    {
-        const QClipboard *clipboard = QGuiApplication::clipboard();
-        return clipboard ? clipboard->text() : QString();
-    }
-    void setText(const QString &text) override
-    {
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(text);
-    }
-};
-
-}  // namespace
-
-std::shared_ptr<ClipboardAccess> systemClipboard() { return std::make_shared<SystemClipboard>(); }
 
 VaultClipboard::VaultClipboard(std::shared_ptr<ClipboardAccess> clipboard, auth::OneShotTimerFactory timers)
     : m_clipboard(std::move(clipboard)), m_timers(timers ? std::move(timers) : auth::qtOneShotTimers())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/external_apps.h"
 #include "core/providers/providers.h"
 #include "features/auth/application/one_shot_timer.h"
 
@@ -12,13 +13,8 @@
 namespace ostrel::vault {
 
 // The system clipboard as the vault uses it; tests put a fake in its place.
-class ClipboardAccess {
-public:
-    virtual ~ClipboardAccess() = default;
-    virtual QString text() const = 0;
-    virtual void setText(const QString &text) = 0;
-};
-std::shared_ptr<ClipboardAccess> systemClipboard();
+using platform::ClipboardAccess;
+using platform::systemClipboard;
 
 // Copies for the vault's screens. A secret (a password, the recovery code) is taken off the
 // clipboard again after 30 s, when the vault locks and when the signed-in user changes, but

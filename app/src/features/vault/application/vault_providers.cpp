@@ -2,8 +2,6 @@
 
 #include "features/auth/application/magic_link_providers.h"
 
-#include <QDesktopServices>
-
 namespace ostrel::vault {
 
 namespace {
@@ -62,11 +60,8 @@ const core::AsyncProvider<VaultContents> vaultItemsProvider{
         co_return co_await repository->load();
     }};
 
-const core::Provider<OpenUrl> vaultOpenUrlProvider{"vaultOpenUrlProvider", [](core::Ref &) {
-                                                       return OpenUrl([](QUrl url) -> QCoro::Task<bool> {
-                                                           co_return QDesktopServices::openUrl(url);
-                                                       });
-                                                   }};
+const core::Provider<OpenUrl> vaultOpenUrlProvider{"vaultOpenUrlProvider",
+                                                   [](core::Ref &) { return platform::systemOpenUrl(); }};
 
 const core::StateProvider<std::optional<PendingRecoveryCode>> vaultPendingRecoveryProvider{
     "vaultPendingRecoveryProvider", [](core::Ref &ref) -> std::optional<PendingRecoveryCode> {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_client_providers.h"
+#include "core/platform/external_apps.h"
 #include "core/providers/providers.h"
 #include "features/vault/data/vault_crypto.h"
 #include "features/vault/data/vault_repository.h"
@@ -39,7 +40,7 @@ extern const core::AsyncProvider<api::VaultProfileState> vaultProfileProvider;
 extern const core::AsyncProvider<VaultContents> vaultItemsProvider;
 
 // Opens a web address in the system browser and answers whether that worked.
-using OpenUrl = std::function<QCoro::Task<bool>(QUrl)>;
+using platform::OpenUrl;
 extern const core::Provider<OpenUrl> vaultOpenUrlProvider;
 
 // A vault just created whose recovery code the user has not yet confirmed: kept for the run,
