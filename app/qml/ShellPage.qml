@@ -6,7 +6,8 @@ import Ostrel.Ui
 // that has been shown stays alive beside the others, each with its own stack; only the current
 // one shows.
 // While the on-screen keyboard is open the tab bar and the home indicator give their room
-// to the branch.
+// to the branch. Over the branches, for as long as the shell is shown, the support watcher
+// polls the unread replies (the settings tab's dot) and shows its reply banner.
 Rectangle {
     id: root
 
@@ -28,6 +29,8 @@ Rectangle {
         spacing: 0
 
         StackLayout {
+            id: branches
+
             objectName: "shellBranches"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -69,5 +72,23 @@ Rectangle {
             Layout.fillWidth: true
             visible: root.shell ? root.shell.tabBarShown : true
         }
+    }
+
+    Loader {
+        id: supportWatcher
+
+        objectName: "supportUnreadWatcher"
+        x: branches.x
+        y: branches.y
+        width: branches.width
+        height: branches.height
+        source: "qrc:/ostrel/support/SupportUnreadWatcher.qml"
+    }
+
+    Binding {
+        target: root.shell
+        property: "unreadSupportReplies"
+        value: supportWatcher.item ? supportWatcher.item.vm.unreadCount : 0
+        when: root.shell !== null
     }
 }

@@ -11,8 +11,9 @@ namespace ostrel::backend {
 
 namespace {
 
-const std::vector<std::string> kScopes{"vpn:read",   "esim:read",   "esim:order",   "mail:send",
-                                       "drive:read", "drive:write", "tickets:write"};
+// The scopes the app offers ("vault", "card", "mail") and the finer ones of outside programs.
+const std::vector<std::string> kScopes{"vault",     "card",       "mail",        "vpn:read",     "esim:read",
+                                       "esim:order", "mail:send", "drive:read", "drive:write", "tickets:write"};
 
 struct Agent {
     long long id;

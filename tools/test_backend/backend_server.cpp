@@ -70,6 +70,7 @@ BackendServer::BackendServer(QObject *parent) : QObject(parent)
     addVaultRoutes(m_router, m_store);
     addAgentsRoutes(m_router, m_store);
     addTicketsRoutes(m_router, m_store);
+    addHelpRoutes(m_router);
     addDriveRoutes(m_router, m_store);
     addCallRoutes(m_callRouter, m_router, m_store, m_call);
     addControlRoutes(m_router, m_store, m_faults, m_log);

@@ -26,6 +26,8 @@ void addMailRoutes(Router &router, Store &store);
 void addVaultRoutes(Router &router, Store &store);
 void addAgentsRoutes(Router &router, Store &store);
 void addTicketsRoutes(Router &router, Store &store);
+// The web site's help centre under /api/help: public, no account.
+void addHelpRoutes(Router &router);
 void addDriveRoutes(Router &router, Store &store);
 // The call server (its own listener) with the ticket route and its controls on the main router.
 void addCallRoutes(Router &callRouter, Router &mainRouter, Store &store, CallServer &server);

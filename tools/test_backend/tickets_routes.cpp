@@ -171,6 +171,33 @@ void addTicketsRoutes(Router &router, Store &store)
         ticket->replies.push_back({id, "user", "", text, nowIso(), true});
         return dataAnswer(201, Json{{"id", std::to_string(id)}, {"ticket_id", ticket->id}});
     }));
+
+    // A staff reply, unread, to one of a user's tickets: {"email", "ticket_id" (else the newest
+    // open ticket), "body", "author_name"}, so that a person or a test sees the reply banner.
+    router.post("/__control/tickets/reply", [&store, desks](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        User *user = store.userByEmail(textMember(body, "email"));
+        if (!user)
+            return problemResponse(400, "Bad Request", "invalid_request", "\"email\" names no user");
+        Desk &desk = desks->of(*user);
+        Ticket *ticket = nullptr;
+        if (body && body->contains("ticket_id") && (*body)["ticket_id"].is_number_integer()) {
+            ticket = ticketOf(desk, std::to_string((*body)["ticket_id"].get<long long>()));
+        } else {
+            const auto open = std::find_if(desk.tickets.begin(), desk.tickets.end(),
+                                           [](const Ticket &candidate) { return candidate.status != "closed"; });
+            ticket = open == desk.tickets.end() ? nullptr : &*open;
+        }
+        if (!ticket)
+            return problemResponse(404, "Not Found", "not_found", "no such ticket");
+        std::string text = textMember(body, "body");
+        if (text.empty())
+            text = "Thanks for the details. We looked into it: please update the app and try once more.";
+        std::string author = textMember(body, "author_name");
+        const long long id = desk.nextReply++;
+        ticket->replies.push_back({id, "staff", author.empty() ? "Marta (Support)" : author, text, nowIso(), false});
+        return jsonResponse(201, Json{{"ticket_id", ticket->id}, {"reply_id", id}});
+    });
 }
 
 }  // namespace ostrel::backend

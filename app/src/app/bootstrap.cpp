@@ -29,6 +29,10 @@
 #include "features/vault/presentation/vault_screens.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
 #include "features/vpn/presentation/vpn_screens.h"
+#include "features/agents/presentation/agents_screens.h"
+#include "features/help/application/help_providers.h"
+#include "features/help/presentation/help_screens.h"
+#include "features/support/presentation/support_screens.h"
 #include "l10n/translation_provider.h"
 #include "router/page_components.h"
 #include "ui/ostrel/ostrel_ui.h"
@@ -129,6 +133,9 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
     overrides.push_back(mailClientProvider.overrideWithValue(clientOver<api::MailClient>(transport, 30s)));
     overrides.push_back(configClientProvider.overrideWithValue(clientOver<api::ConfigClient>(transport, 8s)));
     overrides.push_back(blocklistClientProvider.overrideWithValue(clientOver<api::BlocklistClient>(transport, 35s)));
+    // The help centre reads the web site, not the API base, through the same shared client.
+    overrides.push_back(help::helpClientProvider.overrideWithValue(
+        std::make_shared<api::HelpClient>(api::helpWebOrigin(), transport.client)));
 
     // What the areas' own defaults cannot know: the stores start-up opened and the sign-in
     // client over the shared host list.
@@ -203,6 +210,19 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     settings::registerSettingsQmlTypes(m_settingsScreens.get());
     m_identityScreens = std::make_unique<identity::IdentityScreens>(*m_container, settingsNavigation);
     identity::registerIdentityQmlTypes(m_identityScreens.get());
+    const core::PageNavigation pages{
+        .push = [&router](const QString &location) { router.push(location); },
+        .pop = [&router] { router.pop(); },
+        .canPop = [&router] { return router.canPop(); },
+        .go = [&router](const QString &location) { router.go(location); },
+        .currentPath = [&router] { return QUrl(router.location()).path(); },
+    };
+    m_supportScreens = std::make_unique<support::SupportScreens>(*m_container, pages, platform::AppLifecycle::instance());
+    support::registerSupportQmlTypes(m_supportScreens.get());
+    m_helpScreens = std::make_unique<help::HelpScreens>(*m_container, pages);
+    help::registerHelpQmlTypes(m_helpScreens.get());
+    m_agentsScreens = std::make_unique<agents::AgentsScreens>(*m_container, pages);
+    agents::registerAgentsQmlTypes(m_agentsScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -226,6 +246,9 @@ AppRuntime::~AppRuntime()
     m_vpnScreens.reset();
     m_identityScreens.reset();
     m_settingsScreens.reset();
+    m_agentsScreens.reset();
+    m_helpScreens.reset();
+    m_supportScreens.reset();
     m_vaultScreens.reset();
     m_onboardingScreens.reset();
     m_authScreens.reset();

@@ -32,6 +32,15 @@ class VaultScreens;
 namespace ostrel::vpn {
 class VpnScreens;
 }
+namespace ostrel::help {
+class HelpScreens;
+}
+namespace ostrel::support {
+class SupportScreens;
+}
+namespace ostrel::agents {
+class AgentsScreens;
+}
 
 namespace ostrel::app {
 
@@ -76,6 +85,9 @@ private:
     std::unique_ptr<vpn::VpnScreens> m_vpnScreens;
     std::unique_ptr<settings::SettingsScreens> m_settingsScreens;
     std::unique_ptr<identity::IdentityScreens> m_identityScreens;
+    std::unique_ptr<support::SupportScreens> m_supportScreens;
+    std::unique_ptr<help::HelpScreens> m_helpScreens;
+    std::unique_ptr<agents::AgentsScreens> m_agentsScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -1,9 +1,12 @@
 #include "router/page_components.h"
 
+#include "features/agents/presentation/agents_screens.h"
 #include "features/auth/presentation/auth_screens.h"
+#include "features/help/presentation/help_screens.h"
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/settings/presentation/settings_screens.h"
+#include "features/support/presentation/support_screens.h"
 #include "features/vault/presentation/vault_screens.h"
 #include "features/vpn/presentation/vpn_screens.h"
 
@@ -40,6 +43,11 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelLocationsScreen"), vpn::vpnLocationsScreenUrl()},
         {QStringLiteral("ByoAddServerScreen"), vpn::byoAddScreenUrl()},
         {QStringLiteral("ByoManageScreen"), vpn::byoManageScreenUrl()},
+        {QStringLiteral("OstrelHelpScreen"), help::helpScreenUrl()},
+        {QStringLiteral("OstrelHelpArticleScreen"), help::helpArticleScreenUrl()},
+        {QStringLiteral("OstrelSupportScreen"), support::supportScreenUrl()},
+        {QStringLiteral("OstrelTicketDetailScreen"), support::ticketDetailScreenUrl()},
+        {QStringLiteral("OstrelAgentsScreen"), agents::agentsScreenUrl()},
     };
     return pages;
 }

@@ -32,6 +32,8 @@ class ShellPageModel : public QObject {
     Q_PROPERTY(qreal keyboardInset READ keyboardInset WRITE setKeyboardInset NOTIFY keyboardInsetChanged)
     // The tab bar and the home indicator stand below the branch unless the keyboard is open.
     Q_PROPERTY(bool tabBarShown READ tabBarShown NOTIFY keyboardInsetChanged)
+    // The unread support replies, fed by the shell page's support watcher.
+    Q_PROPERTY(int unreadSupportReplies READ unreadSupportReplies WRITE setUnreadSupportReplies NOTIFY tabsChanged)
 
 public:
     // What the eSIM area does on a tap of its tab; both empty until it provides them.
@@ -51,6 +53,7 @@ public:
     bool tabBarShown() const { return !(m_keyboardInset > 0); }
 
     void setEsimTabHooks(EsimTabHooks hooks) { m_esimHooks = std::move(hooks); }
+    int unreadSupportReplies() const { return m_unread; }
     void setUnreadSupportReplies(int count);
 
     // A tap on a tab: switches to its branch; a tap on the current tab returns that branch to

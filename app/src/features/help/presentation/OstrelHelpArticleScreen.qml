@@ -1,0 +1,270 @@
+import QtQuick
+import QtQuick.Layouts
+import Ostrel.Ui
+import Ostrel.L10n
+import Ostrel.Help
+import Ostrel.Support
+
+// "/settings/help/<slug>": one guide from its markdown and the feedback footer. Its rules live
+// in HelpArticleModel.
+OstrelScaffold {
+    id: root
+
+    property var page
+    property var app
+    property var vm: null
+
+    objectName: "helpArticleScreen"
+
+    onPageChanged: {
+        if (!root.vm && root.page)
+            root.vm = HelpScreens.articleModel(String(root.page.arguments.slug || ""), root)
+    }
+
+    Binding {
+        target: root.vm
+        property: "boldColor"
+        value: root.tokens.ink
+        when: root.vm !== null
+    }
+
+    Binding {
+        target: root.vm
+        property: "linkColor"
+        value: root.tokens.accent
+        when: root.vm !== null
+    }
+
+    Connections {
+        target: Texts
+        function onChanged() { if (root.vm) root.vm.retranslate() }
+    }
+
+    Connections {
+        target: root.vm
+        function onToast(message) { OstrelToasts.show(root, message, { kind: OstrelToastKind.Success }) }
+        function onContactRequested(subject) {
+            SupportScreens.openNewTicketSheet(root, subject, function(created) {
+                if (root.vm)
+                    root.vm.contactFinished(created)
+            })
+        }
+    }
+
+    OstrelNavBar {
+        id: bar
+
+        width: parent.width
+        showBack: true
+        onBack: root.vm.back()
+    }
+
+    Flickable {
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: content.implicitHeight + 40
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+
+        Column {
+            id: content
+
+            x: 16
+            y: 4
+            width: parent.width - 32
+
+            HelpSpinner { visible: root.vm !== null && root.vm.view === "loading" }
+
+            Column {
+                objectName: "help-article-error"
+                visible: root.vm !== null && root.vm.view === "error"
+                width: parent.width
+
+                HelpNote { text: root.vm ? root.vm.texts.loadError : "" }
+
+                OstrelBtn {
+                    label: root.vm ? root.vm.texts.contactSupport : ""
+                    variant: OstrelBtnVariant.Primary
+                    size: OstrelBtnSize.Lg
+                    action: function() { root.vm.contactSupport(false) }
+                }
+            }
+
+            Column {
+                objectName: "help-article-body"
+                visible: root.vm !== null && root.vm.view === "data"
+                width: parent.width
+
+                OstrelLabel {
+                    objectName: "help-article-kicker"
+                    width: parent.width
+                    mono: true
+                    size: 9
+                    color: root.tokens.accent
+                    wrapMode: Text.Wrap
+                    text: root.vm ? root.vm.kicker : ""
+                }
+
+                Item { width: 1; height: 6 }
+
+                OstrelLabel {
+                    objectName: "help-article-title"
+                    width: parent.width
+                    size: 26
+                    weight: 700
+                    wrapMode: Text.Wrap
+                    text: root.vm ? root.vm.title : ""
+                }
+
+                Item { width: 1; height: 14 }
+
+                Repeater {
+                    model: root.vm ? root.vm.blocks : []
+
+                    delegate: Column {
+                        id: block
+
+                        required property var modelData
+
+                        width: parent.width
+
+                        HelpBlockText {
+                            visible: block.modelData.kind === "heading"
+                            size: 15
+                            weight: 600
+                            leading: 1.2
+                            color: root.tokens.ink
+                            text: visible ? block.modelData.html : ""
+                            onLinkOpened: (link) => root.vm.openLink(link)
+                        }
+
+                        HelpBlockText {
+                            visible: block.modelData.kind === "paragraph"
+                            text: visible ? block.modelData.html : ""
+                            onLinkOpened: (link) => root.vm.openLink(link)
+                        }
+
+                        RowLayout {
+                            visible: block.modelData.kind === "bullet"
+                            width: parent.width
+                            spacing: 0
+
+                            OstrelLabel {
+                                Layout.alignment: Qt.AlignTop
+                                size: 14
+                                color: root.tokens.ink72
+                                text: "•  "
+                            }
+
+                            HelpBlockText {
+                                Layout.fillWidth: true
+                                text: parent.visible ? block.modelData.html : ""
+                                onLinkOpened: (link) => root.vm.openLink(link)
+                            }
+                        }
+
+                        Item {
+                            visible: block.modelData.kind === "step"
+                            width: parent.width
+                            implicitHeight: visible ? stepRow.implicitHeight + 28 : 0
+                            height: implicitHeight
+
+                            RowLayout {
+                                id: stepRow
+
+                                y: 14
+                                width: parent.width
+                                spacing: 0
+
+                                OstrelLabel {
+                                    Layout.alignment: Qt.AlignTop
+                                    Layout.preferredWidth: 34
+                                    mono: true
+                                    size: 12
+                                    color: root.tokens.accent
+                                    text: block.modelData.number || ""
+                                }
+
+                                Column {
+                                    Layout.fillWidth: true
+                                    spacing: 0
+
+                                    OstrelLabel {
+                                        visible: (block.modelData.title || "").length > 0
+                                        width: parent.width
+                                        size: 15
+                                        weight: 600
+                                        wrapMode: Text.Wrap
+                                        text: block.modelData.title || ""
+                                    }
+
+                                    Item {
+                                        visible: (block.modelData.title || "").length > 0 && block.modelData.hasSpans
+                                        width: 1
+                                        height: 4
+                                    }
+
+                                    HelpBlockText {
+                                        visible: !!block.modelData.hasSpans
+                                        size: 13
+                                        leading: 1.5
+                                        text: visible ? block.modelData.html : ""
+                                        onLinkOpened: (link) => root.vm.openLink(link)
+                                    }
+                                }
+                            }
+
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: 1
+                                color: root.tokens.hairline
+                            }
+                        }
+
+                        Item { width: 1; height: 14 }
+                    }
+                }
+
+                Item { width: 1; height: 18 }
+
+                OstrelLabel {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    size: 13
+                    color: root.tokens.ink50
+                    text: root.vm ? root.vm.texts.didThisFix : ""
+                }
+
+                Item { width: 1; height: 10 }
+
+                RowLayout {
+                    width: parent.width
+                    spacing: 8
+
+                    OstrelBtn {
+                        objectName: "help-article-contact"
+                        Layout.fillWidth: true
+                        fullWidth: false
+                        label: root.vm ? root.vm.texts.contactSupport : ""
+                        variant: OstrelBtnVariant.Primary
+                        size: OstrelBtnSize.Md
+                        action: function() { root.vm.contactSupport(true) }
+                    }
+
+                    OstrelBtn {
+                        objectName: "help-article-thanks"
+                        Layout.fillWidth: true
+                        fullWidth: false
+                        label: root.vm ? root.vm.texts.yesThanks : ""
+                        variant: OstrelBtnVariant.Outline
+                        size: OstrelBtnSize.Md
+                        action: function() { root.vm.sayThanks() }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,186 @@
+#include "features/help/presentation/help_article_model.h"
+
+#include "core/platform/external_apps.h"
+#include "features/help/application/help_providers.h"
+#include "features/help/presentation/help_screen_model.h"
+#include "l10n/translations.h"
+
+namespace ostrel::help {
+
+namespace {
+
+template <typename... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+QString escaped(const QString &text) { return text.toHtmlEscaped(); }
+
+}  // namespace
+
+QString helpSpansRichText(const HelpSpans &spans, const QColor &boldColor, const QColor &linkColor)
+{
+    QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+    for (const HelpSpan &span : spans) {
+        if (span.link) {
+            html += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:underline\">%3</a>")
+                        .arg(QString::fromLatin1(span.link->toEncoded()).toHtmlEscaped(), linkColor.name(QColor::HexRgb),
+                             escaped(span.text));
+        } else if (span.bold) {
+            html += QStringLiteral("<span style=\"font-weight:600; color:%1\">%2</span>")
+                        .arg(boldColor.name(QColor::HexRgb), escaped(span.text));
+        } else {
+            html += escaped(span.text);
+        }
+    }
+    html += QStringLiteral("</span>");
+    return html;
+}
+
+QString helpStepNumber(int number) { return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')); }
+
+HelpArticleModel::HelpArticleModel(core::ProviderContainer &container, core::PageNavigation navigation, QString slug,
+                                   QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_slug(std::move(slug))
+{
+    m_watch = m_container.listen(helpArticleProvider(m_slug),
+                                 [this](const core::AsyncValue<api::HelpArticle> &) { update(); });
+    update();
+}
+
+void HelpArticleModel::update()
+{
+    const auto value = m_container.read(helpArticleProvider(m_slug));
+    // Parsed once per body: a rebuild of the page reads the blocks made here.
+    if (!value.hasError() && value.hasValue() && m_parsedBody != value.value().bodyMarkdown) {
+        m_parsedBody = value.value().bodyMarkdown;
+        m_blocks = parseHelpMarkdown(*m_parsedBody);
+        ++m_parses;
+        renderBlocks();
+    }
+    emit changed();
+}
+
+void HelpArticleModel::renderBlocks()
+{
+    m_blockItems.clear();
+    for (const HelpBlock &block : m_blocks) {
+        m_blockItems.append(std::visit(
+            Overloaded{
+                [&](const HelpHeading &heading) {
+                    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("heading")},
+                                       {QStringLiteral("html"), helpSpansRichText(heading.spans, m_boldColor, m_linkColor)}};
+                },
+                [&](const HelpParagraph &paragraph) {
+                    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("paragraph")},
+                                       {QStringLiteral("html"), helpSpansRichText(paragraph.spans, m_boldColor, m_linkColor)}};
+                },
+                [&](const HelpBullet &bullet) {
+                    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("bullet")},
+                                       {QStringLiteral("html"), helpSpansRichText(bullet.spans, m_boldColor, m_linkColor)}};
+                },
+                [&](const HelpStep &step) {
+                    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("step")},
+                                       {QStringLiteral("number"), helpStepNumber(step.number)},
+                                       {QStringLiteral("title"), step.title},
+                                       {QStringLiteral("hasSpans"), !step.spans.empty()},
+                                       {QStringLiteral("html"), helpSpansRichText(step.spans, m_boldColor, m_linkColor)}};
+                },
+            },
+            block));
+    }
+}
+
+QVariantMap HelpArticleModel::texts() const
+{
+    const auto help = l10n::tr().help();
+    return {
+        {QStringLiteral("loadError"), help.loadError()},
+        {QStringLiteral("contactSupport"), help.contactSupport()},
+        {QStringLiteral("didThisFix"), help.didThisFix()},
+        {QStringLiteral("yesThanks"), help.yesThanks()},
+    };
+}
+
+QString HelpArticleModel::view() const
+{
+    const auto value = m_container.read(helpArticleProvider(m_slug));
+    if (value.hasError())
+        return QStringLiteral("error");
+    return value.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+}
+
+QString HelpArticleModel::kicker() const
+{
+    const auto value = m_container.read(helpArticleProvider(m_slug));
+    if (value.hasError() || !value.hasValue())
+        return {};
+    const api::HelpArticle &shown = value.value();
+    return l10n::tr()
+        .help()
+        .kicker(helpSectionLabel(shown.categorySlug, shown.categoryName), shown.minutes)
+        .toUpper();
+}
+
+QString HelpArticleModel::title() const
+{
+    const auto value = m_container.read(helpArticleProvider(m_slug));
+    return !value.hasError() && value.hasValue() ? value.value().title : QString();
+}
+
+void HelpArticleModel::setBoldColor(const QColor &color)
+{
+    if (color == m_boldColor)
+        return;
+    m_boldColor = color;
+    renderBlocks();
+    emit changed();
+}
+
+void HelpArticleModel::setLinkColor(const QColor &color)
+{
+    if (color == m_linkColor)
+        return;
+    m_linkColor = color;
+    renderBlocks();
+    emit changed();
+}
+
+void HelpArticleModel::back() { m_navigation.back(QStringLiteral("/settings/help")); }
+
+bool HelpArticleModel::openLink(const QString &link)
+{
+    const std::optional<QUrl> url = safeHelpLink(link);
+    if (!url)
+        return false;
+    m_container.read(platform::openUrlProvider)(*url);
+    return true;
+}
+
+void HelpArticleModel::contactSupport(bool withTitle)
+{
+    const QString shownTitle = title();
+    emit contactRequested(withTitle ? l10n::tr().help().ticketSubject(shownTitle) : QString());
+}
+
+void HelpArticleModel::contactFinished(bool created)
+{
+    if (created)
+        m_navigation.push(QStringLiteral("/settings/support"));
+}
+
+void HelpArticleModel::sayThanks()
+{
+    emit toast(l10n::tr().help().glad());
+    back();
+}
+
+void HelpArticleModel::retranslate()
+{
+    emit textsChanged();
+    emit changed();
+}
+
+}  // namespace ostrel::help

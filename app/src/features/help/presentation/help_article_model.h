@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "core/router/page_navigation.h"
+#include "features/help/domain/help_markdown.h"
+
+#include <models/help_models.h>
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+#include <vector>
+
+namespace ostrel::help {
+
+// Spans as our own rich text: outside text escaped, line breaks kept, bold spans semibold in
+// `boldColor`, links as underlined anchors in `linkColor`.
+QString helpSpansRichText(const HelpSpans &spans, const QColor &boldColor, const QColor &linkColor);
+// "01", "09", "10"; from 100 up as they are.
+QString helpStepNumber(int number);
+
+// "/settings/help/<slug>": one guide rendered from its markdown, with the kicker, and the
+// feedback footer that contacts support or says thanks.
+class HelpArticleModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    // "loading", "error" or "data".
+    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(QString kicker READ kicker NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    // Maps of kind ("heading", "paragraph", "bullet", "step"), html, and for steps number and title.
+    Q_PROPERTY(QVariantList blocks READ blocks NOTIFY changed)
+    Q_PROPERTY(QColor boldColor READ boldColor WRITE setBoldColor NOTIFY changed)
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY changed)
+
+public:
+    // The container must outlive the model.
+    HelpArticleModel(core::ProviderContainer &container, core::PageNavigation navigation, QString slug,
+                     QObject *parent = nullptr);
+
+    const QString &slug() const { return m_slug; }
+    QVariantMap texts() const;
+    QString view() const;
+    QString kicker() const;
+    QString title() const;
+    QVariantList blocks() const { return m_blockItems; }
+    const std::vector<HelpBlock> &parsedBlocks() const { return m_blocks; }
+    int parseCount() const { return m_parses; }
+    QColor boldColor() const { return m_boldColor; }
+    void setBoldColor(const QColor &color);
+    QColor linkColor() const { return m_linkColor; }
+    void setLinkColor(const QColor &color);
+
+    Q_INVOKABLE void back();
+    // Opens an article link in the system browser; only an address safeHelpLink accepts.
+    Q_INVOKABLE bool openLink(const QString &link);
+    // "Contact support": the new-ticket sheet, subject "Help: <title>" (none from the error view).
+    Q_INVOKABLE void contactSupport(bool withTitle);
+    // What the sheet reported: a created ticket leads to the support page.
+    Q_INVOKABLE void contactFinished(bool created);
+    // "Yes, thanks": the toast, then back.
+    Q_INVOKABLE void sayThanks();
+    Q_INVOKABLE void retranslate();
+
+signals:
+    void textsChanged();
+    void changed();
+    // The page opens the new-ticket sheet with this subject (empty: none).
+    void contactRequested(const QString &subject);
+    void toast(const QString &message);
+
+private:
+    void update();
+    void renderBlocks();
+
+    core::ProviderContainer &m_container;
+    core::PageNavigation m_navigation;
+    QString m_slug;
+    QColor m_boldColor{Qt::black};
+    QColor m_linkColor{Qt::blue};
+    std::optional<QString> m_parsedBody;
+    std::vector<HelpBlock> m_blocks;
+    QVariantList m_blockItems;
+    int m_parses = 0;
+    core::Subscription m_watch;
+};
+
+}  // namespace ostrel::help

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "core/router/page_navigation.h"
+#include "features/auth/application/one_shot_timer.h"
+
+#include <models/help_models.h>
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace ostrel::help {
+
+// The subtitle of an article row: "1 step · 4 min", "3 steps · 4 min" or "4 min".
+QString helpArticleSubtitle(const api::HelpArticleSummary &article);
+// "VPN", "eSIM", "Billing" for the three sections, else the given name.
+QString helpSectionLabel(const QString &slug, const QString &name);
+// "Updated Mar 2025": the date in the locale's "yMMM" pattern, "en" when the locale is empty
+// or cannot format it.
+QString helpUpdatedOn(const QDateTime &date, const QString &localeName);
+// "OSTREL 0.1.0 (1) · LINUX": the app's name, version and build number and the system's name.
+QString helpVersionLine(const QString &version, const QString &buildNumber, const QString &systemName);
+// The running system's name as the version line shows it ("windows", "linux", "macos").
+QString helpSystemName();
+
+// "/settings/help": the guides of the three sections, the search over them (400 ms after the
+// last change, 2 characters at least), the contact card with its unread dot, the legal rows
+// and the version line.
+class HelpScreenModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    // True while the trimmed search has 2 characters or more: the results stand instead of the sections.
+    Q_PROPERTY(bool searching READ searching NOTIFY searchChanged)
+    // "loading", "error" or "data".
+    Q_PROPERTY(QString sectionsView READ sectionsView NOTIFY sectionsChanged)
+    // Maps of label and rows (maps of slug, title and subtitle).
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    // "loading", "error", "empty" or "data".
+    Q_PROPERTY(QString resultsView READ resultsView NOTIFY resultsChanged)
+    Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    // Six maps of title and subtitle (empty for none).
+    Q_PROPERTY(QVariantList legalRows READ legalRows NOTIFY legalChanged)
+    Q_PROPERTY(bool supportBadge READ supportBadge NOTIFY supportBadgeChanged)
+    Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
+
+public:
+    static constexpr std::chrono::milliseconds kDebounce{400};
+    static constexpr int kMinQuery = 2;
+
+    // The container must outlive the model.
+    HelpScreenModel(core::ProviderContainer &container, core::PageNavigation navigation,
+                    auth::OneShotTimerFactory timers = auth::qtOneShotTimers(), QObject *parent = nullptr);
+    // The pending wait of the search ends with the screen.
+    ~HelpScreenModel() override;
+
+    QVariantMap texts() const;
+    QString search() const { return m_search; }
+    void setSearch(const QString &text);
+    bool searching() const { return m_query.size() >= kMinQuery; }
+    QString sectionsView() const;
+    QVariantList sections() const;
+    QString resultsView() const;
+    QVariantList results() const;
+    QVariantList legalRows() const;
+    bool supportBadge() const { return m_unread > 0; }
+    QString versionLine() const;
+    // The query the results are for; empty until the first wait ended.
+    const QString &debouncedQuery() const { return m_debounced; }
+
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void openArticle(const QString &slug);
+    Q_INVOKABLE void openSupport();
+    // The row's page on the web site; the licences row asks the page for the licence page.
+    Q_INVOKABLE void openLegal(int row);
+    Q_INVOKABLE void retrySections();
+    // Pull to refresh: the categories again; refreshFinished once they settled.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void retranslate();
+
+signals:
+    void textsChanged();
+    void searchChanged();
+    void sectionsChanged();
+    void resultsChanged();
+    void legalChanged();
+    void supportBadgeChanged();
+    void refreshFinished();
+    void licencesRequested();
+
+private:
+    void watchResults();
+    QVariantList rowsOf(const QList<api::HelpArticleSummary> &articles) const;
+
+    core::ProviderContainer &m_container;
+    core::PageNavigation m_navigation;
+    std::unique_ptr<auth::OneShotTimer> m_debounce;
+    QString m_search;
+    QString m_query;
+    QString m_debounced;
+    std::optional<QString> m_watchedQuery;
+    qint64 m_unread = 0;
+    core::Subscription m_categoriesWatch;
+    core::Subscription m_resultsWatch;
+    core::Subscription m_legalWatch;
+    core::Subscription m_licencesWatch;
+    core::Subscription m_unreadWatch;
+};
+
+}  // namespace ostrel::help

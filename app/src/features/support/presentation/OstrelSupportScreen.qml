@@ -1,0 +1,248 @@
+import QtQuick
+import QtQuick.Layouts
+import Ostrel.Ui
+import Ostrel.L10n
+import Ostrel.Support
+
+// "/settings/support": the user's tickets and new tickets. Its rules live in SupportScreenModel.
+OstrelScaffold {
+    id: root
+
+    property var page
+    property var app
+    property var vm: SupportScreens.supportModel(root)
+    property bool refreshing: false
+
+    objectName: "supportScreen"
+
+    function newTicket() { SupportScreens.openNewTicketSheet(root, "") }
+
+    Connections {
+        target: Texts
+        function onChanged() { root.vm.retranslate() }
+    }
+
+    Connections {
+        target: root.vm
+        function onRefreshFinished() { root.refreshing = false }
+    }
+
+    OstrelNavBar {
+        id: bar
+
+        width: parent.width
+        showBack: true
+        title: root.vm.texts.title
+        onBack: root.vm.back()
+        trailing: Component {
+            Item {
+                objectName: "support.newTicketPlus"
+                width: 34
+                height: 34
+                Accessible.role: Accessible.Button
+                Accessible.name: root.vm.texts.newTicket
+                Accessible.onPressAction: root.newTicket()
+
+                OstrelIcon {
+                    anchors.centerIn: parent
+                    name: OstrelIconName.Plus
+                    size: 20
+                    color: OstrelTheme.tokens.accent
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.newTicket()
+                }
+            }
+        }
+    }
+
+    OstrelAsyncRetry {
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        model: root.vm.retry
+
+        Flickable {
+            anchors.fill: parent
+            contentHeight: content.implicitHeight + 40
+            boundsBehavior: Flickable.DragOverBounds
+            clip: true
+            onDragEnded: {
+                if (contentY < -64 && !root.refreshing) {
+                    root.refreshing = true
+                    root.vm.refresh()
+                }
+            }
+
+            OstrelSpinner {
+                visible: root.refreshing
+                x: (parent.width - width) / 2
+                y: 4
+                width: 20
+                height: 20
+                color: root.tokens.accent
+            }
+
+            Column {
+                id: content
+
+                x: 16
+                y: root.refreshing ? 32 : 8
+                width: parent.width - 32
+                spacing: 0
+
+                OstrelLabel {
+                    objectName: "support-count"
+                    mono: true
+                    size: 9
+                    color: root.tokens.ink50
+                    text: root.vm.countLine
+                }
+
+                Item { width: 1; height: 8 }
+
+                Rectangle {
+                    objectName: "support-empty"
+                    visible: root.vm.tickets.length === 0
+                    width: parent.width
+                    height: emptyText.implicitHeight + 28
+                    color: root.tokens.surface
+                    border.width: 1
+                    border.color: root.tokens.hairline
+
+                    OstrelLabel {
+                        id: emptyText
+
+                        x: 14
+                        y: 14
+                        width: parent.width - 28
+                        size: 13
+                        wrapMode: Text.Wrap
+                        color: root.tokens.ink72
+                        text: root.vm.texts.emptyList
+                    }
+                }
+
+                Rectangle {
+                    visible: root.vm.tickets.length > 0
+                    width: parent.width
+                    height: rows.implicitHeight + 2
+                    color: root.tokens.surface
+                    border.width: 1
+                    border.color: root.tokens.hairline
+
+                    Column {
+                        id: rows
+
+                        x: 1
+                        y: 1
+                        width: parent.width - 2
+
+                        Repeater {
+                            model: root.vm.tickets
+
+                            delegate: Item {
+                                id: row
+
+                                required property var modelData
+                                required property int index
+
+                                objectName: "ticket-row-" + modelData.id
+                                width: rows.width
+                                height: rowLayout.implicitHeight + 26
+
+                                RowLayout {
+                                    id: rowLayout
+
+                                    x: 14
+                                    y: 13
+                                    width: parent.width - 28
+                                    spacing: 10
+
+                                    Rectangle {
+                                        width: 8
+                                        height: 8
+                                        radius: 4
+                                        color: row.modelData.open ? root.tokens.accent : root.tokens.ink30
+                                    }
+
+                                    Column {
+                                        Layout.fillWidth: true
+                                        spacing: 3
+
+                                        OstrelLabel {
+                                            width: parent.width
+                                            size: 14
+                                            weight: 500
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                            text: row.modelData.title
+                                        }
+
+                                        OstrelLabel {
+                                            width: parent.width
+                                            mono: true
+                                            size: 10
+                                            elide: Text.ElideRight
+                                            color: root.tokens.ink50
+                                            text: row.modelData.meta
+                                        }
+                                    }
+
+                                    OstrelChip {
+                                        objectName: "ticket-new-reply"
+                                        visible: row.modelData.newReply
+                                        label: root.vm.texts.newReply
+                                        chipColor: root.tokens.accent
+                                    }
+
+                                    OstrelChip {
+                                        label: row.modelData.status
+                                        chipColor: row.modelData.open ? root.tokens.ink72 : root.tokens.ink30
+                                    }
+                                }
+
+                                Rectangle {
+                                    visible: row.index < root.vm.tickets.length - 1
+                                    anchors.bottom: parent.bottom
+                                    width: parent.width
+                                    height: 1
+                                    color: root.tokens.hairline
+                                }
+
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: root.vm.openTicket(row.modelData.id)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item { width: 1; height: 14 }
+
+                OstrelBtn {
+                    objectName: "support.newTicket"
+                    label: root.vm.texts.newTicket
+                    variant: OstrelBtnVariant.Tonal
+                    size: OstrelBtnSize.Lg
+                    leadingIcon: OstrelIconName.Plus
+                    action: function() { root.newTicket() }
+                }
+
+                Item { width: 1; height: 12 }
+
+                OstrelLabel {
+                    width: parent.width
+                    size: 11.5
+                    wrapMode: Text.Wrap
+                    color: root.tokens.ink50
+                    text: root.vm.texts.signedInNote
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,164 @@
+#include "features/support/presentation/ticket_detail_model.h"
+
+#include "core/providers/when_settled.h"
+#include "features/support/application/support_providers.h"
+#include "l10n/translations.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace ostrel::support {
+
+QString ticketMessageLabel(const api::TicketMessage &message, bool opening)
+{
+    const auto texts = l10n::tr().support().ticket();
+    const bool staff = !opening && message.isStaff;
+    QString label = staff ? message.authorName.value_or(QString()) : texts.you();
+    if (staff && label.isEmpty())
+        label = texts.staffFallback();
+    const QString time = message.createdAt.value_or(QString());
+    if (!time.isEmpty())
+        label += QStringLiteral(" · ") + time;
+    return label.toUpper();
+}
+
+bool ticketTakesNoReplies(const QString &status)
+{
+    const QString lower = status.toLower();
+    return lower == QLatin1String("closed") || lower == QLatin1String("spam");
+}
+
+TicketDetailModel::TicketDetailModel(core::ProviderContainer &container, core::PageNavigation navigation,
+                                     qint64 ticketId, auth::OneShotTimerFactory timers, QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_ticketId(ticketId),
+      m_retry(new ui::OstrelAsyncRetryModel(this)), m_reload((timers ? timers : auth::qtOneShotTimers())())
+{
+    m_retry->setLoadingLabel(QStringLiteral("Loading…"));
+    m_retry->setReconnectingLabel(QStringLiteral("Reconnecting…"));
+    m_retry->setOnRetry([this] { m_container.invalidate(ticketDetailProvider(m_ticketId)); });
+    m_detailWatch = m_container.listen(ticketDetailProvider(m_ticketId),
+                                       [this](const core::AsyncValue<api::SupportTicketDetail> &) { detailChanged(); });
+    m_replyWatch = m_container.listen(ticketReplyStateProvider(m_ticketId),
+                                      [this](const TicketReplyState &) { emit replyChanged(); });
+    m_detail = m_container.read(ticketDetailProvider(m_ticketId));
+    m_retry->setValue(m_detail);
+    armReload();
+}
+
+TicketDetailModel::~TicketDetailModel() { m_reload->cancel(); }
+
+void TicketDetailModel::armReload()
+{
+    m_reload->start(kReloadInterval, [this] {
+        if (!m_container.read(ticketDetailProvider(m_ticketId)).isLoading())
+            m_container.invalidate(ticketDetailProvider(m_ticketId));
+        armReload();
+    });
+}
+
+void TicketDetailModel::detailChanged()
+{
+    m_detail = m_container.read(ticketDetailProvider(m_ticketId));
+    m_retry->setValue(m_detail);
+    // A load has just finished while replies are unread: the count and the list catch up.
+    if (m_detail.hasValue() && !m_detail.isLoading() && m_container.read(ticketsUnreadProvider).count != 0) {
+        m_container.notifier(ticketsUnreadProvider)->refresh();
+        m_container.invalidate(ticketsListProvider);
+    }
+    emit changed();
+    emit replyChanged();
+}
+
+const api::SupportTicketDetail *TicketDetailModel::ticket() const { return m_detail.valueOrNull(); }
+
+QVariantMap TicketDetailModel::texts() const
+{
+    const auto texts = l10n::tr().support().ticket();
+    return {
+        {QStringLiteral("empty"), texts.empty()},
+        {QStringLiteral("replyHint"), texts.replyHint()},
+        {QStringLiteral("send"), texts.send()},
+        {QStringLiteral("sendFailed"), texts.sendFailed()},
+        {QStringLiteral("closedNote"), texts.closedNote()},
+    };
+}
+
+bool TicketDetailModel::hasTicket() const { return ticket() != nullptr; }
+
+QString TicketDetailModel::subject() const { return ticket() ? ticket()->subject : QString(); }
+
+QString TicketDetailModel::status() const { return ticket() ? ticket()->status.toUpper() : QString(); }
+
+bool TicketDetailModel::statusMuted() const { return ticket() && ticket()->status.toLower() == QLatin1String("closed"); }
+
+QVariantList TicketDetailModel::messages() const
+{
+    QVariantList out;
+    if (!ticket())
+        return out;
+    for (qsizetype i = 0; i < ticket()->messages.size(); ++i) {
+        const api::TicketMessage &message = ticket()->messages[i];
+        const bool mine = i == 0 || !message.isStaff;
+        out.append(QVariantMap{{QStringLiteral("mine"), mine},
+                               {QStringLiteral("label"), ticketMessageLabel(message, i == 0)},
+                               {QStringLiteral("body"), message.body}});
+    }
+    return out;
+}
+
+bool TicketDetailModel::closed() const { return ticket() && ticketTakesNoReplies(ticket()->status); }
+
+void TicketDetailModel::setReply(const QString &text)
+{
+    if (text == m_reply)
+        return;
+    m_reply = text;
+    emit replyChanged();
+}
+
+bool TicketDetailModel::canSend() const
+{
+    return !m_container.read(ticketReplyStateProvider(m_ticketId)).sending && !m_reply.trimmed().isEmpty();
+}
+
+bool TicketDetailModel::sendFailed() const { return m_container.read(ticketReplyStateProvider(m_ticketId)).failed; }
+
+void TicketDetailModel::back() { m_navigation.back(QStringLiteral("/settings/support")); }
+
+void TicketDetailModel::send()
+{
+    const QString text = m_reply.trimmed();
+    if (text.isEmpty())
+        return;
+    sendReply(text);
+}
+
+QCoro::Task<> TicketDetailModel::sendReply(QString text)
+{
+    QPointer<TicketDetailModel> self(this);
+    const auto notifier = m_container.notifier(ticketReplyStateProvider(m_ticketId));
+    bool stored = false;
+    try {
+        stored = co_await notifier->send(text);
+    } catch (const std::logic_error &) {
+        // Signed out meanwhile: the reply state shows the failure; the text stays.
+    }
+    if (self && stored)
+        self->setReply(QString());
+}
+
+void TicketDetailModel::refresh()
+{
+    m_container.invalidate(ticketDetailProvider(m_ticketId));
+    core::whenSettled(m_container, ticketDetailProvider(m_ticketId), this, [this] { emit refreshFinished(); });
+}
+
+void TicketDetailModel::retranslate()
+{
+    emit textsChanged();
+    emit changed();
+    emit replyChanged();
+}
+
+}  // namespace ostrel::support

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "core/router/page_navigation.h"
+#include "features/auth/application/one_shot_timer.h"
+#include "ui/ostrel/widgets/async_retry.h"
+
+#include <models/ticket_models.h>
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+
+namespace ostrel::support {
+
+// A bubble's label: the staff author (or "Ostrel Support") or "You", then " · " and the time
+// as sent when there is one, upper-cased.
+QString ticketMessageLabel(const api::TicketMessage &message, bool opening);
+// "closed" or "spam" in any case: the composer gives way to the closed note.
+bool ticketTakesNoReplies(const QString &status);
+
+// "/settings/support/ticket/<id>": the conversation, reloaded every 15 s while shown, and the
+// reply composer unless the ticket is closed.
+class TicketDetailModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    Q_PROPERTY(QString navTitle READ navTitle CONSTANT)
+    Q_PROPERTY(ostrel::ui::OstrelAsyncRetryModel *retry READ retry CONSTANT)
+    Q_PROPERTY(bool hasTicket READ hasTicket NOTIFY changed)
+    Q_PROPERTY(QString subject READ subject NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(bool statusMuted READ statusMuted NOTIFY changed)
+    // Maps of mine, label and body, in order.
+    Q_PROPERTY(QVariantList messages READ messages NOTIFY changed)
+    Q_PROPERTY(bool closed READ closed NOTIFY changed)
+    Q_PROPERTY(QString reply READ reply WRITE setReply NOTIFY replyChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY replyChanged)
+    Q_PROPERTY(bool sendFailed READ sendFailed NOTIFY replyChanged)
+
+public:
+    static constexpr std::chrono::milliseconds kReloadInterval{15000};
+
+    // The container must outlive the model; the reloads start at once.
+    TicketDetailModel(core::ProviderContainer &container, core::PageNavigation navigation, qint64 ticketId,
+                      auth::OneShotTimerFactory timers = auth::qtOneShotTimers(), QObject *parent = nullptr);
+    // The reloads stop with the screen.
+    ~TicketDetailModel() override;
+
+    qint64 ticketId() const { return m_ticketId; }
+    QVariantMap texts() const;
+    QString navTitle() const { return QStringLiteral("#%1").arg(m_ticketId); }
+    ui::OstrelAsyncRetryModel *retry() const { return m_retry; }
+    bool hasTicket() const;
+    QString subject() const;
+    QString status() const;
+    bool statusMuted() const;
+    QVariantList messages() const;
+    bool closed() const;
+    QString reply() const { return m_reply; }
+    void setReply(const QString &text);
+    bool canSend() const;
+    bool sendFailed() const;
+
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void send();
+    // Pull to refresh; refreshFinished once the ticket settled.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void retranslate();
+
+signals:
+    void textsChanged();
+    void changed();
+    void replyChanged();
+    void refreshFinished();
+
+private:
+    QCoro::Task<> sendReply(QString text);
+    void armReload();
+    void detailChanged();
+    const api::SupportTicketDetail *ticket() const;
+
+    core::ProviderContainer &m_container;
+    core::PageNavigation m_navigation;
+    qint64 m_ticketId;
+    ui::OstrelAsyncRetryModel *m_retry;
+    std::unique_ptr<auth::OneShotTimer> m_reload;
+    QString m_reply;
+    core::Subscription m_detailWatch;
+    core::Subscription m_replyWatch;
+    // The value shown, so that reading it does not rebuild a provider mid-layout.
+    core::AsyncValue<api::SupportTicketDetail> m_detail;
+};
+
+}  // namespace ostrel::support

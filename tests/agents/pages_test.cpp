@@ -1,0 +1,86 @@
+#include "help_test_support.h"
+#include "pages_test_support.h"
+
+#include "features/agents/presentation/agents_screens.h"
+
+#include <QDir>
+#include <QQuickItem>
+
+using namespace ostrel::help::test;
+using namespace ostrel::agents;
+
+namespace {
+
+// The agents page with its create and token dialogs built offscreen against the test back end,
+// without a single QML warning; screenshots land in screens/ of the working directory.
+class AgentsPagesTest : public HelpBackendTest {
+public:
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        screens.reset();
+        shared.reset();
+        HelpBackendTest::TearDownTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        HelpBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!shared) {
+            shared = makeContainer(freshBundle());
+            screens = std::make_unique<AgentsScreens>(
+                *shared, core::PageNavigation{.push = [](const QString &) {},
+                                              .pop = [] {},
+                                              .canPop = [] { return false; },
+                                              .go = [](const QString &) {},
+                                              .currentPath = [] { return QStringLiteral("/agents"); }});
+            registerAgentsQmlTypes(screens.get());
+        }
+    }
+    static void screenshot(QmlHarness &harness, const QString &name) { savePageScreenshot(harness, QStringLiteral("agents"), name); }
+
+    static inline std::unique_ptr<core::ProviderContainer> shared;
+    static inline std::unique_ptr<AgentsScreens> screens;
+};
+
+TEST_F(AgentsPagesTest, TheListAndTheDialogs)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(agentsScreenUrl(), {}, QSize(400, 700));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = qobject_cast<AgentsScreenModel *>(page->property("vm").value<QObject *>());
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == QStringLiteral("data"); }));
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("agent-card-1")));
+    screenshot(harness, QStringLiteral("list"));
+
+    QMetaObject::invokeMethod(page, "startCreate");
+    QQuickItem *content = harness.window()->contentItem();
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(content, QStringLiteral("agent-create-dialog")); }));
+    QTest::qWait(300);
+    screenshot(harness, QStringLiteral("create"));
+
+    // Accepting with the default cap creates the agent and shows its token once.
+    auto *submit = findNamedItem(content, QStringLiteral("agent-create-submit"));
+    ASSERT_TRUE(submit);
+    auto *form = qobject_cast<AgentCreateModel *>(
+        findNamedItem(content, QStringLiteral("agent-create-dialog"))->property("form").value<QObject *>());
+    ASSERT_TRUE(form);
+    form->setName(QStringLiteral("Trip planner"));
+    QMetaObject::invokeMethod(submit, "press");
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(content, QStringLiteral("agent-token-dialog")); }));
+    QTest::qWait(300);
+    screenshot(harness, QStringLiteral("token"));
+    QMetaObject::invokeMethod(findNamedItem(content, QStringLiteral("agent-token-copy")), "press");
+    ASSERT_TRUE(waitUntil([&] { return !clipboard->held.isEmpty(); }));
+    EXPECT_TRUE(clipboard->held.startsWith(QStringLiteral("oak_")));
+    ASSERT_TRUE(waitUntil([&] { return vm->agents().size() == 3; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "help_test_support.h"
+
+#include "features/help/presentation/help_article_model.h"
+#include "features/help/presentation/help_screen_model.h"
+#include "ui/ostrel/primitives/ostrel_licenses.h"
+
+#include <QSignalSpy>
+
+using namespace ostrel::help;
+using namespace ostrel::help::test;
+using ostrel::testing::ManualClock;
+namespace ui = ostrel::ui;
+
+namespace {
+
+class HelpScreensTest : public HelpBackendTest {
+protected:
+    void SetUp() override
+    {
+        HelpBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        container = makeContainer(std::nullopt);
+    }
+
+    core::PageNavigation navigation()
+    {
+        return core::PageNavigation{
+            .push = [this](const QString &location) { visited.push_back(location); },
+            .pop = [this] { visited.push_back(QStringLiteral("pop")); },
+            .canPop = [this] { return canPop; },
+            .go = [this](const QString &location) { visited.push_back(QStringLiteral("go ") + location); },
+            .currentPath = [] { return QStringLiteral("/settings/help"); },
+        };
+    }
+    std::unique_ptr<HelpScreenModel> screen()
+    {
+        return std::make_unique<HelpScreenModel>(*container, navigation(), clock.timers());
+    }
+    int requestCount(const std::string &path) { return int(requestsTo(path).size()); }
+
+    std::unique_ptr<core::ProviderContainer> container;
+    ManualClock clock;
+    std::vector<QString> visited;
+    bool canPop = false;
+};
+
+TEST_F(HelpScreensTest, SearchWaitsForTwoCharactersAndAPause)
+{
+    auto model = screen();
+    model->setSearch(QStringLiteral("v"));
+    EXPECT_FALSE(model->searching());
+    EXPECT_FALSE(clock.pending());
+
+    model->setSearch(QStringLiteral("vp"));
+    EXPECT_TRUE(model->searching());
+    EXPECT_EQ(clock.delay(), HelpScreenModel::kDebounce);
+    EXPECT_EQ(model->resultsView(), "loading");  // the first search: a spinner while waiting
+    EXPECT_EQ(requestCount("/api/help/search"), 0);
+
+    model->setSearch(QStringLiteral("v"));  // back to one character: the sections at once
+    EXPECT_FALSE(model->searching());
+    EXPECT_FALSE(clock.pending());
+    model->setSearch(QStringLiteral("  v"));  // blanks do not count
+    EXPECT_FALSE(model->searching());
+
+    model->setSearch(QStringLiteral("hashes"));
+    clock.advance();
+    ASSERT_TRUE(waitUntil([&] { return model->resultsView() == QStringLiteral("data"); }));
+    EXPECT_EQ(model->results().first().toMap().value("slug").toString(), "kill-switch");
+
+    // A new query shows the old results until its own wait is over.
+    model->setSearch(QStringLiteral("roaming"));
+    EXPECT_EQ(model->resultsView(), "data");
+    EXPECT_EQ(model->results().first().toMap().value("slug").toString(), "kill-switch");
+    clock.advance();
+    ASSERT_TRUE(waitUntil([&] {
+        return model->resultsView() == QStringLiteral("data") &&
+               model->results().first().toMap().value("slug") == QStringLiteral("esim-no-service");
+    }));
+
+    model->setSearch(QStringLiteral("nothing like this"));
+    clock.advance();
+    ASSERT_TRUE(waitUntil([&] { return model->resultsView() == QStringLiteral("empty"); }));
+    // Only the three sections: the labs guide is found but not shown.
+    model->setSearch(QStringLiteral("labs"));
+    clock.advance();
+    ASSERT_TRUE(waitUntil([&] { return model->resultsView() == QStringLiteral("empty"); }));
+}
+
+TEST_F(HelpScreensTest, AQueryLeftIsAskedAgain)
+{
+    auto model = screen();
+    model->setSearch(QStringLiteral("vpn"));
+    clock.advance();
+    ASSERT_TRUE(waitUntil([&] { return model->resultsView() == QStringLiteral("data"); }));
+    model->setSearch(QStringLiteral("v"));  // the results leave the screen
+    model->setSearch(QStringLiteral("vpn"));
+    clock.advance();
+    ASSERT_TRUE(waitUntil([&] { return model->resultsView() == QStringLiteral("data"); }));
+    EXPECT_EQ(requestCount("/api/help/search"), 2);
+}
+
+TEST_F(HelpScreensTest, SectionsAreKeptAfterSuccessOnly)
+{
+    auto first = screen();
+    EXPECT_EQ(first->sectionsView(), "loading");
+    ASSERT_TRUE(waitUntil([&] { return first->sectionsView() == QStringLiteral("data"); }));
+    const QVariantList sections = first->sections();
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_EQ(sections[0].toMap().value("label").toString(), "VPN");
+    EXPECT_EQ(sections[2].toMap().value("label").toString(), "Billing");
+    const QVariantMap firstRow = sections[0].toMap().value("rows").toList().first().toMap();
+    EXPECT_EQ(firstRow.value("subtitle").toString(), "3 steps · 4 min");
+    first.reset();
+
+    // Back within the hold: shown at once, no new request.
+    auto again = screen();
+    EXPECT_EQ(again->sectionsView(), "data");
+    again.reset();
+    EXPECT_EQ(requestCount("/api/help/categories"), 1);
+
+    // A failure is never kept.
+    container->invalidate(helpCategoriesProvider);
+    ASSERT_GE(backend->addFault(json{{"path", "/api/help/categories"}, {"mode", "status"}, {"status", 500}}), 0);
+    auto failing = screen();
+    ASSERT_TRUE(waitUntil([&] { return failing->sectionsView() == QStringLiteral("error"); }));
+    failing.reset();
+    backend->clearFaults();
+    auto recovered = screen();
+    EXPECT_EQ(recovered->sectionsView(), "loading");
+    ASSERT_TRUE(waitUntil([&] { return recovered->sectionsView() == QStringLiteral("data"); }));
+    QSignalSpy refreshed(recovered.get(), &HelpScreenModel::refreshFinished);
+    recovered->refresh();
+    ASSERT_TRUE(refreshed.wait(10000));
+}
+
+TEST_F(HelpScreensTest, ArticleSubtitlesAndSectionLabels)
+{
+    const auto row = [](qint64 steps) { return api::HelpArticleSummary{"s", "t", "vpn", steps, 4}; };
+    EXPECT_EQ(helpArticleSubtitle(row(0)), "4 min");
+    EXPECT_EQ(helpArticleSubtitle(row(1)), "1 step · 4 min");
+    EXPECT_EQ(helpArticleSubtitle(row(3)), "3 steps · 4 min");
+    EXPECT_EQ(helpSectionLabel(QStringLiteral("esim"), QStringLiteral("x")), "eSIM");
+    EXPECT_EQ(helpSectionLabel(QStringLiteral("labs"), QStringLiteral("Labs")), "Labs");
+}
+
+TEST_F(HelpScreensTest, LegalRowsVersionLineAndRoutes)
+{
+    ui::LicenseRegistry::clearForTesting();
+    ui::LicenseRegistry::addLicense([] {
+        return std::vector<ui::LicenseEntry>{{{"engine", "font"}, {"text"}}, {{"engine"}, {"more"}}};
+    });
+    auto model = screen();
+    ASSERT_TRUE(waitUntil([&] { return !model->legalRows()[0].toMap().value("subtitle").toString().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model->legalRows()[5].toMap().value("subtitle").toString().isEmpty(); }));
+    const QVariantList rows = model->legalRows();
+    EXPECT_EQ(rows[0].toMap().value("subtitle").toString(), "Updated Mar 2025");
+    EXPECT_EQ(rows[1].toMap().value("subtitle").toString(), "Updated Feb 2025");
+    EXPECT_EQ(rows[3].toMap().value("subtitle").toString(), "");  // no "acceptable_use" in the answer
+    EXPECT_EQ(rows[4].toMap().value("subtitle").toString(), "H2 2025");
+    EXPECT_EQ(rows[5].toMap().value("subtitle").toString(), "2 packages");
+    EXPECT_TRUE(model->versionLine().startsWith(QStringLiteral("OSTREL ")));
+    EXPECT_TRUE(model->versionLine().endsWith(QStringLiteral(" · LINUX"))) << model->versionLine().toStdString();
+
+    model->openLegal(2);
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened.back().toString(), backend->origin().toString() + QStringLiteral("/terms#s5"));
+    QSignalSpy licences(model.get(), &HelpScreenModel::licencesRequested);
+    model->openLegal(5);
+    EXPECT_EQ(licences.count(), 1);
+
+    model->openArticle(QStringLiteral("guides/set up"));
+    model->openSupport();
+    model->back();
+    EXPECT_EQ(visited, (std::vector<QString>{"/settings/help/guides%2Fset%20up", "/settings/support", "go /settings"}));
+    EXPECT_EQ(helpUpdatedOn(QDateTime(QDate(2025, 3, 1), QTime(0, 0), Qt::UTC), QStringLiteral("fr_FR")),
+              "Updated mars 2025");
+    ui::LicenseRegistry::clearForTesting();
+}
+
+TEST_F(HelpScreensTest, TheSupportCardShowsUnreadReplies)
+{
+    container = makeContainer(freshBundle());
+    auto model = screen();
+    // A fresh account's desk holds one unread staff reply.
+    ASSERT_TRUE(waitUntil([&] { return model->supportBadge(); }));
+}
+
+TEST_F(HelpScreensTest, TheArticleIsParsedOnceAndTalksToSupport)
+{
+    canPop = true;
+    HelpArticleModel model(*container, navigation(), QStringLiteral("vpn-wont-connect"));
+    EXPECT_EQ(model.view(), "loading");
+    ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("data"); }));
+    EXPECT_EQ(model.kicker(), "TROUBLESHOOTING · VPN · 4 MIN");
+    EXPECT_EQ(model.title(), "VPN won't connect");
+    EXPECT_EQ(model.parseCount(), 1);
+    ASSERT_FALSE(model.blocks().isEmpty());
+    const QVariantMap step = model.blocks()[1].toMap();
+    EXPECT_EQ(step.value("kind").toString(), "step");
+    EXPECT_EQ(step.value("number").toString(), "01");
+    EXPECT_EQ(step.value("title").toString(), "Check the network");
+
+    container->invalidate(helpArticleProvider(QStringLiteral("vpn-wont-connect")));
+    ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("data") && !container->read(
+                                           helpArticleProvider(QStringLiteral("vpn-wont-connect"))).isLoading(); }));
+    EXPECT_EQ(model.parseCount(), 1);  // the same body is not parsed again
+
+    QSignalSpy contact(&model, &HelpArticleModel::contactRequested);
+    model.contactSupport(true);
+    EXPECT_EQ(contact.takeFirst().at(0).toString(), "Help: VPN won't connect");
+    model.contactSupport(false);
+    EXPECT_EQ(contact.takeFirst().at(0).toString(), "");
+    model.contactFinished(false);
+    model.contactFinished(true);
+    QSignalSpy toasts(&model, &HelpArticleModel::toast);
+    model.sayThanks();
+    EXPECT_EQ(toasts.takeFirst().at(0).toString(), "Glad it helped.");
+    EXPECT_EQ(visited, (std::vector<QString>{"/settings/support", "pop"}));
+
+    EXPECT_FALSE(model.openLink(QStringLiteral("javascript:alert(1)")));
+    EXPECT_FALSE(model.openLink(QStringLiteral("/docs/notes")));
+    EXPECT_TRUE(model.openLink(QStringLiteral("https://status.example.com/vpn")));
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+}
+
+TEST_F(HelpScreensTest, AMissingArticleShowsTheErrorAndIsNotKept)
+{
+    {
+        HelpArticleModel model(*container, navigation(), QStringLiteral("no-such-guide"));
+        ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("error"); }));
+        EXPECT_EQ(model.kicker(), "");
+    }
+    HelpArticleModel again(*container, navigation(), QStringLiteral("no-such-guide"));
+    EXPECT_EQ(again.view(), "loading");
+    ASSERT_TRUE(waitUntil([&] { return again.view() == QStringLiteral("error"); }));
+    EXPECT_EQ(requestCount("/api/help/articles/"), 2);
+}
+
+TEST(HelpRichText, OutsideTextIsEscapedAndLinksAreAnchors)
+{
+    const HelpSpans spans{{QStringLiteral("<img src=x> & \"q\""), false, std::nullopt},
+                          {QStringLiteral("bold<b>"), true, std::nullopt},
+                          {QStringLiteral("link"), false, QUrl(QStringLiteral("https://e.com/a?b=\"c\""))}};
+    const QString html = helpSpansRichText(spans, QColor(Qt::red), QColor(Qt::green));
+    EXPECT_FALSE(html.contains(QStringLiteral("<img")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;img src=x&gt; &amp; &quot;q&quot;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("bold&lt;b&gt;</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"https://e.com/a?b=%22c%22\" style=\"color:#00ff00; text-decoration:underline\">link</a>")));
+    EXPECT_EQ(helpStepNumber(9), "09");
+    EXPECT_EQ(helpStepNumber(10), "10");
+    EXPECT_EQ(helpStepNumber(100), "100");
+}
+
+}  // namespace

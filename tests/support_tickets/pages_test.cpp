@@ -1,0 +1,122 @@
+#include "help_test_support.h"
+#include "pages_test_support.h"
+
+#include "features/support/application/support_providers.h"
+#include "features/support/presentation/support_screens.h"
+
+#include <QDir>
+#include <QQuickItem>
+
+using namespace ostrel::help::test;
+using namespace ostrel::support;
+
+namespace {
+
+// The support pages and the reply banner built offscreen against the test back end, without a
+// single QML warning; screenshots land in screens/ of the working directory.
+class SupportPagesTest : public HelpBackendTest {
+public:
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        screens.reset();
+        shared.reset();
+        HelpBackendTest::TearDownTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        HelpBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!shared) {
+            bundle = freshBundle();
+            shared = makeContainer(bundle);
+            screens = std::make_unique<SupportScreens>(
+                *shared,
+                core::PageNavigation{.push = [](const QString &) {},
+                                     .pop = [] {},
+                                     .canPop = [] { return false; },
+                                     .go = [](const QString &) {},
+                                     .currentPath = [] { return QStringLiteral("/home"); }},
+                lifecycle());
+            registerSupportQmlTypes(screens.get());
+        }
+    }
+    static platform::AppLifecycle &lifecycle()
+    {
+        static platform::AppLifecycle states;
+        return states;
+    }
+    static void screenshot(QmlHarness &harness, const QString &name) { savePageScreenshot(harness, QStringLiteral("support"), name); }
+
+    static inline std::unique_ptr<core::ProviderContainer> shared;
+    static inline std::unique_ptr<SupportScreens> screens;
+    static inline api::MobileAuthBundle bundle;
+};
+
+TEST_F(SupportPagesTest, TheTicketsAndTheNewTicketSheet)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(supportScreenUrl(), {}, QSize(400, 760));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<SupportScreenModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return !vm->tickets().isEmpty(); }));
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("ticket-row-1202")));
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("ticket-new-reply"))->isVisible());
+    screenshot(harness, QStringLiteral("tickets"));
+
+    screens->openNewTicketSheet(page, QStringLiteral("Help: eSIM shows no service"));
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(harness.window()->contentItem(), QStringLiteral("new-ticket-sheet")); }));
+    QTest::qWait(400);
+    screenshot(harness, QStringLiteral("new_ticket"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST_F(SupportPagesTest, AConversationAndAClosedTicket)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(ticketDetailScreenUrl(), {{QStringLiteral("id"), 1202}}, QSize(400, 760));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<TicketDetailModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->hasTicket(); }));
+    vm->setReply(QStringLiteral("Roaming was off, it works now."));
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("ticket-reply-input"))->isVisible());
+    screenshot(harness, QStringLiteral("conversation"));
+
+    QmlHarness closed;
+    QQuickItem *done = closed.showPage(ticketDetailScreenUrl(), {{QStringLiteral("id"), 1187}}, QSize(400, 640));
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(waitUntil([&] { return pageModel<TicketDetailModel>(done)->hasTicket(); }));
+    closed.waitForFrame();
+    EXPECT_TRUE(findNamedItem(done, QStringLiteral("ticket-closed-note"))->isVisible());
+    screenshot(closed, QStringLiteral("closed"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    EXPECT_TRUE(closed.warnings().isEmpty()) << closed.warnings().join('\n').toStdString();
+}
+
+TEST_F(SupportPagesTest, TheReplyBanner)
+{
+    QmlHarness harness;
+    QQuickItem *layer = harness.showPage(supportUnreadWatcherUrl(), {}, QSize(400, 200));
+    ASSERT_TRUE(layer) << harness.warnings().join('\n').toStdString();
+    auto *watcher = pageModel<SupportUnreadWatcherModel>(layer);
+    ASSERT_TRUE(watcher);
+    const auto reply = backend->call("POST", QStringLiteral("/__control/tickets/reply"),
+                                     QByteArray::fromStdString(json{{"email", bundle.email.toStdString()}}.dump()),
+                                     {{"Content-Type", "application/json"}});
+    ASSERT_EQ(reply.status, 201) << reply.body.toStdString();
+    shared->notifier(ticketsUnreadProvider)->refresh();
+    ASSERT_TRUE(waitUntil([&] { return watcher->bannerShown(); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(findNamedItem(layer, QStringLiteral("support-reply-banner"))->isVisible());
+    screenshot(harness, QStringLiteral("banner"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "envelope.h"
+#include "router.h"
+#include "routes.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <vector>
+
+namespace ostrel::backend {
+
+namespace {
+
+// The help centre of the web site: public guides in three sections and one the app leaves out,
+// whose bodies use every rule of the markdown subset, and the legal documents' dates.
+struct Article {
+    std::string slug;
+    std::string title;
+    std::string category;
+    int steps;
+    int minutes;
+    std::string body;
+};
+
+struct Category {
+    std::string slug;
+    std::string name;
+};
+
+const std::vector<Category> kCategories{
+    {"vpn", "VPN"}, {"esim", "eSIM"}, {"billing", "Billing"}, {"labs", "Labs"}};
+
+const std::vector<Article> &articles()
+{
+    static const std::vector<Article> all{
+        {"vpn-wont-connect", "VPN won't connect", "vpn", 3, 4,
+         "If the VPN stays on **Connecting** for more than a minute, work through these steps.\n"
+         "Most cases are fixed by the first one.\n"
+         "\n"
+         "1. **Check the network** — open any web page without the VPN.\n"
+         "   If nothing loads, the problem is the network itself.\n"
+         "2) **Pick another location:** the server may be busy.\n"
+         "3. Restart the app and connect again.\n"
+         "\n"
+         "## Still not working?\n"
+         "- Switch off other VPN apps.\n"
+         "  * Turn off the kill switch for a moment.\n"
+         "+ Read the [status page](https://status.example.com/vpn) or the [local notes](/docs/notes).\n"
+         "\n"
+         "![A connected toggle](https://example.com/toggle.png) Write to [support](mailto:help@example.com) "
+         "with the code `VPN-2041` and keep **unfinished bold as it is.\n"},
+        {"kill-switch", "What the kill switch does", "vpn", 0, 2,
+         "# The kill switch\n"
+         "It blocks traffic while the tunnel is down, so nothing leaves outside the VPN.\n"
+         "#No heading without a blank, and ####### seven hashes stay text.\n"},
+        {"esim-no-service", "eSIM shows no service", "esim", 4, 5,
+         "Your eSIM needs data roaming on the eSIM line.\r\n"
+         "\r\n"
+         "1. **Open settings**: find Mobile data.\r\n"
+         "2. **Choose the eSIM line** – make it the data line.\r\n"
+         "3. **Switch data roaming on**\r\n"
+         "4. Restart the phone.\r\n"
+         "\r\n"
+         "Steps 1 to 4 are numbered from the top, whatever the digits say.\r\n"},
+        {"install-esim", "Install an eSIM", "esim", 1, 3,
+         "1. **Scan the QR code** — from the install page of your order.\n"},
+        {"refund-a-charge", "Get a refund for a charge", "billing", 2, 3,
+         "Refunds go back to the card that paid.\r"
+         "\r"
+         "5. **Open the invoice** in Settings.\r"
+         "7. **Tap Get help** and say which charge is wrong.\r"},
+        {"labs-preview", "Try the labs preview", "labs", 0, 1, "Labs articles are not shown in the app."},
+    };
+    return all;
+}
+
+Json summaryJson(const Article &article)
+{
+    return Json{{"slug", article.slug},
+                {"title", article.title},
+                {"category", article.category},
+                {"steps", article.steps},
+                {"minutes", article.minutes},
+                {"excerpt", article.body.substr(0, 60)}};
+}
+
+const Category *categoryOf(const std::string &slug)
+{
+    for (const Category &category : kCategories) {
+        if (category.slug == slug)
+            return &category;
+    }
+    return nullptr;
+}
+
+// A query value as an HTML form encodes it: "+" is a blank.
+std::string formValue(const Request &request, const std::string &name)
+{
+    for (const QString &pair : QString::fromStdString(request.query).split(QLatin1Char('&'))) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals < 0 || pair.left(equals) != QString::fromStdString(name))
+            continue;
+        QString value = pair.mid(equals + 1);
+        value.replace(QLatin1Char('+'), QLatin1Char(' '));
+        return QUrl::fromPercentEncoding(value.toUtf8()).toStdString();
+    }
+    return {};
+}
+
+bool containsText(const std::string &text, const std::string &query)
+{
+    return QString::fromStdString(text).contains(QString::fromStdString(query), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+void addHelpRoutes(Router &router)
+{
+    router.get("/api/help/categories", [](const Request &) {
+        Json list = Json::array();
+        for (const Category &category : kCategories) {
+            Json items = Json::array();
+            for (const Article &article : articles()) {
+                if (article.category == category.slug)
+                    items.push_back(summaryJson(article));
+            }
+            list.push_back({{"slug", category.slug}, {"name", category.name}, {"articles", std::move(items)}});
+        }
+        return dataAnswer(200, std::move(list));
+    });
+
+    router.get("/api/help/search", [](const Request &request) {
+        const std::string query = formValue(request, "q");
+        Json hits = Json::array();
+        for (const Article &article : articles()) {
+            if (!query.empty() && (containsText(article.title, query) || containsText(article.body, query)))
+                hits.push_back(summaryJson(article));
+        }
+        return dataAnswer(200, std::move(hits));
+    });
+
+    router.get("/api/help/articles/{slug}", [](const Request &request) {
+        const std::string slug = request.params.at("slug");
+        for (const Article &article : articles()) {
+            if (article.slug != slug)
+                continue;
+            const Category *category = categoryOf(article.category);
+            return dataAnswer(200, Json{{"slug", article.slug},
+                                        {"title", article.title},
+                                        {"body_md", article.body},
+                                        {"minutes", article.minutes},
+                                        {"category", {{"slug", category->slug}, {"name", category->name}}}});
+        }
+        return jsonResponse(404, Json{{"error", "no such article"}});
+    });
+
+    router.get("/api/help/legal", [](const Request &) {
+        Json documents = Json::array({{{"slug", "terms"}, {"updated_on", "2025-03-01"}},
+                                      {{"slug", "privacy"}, {"updated_on", "2025-02-14T09:00:00Z"}},
+                                      {{"slug", "refunds"}, {"updated_on", "2024-11-20"}}});
+        return dataAnswer(200, Json{{"documents", std::move(documents)}, {"transparency", {{"period", "H2 2025"}}}});
+    });
+}
+
+}  // namespace ostrel::backend
