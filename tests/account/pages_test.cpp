@@ -283,6 +283,35 @@ TEST_F(AccountPagesTest, TheConfirmPageInEveryPhase)
     screenshot(harness, QStringLiteral("link_confirm_done"));
     expectClean(harness);
 
+    // The failed phase with each of its actions.
+    {
+        backend->addFault({{"path", "/api/me/device-links/ABCD2345"}, {"method", "GET"}, {"mode", "status"}, {"status", 409},
+                           {"body", R"({"status":409,"code":"device_limit","reason":"device_limit"})"}, {"times", 1}});
+        QmlHarness limit;
+        QQuickItem *limited = open(limit, deviceLinkConfirmScreenUrl(), {{QStringLiteral("code"), QStringLiteral("ABCD2345")}});
+        ASSERT_TRUE(limited);
+        ASSERT_TRUE(waitUntil([&] { return limited->property("vm").value<QObject *>() != nullptr; }));
+        auto *limitVm = modelOf<DeviceLinkConfirmModel>(limited);
+        ASSERT_TRUE(waitUntil([&] { return limitVm->phase() == QStringLiteral("failed"); }));
+        limit.waitForFrame();
+        EXPECT_TRUE(child(limited, QStringLiteral("devices.link.manage"))->isVisible());
+        EXPECT_FALSE(child(limited, QStringLiteral("devices.link.retry"))->isVisible());
+        screenshot(limit, QStringLiteral("link_confirm_limit"));
+        expectClean(limit);
+
+        backend->addFault({{"path", "/api/me/device-links/ABCD2345"}, {"method", "GET"}, {"mode", "drop"}, {"times", 4}});
+        QmlHarness offline;
+        QQuickItem *dropped = open(offline, deviceLinkConfirmScreenUrl(), {{QStringLiteral("code"), QStringLiteral("ABCD2345")}});
+        ASSERT_TRUE(dropped);
+        ASSERT_TRUE(waitUntil([&] { return dropped->property("vm").value<QObject *>() != nullptr; }));
+        auto *droppedVm = modelOf<DeviceLinkConfirmModel>(dropped);
+        ASSERT_TRUE(waitUntil([&] { return droppedVm->phase() == QStringLiteral("failed"); }));
+        offline.waitForFrame();
+        EXPECT_TRUE(child(dropped, QStringLiteral("devices.link.retry"))->isVisible());
+        screenshot(offline, QStringLiteral("link_confirm_network"));
+        expectClean(offline);
+    }
+
     for (const Step &step : {Step{"ABCD2345", "failed", "link_confirm_used"}, Step{"", "failed", "link_confirm_not_found"}}) {
         QmlHarness failed;
         QQuickItem *again = open(failed, deviceLinkConfirmScreenUrl(), {{QStringLiteral("code"), QString::fromLatin1(step.code)}});
