@@ -8,6 +8,8 @@
 
 #include <exceptions.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,9 +17,10 @@ namespace ostrel::vpn::locations {
 
 namespace {
 
+// The lower-cased text in the field, without copying the field.
 bool has(const std::optional<QString> &field, const QString &lowered)
 {
-    return field && field->toLower().contains(lowered);
+    return field && field->contains(lowered, Qt::CaseInsensitive);
 }
 
 template <typename T, typename Match>
@@ -38,11 +41,19 @@ QList<T> keep(const QList<T> &source, const QString &lowered, Match match)
 QList<api::MeVpnNode> filterServiceNodes(const QList<api::MeVpnNode> &nodes, const QString &search)
 {
     const QString lowered = search.toLower();
+    // Country names are looked up once per code and keystroke, not once per node.
+    QHash<QString, QString> countryNames;
     return keep(nodes, lowered, [&](const api::MeVpnNode &node) {
         if (has(node.region, lowered) || has(node.city, lowered) || has(node.protocol, lowered))
             return true;
-        const VpnPlace place = VpnPlace::of(node.countryCode, node.city);
-        return place.countryCode && l10n::esimCountryName(*place.countryCode).toLower().contains(lowered);
+        if (!node.countryCode)
+            return false;
+        auto name = countryNames.find(*node.countryCode);
+        if (name == countryNames.end()) {
+            const VpnPlace place = VpnPlace::of(node.countryCode);
+            name = countryNames.insert(*node.countryCode, place.countryCode ? l10n::esimCountryName(*place.countryCode).toLower() : QString());
+        }
+        return !name->isEmpty() && name->contains(lowered);
     });
 }
 
