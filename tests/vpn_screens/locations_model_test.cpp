@@ -199,7 +199,10 @@ TEST_F(LocationsModelTest, ChoicesCommitAndSwitchOnlyALiveTunnel)
     EXPECT_EQ(container->read(activeByoSelectionProvider)->nodeId, QStringLiteral("byo-1"));
     EXPECT_EQ(container->read(activeSublinkServerProvider)->remark, QStringLiteral("Home server"));
     EXPECT_FALSE(container->read(activeVpnNodeIdProvider));
-    EXPECT_TRUE(home::isConnectedThroughByo(*container, QStringLiteral("byo-1")) || stage() != EngineStage::connected);
+    // The switch's pause ends, so that no switch is left waiting.
+    clock->advance(300);
+    ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::connected; }));
+    EXPECT_TRUE(home::isConnectedThroughByo(*container, QStringLiteral("byo-1")));
 }
 
 TEST_F(LocationsModelTest, OwnServerRowsRefuseWhatIsNotReadyAndDeleteAfterConfirming)
