@@ -16,6 +16,8 @@ OstrelScaffold {
 
     objectName: "agentsScreen"
 
+    Component.onCompleted: root.vm.setToastContext(root)
+
     function startCreate() {
         const form = root.vm.createModel(root)
         OstrelDialogs.show(root, createDialog, { form: form }, function(accepted) {
@@ -42,9 +44,6 @@ OstrelScaffold {
     Connections {
         target: root.vm
         function onRefreshFinished() { root.refreshing = false }
-        function onToast(message, kind) {
-            OstrelToasts.show(root, message, { kind: kind === "success" ? OstrelToastKind.Success : OstrelToastKind.Error })
-        }
         function onTokenReady() {
             const holder = root.vm.tokenModel(root)
             OstrelDialogs.show(root, tokenDialog, { holder: holder }, function(copied) {

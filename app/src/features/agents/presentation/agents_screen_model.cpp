@@ -6,6 +6,7 @@
 #include "features/agents/domain/agent_cap.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "l10n/translations.h"
+#include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include <QPointer>
 
@@ -149,6 +150,19 @@ void AgentsScreenModel::refresh()
     core::whenSettled(m_container, agentsProvider, this, [this] { emit refreshFinished(); });
 }
 
+std::function<void(const QString &, const QString &)> AgentsScreenModel::toaster()
+{
+    QPointer<ui::OstrelToastMessenger> messenger = m_toastContext ? ui::OstrelToastMessenger::of(m_toastContext) : nullptr;
+    QPointer<AgentsScreenModel> self(this);
+    return [messenger, self](const QString &message, const QString &kind) {
+        if (messenger)
+            messenger->showOstrelToast(message, kind == QLatin1String("success") ? ui::OstrelToastKind::Success
+                                                                               : ui::OstrelToastKind::Error);
+        if (self)
+            emit self->toast(message, kind);
+    };
+}
+
 AgentCreateModel *AgentsScreenModel::createModel(QObject *owner) { return new AgentCreateModel(owner); }
 
 void AgentsScreenModel::create(AgentCreateModel *dialog)
@@ -158,7 +172,7 @@ void AgentsScreenModel::create(AgentCreateModel *dialog)
     const QString name = dialog->name().trimmed();
     const std::optional<qint64> capCents = agentCapCents(dialog->cap());
     if (name.isEmpty() || !capCents) {
-        emit toast(l10n::tr().agents().manage().createInvalid(), QStringLiteral("error"));
+        toaster()(l10n::tr().agents().manage().createInvalid(), QStringLiteral("error"));
         return;
     }
     runCreate(name, dialog->scopes(), *capCents);
@@ -167,6 +181,7 @@ void AgentsScreenModel::create(AgentCreateModel *dialog)
 QCoro::Task<> AgentsScreenModel::runCreate(QString name, QStringList scopes, qint64 capCents)
 {
     QPointer<AgentsScreenModel> self(this);
+    const auto showToast = toaster();
     core::ProviderContainer &container = m_container;
     const auto actions = container.read(agentActionsProvider);
     ++m_createsSent;
@@ -174,8 +189,7 @@ QCoro::Task<> AgentsScreenModel::runCreate(QString name, QStringList scopes, qin
     try {
         created = co_await actions->create(name, scopes, capCents);
     } catch (...) {
-        if (self)
-            emit self->toast(l10n::tr().agents().manage().createFailed(), QStringLiteral("error"));
+        showToast(l10n::tr().agents().manage().createFailed(), QStringLiteral("error"));
         co_return;
     }
     container.invalidate(agentsProvider);
@@ -196,15 +210,15 @@ void AgentsScreenModel::setActive(qint64 id, bool active) { runSetActive(id, act
 QCoro::Task<> AgentsScreenModel::runSetActive(qint64 id, bool active)
 {
     QPointer<AgentsScreenModel> self(this);
+    const auto showToast = toaster();
     core::ProviderContainer &container = m_container;
     const auto actions = container.read(agentActionsProvider);
     try {
         co_await actions->setActive(id, active);
     } catch (...) {
-        if (self) {
-            emit self->toast(l10n::tr().agents().manage().actionFailed(), QStringLiteral("error"));
+        showToast(l10n::tr().agents().manage().actionFailed(), QStringLiteral("error"));
+        if (self)
             emit self->changed();  // the toggle shows the old value again
-        }
         co_return;
     }
     container.invalidate(agentsProvider);
@@ -215,18 +229,17 @@ void AgentsScreenModel::revoke(qint64 id, const QString &name) { runRevoke(id, n
 QCoro::Task<> AgentsScreenModel::runRevoke(qint64 id, QString name)
 {
     QPointer<AgentsScreenModel> self(this);
+    const auto showToast = toaster();
     core::ProviderContainer &container = m_container;
     const auto actions = container.read(agentActionsProvider);
     try {
         co_await actions->remove(id);
     } catch (...) {
-        if (self)
-            emit self->toast(l10n::tr().agents().manage().revokeFailed(), QStringLiteral("error"));
+        showToast(l10n::tr().agents().manage().revokeFailed(), QStringLiteral("error"));
         co_return;
     }
     container.invalidate(agentsProvider);
-    if (self)
-        emit self->toast(l10n::tr().agents().manage().revoked(name), QStringLiteral("success"));
+    showToast(l10n::tr().agents().manage().revoked(name), QStringLiteral("success"));
 }
 
 QString AgentsScreenModel::revokeTitle(const QString &name) const { return l10n::tr().agents().manage().revokeTitle(name); }

@@ -6,6 +6,8 @@
 #include <models/agent.h>
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -99,6 +101,9 @@ public:
     // After the revoke confirmation.
     Q_INVOKABLE void revoke(qint64 id, const QString &name);
     Q_INVOKABLE QString revokeTitle(const QString &name) const;
+    // The page whose window shows the toasts; an action takes its messenger when it starts, so
+    // that its toast still shows after the page was left.
+    Q_INVOKABLE void setToastContext(QQuickItem *page) { m_toastContext = page; }
     Q_INVOKABLE void retranslate();
 
     // The agents the actions sent, for tests: each create's request count.
@@ -108,12 +113,15 @@ signals:
     void textsChanged();
     void changed();
     void refreshFinished();
-    // kind: "success" or "error"; never carries a token.
+    // Each toast an action shows (kind "success" or "error"), while the model exists; never
+    // carries a token.
     void toast(const QString &message, const QString &kind);
     // The token dialog opens; its model holds the token until it closes.
     void tokenReady();
 
 private:
+    // Shows a toast on the messenger taken now, and tells `toast` while the model lives.
+    std::function<void(const QString &, const QString &)> toaster();
     QCoro::Task<> runCreate(QString name, QStringList scopes, qint64 capCents);
     QCoro::Task<> runSetActive(qint64 id, bool active);
     QCoro::Task<> runRevoke(qint64 id, QString name);
@@ -126,6 +134,7 @@ private:
     QString m_settledView;
     int m_createsSent = 0;
     QString m_pendingToken;
+    QPointer<QQuickItem> m_toastContext;
     core::Subscription m_listWatch;
     core::Subscription m_sessionWatch;
 };
