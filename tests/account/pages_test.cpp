@@ -5,7 +5,6 @@
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/settings/presentation/settings_screens.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QtTest/QTest>
 
@@ -94,14 +93,7 @@ protected:
     }
     static void screenshot(QmlHarness &harness, const QString &name)
     {
-        harness.waitForFrame();
-        QDir().mkpath(QStringLiteral("screens"));
-        EXPECT_TRUE(harness.grab().save(QStringLiteral("screens/account_%1.png").arg(name)));
-    }
-    template <typename Model>
-    static Model *modelOf(QQuickItem *page)
-    {
-        return qobject_cast<Model *>(page->property("vm").value<QObject *>());
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("account_") + name));
     }
     static QQuickItem *child(QQuickItem *item, const QString &name) { return findNamedItem(item, name); }
     static QQuickItem *button(QQuickItem *root, const QString &label)
@@ -134,7 +126,7 @@ TEST_F(AccountPagesTest, TheAccountProfileAndIdentityPages)
     QmlHarness harness;
     QQuickItem *account = open(harness, accountScreenUrl());
     ASSERT_TRUE(account) << harness.warnings().join('\n').toStdString();
-    auto *vm = modelOf<AccountScreenModel>(account);
+    auto *vm = pageModel<AccountScreenModel>(account);
     ASSERT_TRUE(vm);
     ASSERT_TRUE(waitUntil([&] { return vm->devicesState() == QStringLiteral("data"); }));
     ASSERT_TRUE(waitUntil([&] { return container->read(profileProvider).hasValue(); }));
@@ -150,7 +142,7 @@ TEST_F(AccountPagesTest, TheAccountProfileAndIdentityPages)
     QmlHarness profileHarness;
     QQuickItem *profile = open(profileHarness, profileEditScreenUrl());
     ASSERT_TRUE(profile) << profileHarness.warnings().join('\n').toStdString();
-    auto *profileVm = modelOf<ProfileEditModel>(profile);
+    auto *profileVm = pageModel<ProfileEditModel>(profile);
     EXPECT_EQ(profileVm->email(), bundle.email);
     screenshot(profileHarness, QStringLiteral("profile_edit"));
     expectClean(profileHarness);
@@ -158,7 +150,7 @@ TEST_F(AccountPagesTest, TheAccountProfileAndIdentityPages)
     QmlHarness identityHarness;
     QQuickItem *identity = open(identityHarness, identity::identityScreenUrl());
     ASSERT_TRUE(identity) << identityHarness.warnings().join('\n').toStdString();
-    auto *identityVm = modelOf<identity::IdentityScreenModel>(identity);
+    auto *identityVm = pageModel<identity::IdentityScreenModel>(identity);
     ASSERT_TRUE(waitUntil([&] { return identityVm->sessions().size() == 3 && !identityVm->cardName().isEmpty(); }));
     EXPECT_EQ(identityVm->userId(), bundle.userId);
     screenshot(identityHarness, QStringLiteral("identity"));
@@ -176,7 +168,7 @@ TEST_F(AccountPagesTest, TheDevicesPageWithItsBannerDetailsAndSheet)
     QmlHarness harness;
     QQuickItem *page = open(harness, devicesScreenUrl());
     ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = modelOf<DevicesScreenModel>(page);
+    auto *vm = pageModel<DevicesScreenModel>(page);
     ASSERT_TRUE(waitUntil([&] { return vm->limitBanner(); }));
     harness.waitForFrame();
     EXPECT_TRUE(child(page, QStringLiteral("devices.limitBanner"))->isVisible());
@@ -217,7 +209,7 @@ TEST_F(AccountPagesTest, TheLinkPages)
     QmlHarness harness;
     QQuickItem *scan = open(harness, deviceLinkScanScreenUrl());
     ASSERT_TRUE(scan) << harness.warnings().join('\n').toStdString();
-    auto *scanVm = modelOf<DeviceLinkScanModel>(scan);
+    auto *scanVm = pageModel<DeviceLinkScanModel>(scan);
     ASSERT_TRUE(waitUntil([&] { return scanVm->camera() == QStringLiteral("on"); }));
     EXPECT_TRUE(scanVm->tipShown());
     screenshot(harness, QStringLiteral("link_scan_tip"));
@@ -235,7 +227,7 @@ TEST_F(AccountPagesTest, TheLinkPages)
     QmlHarness offHarness;
     QQuickItem *off = open(offHarness, deviceLinkScanScreenUrl());
     ASSERT_TRUE(off);
-    auto *offVm = modelOf<DeviceLinkScanModel>(off);
+    auto *offVm = pageModel<DeviceLinkScanModel>(off);
     ASSERT_TRUE(waitUntil([&] { return offVm->camera() == QStringLiteral("off"); }));
     offHarness.waitForFrame();
     EXPECT_TRUE(child(off, QStringLiteral("devices.scan.cameraOff"))->isVisible());
@@ -245,7 +237,7 @@ TEST_F(AccountPagesTest, TheLinkPages)
     QmlHarness codeHarness;
     QQuickItem *code = open(codeHarness, deviceLinkScreenUrl());
     ASSERT_TRUE(code);
-    auto *codeVm = modelOf<DeviceLinkCodeModel>(code);
+    auto *codeVm = pageModel<DeviceLinkCodeModel>(code);
     codeVm->setText(QStringLiteral("abcd2"));
     codeVm->submit();
     EXPECT_FALSE(codeVm->error().isEmpty());
@@ -270,7 +262,7 @@ TEST_F(AccountPagesTest, TheConfirmPageInEveryPhase)
     QQuickItem *page = open(harness, deviceLinkConfirmScreenUrl(), {{QStringLiteral("code"), QStringLiteral("ABCD2345")}});
     ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return page->property("vm").value<QObject *>() != nullptr; }));
-    auto *vm = modelOf<DeviceLinkConfirmModel>(page);
+    auto *vm = pageModel<DeviceLinkConfirmModel>(page);
     EXPECT_EQ(vm->phase(), "loading");
     screenshot(harness, QStringLiteral("link_confirm_loading"));
     ASSERT_TRUE(waitUntil([&] { return vm->phase() == QStringLiteral("ready"); }));
@@ -291,7 +283,7 @@ TEST_F(AccountPagesTest, TheConfirmPageInEveryPhase)
         QQuickItem *limited = open(limit, deviceLinkConfirmScreenUrl(), {{QStringLiteral("code"), QStringLiteral("ABCD2345")}});
         ASSERT_TRUE(limited);
         ASSERT_TRUE(waitUntil([&] { return limited->property("vm").value<QObject *>() != nullptr; }));
-        auto *limitVm = modelOf<DeviceLinkConfirmModel>(limited);
+        auto *limitVm = pageModel<DeviceLinkConfirmModel>(limited);
         ASSERT_TRUE(waitUntil([&] { return limitVm->phase() == QStringLiteral("failed"); }));
         limit.waitForFrame();
         EXPECT_TRUE(child(limited, QStringLiteral("devices.link.manage"))->isVisible());
@@ -304,7 +296,7 @@ TEST_F(AccountPagesTest, TheConfirmPageInEveryPhase)
         QQuickItem *dropped = open(offline, deviceLinkConfirmScreenUrl(), {{QStringLiteral("code"), QStringLiteral("ABCD2345")}});
         ASSERT_TRUE(dropped);
         ASSERT_TRUE(waitUntil([&] { return dropped->property("vm").value<QObject *>() != nullptr; }));
-        auto *droppedVm = modelOf<DeviceLinkConfirmModel>(dropped);
+        auto *droppedVm = pageModel<DeviceLinkConfirmModel>(dropped);
         ASSERT_TRUE(waitUntil([&] { return droppedVm->phase() == QStringLiteral("failed"); }));
         offline.waitForFrame();
         EXPECT_TRUE(child(dropped, QStringLiteral("devices.link.retry"))->isVisible());
@@ -317,7 +309,7 @@ TEST_F(AccountPagesTest, TheConfirmPageInEveryPhase)
         QQuickItem *again = open(failed, deviceLinkConfirmScreenUrl(), {{QStringLiteral("code"), QString::fromLatin1(step.code)}});
         ASSERT_TRUE(again);
         ASSERT_TRUE(waitUntil([&] { return again->property("vm").value<QObject *>() != nullptr; }));
-        auto *failedVm = modelOf<DeviceLinkConfirmModel>(again);
+        auto *failedVm = pageModel<DeviceLinkConfirmModel>(again);
         ASSERT_TRUE(waitUntil([&] { return failedVm->phase() == QString::fromLatin1(step.phase); }));
         EXPECT_EQ(failedVm->failedAction(), "close");
         screenshot(failed, QString::fromLatin1(step.shot));
@@ -331,7 +323,7 @@ TEST_F(AccountPagesTest, TheDeletionPages)
     QmlHarness harness;
     QQuickItem *page = open(harness, deleteAccountScreenUrl());
     ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = modelOf<DeleteAccountModel>(page);
+    auto *vm = pageModel<DeleteAccountModel>(page);
     screenshot(harness, QStringLiteral("delete_form"));
     for (const char *typed : {"delete", " DELETE", "DELETE "}) {
         vm->setConfirmText(QString::fromLatin1(typed));
@@ -356,7 +348,7 @@ TEST_F(AccountPagesTest, TheDeletionPages)
     QmlHarness pendingHarness;
     QQuickItem *pending = open(pendingHarness, deletionPendingScreenUrl());
     ASSERT_TRUE(pending) << pendingHarness.warnings().join('\n').toStdString();
-    auto *pendingVm = modelOf<DeletionPendingModel>(pending);
+    auto *pendingVm = pageModel<DeletionPendingModel>(pending);
     EXPECT_EQ(pendingVm->title(), "Your account will be deleted in 7 days");
     screenshot(pendingHarness, QStringLiteral("deletion_pending"));
     waitOrThrow(pendingVm->cancelAndWait(pending));

@@ -1,12 +1,11 @@
 #include "help_test_support.h"
-#include "pages_test_support.h"
-
-#include "features/agents/presentation/agents_screens.h"
-
-#include <QDir>
-#include <QQuickItem>
+#include "qml_harness.h"
 
 using namespace ostrel::help::test;
+#include "features/agents/presentation/agents_screens.h"
+
+#include <QQuickItem>
+
 using namespace ostrel::agents;
 
 namespace {
@@ -40,7 +39,7 @@ protected:
             registerAgentsQmlTypes(screens.get());
         }
     }
-    static void screenshot(QmlHarness &harness, const QString &name) { savePageScreenshot(harness, QStringLiteral("agents"), name); }
+    static void screenshot(QmlHarness &harness, const QString &name) { EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("agents_") + name)); }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
     static inline std::unique_ptr<AgentsScreens> screens;

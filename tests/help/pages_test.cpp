@@ -1,10 +1,9 @@
 #include "help_test_support.h"
-#include "pages_test_support.h"
+#include "qml_harness.h"
 
 #include "features/help/presentation/help_screens.h"
 #include "features/support/presentation/support_screens.h"
 
-#include <QDir>
 #include <QQuickItem>
 
 using namespace ostrel::help;
@@ -60,7 +59,7 @@ protected:
         static std::vector<QString> locations;
         return locations;
     }
-    static void screenshot(QmlHarness &harness, const QString &name) { savePageScreenshot(harness, QStringLiteral("help"), name); }
+    static void screenshot(QmlHarness &harness, const QString &name) { EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("help_") + name)); }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
     static inline std::unique_ptr<HelpScreens> helpScreens;

@@ -1,13 +1,12 @@
 #include "help_test_support.h"
-#include "pages_test_support.h"
+#include "qml_harness.h"
 
+using namespace ostrel::help::test;
 #include "features/support/application/support_providers.h"
 #include "features/support/presentation/support_screens.h"
 
-#include <QDir>
 #include <QQuickItem>
 
-using namespace ostrel::help::test;
 using namespace ostrel::support;
 
 namespace {
@@ -49,7 +48,7 @@ protected:
         static platform::AppLifecycle states;
         return states;
     }
-    static void screenshot(QmlHarness &harness, const QString &name) { savePageScreenshot(harness, QStringLiteral("support"), name); }
+    static void screenshot(QmlHarness &harness, const QString &name) { EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("support_") + name)); }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
     static inline std::unique_ptr<SupportScreens> screens;

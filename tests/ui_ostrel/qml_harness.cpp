@@ -4,6 +4,7 @@
 #include "l10n/translation_provider.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
@@ -161,6 +162,13 @@ void QmlHarness::waitForFrame()
     m_window->contentItem()->update();
     m_window->update();
     loop.exec();
+}
+
+bool QmlHarness::saveScreenshot(const QString &name)
+{
+    waitForFrame();
+    QDir().mkpath(QStringLiteral("screens"));
+    return grab().save(QStringLiteral("screens/%1.png").arg(name));
 }
 
 QImage QmlHarness::grab()

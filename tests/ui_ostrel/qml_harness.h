@@ -37,6 +37,8 @@ public:
     QQuickWindow *window() { return m_window.get(); }
     // Runs the event loop until the next frame is on screen.
     void waitForFrame();
+    // Saves the next frame as screens/<name>.png in the working directory, for review.
+    bool saveScreenshot(const QString &name);
 
     QStringList warnings() const;
     void clearWarnings();
@@ -52,6 +54,13 @@ private:
 // The item of that object name at or under `root`, through the visual tree (which holds the
 // delegates of repeaters too); null when there is none.
 QQuickItem *findNamedItem(QQuickItem *root, const QString &name);
+
+// The view model a router page made for itself (its `vm`), or null.
+template <typename Model>
+Model *pageModel(QQuickItem *page)
+{
+    return page ? qobject_cast<Model *>(page->property("vm").value<QObject *>()) : nullptr;
+}
 
 // Compares two images channel by channel: how many pixels differ by more than `tolerance`.
 int differingPixels(const QImage &a, const QImage &b, int tolerance);

@@ -3,7 +3,6 @@
 
 #include "features/vault/presentation/vault_screens.h"
 
-#include <QDir>
 #include <QQuickItem>
 
 using namespace ostrel::vault;
@@ -58,27 +57,9 @@ protected:
 
     static void screenshot(QmlHarness &harness, const QString &name)
     {
-        harness.waitForFrame();
-        QDir().mkpath(QStringLiteral("screens"));
-        EXPECT_TRUE(harness.grab().save(QStringLiteral("screens/vault_%1.png").arg(name)));
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("vault_") + name));
     }
-
-    template <typename Model>
-    static Model *modelOf(QQuickItem *page)
-    {
-        return qobject_cast<Model *>(page->property("vm").value<QObject *>());
-    }
-    // Through the visual tree, which holds the delegates of repeaters too.
-    static QQuickItem *child(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *below : item->childItems()) {
-            if (QQuickItem *found = child(below, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *child(QQuickItem *item, const QString &name) { return findNamedItem(item, name); }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
     static inline std::unique_ptr<VaultScreens> screens;
@@ -90,7 +71,7 @@ TEST_F(VaultPagesTest, TheVaultPageInEachOfItsStates)
     QmlHarness harness;
     QQuickItem *page = open(harness, vaultScreenUrl());
     ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = modelOf<VaultScreenModel>(page);
+    auto *vm = pageModel<VaultScreenModel>(page);
     ASSERT_TRUE(vm);
     ASSERT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready"); }));
     VaultLockModel &lock = *vm->lock();
@@ -139,7 +120,7 @@ TEST_F(VaultPagesTest, TheEntryAndNewEntryPages)
     QQuickItem *item = open(harness, vaultItemScreenUrl(), {{QStringLiteral("id"), contents.entries[0].id}});
     ASSERT_TRUE(item) << harness.warnings().join('\n').toStdString();
     harness.waitForFrame();
-    auto *itemVm = modelOf<VaultItemModel>(item);
+    auto *itemVm = pageModel<VaultItemModel>(item);
     ASSERT_TRUE(itemVm);
     EXPECT_TRUE(itemVm->found());
     EXPECT_EQ(child(item, QStringLiteral("vault-item-site"))->property("text").toString(), "github.com");
@@ -157,7 +138,7 @@ TEST_F(VaultPagesTest, TheEntryAndNewEntryPages)
     QmlHarness adding;
     QQuickItem *add = open(adding, vaultAddScreenUrl());
     ASSERT_TRUE(add) << adding.warnings().join('\n').toStdString();
-    auto *addVm = modelOf<VaultAddModel>(add);
+    auto *addVm = pageModel<VaultAddModel>(add);
     ASSERT_TRUE(addVm);
     addVm->setWebsite(QStringLiteral("shop.example"));
     addVm->setUsername(QStringLiteral("demo@example.com"));
@@ -179,7 +160,7 @@ TEST_F(VaultPagesTest, SetUpAndTheRecoveryCodePanel)
     QmlHarness harness;
     QQuickItem *page = open(harness, vaultScreenUrl());
     ASSERT_TRUE(page);
-    auto *vm = modelOf<VaultScreenModel>(page);
+    auto *vm = pageModel<VaultScreenModel>(page);
     ASSERT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready"); }));
     VaultLockModel &lock = *vm->lock();
     ASSERT_EQ(lock.view(), "setup");
