@@ -30,11 +30,11 @@ TEST_F(MailClientTest, OverviewAliasesMessagesAndSending)
     ASSERT_EQ(aliases.value->size(), 3);
     EXPECT_FALSE(aliases.value->at(2).active);
 
-    const auto random = run(mail.createAlias(token, "random", std::nullopt, QStringLiteral("Forums"), QString()));
+    const auto random = run(mail.createAlias(token, "temp", std::nullopt, QStringLiteral("Forums"), QString()));
     ASSERT_TRUE(random.ok()) << random.errorText();
     EXPECT_EQ(random.value->localPart.size(), 8);
     EXPECT_EQ(random.value->label, QStringLiteral("Forums"));
-    EXPECT_EQ(lastBody("/me/mail/aliases"), json({{"type", "random"}, {"label", "Forums"}}));
+    EXPECT_EQ(lastBody("/me/mail/aliases"), json({{"type", "temp"}, {"label", "Forums"}}));
     const auto custom = run(mail.createAlias(token, "custom", QStringLiteral("pen.pals"), std::nullopt,
                                              QStringLiteral("me@example.org")));
     ASSERT_TRUE(custom.ok()) << custom.errorText();
@@ -45,6 +45,7 @@ TEST_F(MailClientTest, OverviewAliasesMessagesAndSending)
     EXPECT_EQ(reserved.errorAs<OstrelApiException>()->code(), "mail.alias_name");
     EXPECT_EQ(reserved.errorAs<OstrelApiException>()->message(), "This name is reserved.");
     EXPECT_EQ(reserved.errorAs<OstrelApiException>()->status(), 422);
+    EXPECT_EQ(reserved.errorAs<OstrelApiException>()->problem().raw.value("reason", ""), "reserved");
 
     const auto updated = run(mail.updateAlias(token, custom.value->id, false, std::nullopt, QString()));
     ASSERT_TRUE(updated.ok()) << updated.errorText();
@@ -69,13 +70,13 @@ TEST_F(MailClientTest, OverviewAliasesMessagesAndSending)
     EXPECT_TRUE(detail.value->bodyHtml->contains("<a href="));
     EXPECT_TRUE(detail.value->hasBody);
 
-    const QString from = aliases.value->at(0).id;
+    const QString from = aliases.value->at(0).localPart;
     const auto sent = run(mail.send(token, from, "friend@example.net", "Hello", "Hi there"));
     ASSERT_TRUE(sent.ok()) << sent.errorText();
     EXPECT_EQ(sent.value->sentToday, 1);
     EXPECT_EQ(lastBody("/me/mail/send"),
               json({{"from_alias", from.toStdString()}, {"to", "friend@example.net"}, {"subject", "Hello"}, {"body", "Hi there"}}));
-    const auto off = run(mail.send(token, aliases.value->at(2).id, "friend@example.net", "x", "y"));
+    const auto off = run(mail.send(token, aliases.value->at(2).localPart, "friend@example.net", "x", "y"));
     ASSERT_TRUE(off.errorAs<OstrelApiException>());
     EXPECT_EQ(off.errorAs<OstrelApiException>()->code(), "mail.alias_inactive");
 }
@@ -97,12 +98,12 @@ TEST_F(MailClientTest, IdsAreOneSegmentAndOddAnswersReadSafely)
     EXPECT_TRUE(overview.value->customName.reservedNames.isEmpty());
 
     answer("/me/mail/aliases", 200, R"({"ok":true,"data":{"id":"x"}})", {{"method", "POST"}});
-    const auto alias = run(mail.createAlias(token, "random", {}, {}, {}));
+    const auto alias = run(mail.createAlias(token, "temp", {}, {}, {}));
     ASSERT_TRUE(alias.ok());
     EXPECT_EQ(alias.value->id, "x");
     backend->clearFaults();
     answer("/me/mail/aliases", 200, R"({"ok":true})", {{"method", "POST"}});
-    const auto empty = run(mail.createAlias(token, "random", {}, {}, {}));
+    const auto empty = run(mail.createAlias(token, "temp", {}, {}, {}));
     ASSERT_TRUE(empty.ok());
     EXPECT_TRUE(empty.value->id.isEmpty());
     EXPECT_FALSE(empty.value->active);

@@ -264,4 +264,35 @@ TEST(SwipeRow, DragsFollowTheFingerWithinTheTravel)
     EXPECT_EQ(row.target(), 0);
 }
 
+TEST(SwipeRow, ADismissibleRowTravelsItsWidthAndSlidesOutPastTheThreshold)
+{
+    struct Case {
+        qreal value;
+        qreal velocity;
+        bool dismissed;
+    };
+    const Case cases[] = {
+        {0.4, 0, false},  // exactly the threshold keeps it
+        {0.41, 0, true},
+        {0.1, -301, true},  // a fling to the left from anywhere
+        {0.9, 301, false},  // a fling back
+        {0.9, 300, true},   // exactly 300 follows the threshold
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OstrelSwipeRowState::dismissTarget(c.value, c.velocity), c.dismissed) << c.value << " " << c.velocity;
+
+    OstrelSwipeRowState row;
+    row.setTravel(360);
+    row.drag(-180);
+    EXPECT_EQ(row.value(), 0.5);
+    EXPECT_EQ(row.offset(), -180);
+    EXPECT_TRUE(row.settleDismiss(0));
+    EXPECT_EQ(row.target(), 1);
+    row.reset();
+    EXPECT_EQ(row.target(), 0);
+    row.drag(-36);
+    EXPECT_FALSE(row.settleDismiss(0));
+    EXPECT_EQ(row.target(), 0);
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 #include "routes.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ostrel::backend {
@@ -57,6 +60,8 @@ struct Mailbox {
     std::vector<Alias> aliases;
     std::vector<Message> messages;  // newest first
     int sentToday = 0;
+    int dailySendLimit = kDailySendLimit;
+    int aliasLimit = kAliasLimit;
     int nextAlias = 4;
     int nextMessage = 10;
     std::string forwardTo;
@@ -73,9 +78,9 @@ Mailbox seedMailbox(const User &user)
     Mailbox box;
     box.forwardTo = user.email;
     box.aliases = {
-        {"al_1", "random", "k7x2q9wm", "Online shops", user.email, true, 4, isoFromNow(-80 * 24 * 3600)},
+        {"al_1", "temp", "k7x2q9wm", "Online shops", user.email, true, 4, isoFromNow(-80 * 24 * 3600)},
         {"al_2", "custom", "travel.bookings", "Travel", user.email, true, 2, isoFromNow(-30 * 24 * 3600)},
-        {"al_3", "random", "p3n8v1zr", "Newsletters", user.email, false, 1, isoFromNow(-120 * 24 * 3600)},
+        {"al_3", "temp", "p3n8v1zr", "Newsletters", user.email, false, 1, isoFromNow(-120 * 24 * 3600)},
     };
     const std::string a1 = std::string("k7x2q9wm@") + kDomain;
     const std::string a2 = std::string("travel.bookings@") + kDomain;
@@ -86,7 +91,9 @@ Mailbox seedMailbox(const User &user)
                                    "<tr><td>Total</td><td>€ 384.00</td></tr></table>"),
          isoFromNow(-2 * 3600)},
         {"msg_8", "al_1", "inbound", "orders@shop.example", a1, "Order #A-20931 has shipped",
-         page("On its way", "<p>Your parcel left our warehouse.</p><p><a href=\"https://track.example/A-20931\">"
+         page("On its way", "<style>p { color: #c00 }</style><script>document.location='https://shop.example/x'</script>"
+                            "<p>Your parcel left our warehouse.<br>Fish &amp; chips &lt;3 &quot;fast&quot; &#39;n&#39; "
+                            "safe &amp;lt;tag&amp;gt; &eacute;</p><p><a href=\"https://track.example/A-20931\">"
                             "Track your parcel</a></p><img src=\"https://shop.example/pixel.gif\" width=\"1\" height=\"1\">"),
          isoFromNow(-26 * 3600)},
         {"msg_7", "al_1", "outbound", a1, "help@shop.example", "Re: Return label", "", isoFromNow(-50 * 3600)},
@@ -139,9 +146,9 @@ Json overviewJson(const Mailbox &box)
     return Json{{"domain", kDomain},
                 {"alias_count", box.aliases.size()},
                 {"alias_active_count", active},
-                {"alias_limit", kAliasLimit},
+                {"alias_limit", box.aliasLimit},
                 {"sent_today", box.sentToday},
-                {"daily_send_limit", kDailySendLimit},
+                {"daily_send_limit", box.dailySendLimit},
                 {"storage_used_bytes", storage},
                 {"storage_limit_bytes", 1LL << 30},
                 {"week_inbound", 5},
@@ -155,27 +162,58 @@ Json overviewJson(const Mailbox &box)
                   {"reserved_substrings", kReservedSubstrings}}}};
 }
 
-// Why a custom local part is refused; empty when it is fine.
-std::string customNameProblem(const std::string &local, const Mailbox &box)
+struct NameRefusal {
+    std::string reason;  // the rule's code, as the app's own check names it
+    std::string message;
+};
+
+// Why a custom local part is refused (a few of the app's rules, and "taken"); none when fine.
+std::optional<NameRefusal> customNameProblem(const std::string &local, const Mailbox &box)
 {
-    if (local.size() < 3 || local.size() > 32)
-        return "Use 3 to 32 characters.";
-    const bool allowed = std::all_of(local.begin(), local.end(), [](unsigned char c) {
+    const bool allowed = !local.empty() && std::all_of(local.begin(), local.end(), [](unsigned char c) {
         return std::islower(c) || std::isdigit(c) || c == '.' || c == '-' || c == '_';
     });
-    if (!allowed || local.front() == '.' || local.back() == '.')
-        return "Use lower-case letters, digits, '.', '-' and '_'.";
-    if (std::find(kReservedNames.begin(), kReservedNames.end(), local) != kReservedNames.end())
-        return "This name is reserved.";
+    if (!allowed)
+        return NameRefusal{"charset", "Use lower-case letters, digits, '.', '-' and '_'."};
+    if (local.size() < 3)
+        return NameRefusal{"too_short", "Use at least 3 characters."};
+    if (local.size() > 32)
+        return NameRefusal{"too_long", "Use 32 characters or fewer."};
+    if (!std::isalnum(static_cast<unsigned char>(local.front())) || !std::isalnum(static_cast<unsigned char>(local.back())))
+        return NameRefusal{"edge", "Start and end with a letter or digit."};
+    std::string stripped;
+    std::copy_if(local.begin(), local.end(), std::back_inserter(stripped), [](char c) { return c != '.' && c != '-' && c != '_'; });
+    if (std::find(kReservedNames.begin(), kReservedNames.end(), stripped) != kReservedNames.end())
+        return NameRefusal{"reserved", "This name is reserved."};
     for (const std::string &part : kReservedSubstrings) {
-        if (local.find(part) != std::string::npos)
-            return "This name is reserved.";
+        if (stripped.find(part) != std::string::npos)
+            return NameRefusal{"reserved", "This name is reserved."};
     }
     for (const Alias &alias : box.aliases) {
         if (alias.localPart == local)
-            return "This alias is taken.";
+            return NameRefusal{"taken", "This alias is taken."};
     }
-    return {};
+    return std::nullopt;
+}
+
+Alias *aliasByLocalPart(Mailbox &box, const std::string &localPart)
+{
+    for (Alias &alias : box.aliases) {
+        if (alias.localPart == localPart)
+            return &alias;
+    }
+    return nullptr;
+}
+
+// A whole number member of a control body, or none.
+std::optional<int> countMember(const std::optional<Json> &body, const char *key)
+{
+    if (!body || !body->contains(key) || !(*body)[key].is_number_integer())
+        return std::nullopt;
+    const long long value = (*body)[key].get<long long>();
+    if (value < 0 || value > 1000000)
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 std::string randomLocalPart()
@@ -194,6 +232,25 @@ void addMailRoutes(Router &router, Store &store)
 {
     auto boxes = std::make_shared<PerUser<Mailbox>>(seedMailbox);
 
+    // For tests and demos: {"email", "sent_today", "daily_send_limit", "alias_limit"}, each
+    // count optional, sets what that user's overview says and what sending and creating allow.
+    router.post("/__control/mail/overview", [boxes, &store](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        User *user = store.userByEmail(textMember(body, "email"));
+        if (!user)
+            return problemResponse(400, "Bad Request", "invalid_request", "no such user");
+        Mailbox &box = boxes->of(*user);
+        const std::pair<const char *, int *> counts[] = {
+            {"sent_today", &box.sentToday}, {"daily_send_limit", &box.dailySendLimit}, {"alias_limit", &box.aliasLimit}};
+        for (const auto &[key, member] : counts) {
+            if (body->contains(key) && !countMember(body, key))
+                return problemResponse(400, "Bad Request", "invalid_request", std::string(key) + " must be a count");
+            if (const std::optional<int> value = countMember(body, key))
+                *member = *value;
+        }
+        return jsonResponse(200, overviewJson(box));
+    });
+
     router.get("/api/me/mail", signedInOk(store, [boxes](const Caller &caller, const Request &) {
         return okAnswer(overviewJson(boxes->of(*caller.user)));
     }));
@@ -209,14 +266,21 @@ void addMailRoutes(Router &router, Store &store)
         Mailbox &box = boxes->of(*caller.user);
         const std::optional<Json> body = jsonObjectBody(request);
         const std::string type = textMember(body, "type");
-        if (type != "random" && type != "custom")
+        if (type != "temp" && type != "custom")
             return okRefusal(422, "mail.alias_type", "Choose a random or a custom alias.");
-        if (box.aliases.size() >= std::size_t(kAliasLimit))
-            return okRefusal(403, "mail.alias_limit", "You have reached the limit of 10 aliases.");
+        if (box.aliases.size() >= std::size_t(box.aliasLimit))
+            return okRefusal(403, "mail.alias_limit",
+                             "You have reached the limit of " + std::to_string(box.aliasLimit) + " aliases.");
         std::string local = textMember(body, "local_part");
         if (type == "custom") {
-            if (const std::string problem = customNameProblem(local, box); !problem.empty())
-                return okRefusal(422, "mail.alias_name", problem, Json{{"local_part", Json::array({problem})}});
+            // A refused name is a problem document whose "reason" is the rule's code.
+            if (const std::optional<NameRefusal> refusal = customNameProblem(local, box)) {
+                return problemResponse(422, Json{{"type", "about:blank"},
+                                                 {"title", refusal->message},
+                                                 {"status", 422},
+                                                 {"code", "mail.alias_name"},
+                                                 {"reason", refusal->reason}});
+            }
         } else {
             local = randomLocalPart();
         }
@@ -288,7 +352,8 @@ void addMailRoutes(Router &router, Store &store)
     router.post("/api/me/mail/send", signedInOk(store, [boxes](const Caller &caller, const Request &request) {
         Mailbox &box = boxes->of(*caller.user);
         const std::optional<Json> body = jsonObjectBody(request);
-        Alias *alias = aliasOf(box, textMember(body, "from_alias"));
+        // The sending alias by its local part.
+        Alias *alias = aliasByLocalPart(box, textMember(body, "from_alias"));
         const std::string to = textMember(body, "to");
         if (!alias)
             return okRefusal(422, "mail.alias_not_found", "Choose one of your aliases to send from.");
@@ -296,15 +361,16 @@ void addMailRoutes(Router &router, Store &store)
             return okRefusal(422, "mail.alias_inactive", "This alias is switched off.");
         if (to.find('@') == std::string::npos || to.find_first_of(" \r\n,;") != std::string::npos)
             return okRefusal(422, "validation", "Enter one recipient address.", Json{{"to", "must be one address"}});
-        if (box.sentToday >= kDailySendLimit)
-            return okRefusal(429, "mail.daily_limit", "You have sent 50 messages today. Try again tomorrow.");
+        if (box.sentToday >= box.dailySendLimit)
+            return okRefusal(429, "mail.daily_limit",
+                             "You have sent " + std::to_string(box.sentToday) + " messages today. Try again tomorrow.");
         ++box.sentToday;
         Message message{"msg_" + std::to_string(box.nextMessage++), alias->id, "outbound", addressOf(*alias), to,
                         textMember(body, "subject"), "", nowIso()};
         box.messages.insert(box.messages.begin(), message);
         return okAnswer(Json{{"message_id", message.id},
                              {"sent_today", box.sentToday},
-                             {"daily_send_limit", kDailySendLimit}});
+                             {"daily_send_limit", box.dailySendLimit}});
     }));
 }
 

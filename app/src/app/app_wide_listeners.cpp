@@ -4,6 +4,7 @@
 #include "features/auth/application/forced_sign_out.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/call/application/call_voice.h"
+#include "features/mail/application/mail_providers.h"
 #include "features/offline/application/offline_since.h"
 #include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
 #include "features/vpn/application/blocklist_sync.h"
@@ -44,6 +45,8 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     kept.push_back(container.listen(call::callSignOutProvider, nothing));
     kept.push_back(container.listen(call::callVoiceStartupProvider, nothing));
     kept.push_back(container.listen(call::callAutoOpenProvider, nothing));
+    // Mail: the reset of its providers when the signed-in user changes.
+    kept.push_back(container.listen(mail::mailSignOutProvider, nothing));
     return kept;
 }
 

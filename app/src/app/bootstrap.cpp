@@ -26,6 +26,7 @@
 #include "features/vpn/application/wireguard_pairing.h"
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/settings/presentation/settings_screens.h"
+#include "features/mail/presentation/mail_screens.h"
 #include "features/vault/presentation/vault_screens.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
 #include "features/vpn/presentation/vpn_screens.h"
@@ -223,6 +224,11 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     help::registerHelpQmlTypes(m_helpScreens.get());
     m_agentsScreens = std::make_unique<agents::AgentsScreens>(*m_container, pages);
     agents::registerAgentsQmlTypes(m_agentsScreens.get());
+    m_mailScreens = std::make_unique<mail::MailScreens>(
+        *m_container, mail::mailPlatformOver([&router](const QString &location, const QVariant &extra) { router.push(location, extra); },
+                                             [&router] { router.pop(); }, [&router] { return router.canPop(); },
+                                             [&router](const QString &location) { router.go(location); }));
+    mail::registerMailQmlTypes(m_mailScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -249,6 +255,7 @@ AppRuntime::~AppRuntime()
     m_agentsScreens.reset();
     m_helpScreens.reset();
     m_supportScreens.reset();
+    m_mailScreens.reset();
     m_vaultScreens.reset();
     m_onboardingScreens.reset();
     m_authScreens.reset();

@@ -26,6 +26,9 @@ class SettingsScreens;
 namespace ostrel::identity {
 class IdentityScreens;
 }
+namespace ostrel::mail {
+class MailScreens;
+}
 namespace ostrel::vault {
 class VaultScreens;
 }
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<support::SupportScreens> m_supportScreens;
     std::unique_ptr<help::HelpScreens> m_helpScreens;
     std::unique_ptr<agents::AgentsScreens> m_agentsScreens;
+    std::unique_ptr<mail::MailScreens> m_mailScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

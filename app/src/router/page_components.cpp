@@ -4,6 +4,7 @@
 #include "features/auth/presentation/auth_screens.h"
 #include "features/help/presentation/help_screens.h"
 #include "features/identity/presentation/identity_screen_model.h"
+#include "features/mail/presentation/mail_screens.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/settings/presentation/settings_screens.h"
 #include "features/support/presentation/support_screens.h"
@@ -48,6 +49,11 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelSupportScreen"), support::supportScreenUrl()},
         {QStringLiteral("OstrelTicketDetailScreen"), support::ticketDetailScreenUrl()},
         {QStringLiteral("OstrelAgentsScreen"), agents::agentsScreenUrl()},
+        {QStringLiteral("OstrelMailScreen"), mail::mailScreenUrl()},
+        {QStringLiteral("OstrelMailNewAliasScreen"), mail::mailNewAliasScreenUrl()},
+        {QStringLiteral("OstrelMailComposeScreen"), mail::mailComposeScreenUrl()},
+        {QStringLiteral("OstrelMailMessagesScreen"), mail::mailMessagesScreenUrl()},
+        {QStringLiteral("OstrelMailMessageScreen"), mail::mailMessageScreenUrl()},
     };
     return pages;
 }

@@ -99,11 +99,11 @@ QCoro::Task<MailMessageDetail> MailClient::message(QString accessToken, QString 
     co_return MailMessageDetail::fromJson(dataObject(answer));
 }
 
-QCoro::Task<MailSendResult> MailClient::send(QString accessToken, QString fromAliasId, QString to, QString subject,
+QCoro::Task<MailSendResult> MailClient::send(QString accessToken, QString fromAlias, QString to, QString subject,
                                              QString body) const
 {
     Json request = Json::object();
-    request["from_alias"] = fromAliasId.toStdString();
+    request["from_alias"] = fromAlias.toStdString();
     request["to"] = to.toStdString();
     request["subject"] = subject.toStdString();
     request["body"] = body.toStdString();

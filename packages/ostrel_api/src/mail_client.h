@@ -39,8 +39,8 @@ public:
     // GET /me/mail/messages?page=1&per_page=20, with "direction" when given.
     QCoro::Task<MailMessagesPage> messages(QString accessToken, std::optional<QString> direction) const;
     QCoro::Task<MailMessageDetail> message(QString accessToken, QString messageId) const;
-    // POST /me/mail/send with {"from_alias", "to", "subject", "body"}.
-    QCoro::Task<MailSendResult> send(QString accessToken, QString fromAliasId, QString to, QString subject,
+    // POST /me/mail/send with {"from_alias", "to", "subject", "body"}; the alias by its local part.
+    QCoro::Task<MailSendResult> send(QString accessToken, QString fromAlias, QString to, QString subject,
                                      QString body) const;
 
     static const RequestRules &rules();

@@ -87,6 +87,9 @@ public:
     template <typename T>
     void set(const StateProvider<T> &provider, T value) const;
     void invalidate(const ProviderBase &provider) const;
+    // Every member of the family that is built.
+    template <typename P, typename Arg>
+    void invalidate(const FamilyOf<P, Arg> &family) const;
     void invalidateSelf() const;
 
     // Runs when this build ends: before the next rebuild, or when the provider is disposed.
@@ -957,6 +960,14 @@ void Ref::listen(const BasicProvider<N> &provider, F &&listener, ListenOptions o
     auto &self = element();
     auto subscription = detail::subscribe(self.graph, provider, std::forward<F>(listener), options);
     m_scope->subscriptions.push_back(std::move(subscription));
+}
+
+template <typename P, typename Arg>
+void Ref::invalidate(const FamilyOf<P, Arg> &family) const
+{
+    auto &graph = element().graph;
+    detail::Graph::Batch batch(graph);
+    graph.invalidateFamily(family.origin());
 }
 
 template <typename T>

@@ -4,6 +4,9 @@ import Ostrel.Ui
 // A row that a leftward drag slides open over two actions: a neutral first one and a
 // destructive second one. A tap on an action closes the row and runs it; a tap on the open row
 // closes it, on the closed row emits tapped(). Both actions are accessible buttons as well.
+// A dismissible row has one danger strip instead, the whole row wide with secondLabel at its
+// end: released far enough it stays slid out and emits dismissRequested(); reset() brings it
+// back. Its strip is an accessible button too.
 Item {
     id: root
 
@@ -12,10 +15,14 @@ Item {
     property string secondActionKey
     property string firstLabel
     property string secondLabel
+    property bool dismissible: false
     default property alias content: front.data
     signal tapped()
     signal firstTriggered()
     signal secondTriggered()
+    signal dismissRequested()
+
+    function reset() { swipeState.reset() }
 
     readonly property OstrelTokens tokens: OstrelTheme.tokens
     readonly property alias swipe: swipeState
@@ -24,7 +31,10 @@ Item {
     implicitHeight: front.childrenRect.height
     clip: true
 
-    OstrelSwipeRowState { id: swipeState }
+    OstrelSwipeRowState {
+        id: swipeState
+        travel: root.dismissible && root.width > 0 ? root.width : 144
+    }
 
     function run(which) {
         swipeState.closeForAction()
@@ -34,7 +44,28 @@ Item {
             root.secondTriggered()
     }
 
+    Rectangle {
+        objectName: root.secondActionKey
+        visible: root.dismissible
+        anchors.fill: parent
+        color: root.tokens.danger
+        Accessible.role: Accessible.Button
+        Accessible.name: root.secondLabel
+        Accessible.onPressAction: root.dismissRequested()
+
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.secondLabel
+            textFormat: Text.PlainText
+            color: "#FFFFFF"
+            font: OstrelText.sans(13, 0, 600)
+        }
+    }
+
     Row {
+        visible: !root.dismissible
         anchors.right: parent.right
         height: parent.height
 
@@ -101,6 +132,9 @@ Item {
             onActiveChanged: {
                 if (active) {
                     lastX = 0
+                } else if (root.dismissible) {
+                    if (swipeState.settleDismiss(velocity))
+                        root.dismissRequested()
                 } else {
                     swipeState.settle(velocity)
                 }

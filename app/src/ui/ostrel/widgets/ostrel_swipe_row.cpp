@@ -14,6 +14,15 @@ qreal OstrelSwipeRowState::settleTarget(qreal value, qreal velocity)
     return value > 0.5 ? 1 : 0;
 }
 
+bool OstrelSwipeRowState::dismissTarget(qreal value, qreal velocity)
+{
+    if (velocity < -kFlingVelocity)
+        return true;
+    if (velocity > kFlingVelocity)
+        return false;
+    return value > kDismissThreshold;
+}
+
 OstrelSwipeRowState::OstrelSwipeRowState(QObject *parent) : QObject(parent)
 {
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setValue(v.toReal()); });
@@ -31,11 +40,26 @@ void OstrelSwipeRowState::setValue(qreal value)
 void OstrelSwipeRowState::drag(qreal dx)
 {
     m_animation.stop();
-    m_target = std::clamp<qreal>(m_value - dx / kTravel, 0, 1);
+    m_target = std::clamp<qreal>(m_value - dx / m_travel, 0, 1);
     setValue(m_target);
 }
 
 void OstrelSwipeRowState::settle(qreal velocity) { animateTo(settleTarget(m_value, velocity)); }
+
+bool OstrelSwipeRowState::settleDismiss(qreal velocity)
+{
+    const bool dismissed = dismissTarget(m_value, velocity);
+    animateTo(dismissed ? 1 : 0);
+    return dismissed;
+}
+
+void OstrelSwipeRowState::setTravel(qreal travel)
+{
+    if (travel <= 0 || travel == m_travel)
+        return;
+    m_travel = travel;
+    emit valueChanged();
+}
 
 bool OstrelSwipeRowState::tapContent()
 {

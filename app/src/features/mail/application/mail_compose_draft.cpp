@@ -1,0 +1,41 @@
+#include "features/mail/application/mail_compose_draft.h"
+
+namespace ostrel::mail {
+
+namespace {
+
+const QString kFromAlias = QStringLiteral("fromAlias");
+const QString kTo = QStringLiteral("to");
+const QString kSubject = QStringLiteral("subject");
+
+std::optional<QString> textAt(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+}  // namespace
+
+QVariantMap MailComposeDraft::toVariant() const
+{
+    QVariantMap map;
+    if (fromAlias)
+        map.insert(kFromAlias, *fromAlias);
+    if (to)
+        map.insert(kTo, *to);
+    if (subject)
+        map.insert(kSubject, *subject);
+    return map;
+}
+
+std::optional<MailComposeDraft> MailComposeDraft::fromVariant(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = value.toMap();
+    return MailComposeDraft{textAt(map, kFromAlias), textAt(map, kTo), textAt(map, kSubject)};
+}
+
+}  // namespace ostrel::mail

@@ -1,0 +1,170 @@
+#include "mail_body_text.h"
+
+#include <QStringView>
+
+namespace ostrel::mail {
+
+namespace {
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+// Whether `lowerNeedle` (lower-case ASCII) stands at `at`, in any ASCII case.
+bool startsAt(QStringView text, qsizetype at, QStringView lowerNeedle)
+{
+    if (at + lowerNeedle.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < lowerNeedle.size(); ++i) {
+        if (asciiLower(text[at + i].unicode()) != lowerNeedle[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// The first place at or after `from` where the needle stands, in any ASCII case; -1 when none.
+qsizetype findFrom(QStringView text, qsizetype from, QStringView lowerNeedle)
+{
+    const char16_t first = lowerNeedle[0].unicode();
+    for (qsizetype i = from; i + lowerNeedle.size() <= text.size(); ++i) {
+        if (asciiLower(text[i].unicode()) == first && startsAt(text, i, lowerNeedle))
+            return i;
+    }
+    return -1;
+}
+
+// Drops every "<name" … ">" … "</name>" block, the block ending at the first closing tag.
+// When an opening has no ">" or no closing tag after it, no later opening has one either.
+QString dropBlocks(QStringView text, QStringView lowerOpen, QStringView lowerClose)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = findFrom(text, pos, lowerOpen);
+        if (open < 0)
+            break;
+        const qsizetype gt = text.indexOf(u'>', open + lowerOpen.size());
+        if (gt < 0)
+            break;
+        const qsizetype close = findFrom(text, gt + 1, lowerClose);
+        if (close < 0)
+            break;
+        out.append(text.mid(pos, open - pos));
+        pos = close + lowerClose.size();
+    }
+    out.append(text.mid(pos));
+    return out;
+}
+
+bool isRegexSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
+
+// <br>, <br/>, <br  /> as one line break; </p> as two; every other tag "<…>" (at least one
+// character inside) dropped. A "<" with no ">" after it stays, and so does all that follows.
+QString breaksAndTags(QStringView text)
+{
+    // Line breaks first, as their own pass, since a tag may hold a "<br>" ("<a<br>").
+    QString broken;
+    broken.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == u'<' && startsAt(text, i, u"<br")) {
+            qsizetype j = i + 3;
+            while (j < text.size() && isRegexSpace(text[j].unicode()))
+                ++j;
+            if (j < text.size() && text[j] == u'/')
+                ++j;
+            if (j < text.size() && text[j] == u'>') {
+                broken.append(u'\n');
+                i = j + 1;
+                continue;
+            }
+        }
+        if (text[i] == u'<' && startsAt(text, i, u"</p>")) {
+            broken.append(QStringLiteral("\n\n"));
+            i += 4;
+            continue;
+        }
+        broken.append(text[i]);
+        ++i;
+    }
+    QString out;
+    out.reserve(broken.size());
+    const QStringView view(broken);
+    qsizetype pos = 0;
+    while (pos < view.size()) {
+        const qsizetype lt = view.indexOf(u'<', pos);
+        if (lt < 0)
+            break;
+        const qsizetype gt = view.indexOf(u'>', lt + 1);
+        if (gt < 0)
+            break;
+        if (gt == lt + 1) {  // "<>" is no tag
+            out.append(view.mid(pos, gt + 1 - pos));
+            pos = gt + 1;
+            continue;
+        }
+        out.append(view.mid(pos, lt - pos));
+        pos = gt + 1;
+    }
+    out.append(view.mid(pos));
+    return out;
+}
+
+QString decodeEntities(QStringView text)
+{
+    struct Entity {
+        QStringView name;
+        QChar value;
+    };
+    static constexpr Entity entities[] = {
+        {u"&nbsp;", u' '}, {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&#39;", u'\''},
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool decoded = false;
+        if (text[i] == u'&') {
+            for (const Entity &entity : entities) {
+                if (text.mid(i).startsWith(entity.name)) {
+                    out.append(entity.value);
+                    i += entity.name.size();
+                    decoded = true;
+                    break;
+                }
+            }
+        }
+        if (!decoded) {
+            out.append(text[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString squeezeBreaks(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            if (++run <= 2)
+                out.append(c);
+        } else {
+            run = 0;
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString mailBodyText(const QString &html)
+{
+    const QString noScripts = dropBlocks(html, u"<script", u"</script>");
+    const QString noStyles = dropBlocks(noScripts, u"<style", u"</style>");
+    const QString untagged = breaksAndTags(noStyles);
+    const QString decoded = decodeEntities(untagged);
+    return squeezeBreaks(decoded).trimmed();
+}
+
+}  // namespace ostrel::mail

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "features/mail/application/mail_compose_draft.h"
+#include "features/mail/presentation/mail_platform.h"
+#include "features/mail/presentation/mail_texts.h"
+
+#include <models/mail_models.h>
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace ostrel::mail {
+
+// "/mail/compose": a plain-text message from one of the active aliases, within the daily
+// limit of the overview, started from a draft when the route brings one. After a send the page
+// shows the sent confirmation with the counts of the send's answer.
+class MailComposeModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString to READ to WRITE setTo NOTIFY fieldsChanged)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY fieldsChanged)
+    Q_PROPERTY(QString body READ body WRITE setBody NOTIFY fieldsChanged)
+    Q_PROPERTY(bool noAliases READ noAliases NOTIFY changed)
+    // Maps of localPart, title, address, active and chosen, in the list's order.
+    Q_PROPERTY(QVariantList aliases READ aliases NOTIFY changed)
+    Q_PROPERTY(QString toNote READ toNote NOTIFY fieldsChanged)
+    Q_PROPERTY(bool limitReached READ limitReached NOTIFY changed)
+    Q_PROPERTY(QString limitNote READ limitNote NOTIFY changed)
+    Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY changed)
+    Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY fieldsChanged)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    Q_PROPERTY(bool errorShown READ errorShown NOTIFY changed)
+    Q_PROPERTY(bool errorPanel READ errorPanel NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorTechnical READ errorTechnical NOTIFY changed)
+    Q_PROPERTY(int errorKind READ errorKind NOTIFY changed)
+    Q_PROPERTY(bool sent READ sent NOTIFY changed)
+    Q_PROPERTY(QString sentBody READ sentBody NOTIFY changed)
+    Q_PROPERTY(QString sentStat READ sentStat NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+
+public:
+    MailComposeModel(core::ProviderContainer &container, MailPlatform platform, std::optional<MailComposeDraft> draft,
+                     QObject *parent = nullptr);
+
+    QString to() const { return m_to; }
+    void setTo(const QString &text);
+    QString subject() const { return m_subject; }
+    void setSubject(const QString &text);
+    QString body() const { return m_body; }
+    void setBody(const QString &text);
+    bool noAliases() const { return m_aliases.isEmpty(); }
+    QVariantList aliases() const;
+    QString toNote() const;
+    bool limitReached() const;
+    QString limitNote() const;
+    QString sendLabel() const;
+    bool sendEnabled() const;
+    bool sending() const { return m_sending; }
+    bool errorShown() const { return m_error.shown(); }
+    bool errorPanel() const { return m_error.panel; }
+    QString errorText() const { return m_error.text; }
+    QString errorTechnical() const { return m_error.technical; }
+    int errorKind() const { return m_error.kind; }
+    bool sent() const { return m_sent.has_value(); }
+    QString sentBody() const;
+    QString sentStat() const;
+    QVariantMap texts() const;
+
+    // The local part of the alias to send from, none while there is no active alias.
+    std::optional<QString> chosenAlias() const { return m_chosen; }
+    std::optional<api::MailAlias> sendingAlias() const;
+
+    Q_INVOKABLE void choose(const QString &localPart);
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void back();
+    // The sent page's button: closes the page when there is one to return to.
+    Q_INVOKABLE void backToMail();
+    Q_INVOKABLE void retranslate() { emit changed(); emit fieldsChanged(); }
+
+signals:
+    void changed();
+    void fieldsChanged();
+
+private:
+    struct SentRecord {
+        QString from;
+        qint64 dailySendLimit = 0;
+        qint64 sentToday = 0;
+        QString to;
+    };
+
+    void reload();
+    QCoro::Task<> runSend(api::MailAlias from);
+
+    core::ProviderContainer &m_container;
+    MailPlatform m_platform;
+    std::optional<QString> m_prefillFrom;
+    core::Subscription m_aliasesWatch;
+    core::Subscription m_overviewWatch;
+    QList<api::MailAlias> m_aliases;
+    std::optional<api::MailOverview> m_overview;
+    QString m_to;
+    QString m_subject;
+    QString m_body;
+    std::optional<QString> m_chosen;
+    bool m_sending = false;
+    MailErrorView m_error;
+    std::optional<SentRecord> m_sent;
+};
+
+// The recipient test: something, "@", something, ".", something (not anchored).
+bool mailLooksLikeAddress(const QString &text);
+
+}  // namespace ostrel::mail
