@@ -142,16 +142,16 @@ TEST_F(MailScreensTest, TheSheetSavesTogetherAndKeepsItsEditsOnFailure)
     sheet.setForwardTo(QStringLiteral(" "));
     backend->addFault(kRefusal451);
     sheet.save();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.busy() && sheet.errorShown(); }));
-    EXPECT_TRUE(sheet.errorPanel());
-    EXPECT_EQ(sheet.errorKind(), int(ui::FriendlyErrorKind::UnavailableInCountry));
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy() && sheet.errorView().shown(); }));
+    EXPECT_TRUE(sheet.errorView().panel);
+    EXPECT_EQ(sheet.errorView().kind, int(ui::FriendlyErrorKind::UnavailableInCountry));
     EXPECT_FALSE(closed);
     EXPECT_EQ(sheet.label(), "  ");
     backend->clearFaults();
     backend->addFault({{"path", "/api/me/mail/aliases/al_2"}, {"mode", "drop"}, {"times", 5}});
     sheet.save();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.busy() && sheet.errorShown(); }));
-    EXPECT_EQ(sheet.errorKind(), int(ui::FriendlyErrorKind::Network));
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy() && sheet.errorView().shown(); }));
+    EXPECT_EQ(sheet.errorView().kind, int(ui::FriendlyErrorKind::Network));
     backend->clearFaults();
     sheet.save();
     ASSERT_TRUE(waitUntil([&] { return closed; }));
@@ -203,11 +203,11 @@ TEST_F(MailScreensTest, NewAliasPreviewsChecksAndCreates)
 
     // The server's reason, and the typed name kept; typing again clears it.
     page.create();
-    ASSERT_TRUE(waitUntil([&] { return !page.busy() && page.errorShown(); }));
-    EXPECT_EQ(page.errorText(), "This name is already taken.");
+    ASSERT_TRUE(waitUntil([&] { return !page.busy() && page.errorView().shown(); }));
+    EXPECT_EQ(page.errorView().text, "This name is already taken.");
     EXPECT_EQ(page.name(), " Travel.Bookings ");
     page.setName(QStringLiteral("Shop.Deals"));
-    EXPECT_FALSE(page.errorShown());
+    EXPECT_FALSE(page.errorView().shown());
 
     // Created: copied, the toast, the page closes.
     page.setLabel(QStringLiteral("  Deals "));
@@ -232,13 +232,13 @@ TEST_F(MailScreensTest, NewAliasPreviewsChecksAndCreates)
     page.setCustom(false);
     backend->addFault(kRefusal451);
     page.create();
-    ASSERT_TRUE(waitUntil([&] { return !page.busy() && page.errorShown(); }));
-    EXPECT_TRUE(page.errorPanel());
+    ASSERT_TRUE(waitUntil([&] { return !page.busy() && page.errorView().shown(); }));
+    EXPECT_TRUE(page.errorView().panel);
     backend->clearFaults();
     backend->addFault({{"path", "/api/me/mail/aliases"}, {"mode", "drop"}, {"times", 5}});
     page.create();
-    ASSERT_TRUE(waitUntil([&] { return !page.busy() && page.errorShown(); }));
-    EXPECT_EQ(page.errorText(), "Couldn't create the alias. Try again.");
+    ASSERT_TRUE(waitUntil([&] { return !page.busy() && page.errorView().shown(); }));
+    EXPECT_EQ(page.errorView().text, "Couldn't create the alias. Try again.");
 }
 
 TEST_F(MailScreensTest, MessagesFilterByAliasAndOnlyRowsWithABodyOpen)
@@ -333,8 +333,8 @@ TEST_F(MailScreensTest, ComposeLabelsEnablingAndTheDailyLimit)
     backend->addFault({{"path", "/api/me/mail/send"}, {"mode", "status"}, {"status", 451},
                        {"body", R"({"type":"about:blank","title":"Unavailable","status":451,"code":"geo"})"}, {"times", 1}});
     compose.send();
-    ASSERT_TRUE(waitUntil([&] { return !compose.sending() && compose.errorShown(); }));
-    EXPECT_EQ(compose.errorKind(), int(ui::FriendlyErrorKind::UnavailableInCountry));
+    ASSERT_TRUE(waitUntil([&] { return !compose.sending() && compose.errorView().shown(); }));
+    EXPECT_EQ(compose.errorView().kind, int(ui::FriendlyErrorKind::UnavailableInCountry));
     EXPECT_EQ(compose.body(), "\n\nHello");
 
     compose.send();

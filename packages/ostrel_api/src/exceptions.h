@@ -51,4 +51,19 @@ private:
     std::string what_;
 };
 
+// The failure as an E, or null when it is none (or no failure); the pointer lives as long as
+// the failure it points into.
+template <typename E>
+const E *failureAs(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const E &failure) {
+        return &failure;
+    } catch (...) {
+    }
+    return nullptr;
+}
+
 }  // namespace ostrel::api

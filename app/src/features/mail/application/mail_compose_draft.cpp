@@ -1,5 +1,7 @@
 #include "features/mail/application/mail_compose_draft.h"
 
+#include <QJSValue>
+
 namespace ostrel::mail {
 
 namespace {
@@ -32,9 +34,11 @@ QVariantMap MailComposeDraft::toVariant() const
 
 std::optional<MailComposeDraft> MailComposeDraft::fromVariant(const QVariant &value)
 {
-    if (value.typeId() != QMetaType::QVariantMap)
+    // From QML the map may arrive as a script value.
+    const QVariant plain = value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    if (plain.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
-    const QVariantMap map = value.toMap();
+    const QVariantMap map = plain.toMap();
     return MailComposeDraft{textAt(map, kFromAlias), textAt(map, kTo), textAt(map, kSubject)};
 }
 

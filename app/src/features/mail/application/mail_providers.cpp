@@ -17,6 +17,30 @@ auto asSignedIn(std::shared_ptr<api::MailClient> client, std::shared_ptr<auth::M
     });
 }
 
+// The alias list, then the overview, while the container lives.
+void refreshLists(const core::Ref &ref)
+{
+    if (!ref.mounted())
+        return;
+    ref.invalidate(mailAliasesProvider);
+    ref.invalidate(mailOverviewProvider);
+}
+
+// The call's result, once the lists are reloading; a failure reloads nothing.
+template <typename T>
+QCoro::Task<T> thenRefreshLists(core::Ref ref, QCoro::Task<T> call)
+{
+    T result = co_await std::move(call);
+    refreshLists(ref);
+    co_return result;
+}
+
+QCoro::Task<> thenRefreshLists(core::Ref ref, QCoro::Task<> call)
+{
+    co_await std::move(call);
+    refreshLists(ref);
+}
+
 }  // namespace
 
 const core::AsyncProvider<std::optional<api::MailOverview>> mailOverviewProvider{
@@ -102,48 +126,26 @@ QCoro::Task<api::MailAlias> MailActions::createAlias(std::optional<QString> labe
                                                      std::optional<QString> forwardTo,
                                                      std::optional<QString> localPart) const
 {
-    const core::Ref ref = m_ref;
-    const auto client = ref.read(mailClientProvider);
-    QCoro::Task<api::MailAlias> creating =
-        auth::withAutoRefresh(ref, [client, label, type, forwardTo, localPart](QString token) {
-            return client->createAlias(token, type, localPart, label, forwardTo);
-        });
-    api::MailAlias created = co_await std::move(creating);
-    if (ref.mounted())
-        MailActions(ref).refreshLists();
-    co_return created;
+    const auto client = m_ref.read(mailClientProvider);
+    return thenRefreshLists(m_ref, auth::withAutoRefresh(m_ref, [client, label, type, forwardTo, localPart](QString token) {
+                                return client->createAlias(token, type, localPart, label, forwardTo);
+                            }));
 }
 
 QCoro::Task<api::MailAlias> MailActions::updateAlias(QString id, bool active, std::optional<QString> forwardTo,
                                                      std::optional<QString> label) const
 {
-    const core::Ref ref = m_ref;
-    const auto client = ref.read(mailClientProvider);
-    QCoro::Task<api::MailAlias> updating =
-        auth::withAutoRefresh(ref, [client, id, active, forwardTo, label](QString token) {
-            return client->updateAlias(token, id, active, label, forwardTo);
-        });
-    api::MailAlias updated = co_await std::move(updating);
-    if (ref.mounted())
-        MailActions(ref).refreshLists();
-    co_return updated;
+    const auto client = m_ref.read(mailClientProvider);
+    return thenRefreshLists(m_ref, auth::withAutoRefresh(m_ref, [client, id, active, forwardTo, label](QString token) {
+                                return client->updateAlias(token, id, active, label, forwardTo);
+                            }));
 }
 
 QCoro::Task<> MailActions::deleteAlias(QString id) const
 {
-    const core::Ref ref = m_ref;
-    const auto client = ref.read(mailClientProvider);
-    QCoro::Task<> deleting =
-        auth::withAutoRefresh(ref, [client, id](QString token) { return client->deleteAlias(token, id); });
-    co_await std::move(deleting);
-    if (ref.mounted())
-        MailActions(ref).refreshLists();
-}
-
-void MailActions::refreshLists() const
-{
-    m_ref.invalidate(mailAliasesProvider);
-    m_ref.invalidate(mailOverviewProvider);
+    const auto client = m_ref.read(mailClientProvider);
+    return thenRefreshLists(
+        m_ref, auth::withAutoRefresh(m_ref, [client, id](QString token) { return client->deleteAlias(token, id); }));
 }
 
 const core::Provider<std::shared_ptr<MailActions>> mailActionsProvider{

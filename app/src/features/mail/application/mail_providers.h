@@ -73,9 +73,6 @@ public:
     QCoro::Task<> deleteAlias(QString id) const;
 
 private:
-    // The alias list, then the overview.
-    void refreshLists() const;
-
     core::Ref m_ref;
 };
 

@@ -29,11 +29,8 @@ class MailAliasSheetModel : public QObject {
     Q_PROPERTY(QString forwardTo READ forwardTo WRITE setForwardTo NOTIFY fieldsChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY fieldsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool errorShown READ errorShown NOTIFY changed)
-    Q_PROPERTY(bool errorPanel READ errorPanel NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QString errorTechnical READ errorTechnical NOTIFY changed)
-    Q_PROPERTY(int errorKind READ errorKind NOTIFY changed)
+    // The failure under the form (MailErrorView's map).
+    Q_PROPERTY(QVariantMap error READ error NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -48,11 +45,8 @@ public:
     bool active() const { return m_active; }
     void setActive(bool active);
     bool busy() const { return m_busy; }
-    bool errorShown() const { return m_error.shown(); }
-    bool errorPanel() const { return m_error.panel; }
-    QString errorText() const { return m_error.text; }
-    QString errorTechnical() const { return m_error.technical; }
-    int errorKind() const { return m_error.kind; }
+    QVariantMap error() const { return m_error.toVariant(); }
+    const MailErrorView &errorView() const { return m_error; }
     QVariantMap texts() const;
 
     Q_INVOKABLE void save();

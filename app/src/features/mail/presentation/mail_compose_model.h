@@ -33,11 +33,8 @@ class MailComposeModel : public QObject {
     Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY changed)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY fieldsChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
-    Q_PROPERTY(bool errorShown READ errorShown NOTIFY changed)
-    Q_PROPERTY(bool errorPanel READ errorPanel NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QString errorTechnical READ errorTechnical NOTIFY changed)
-    Q_PROPERTY(int errorKind READ errorKind NOTIFY changed)
+    // The failure under the form (MailErrorView's map).
+    Q_PROPERTY(QVariantMap error READ error NOTIFY changed)
     Q_PROPERTY(bool sent READ sent NOTIFY changed)
     Q_PROPERTY(QString sentBody READ sentBody NOTIFY changed)
     Q_PROPERTY(QString sentStat READ sentStat NOTIFY changed)
@@ -61,11 +58,8 @@ public:
     QString sendLabel() const;
     bool sendEnabled() const;
     bool sending() const { return m_sending; }
-    bool errorShown() const { return m_error.shown(); }
-    bool errorPanel() const { return m_error.panel; }
-    QString errorText() const { return m_error.text; }
-    QString errorTechnical() const { return m_error.technical; }
-    int errorKind() const { return m_error.kind; }
+    QVariantMap error() const { return m_error.toVariant(); }
+    const MailErrorView &errorView() const { return m_error; }
     bool sent() const { return m_sent.has_value(); }
     QString sentBody() const;
     QString sentStat() const;

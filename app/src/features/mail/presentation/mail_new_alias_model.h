@@ -34,11 +34,8 @@ class MailNewAliasModel : public QObject {
     Q_PROPERTY(QString atLimitNote READ atLimitNote NOTIFY changed)
     Q_PROPERTY(bool createEnabled READ createEnabled NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool errorShown READ errorShown NOTIFY changed)
-    Q_PROPERTY(bool errorPanel READ errorPanel NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QString errorTechnical READ errorTechnical NOTIFY changed)
-    Q_PROPERTY(int errorKind READ errorKind NOTIFY changed)
+    // The failure under the form (MailErrorView's map).
+    Q_PROPERTY(QVariantMap error READ error NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -67,11 +64,8 @@ public:
     QString atLimitNote() const;
     bool createEnabled() const;
     bool busy() const { return m_busy; }
-    bool errorShown() const { return m_error.shown(); }
-    bool errorPanel() const { return m_error.panel; }
-    QString errorText() const { return m_error.text; }
-    QString errorTechnical() const { return m_error.technical; }
-    int errorKind() const { return m_error.kind; }
+    QVariantMap error() const { return m_error.toVariant(); }
+    const MailErrorView &errorView() const { return m_error; }
     QVariantMap texts() const;
 
     Q_INVOKABLE void back();

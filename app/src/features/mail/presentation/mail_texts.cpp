@@ -48,36 +48,22 @@ MailErrorView MailErrorView::friendly(const std::exception_ptr &error)
     return view;
 }
 
+QVariantMap MailErrorView::toVariant() const
+{
+    return {{QStringLiteral("shown"), shown()},
+            {QStringLiteral("panel"), panel},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("technical"), technical},
+            {QStringLiteral("kind"), kind}};
+}
+
 MailErrorView MailErrorView::of(const std::exception_ptr &error, QString otherwise)
 {
-    if (isMailApiRefusal(error) || isMailTransportFailure(error))
+    if (api::failureAs<api::OstrelApiException>(error) || api::failureAs<api::OstrelTransportException>(error))
         return friendly(error);
     return fixed(std::move(otherwise));
 }
 
-bool isMailApiRefusal(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const api::OstrelApiException &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
-bool isMailTransportFailure(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const api::OstrelTransportException &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
 
 QString mailListTime(const std::optional<QDateTime> &when, const QDateTime &now)
 {

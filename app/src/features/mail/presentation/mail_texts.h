@@ -31,10 +31,9 @@ struct MailErrorView {
     static MailErrorView friendly(const std::exception_ptr &error);
     // The panel for a refusal or a transport failure, else the fixed text.
     static MailErrorView of(const std::exception_ptr &error, QString otherwise);
+    // For QML: shown, panel, text, technical and kind.
+    QVariantMap toVariant() const;
 };
-
-bool isMailApiRefusal(const std::exception_ptr &error);
-bool isMailTransportFailure(const std::exception_ptr &error);
 
 // A message's time in a list: hours and minutes when it falls on today's local date, else the
 // abbreviated month and day; empty without a time.

@@ -17,28 +17,11 @@ QString vaultText(const QString &keyPath, const QVariantMap &arguments)
     return keyPath;
 }
 
-bool isApiRefusal(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const api::OstrelApiException &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
+bool isApiRefusal(const std::exception_ptr &error) { return api::failureAs<api::OstrelApiException>(error) != nullptr; }
 
 bool isTransportFailure(const std::exception_ptr &error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const api::OstrelTransportException &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
+    return api::failureAs<api::OstrelTransportException>(error) != nullptr;
 }
 
 VaultErrorView vaultErrorView(const std::exception_ptr &error)

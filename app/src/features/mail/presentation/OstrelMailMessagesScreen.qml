@@ -1,0 +1,269 @@
+import QtQuick
+import Ostrel.Ui
+import Ostrel.L10n
+import Ostrel.Mail
+
+// "/mail/messages": the first page of messages, narrowed by alias. Its rules live in
+// MailMessagesModel.
+OstrelScaffold {
+    id: root
+
+    property var page
+    property var app
+    property var vm: MailScreens.messagesModel(root)
+
+    objectName: "mailMessagesScreen"
+
+    Connections {
+        target: Texts
+        function onChanged() { root.vm.retranslate() }
+    }
+
+    MailHeader {
+        id: header
+
+        title: root.vm.texts.title
+        subtitle: root.vm.texts.sub
+        titleSize: 28
+        backLabel: root.vm.texts.back
+        onBack: root.vm.back()
+        trailing: Component {
+            OstrelLabel {
+                objectName: "mail-messages-compose"
+                mono: true
+                size: 9.5
+                color: OstrelTheme.tokens.accent
+                text: root.vm.texts.compose
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: root.vm.compose()
+
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -8
+                    onClicked: root.vm.compose()
+                }
+            }
+        }
+    }
+
+    Flickable {
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: Math.max(list.implicitHeight + 32, height + 1)
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        onDragEnded: if (contentY < -64) root.vm.refresh()
+
+        Column {
+            id: list
+
+            x: 16
+            width: parent.width - 32
+
+            Flickable {
+                width: parent.width
+                height: 30
+                contentWidth: chips.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                Row {
+                    id: chips
+
+                    spacing: 6
+
+                    Repeater {
+                        model: root.vm.chips
+
+                        delegate: Rectangle {
+                            id: chip
+
+                            required property var modelData
+
+                            objectName: "mail-chip-" + (modelData.id.length > 0 ? modelData.id : "all")
+                            width: chipText.implicitWidth + 24
+                            height: 28
+                            color: modelData.selected ? root.tokens.ink : "transparent"
+                            border.width: 1
+                            border.color: modelData.selected ? root.tokens.ink : root.tokens.hairline
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData.label
+                            Accessible.onPressAction: root.vm.select(modelData.id)
+
+                            OstrelLabel {
+                                id: chipText
+
+                                anchors.centerIn: parent
+                                size: 12
+                                color: chip.modelData.selected ? root.tokens.bg : root.tokens.ink72
+                                text: chip.modelData.label
+                            }
+
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: root.vm.select(chip.modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+
+            OstrelSpinner {
+                visible: root.vm.status === "loading"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: visible ? 24 : 0
+                height: visible ? 24 : 0
+                color: root.tokens.accent
+            }
+
+            Item { visible: root.vm.status === "error"; width: 1; height: 14 }
+
+            MailLabel {
+                visible: root.vm.status === "ready"
+                caption: root.vm.countLabel
+                gap: 14
+            }
+
+            Rectangle {
+                objectName: "mail-messages-note"
+                visible: root.vm.status === "error" || (root.vm.status === "ready" && root.vm.messages.length === 0)
+                width: parent.width
+                height: 56
+                color: root.tokens.surface
+                border.width: 1
+                border.color: root.tokens.hairline
+
+                OstrelLabel {
+                    anchors.centerIn: parent
+                    size: 13
+                    color: root.tokens.ink50
+                    text: root.vm.status === "error" ? root.vm.texts.loadError : root.vm.texts.empty
+                }
+            }
+
+            Rectangle {
+                objectName: "mail-messages"
+                visible: root.vm.status === "ready" && root.vm.messages.length > 0
+                width: parent.width
+                height: visible ? rows.implicitHeight + 2 : 0
+                color: root.tokens.surface
+                border.width: 1
+                border.color: root.tokens.hairline
+
+                Column {
+                    id: rows
+
+                    x: 1
+                    y: 1
+                    width: parent.width - 2
+
+                    Repeater {
+                        model: root.vm.messages
+
+                        delegate: Item {
+                            id: row
+
+                            required property var modelData
+                            required property int index
+
+                            objectName: "mail-message-" + modelData.id
+                            width: rows.width
+                            height: lines.implicitHeight + 24
+
+                            Rectangle {
+                                visible: row.index > 0
+                                width: parent.width
+                                height: 1
+                                color: root.tokens.hairline
+                            }
+
+                            Column {
+                                id: lines
+
+                                x: 14
+                                y: 12
+                                width: parent.width - 28
+
+                                Item {
+                                    width: parent.width
+                                    height: title.implicitHeight
+
+                                    OstrelLabel {
+                                        id: title
+
+                                        width: parent.width - time.implicitWidth - 8
+                                        elide: Text.ElideRight
+                                        size: 14
+                                        weight: 500
+                                        text: row.modelData.title
+                                    }
+
+                                    OstrelLabel {
+                                        id: time
+
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        mono: true
+                                        size: 9.5
+                                        color: root.tokens.ink50
+                                        text: row.modelData.time
+                                    }
+                                }
+
+                                OstrelLabel {
+                                    width: parent.width
+                                    topPadding: 3
+                                    elide: Text.ElideRight
+                                    size: 12.5
+                                    color: root.tokens.ink72
+                                    text: row.modelData.subject
+                                }
+
+                                Row {
+                                    width: parent.width
+                                    topPadding: 6
+                                    spacing: 6
+
+                                    OstrelIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: OstrelIconName.Mask
+                                        size: 12
+                                        color: root.tokens.accent
+                                    }
+
+                                    OstrelLabel {
+                                        width: Math.min(implicitWidth, parent.width - 80)
+                                        elide: Text.ElideRight
+                                        mono: true
+                                        size: 9
+                                        color: root.tokens.ink50
+                                        text: row.modelData.aliasLine
+                                    }
+
+                                    OstrelLabel {
+                                        visible: !row.modelData.hasBody
+                                        mono: true
+                                        size: 9
+                                        color: root.tokens.ink50
+                                        text: root.vm.texts.noBody
+                                    }
+                                }
+                            }
+
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: row.modelData.hasBody
+                                onClicked: root.vm.open(row.modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,234 @@
+#include "mail_test_support.h"
+#include "qml_harness.h"
+
+#include "features/mail/presentation/mail_screens.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QQmlNetworkAccessManagerFactory>
+#include <QQuickItem>
+#include <QTest>
+
+#include <atomic>
+
+using namespace ostrel::mail;
+using namespace ostrel::mail::test;
+
+namespace {
+
+// Every request the QML engine would send; mail bodies must cause none.
+std::atomic<int> g_engineRequests{0};
+
+class CountingAccessManager final : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        ++g_engineRequests;
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+class CountingFactory final : public QQmlNetworkAccessManagerFactory {
+public:
+    QNetworkAccessManager *create(QObject *parent) override { return new CountingAccessManager(parent); }
+};
+
+// The mail pages built offscreen against the test back end, on one account for the suite:
+// every state renders without a QML warning; screenshots land in screens/.
+class MailPagesTest : public MailBackendTest {
+public:
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        screens.reset();
+        shared.reset();
+        MailBackendTest::TearDownTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        MailBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The singleton serves one engine for the run, so it keeps one container.
+        if (!shared) {
+            static CountingFactory factory;
+            QmlHarness::engine().setNetworkAccessManagerFactory(&factory);
+            bundle = freshBundle();
+            shared = makeContainer(bundle);
+            keptSession = session;
+            screens = std::make_unique<MailScreens>(*shared, recordingPlatform(log));
+            registerMailQmlTypes(screens.get());
+        }
+        container = shared.get();
+    }
+
+    QQuickItem *open(QmlHarness &harness, const QUrl &page, const QVariantMap &arguments = {})
+    {
+        QQuickItem *item = harness.showPage(page, arguments, QSize(400, 780));
+        if (item)
+            harness.waitForFrame();
+        return item;
+    }
+    static void screenshot(QmlHarness &harness, const QString &name)
+    {
+        harness.waitForFrame();
+        QDir().mkpath(QStringLiteral("screens"));
+        EXPECT_TRUE(harness.grab().save(QStringLiteral("screens/mail_%1.png").arg(name)));
+    }
+    template <typename Model>
+    static Model *modelOf(QQuickItem *page)
+    {
+        return qobject_cast<Model *>(page->property("vm").value<QObject *>());
+    }
+    static QQuickItem *child(QQuickItem *root, const QString &name) { return findNamedItem(root, name); }
+    static QString textOf(QQuickItem *root, const QString &name)
+    {
+        QQuickItem *item = child(root, name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    static void expectClean(QmlHarness &harness)
+    {
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+
+    static inline std::unique_ptr<core::ProviderContainer> shared;
+    static inline std::unique_ptr<MailScreens> screens;
+    static inline std::shared_ptr<auth::MagicLinkSession> keptSession;
+    static inline std::shared_ptr<PlatformLog> log = std::make_shared<PlatformLog>();
+    static inline api::MobileAuthBundle bundle;
+    core::ProviderContainer *container = nullptr;
+};
+
+TEST_F(MailPagesTest, HomeAndTheAliasSheet)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, mailScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = modelOf<MailScreenModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->aliasesStatus() == "ready" && vm->overviewShown(); }));
+    harness.waitForFrame();
+    EXPECT_EQ(textOf(page, QStringLiteral("mail-domain")), "@relay.ostrel.app");
+    EXPECT_EQ(textOf(page, QStringLiteral("alias-toggle-al_3")), "off");
+    vm->copyAlias(QStringLiteral("al_2"));
+    harness.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("mail-copied"))->isVisible());
+    screenshot(harness, QStringLiteral("home"));
+
+    QMetaObject::invokeMethod(page, "openSheet", Q_ARG(QVariant, QStringLiteral("al_2")));
+    QQuickItem *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = child(harness.window()->contentItem(), QStringLiteral("mailAliasSheet"))); }))
+        << harness.warnings().join('\n').toStdString();
+    auto *sheetVm = modelOf<MailAliasSheetModel>(sheet);
+    ASSERT_TRUE(sheetVm);
+    EXPECT_EQ(textOf(sheet, QStringLiteral("alias-sheet-address")), "travel.bookings@relay.ostrel.app");
+    QTest::qWait(400);  // the sheet's opening slide
+    screenshot(harness, QStringLiteral("sheet"));
+    // A save that is refused keeps the sheet open with the panel.
+    backend->addFault({{"path", "/api/me/mail/aliases/al_2"}, {"mode", "status"}, {"status", 451},
+                       {"body", R"({"type":"about:blank","title":"Unavailable","status":451,"code":"geo"})"}, {"times", 1}});
+    sheetVm->save();
+    ASSERT_TRUE(waitUntil([&] { return sheetVm->errorView().shown(); }));
+    harness.waitForFrame();
+    EXPECT_TRUE(child(sheet, QStringLiteral("alias-sheet-panel"))->isVisible());
+    screenshot(harness, QStringLiteral("sheet_error"));
+    sheetVm->save();
+    ASSERT_TRUE(waitUntil([&] { return !child(harness.window()->contentItem(), QStringLiteral("mailAliasSheet")); }, 5000));
+    expectClean(harness);
+}
+
+TEST_F(MailPagesTest, NewAliasRandomAndCustomWithAnError)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, mailNewAliasScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = modelOf<MailNewAliasModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->usedShown(); }));
+    harness.waitForFrame();
+    EXPECT_TRUE(textOf(page, QStringLiteral("alias-preview-address")).startsWith(QStringLiteral("maple.harbor0k@relay.ostrel.app → ")));
+    EXPECT_TRUE(child(page, QStringLiteral("alias-create"))->isEnabled());
+    screenshot(harness, QStringLiteral("new_random"));
+
+    vm->setCustom(true);
+    vm->setName(QStringLiteral("shop..deals"));
+    harness.waitForFrame();
+    EXPECT_EQ(child(page, QStringLiteral("alias-name"))->property("error").toString(), "Don't put two symbols in a row.");
+    screenshot(harness, QStringLiteral("new_custom_error"));
+    expectClean(harness);
+}
+
+TEST_F(MailPagesTest, MessagesAndAMessageWithARemoteImageLoadNothing)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, mailMessagesScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = modelOf<MailMessagesModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->status() == "ready" && vm->chips().size() > 1; }));
+    harness.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("mail-message-msg_9")));
+    screenshot(harness, QStringLiteral("messages"));
+
+    QmlHarness viewing;
+    const int before = g_engineRequests;
+    QQuickItem *message = open(viewing, mailMessageScreenUrl(), {{QStringLiteral("id"), QStringLiteral("msg_8")}});
+    ASSERT_TRUE(message) << viewing.warnings().join('\n').toStdString();
+    auto *messageVm = modelOf<MailMessageModel>(message);
+    ASSERT_TRUE(messageVm);
+    ASSERT_TRUE(waitUntil([&] { return messageVm->status() == "ready"; }));
+    viewing.waitForFrame();
+    QQuickItem *body = child(message, QStringLiteral("mail-message-body"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_TRUE(body->property("text").toString().contains(QStringLiteral("Track your parcel")));
+    QTest::qWait(300);
+    EXPECT_EQ(g_engineRequests, before);
+    screenshot(viewing, QStringLiteral("message"));
+    expectClean(harness);
+    expectClean(viewing);
+}
+
+TEST_F(MailPagesTest, ComposeAtTheLimitAndTheSentPage)
+{
+    setOverview(bundle.email, {{"sent_today", 50}});
+    container->invalidate(mailOverviewProvider);
+    QmlHarness harness;
+    QQuickItem *full = open(harness, mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}});
+    ASSERT_TRUE(full) << harness.warnings().join('\n').toStdString();
+    auto *fullVm = modelOf<MailComposeModel>(full);
+    ASSERT_TRUE(fullVm);
+    ASSERT_TRUE(waitUntil([&] { return fullVm->limitReached(); }));
+    harness.waitForFrame();
+    EXPECT_EQ(child(full, QStringLiteral("mail-send"))->property("label").toString(), "Limit reached");
+    EXPECT_TRUE(child(full, QStringLiteral("mail-limit-note"))->isVisible());
+    screenshot(harness, QStringLiteral("compose_limit"));
+
+    setOverview(bundle.email, {{"sent_today", 3}});
+    container->invalidate(mailOverviewProvider);
+    const MailComposeDraft draft{QStringLiteral("travel.bookings@relay.ostrel.app"), QStringLiteral("friend@example.net"),
+                                 QStringLiteral("Re: Check-in")};
+    QmlHarness composing;
+    QQuickItem *page = open(composing, mailComposeScreenUrl(), {{QStringLiteral("draft"), draft.toVariant()}});
+    ASSERT_TRUE(page) << composing.warnings().join('\n').toStdString();
+    auto *vm = modelOf<MailComposeModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->chosenAlias() == QStringLiteral("travel.bookings") && !vm->limitReached(); }))
+        << vm->chosenAlias().value_or(QStringLiteral("none")).toStdString() << " " << vm->limitReached();
+    vm->setBody(QStringLiteral("See you in Lyon."));
+    composing.waitForFrame();
+    EXPECT_EQ(textOf(page, QStringLiteral("mail-to")), "friend@example.net");
+    screenshot(composing, QStringLiteral("compose"));
+    vm->send();
+    ASSERT_TRUE(waitUntil([&] { return vm->sent(); }));
+    composing.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("mail-sent-title"))->isVisible());
+    EXPECT_EQ(textOf(page, QStringLiteral("mail-sent-stat")), "4/50 SENT TODAY");
+    screenshot(composing, QStringLiteral("sent"));
+    expectClean(harness);
+    expectClean(composing);
+}
+
+}  // namespace
