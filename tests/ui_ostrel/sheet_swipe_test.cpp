@@ -290,9 +290,11 @@ TEST(SwipeRow, ADismissibleRowTravelsItsWidthAndSlidesOutPastTheThreshold)
     EXPECT_EQ(row.target(), 1);
     row.reset();
     EXPECT_EQ(row.target(), 0);
-    row.drag(-36);
-    EXPECT_FALSE(row.settleDismiss(0));
-    EXPECT_EQ(row.target(), 0);
+    OstrelSwipeRowState shortDrag;
+    shortDrag.setTravel(360);
+    shortDrag.drag(-36);
+    EXPECT_FALSE(shortDrag.settleDismiss(0));
+    EXPECT_EQ(shortDrag.target(), 0);
 }
 
 }  // namespace

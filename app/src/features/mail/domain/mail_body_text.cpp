@@ -20,12 +20,12 @@ bool startsAt(QStringView text, qsizetype at, QStringView lowerNeedle)
     return true;
 }
 
-// The first place at or after `from` where the needle stands, in any ASCII case; -1 when none.
+// The first place at or after `from` where the needle (starting with "<") stands, in any ASCII
+// case; -1 when none.
 qsizetype findFrom(QStringView text, qsizetype from, QStringView lowerNeedle)
 {
-    const char16_t first = lowerNeedle[0].unicode();
-    for (qsizetype i = from; i + lowerNeedle.size() <= text.size(); ++i) {
-        if (asciiLower(text[i].unicode()) == first && startsAt(text, i, lowerNeedle))
+    for (qsizetype i = text.indexOf(u'<', from); i >= 0; i = text.indexOf(u'<', i + 1)) {
+        if (startsAt(text, i, lowerNeedle))
             return i;
     }
     return -1;
@@ -64,27 +64,32 @@ QString breaksAndTags(QStringView text)
     // Line breaks first, as their own pass, since a tag may hold a "<br>" ("<a<br>").
     QString broken;
     broken.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        if (text[i] == u'<' && startsAt(text, i, u"<br")) {
+    qsizetype copied = 0;
+    for (qsizetype i = text.indexOf(u'<'); i >= 0; i = text.indexOf(u'<', i + 1)) {
+        qsizetype end = -1;
+        QStringView replacement;
+        if (startsAt(text, i, u"<br")) {
             qsizetype j = i + 3;
             while (j < text.size() && isRegexSpace(text[j].unicode()))
                 ++j;
             if (j < text.size() && text[j] == u'/')
                 ++j;
             if (j < text.size() && text[j] == u'>') {
-                broken.append(u'\n');
-                i = j + 1;
-                continue;
+                end = j + 1;
+                replacement = u"\n";
             }
+        } else if (startsAt(text, i, u"</p>")) {
+            end = i + 4;
+            replacement = u"\n\n";
         }
-        if (text[i] == u'<' && startsAt(text, i, u"</p>")) {
-            broken.append(QStringLiteral("\n\n"));
-            i += 4;
+        if (end < 0)
             continue;
-        }
-        broken.append(text[i]);
-        ++i;
+        broken.append(text.mid(copied, i - copied));
+        broken.append(replacement);
+        copied = end;
+        i = end - 1;
     }
+    broken.append(text.mid(copied));
     QString out;
     out.reserve(broken.size());
     const QStringView view(broken);
@@ -119,23 +124,19 @@ QString decodeEntities(QStringView text)
     };
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        bool decoded = false;
-        if (text[i] == u'&') {
-            for (const Entity &entity : entities) {
-                if (text.mid(i).startsWith(entity.name)) {
-                    out.append(entity.value);
-                    i += entity.name.size();
-                    decoded = true;
-                    break;
-                }
+    qsizetype copied = 0;
+    for (qsizetype i = text.indexOf(u'&'); i >= 0; i = text.indexOf(u'&', i + 1)) {
+        for (const Entity &entity : entities) {
+            if (text.mid(i).startsWith(entity.name)) {
+                out.append(text.mid(copied, i - copied));
+                out.append(entity.value);
+                copied = i + entity.name.size();
+                i = copied - 1;
+                break;
             }
         }
-        if (!decoded) {
-            out.append(text[i]);
-            ++i;
-        }
     }
+    out.append(text.mid(copied));
     return out;
 }
 
@@ -143,16 +144,18 @@ QString squeezeBreaks(QStringView text)
 {
     QString out;
     out.reserve(text.size());
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (c == u'\n') {
-            if (++run <= 2)
-                out.append(c);
-        } else {
-            run = 0;
-            out.append(c);
+    qsizetype copied = 0;
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i)) {
+        qsizetype end = i;
+        while (end < text.size() && text[end] == u'\n')
+            ++end;
+        if (end - i >= 3) {
+            out.append(text.mid(copied, i + 2 - copied));
+            copied = end;
         }
+        i = end;
     }
+    out.append(text.mid(copied));
     return out;
 }
 

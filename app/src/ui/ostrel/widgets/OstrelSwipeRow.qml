@@ -45,7 +45,7 @@ Item {
     }
 
     Rectangle {
-        objectName: root.secondActionKey
+        objectName: root.dismissible ? root.secondActionKey : ""
         visible: root.dismissible
         anchors.fill: parent
         color: root.tokens.danger
