@@ -47,16 +47,15 @@ OstrelScaffold {
         }
     }
 
-    Flickable {
+    OstrelRefreshList {
+        objectName: "mail-messages-list"
         anchors.top: header.bottom
         anchors.topMargin: 12
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: Math.max(list.implicitHeight + 32, height + 1)
-        boundsBehavior: Flickable.DragOverBounds
-        clip: true
-        onDragEnded: if (contentY < -64) root.vm.refresh()
+        contentHeight: list.implicitHeight + 32
+        onRefreshRequested: root.vm.refresh()
 
         Column {
             id: list

@@ -95,34 +95,23 @@ OstrelScaffold {
         }
     }
 
-    Flickable {
+    OstrelRefreshList {
         id: scroller
 
+        objectName: "mail-list"
         anchors.top: shortcuts.bottom
         anchors.topMargin: 12
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         contentHeight: list.implicitHeight + 32
-        boundsBehavior: Flickable.DragOverBounds
-        clip: true
-        onDragEnded: if (contentY < -64) root.vm.refresh()
-
-        OstrelSpinner {
-            objectName: "mail-refreshing"
-            visible: root.vm.refreshing
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 4
-            width: 22
-            height: 22
-            color: root.tokens.accent
-        }
+        refreshing: root.vm.refreshing
+        onRefreshRequested: root.vm.refresh()
 
         Column {
             id: list
 
             x: 16
-            y: root.vm.refreshing ? 32 : 0
             width: parent.width - 32
 
             Rectangle {
