@@ -6,6 +6,10 @@
 
 #include "features/vpn/presentation/vpn_connect_flows.h"
 #include "features/vpn/presentation/vpn_home_model.h"
+#include "features/vpn/presentation/vpn_log_panel_model.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include "core/async/with_timeout.h"
 
@@ -408,4 +412,34 @@ TEST_F(HomeModelTest, AMeasurementThatEndsAfterTheScreenWentDialsNothing)
     settleUntil([] { return false; }, 1500);
     EXPECT_TRUE(connects().isEmpty());
     EXPECT_EQ(stage(), EngineStage::connecting);  // until "Cancel" or the engine's own watchdog
+}
+
+TEST_F(HomeModelTest, DeveloperModeAddsTheNativeLogPanel)
+{
+    auto model = makeModel();
+    EXPECT_FALSE(model->logPanel());
+    container->set(devModeProvider, true);
+    settleEvents();
+    auto *panel = qobject_cast<VpnLogPanelModel *>(model->logPanel());
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(settleUntil([&] { return panel->title() == QStringLiteral("VPN LOG \u00b7 native (0) \u00b7 b9"); }));
+    EXPECT_TRUE(panel->lines().isEmpty());
+
+    engine()->addDesktopLog(QStringLiteral("connect FAIL reason=probe"));
+    engine()->addDesktopLog(QStringLiteral("tunnel up"));
+    clock->advance(3000);  // the 3 s refresh
+    ASSERT_TRUE(settleUntil([&] { return panel->lines().size() == 2; }));
+    EXPECT_EQ(panel->title(), "VPN LOG \u00b7 native (2) \u00b7 b9");
+    EXPECT_TRUE(panel->lines()[0].toMap()["warn"].toBool());
+    EXPECT_FALSE(panel->lines()[1].toMap()["warn"].toBool());
+
+    panel->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), panel->text());
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("VPN log copied|success")));
+    panel->clear();
+    ASSERT_TRUE(settleUntil([&] { return panel->lines().isEmpty(); }));
+
+    container->set(devModeProvider, false);
+    settleEvents();
+    EXPECT_FALSE(model->logPanel());
 }

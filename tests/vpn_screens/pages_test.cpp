@@ -126,6 +126,14 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     EXPECT_TRUE(child(page, QStringLiteral("vpn-details-drawer"))->isVisible());
     EXPECT_EQ(vm->timerText(), "00:00:47");
     screenshot(harness, QStringLiteral("home_connected"));
+    // Developer mode adds the native log panel at the end.
+    container->set(devModeProvider, true);
+    engine()->addDesktopLog(QStringLiteral("[desktop_vpn] connect ok t=412"));
+    clock->advance(3000);
+    harness.waitForFrame();
+    ASSERT_TRUE(child(page, QStringLiteral("vpn-log-panel")));
+    screenshot(harness, QStringLiteral("home_developer"));
+    container->set(devModeProvider, false);
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 
     // The usage bar opens the network screen; the egress row the locations.

@@ -7,6 +7,7 @@
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/vpn_usage_reporter.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
+#include "features/vpn/presentation/vpn_log_panel_model.h"
 #include "features/vpn/presentation/vpn_texts.h"
 #include "l10n/translations.h"
 #include "ui/ostrel/primitives/ostrel_tokens.h"
@@ -232,6 +233,17 @@ void VpnHomeModel::followDrawer()
 
 void VpnHomeModel::updateDevViews()
 {
+    // The developer log panel lives while developer mode is on.
+    if (m_devMode && !m_logPanel) {
+        auto *panel = new VpnLogPanelModel(m_container, this);
+        connect(panel, &VpnLogPanelModel::toast, this, [this](const QString &message, const QString &kind, int) {
+            emit toast(message, kind);
+        });
+        m_logPanel = panel;
+    } else if (!m_devMode && m_logPanel) {
+        delete m_logPanel;
+        m_logPanel = nullptr;
+    }
 }
 
 void VpnHomeModel::onEngineChanged()

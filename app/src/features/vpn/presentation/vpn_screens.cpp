@@ -1,5 +1,7 @@
 #include "features/vpn/presentation/vpn_screens.h"
 
+#include "features/vpn/presentation/vpn_log_panel_model.h"
+
 #include <QQmlEngine>
 
 namespace ostrel::vpn {
@@ -29,6 +31,7 @@ void registerVpnQmlTypes(VpnScreens *screens)
     const QString reason = QStringLiteral("made by VpnScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "VpnScreens", screens);
     qmlRegisterUncreatableType<VpnHomeModel>(uri, 1, 0, "VpnHomeModel", reason);
+    qmlRegisterUncreatableType<VpnLogPanelModel>(uri, 1, 0, "VpnLogPanelModel", reason);
     qmlRegisterUncreatableType<VpnLocationsModel>(uri, 1, 0, "VpnLocationsModel", reason);
     qmlRegisterUncreatableType<VpnByoAddModel>(uri, 1, 0, "VpnByoAddModel", reason);
     qmlRegisterUncreatableType<VpnByoManageModel>(uri, 1, 0, "VpnByoManageModel", reason);
