@@ -104,7 +104,8 @@ TEST_F(MailProvidersTest, SignOutOrAnotherUserEmptiesEverythingAFirstSignInDoesN
     ASSERT_TRUE(waitUntil([&] { return countOf("GET", "/api/me/mail/messages/msg_9") >= 1u; }));
     ASSERT_TRUE(waitUntil([&] { return container->read(mailAliasesProvider).hasValue() &&
                                        !container->read(mailAliasesProvider).isLoading(); }));
-    for (const api::MailAlias &alias : container->read(mailAliasesProvider).value())
+    const QList<api::MailAlias> theirs = container->read(mailAliasesProvider).value();
+    for (const api::MailAlias &alias : theirs)
         EXPECT_NE(alias.id, created);
 
     // Signing out: nothing of the last user stays.
