@@ -47,7 +47,7 @@ TEST_F(DriveClientTest, VolumesFoldersAndARoundTripOfAFile)
     ASSERT_TRUE(root.ok()) << root.errorText();
     EXPECT_EQ(requestsTo("/me/drive/files").back()["query"], "volume_id=" + std::to_string(home.id) + "&path=%2F");
     EXPECT_EQ(root.value->path, "/");
-    EXPECT_EQ(root.value->directories, QStringList({"Documents", "Photos"}));
+    EXPECT_EQ(root.value->directories, QStringList({"Documents", "Photos", "Transfers"}));
     ASSERT_EQ(root.value->files.size(), 1);
     EXPECT_EQ(root.value->files[0].name, "Welcome.txt");
     const auto documents = run(drive.browse(token, QStringLiteral("Documents"), home.id));

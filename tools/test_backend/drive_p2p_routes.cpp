@@ -1,4 +1,5 @@
 #include "area_state.h"
+#include "envelope.h"
 #include "router.h"
 #include "routes.h"
 
@@ -24,7 +25,21 @@ struct Roster {
     std::vector<RosterDevice> devices;
     std::string relayToken;
     int nextSid = 1;
+    bool enabled = true;
 };
+
+// The relay every roster names: a made-up one, or a local relay that --p2p-relay or the
+// control call points at.
+struct RelaySetting {
+    std::string url = "relay://relay.example.net:22067";
+    std::string deviceId = "RELAY2A-BONSGYC-YLTMRWG-C43ENR5-QXGZDMM-FZWI3DB-ONSGYCY-LTMRWGC";
+};
+
+RelaySetting &relaySetting()
+{
+    static RelaySetting setting;
+    return setting;
+}
 
 // The engine's device id: eight groups of seven base32 characters.
 bool isSyncDeviceId(const std::string &id)
@@ -55,6 +70,8 @@ Response driveError(int status, const char *code, const char *message)
 Response peers(Roster &roster, const Request &request)
 {
     const std::string hardwareId = request.queryValue("hardware_id");
+    if (!roster.enabled)
+        return jsonResponse(200, Json{{"data", {{"enabled", false}, {"peers", Json::array()}}}});
     Json self;
     Json list = Json::array();
     for (const RosterDevice &device : roster.devices) {
@@ -75,16 +92,44 @@ Response peers(Roster &roster, const Request &request)
                                     {"peers", std::move(list)},
                                     {"infra",
                                      {{"relay",
-                                       {{"url", "relay://relay.example.net:22067"},
-                                        {"device_id", "RELAY2A-BONSGYC-YLTMRWG-C43ENR5-QXGZDMM-FZWI3DB-ONSGYCY-LTMRWGC"},
+                                       {{"url", relaySetting().url},
+                                        {"device_id", relaySetting().deviceId},
                                         {"token", roster.relayToken}}}}}}}});
 }
 
 }  // namespace
 
+void setP2pRelay(const std::string &url, const std::string &deviceId)
+{
+    relaySetting() = RelaySetting{url, deviceId};
+}
+
 void addDriveP2pRoutes(Router &router, Store &store)
 {
     auto rosters = std::make_shared<PerUser<Roster>>(seedRoster);
+
+    // {"email", "enabled"}: that account's roster on or off; {"relay": {"url", "device_id"}}:
+    // the relay of every roster.
+    router.post("/__control/drive/p2p", [rosters, &store](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        if (!body)
+            return problemResponse(400, "Bad Request", "invalid_request", "a JSON object is required");
+        if (const Json relay = body->value("relay", Json()); relay.is_object()) {
+            const std::string url = relay.value("url", std::string());
+            const std::string id = relay.value("device_id", std::string());
+            if (url.empty() || !isSyncDeviceId(id))
+                return problemResponse(400, "Bad Request", "invalid_request", "relay needs a url and an engine device id");
+            setP2pRelay(url, id);
+        }
+        if (body->contains("enabled")) {
+            User *user = store.userByEmail(textMember(body, "email"));
+            const Json enabled = body->value("enabled", Json());
+            if (!user || !enabled.is_boolean())
+                return problemResponse(400, "Bad Request", "invalid_request", "enabled needs a known email and a boolean");
+            rosters->of(*user).enabled = enabled.get<bool>();
+        }
+        return jsonResponse(200, Json{{"relay", {{"url", relaySetting().url}, {"device_id", relaySetting().deviceId}}}});
+    });
     // Which account holds each engine id: one engine belongs to one account.
     auto owners = std::make_shared<std::map<std::string, std::string>>();
 

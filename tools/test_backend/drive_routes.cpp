@@ -28,6 +28,8 @@ struct File {
     bool onNode;  // false: only on the user's home node; a download is fetched first
     int downloadAsks = 0;
     std::string createdAt;
+    // A state the demo keeps ("uploading", "failed", "on_node"); empty: from onNode.
+    std::string downloadState = {};
 };
 
 struct Volume {
@@ -86,6 +88,12 @@ Drive seedDrive(const User &)
          false, 0, created},
         {14, 1, "/Photos/2024/", "Porto.jpg", "image/jpeg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(36000, 'y'),
          true, 0, created},
+        // One file in each download state the app shows.
+        {15, 1, "/Transfers/", "Ready.txt", "text/plain", demoText("Ready", 3), true, 0, created},
+        {16, 1, "/Transfers/", "On node.txt", "text/plain", demoText("On the node", 3), false, 0, created, "on_node"},
+        {17, 1, "/Transfers/", "Requested.txt", "text/plain", demoText("Requested", 3), false, 0, created, "requested"},
+        {18, 1, "/Transfers/", "Syncing.mov", "video/quicktime", std::string(2048, 'm'), false, 0, created, "uploading"},
+        {19, 1, "/Transfers/", "Broken.zip", "application/zip", std::string(4096, 'z'), false, 0, created, "failed"},
     };
     return drive;
 }
@@ -124,7 +132,7 @@ Json usageJson(const Drive &drive, const Volume &volume)
                 {"remaining_bytes", std::max(0LL, volume.quota - used)}};
 }
 
-Json fileJson(const File &file)
+Json fileFields(const File &file)
 {
     return Json{{"id", file.id},
                 {"volume_id", file.volumeId},
@@ -135,6 +143,14 @@ Json fileJson(const File &file)
                 {"on_node", file.onNode},
                 {"transfer_state", file.onNode ? "stored" : "remote"},
                 {"created_at", file.createdAt}};
+}
+
+Json fileJson(const File &file)
+{
+    Json json = fileFields(file);
+    if (!file.downloadState.empty())
+        json["download_state"] = file.downloadState;
+    return json;
 }
 
 Volume *volumeOf(Drive &drive, long long id)
@@ -322,10 +338,13 @@ void addDriveRoutes(Router &router, Store &store)
                    File *file = fileOf(drive, request.params.at("id"));
                    if (!file)
                        return okRefusal(404, "drive.file_not_found", "No such file.");
+                   if (file->downloadState == "uploading" || file->downloadState == "failed")
+                       return okAnswer(Json{{"state", file->downloadState}});
                    // A file that lives only on the home node is fetched first: ask again shortly.
                    if (!file->onNode && file->downloadAsks++ == 0)
                        return okAnswer(Json{{"state", "requested"}, {"retry_after", 2}, {"waiting_seconds", 2}});
                    file->onNode = true;
+                   file->downloadState.clear();
                    const std::string token = randomToken();
                    tickets->byToken[token] = {caller.user->id, Ticket{file->volumeId, file->path, file->id}};
                    return okAnswer(Json{{"state", "ready"},

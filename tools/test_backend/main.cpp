@@ -16,9 +16,19 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption portOption("port", "Port to listen on; 0 takes a free one.", "N", "0");
     const QCommandLineOption demoOption("demo", "Load demo data: a signed-in demo user, every feature on.");
+    const QCommandLineOption relayOption("p2p-relay", "The relay that device rosters name, as URL,DEVICE-ID.", "relay");
     parser.addOption(portOption);
     parser.addOption(demoOption);
+    parser.addOption(relayOption);
     parser.process(app);
+    if (parser.isSet(relayOption)) {
+        const QStringList relay = parser.value(relayOption).split(QLatin1Char(','));
+        if (relay.size() != 2 || relay[0].isEmpty() || relay[1].isEmpty()) {
+            std::fprintf(stderr, "ostrel_test_backend: --p2p-relay takes URL,DEVICE-ID\n");
+            return 2;
+        }
+        ostrel::backend::setP2pRelay(relay[0].toStdString(), relay[1].toStdString());
+    }
 
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // Each area of the API adds its routes from its own file.
 namespace ostrel::backend {
 
@@ -18,6 +20,8 @@ void addProfileRoutes(Router &router, Store &store);
 void addI18nRoutes(Router &router, Store &store);
 void addPushRoutes(Router &router, Store &store);
 void addDriveP2pRoutes(Router &router, Store &store);
+// The relay that every device roster names (--p2p-relay).
+void setP2pRelay(const std::string &url, const std::string &deviceId);
 void addIpOwnersRoutes(Router &router, Store &store);
 void addEsimRoutes(Router &router, Store &store);
 void addAffiliateRoutes(Router &router, Store &store);

@@ -17,6 +17,7 @@
 #include "features/auth/application/forced_sign_out.h"
 #include "features/billing/application/billing_providers.h"
 #include "features/entitlement/application/app_feature_switches_provider.h"
+#include "features/drive/presentation/drive_screens.h"
 #include "features/esim/data/esim_offline.h"
 #include "features/esim/presentation/esim_qml_types.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
@@ -229,6 +230,11 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
                                              [&router] { router.pop(); }, [&router] { return router.canPop(); },
                                              [&router](const QString &location) { router.go(location); }));
     mail::registerMailQmlTypes(m_mailScreens.get());
+    drive::DriveNavigation driveNavigation;
+    static_cast<core::PageNavigation &>(driveNavigation) = pages;
+    driveNavigation.pushWith = [&router](const QString &location, const QVariant &extra) { router.push(location, extra); };
+    m_driveScreens = std::make_unique<drive::DriveScreens>(*m_container, std::move(driveNavigation));
+    drive::registerDriveQmlTypes(m_driveScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -256,6 +262,7 @@ AppRuntime::~AppRuntime()
     m_helpScreens.reset();
     m_supportScreens.reset();
     m_mailScreens.reset();
+    m_driveScreens.reset();
     m_vaultScreens.reset();
     m_onboardingScreens.reset();
     m_authScreens.reset();

@@ -29,6 +29,9 @@ class IdentityScreens;
 namespace ostrel::mail {
 class MailScreens;
 }
+namespace ostrel::drive {
+class DriveScreens;
+}
 namespace ostrel::vault {
 class VaultScreens;
 }
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<help::HelpScreens> m_helpScreens;
     std::unique_ptr<agents::AgentsScreens> m_agentsScreens;
     std::unique_ptr<mail::MailScreens> m_mailScreens;
+    std::unique_ptr<drive::DriveScreens> m_driveScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

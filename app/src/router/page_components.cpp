@@ -2,6 +2,7 @@
 
 #include "features/agents/presentation/agents_screens.h"
 #include "features/auth/presentation/auth_screens.h"
+#include "features/drive/presentation/drive_screens.h"
 #include "features/help/presentation/help_screens.h"
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/mail/presentation/mail_screens.h"
@@ -54,6 +55,8 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelMailComposeScreen"), mail::mailComposeScreenUrl()},
         {QStringLiteral("OstrelMailMessagesScreen"), mail::mailMessagesScreenUrl()},
         {QStringLiteral("OstrelMailMessageScreen"), mail::mailMessageScreenUrl()},
+        {QStringLiteral("OstrelDriveEntry"), drive::driveEntryScreenUrl()},
+        {QStringLiteral("OstrelDriveFilesScreen"), drive::driveFilesScreenUrl()},
     };
     return pages;
 }

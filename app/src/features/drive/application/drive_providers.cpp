@@ -1,5 +1,9 @@
 #include "drive_providers.h"
 
+#include "core/async/sleep.h"
+#include "features/auth/application/magic_link_providers.h"
+#include "features/auth/application/with_auto_refresh.h"
+
 namespace ostrel::drive {
 
 QString toString(DriveUploadProblem problem)
@@ -157,6 +161,117 @@ QCoro::Task<QByteArray> downloadDriveFileWith(DriveDownloadSteps steps, qint64 f
         co_await std::move(waiting);
     }
     throw DriveDownloadException(DriveDownloadFailure::nodeOffline);
+}
+
+const core::AsyncProvider<QList<api::Volume>> driveVolumesProvider{
+    "driveVolumesProvider", [](core::Ref &ref) -> QCoro::Task<QList<api::Volume>> {
+        const auto session = ref.watch(auth::magicLinkSessionProvider);
+        if (!session->isSignedIn())
+            co_return QList<api::Volume>{};
+        auto client = ref.watch(driveClientProvider);
+        QCoro::Task<QList<api::Volume>> loading =
+            auth::withAutoRefresh(session, [client](QString token) { return client->volumes(std::move(token)); });
+        co_return co_await std::move(loading);
+    }};
+
+const core::AsyncFamily<api::DriveListing, DriveListingKey> driveListingProvider{
+    "driveListingProvider", [](core::Ref &ref, const DriveListingKey &key) -> QCoro::Task<api::DriveListing> {
+        const auto session = ref.watch(auth::magicLinkSessionProvider);
+        if (!session->isSignedIn())
+            co_return api::DriveListing{key.path, {}, {}};
+        auto client = ref.watch(driveClientProvider);
+        const DriveListingKey asked = key;
+        QCoro::Task<api::DriveListing> loading = auth::withAutoRefresh(session, [client, asked](QString token) {
+            return client->browse(std::move(token), asked.path, asked.volumeId);
+        });
+        co_return co_await std::move(loading);
+    }};
+
+const core::Provider<DriveDelay> driveDelayProvider{
+    "driveDelayProvider", [](core::Ref &) -> DriveDelay { return [](std::chrono::milliseconds wait) { return core::sleepFor(wait); }; }};
+
+const core::Provider<DriveDownloader> driveDownloaderProvider{
+    "driveDownloaderProvider", [](core::Ref &ref) -> DriveDownloader {
+        return [ref](qint64 fileId, std::function<bool()> keepGoing, std::function<void(qint64)> onWaiting) {
+            return downloadDriveFile(ref, fileId, std::move(keepGoing), std::move(onWaiting));
+        };
+    }};
+
+const core::Provider<std::shared_ptr<DriveActions>> driveActionsProvider{
+    "driveActionsProvider", [](core::Ref &ref) { return std::make_shared<DriveActions>(ref); }};
+
+QCoro::Task<api::UploadResult> DriveActions::upload(QByteArray bytes, QString fileName, QString folderPath,
+                                                    qint64 volumeId) const
+{
+    return uploadDriveFile(m_ref, std::move(bytes), std::move(fileName), std::move(folderPath), volumeId);
+}
+
+QCoro::Task<> DriveActions::deleteFile(qint64 fileId) const
+{
+    const auto client = m_ref.read(driveClientProvider);
+    QCoro::Task<std::optional<api::VolumeUsage>> deleting =
+        auth::withAutoRefresh(m_ref, [client, fileId](QString token) { return client->deleteFile(std::move(token), fileId); });
+    co_await std::move(deleting);
+}
+
+QCoro::Task<api::ShareResult> DriveActions::share(qint64 fileId) const
+{
+    const auto client = m_ref.read(driveClientProvider);
+    return auth::withAutoRefresh(m_ref, [client, fileId](QString token) { return client->createShare(std::move(token), fileId); });
+}
+
+QCoro::Task<> DriveActions::createVolume(QString name, qint64 quotaBytes) const
+{
+    const auto client = m_ref.read(driveClientProvider);
+    QCoro::Task<api::Volume> creating = auth::withAutoRefresh(m_ref, [client, name, quotaBytes](QString token) {
+        return client->createVolume(std::move(token), name, quotaBytes);
+    });
+    co_await std::move(creating);
+}
+
+QCoro::Task<> DriveActions::deleteVolume(qint64 volumeId) const
+{
+    const auto client = m_ref.read(driveClientProvider);
+    return auth::withAutoRefresh(m_ref, [client, volumeId](QString token) { return client->deleteVolume(std::move(token), volumeId); });
+}
+
+QCoro::Task<api::UploadResult> uploadDriveFile(core::Ref ref, QByteArray bytes, QString fileName, QString folderPath,
+                                               qint64 volumeId)
+{
+    const auto client = ref.read(driveClientProvider);
+    std::exception_ptr refused;
+    std::optional<DriveUploadProblem> problem;
+    try {
+        QCoro::Task<api::UploadTicket> asking = auth::withAutoRefresh(ref, [client, folderPath, volumeId](QString token) {
+            return client->uploadUrl(std::move(token), folderPath, volumeId);
+        });
+        const api::UploadTicket ticket = co_await std::move(asking);
+        QCoro::Task<api::UploadResult> sending = client->uploadBytes(ticket, std::move(bytes), fileName);
+        co_return co_await std::move(sending);
+    } catch (const api::OstrelApiException &e) {
+        refused = std::current_exception();
+        problem = classifyDriveUploadError(e);
+    }
+    if (problem)
+        throw DriveUploadRejected(*problem);
+    std::rethrow_exception(refused);
+}
+
+QCoro::Task<QByteArray> downloadDriveFile(core::Ref ref, qint64 fileId, std::function<bool()> keepGoing,
+                                          std::function<void(qint64 seconds)> onWaiting)
+{
+    const auto client = ref.read(driveClientProvider);
+    const DriveDelay delay = ref.read(driveDelayProvider);
+    const auto session = ref.read(auth::magicLinkSessionProvider);
+    DriveDownloadSteps steps{
+        [client, session](qint64 id) {
+            return auth::withAutoRefresh(session, [client, id](QString token) { return client->downloadUrl(std::move(token), id); });
+        },
+        [client](QString address) { return client->downloadBytes(QUrl(address)); },
+        [delay](std::chrono::seconds wait) { return delay(std::chrono::duration_cast<std::chrono::milliseconds>(wait)); },
+    };
+    QCoro::Task<QByteArray> running = downloadDriveFileWith(std::move(steps), fileId, std::move(keepGoing), std::move(onWaiting));
+    co_return co_await std::move(running);
 }
 
 }  // namespace ostrel::drive

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "api/api_client_providers.h"
+#include "core/providers/providers.h"
+
+#include "drive_client.h"
 #include "exceptions.h"
 #include "models/drive_models.h"
 
@@ -10,8 +14,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace ostrel::drive {
 
@@ -65,5 +71,59 @@ struct DriveDownloadSteps {
 QCoro::Task<QByteArray> downloadDriveFileWith(DriveDownloadSteps steps, qint64 fileId,
                                               std::function<bool()> keepGoing = {},
                                               std::function<void(qint64 seconds)> onWaiting = {});
+
+// The client, from start-up.
+using app::driveClientProvider;
+
+// One folder of one volume; the path is normalised ("/" or "/a/b/").
+struct DriveListingKey {
+    QString path = QStringLiteral("/");
+    qint64 volumeId = 0;
+    bool operator==(const DriveListingKey &) const = default;
+    friend bool operator<(const DriveListingKey &a, const DriveListingKey &b)
+    {
+        return std::tie(a.volumeId, a.path) < std::tie(b.volumeId, b.path);
+    }
+};
+
+// Kept for the run; they fetch again on every change the session announces and after an
+// invalidation. Signed out: no volumes, an empty listing, no request.
+extern const core::AsyncProvider<QList<api::Volume>> driveVolumesProvider;
+extern const core::AsyncFamily<api::DriveListing, DriveListingKey> driveListingProvider;
+
+// Every wait of the download loop; the event loop's timer by default.
+using DriveDelay = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+extern const core::Provider<DriveDelay> driveDelayProvider;
+
+// A file's bytes once the storage node has them (downloadDriveFile).
+using DriveDownloader = std::function<QCoro::Task<QByteArray>(qint64 fileId, std::function<bool()> keepGoing,
+                                                              std::function<void(qint64 seconds)> onWaiting)>;
+extern const core::Provider<DriveDownloader> driveDownloaderProvider;
+
+// The writes. Each reads the client at call time and runs through withAutoRefresh; none
+// invalidates anything: the screen refreshes what it shows.
+class DriveActions {
+public:
+    explicit DriveActions(core::Ref ref) : m_ref(std::move(ref)) {}
+
+    QCoro::Task<api::UploadResult> upload(QByteArray bytes, QString fileName, QString folderPath, qint64 volumeId) const;
+    QCoro::Task<> deleteFile(qint64 fileId) const;
+    QCoro::Task<api::ShareResult> share(qint64 fileId) const;
+    QCoro::Task<> createVolume(QString name, qint64 quotaBytes) const;
+    QCoro::Task<> deleteVolume(qint64 volumeId) const;
+
+private:
+    core::Ref m_ref;
+};
+
+extern const core::Provider<std::shared_ptr<DriveActions>> driveActionsProvider;
+
+// A ticket for the folder, then the bytes under the caller's name (no token on the transfer).
+// A rejection the drive knows becomes DriveUploadRejected; other errors pass through.
+QCoro::Task<api::UploadResult> uploadDriveFile(core::Ref ref, QByteArray bytes, QString fileName, QString folderPath,
+                                               qint64 volumeId);
+// downloadDriveFileWith over the drive client and driveDelayProvider.
+QCoro::Task<QByteArray> downloadDriveFile(core::Ref ref, qint64 fileId, std::function<bool()> keepGoing = {},
+                                          std::function<void(qint64 seconds)> onWaiting = {});
 
 }  // namespace ostrel::drive

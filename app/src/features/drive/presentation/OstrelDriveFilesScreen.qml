@@ -1,0 +1,498 @@
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Ostrel.Ui
+import Ostrel.L10n
+import Ostrel.Drive
+
+// One cloud volume, one folder at a time: upload, download, share, delete. Its rules live in
+// DriveFilesModel.
+OstrelScaffold {
+    id: root
+
+    property var page
+    property var app
+    property var vm: null
+    property bool refreshing: false
+
+    objectName: "driveFilesScreen"
+
+    onPageChanged: {
+        if (!root.vm && root.page) {
+            root.vm = DriveScreens.filesModel(Number(root.page.arguments.id), root.page.arguments.name, root)
+            root.vm.setToastContext(root)
+        }
+    }
+
+    function startDelete(id, name) {
+        OstrelDialogs.confirm(root, root.vm.texts.cancel, root.vm.texts.delete, root.vm.texts.deleteBody,
+                              { title: root.vm.deleteTitle(name), destructive: true },
+                              function(confirmed) { if (confirmed) root.vm.remove(id, name) })
+    }
+
+    Component { id: shareDialog; DriveShareDialog {} }
+
+    FileDialog {
+        id: picker
+        fileMode: FileDialog.OpenFile
+        onAccepted: root.vm.uploadPicked(selectedFile)
+    }
+
+    // This build's share sheet: a save dialog for the downloaded file.
+    FileDialog {
+        id: saver
+        fileMode: FileDialog.SaveFile
+        onAccepted: root.vm.offerSaved(selectedFile)
+        onRejected: root.vm.offerDismissed()
+    }
+
+    Connections {
+        target: Texts
+        function onChanged() { if (root.vm) root.vm.retranslate() }
+    }
+
+    Connections {
+        target: root.vm
+        function onRefreshFinished() { root.refreshing = false }
+        function onPickRequested() { picker.open() }
+        function onOfferRequested(suggestedName) {
+            saver.currentFile = "file:///" + suggestedName
+            saver.open()
+        }
+        function onShareReady(title, link) {
+            OstrelDialogs.show(root, shareDialog, { title: title, link: link, texts: root.vm.texts }, function(copied) {
+                if (typeof copied === "string" && copied.length > 0)
+                    root.vm.copyLink(copied)
+            })
+        }
+    }
+
+    Keys.onBackPressed: (event) => {
+        event.accepted = true
+        if (root.vm)
+            root.vm.back()
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.vm !== null
+        sourceComponent: body
+    }
+
+    Component {
+        id: body
+
+        Item {
+            OstrelNavBar {
+                id: bar
+
+                width: parent.width
+                showBack: true
+                onBack: root.vm.back()
+            }
+
+            RowLayout {
+                id: header
+
+                anchors.top: bar.bottom
+                x: 16
+                width: parent.width - 32
+                height: 48
+
+                OstrelLabel {
+                    objectName: "drive-files-title"
+                    Layout.fillWidth: true
+                    size: 28
+                    weight: 700
+                    elide: Text.ElideRight
+                    text: root.vm.title
+                }
+
+                Rectangle {
+                    objectName: "drive-upload"
+                    visible: root.vm.uploadAllowed
+                    implicitWidth: uploadRow.implicitWidth + 20
+                    implicitHeight: 32
+                    color: root.tokens.surface
+                    border.width: 1
+                    border.color: root.tokens.hairline
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.upload
+                    Accessible.onPressAction: root.vm.upload()
+
+                    Row {
+                        id: uploadRow
+
+                        anchors.centerIn: parent
+                        spacing: 6
+
+                        OstrelSpinner {
+                            visible: root.vm.uploading
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 14
+                            height: 14
+                            color: root.tokens.accent
+                        }
+
+                        OstrelIcon {
+                            visible: !root.vm.uploading
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: OstrelIconName.Plus
+                            size: 14
+                            color: root.tokens.accent
+                        }
+
+                        OstrelLabel {
+                            visible: !root.vm.uploading
+                            anchors.verticalCenter: parent.verticalCenter
+                            size: 13
+                            weight: 600
+                            text: root.vm.texts.upload
+                        }
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.vm.upload()
+                    }
+                }
+            }
+
+            Flickable {
+                id: crumbLine
+
+                objectName: "drive-breadcrumb"
+                visible: !root.vm.atRoot
+                anchors.top: header.bottom
+                x: 16
+                width: parent.width - 32
+                height: visible ? 32 : 0
+                contentWidth: Math.max(width, crumbs.implicitWidth)
+                contentX: Math.max(0, contentWidth - width)
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                Row {
+                    id: crumbs
+
+                    height: parent.height
+                    spacing: 6
+
+                    Repeater {
+                        model: root.vm.crumbs
+
+                        delegate: Row {
+                            id: crumb
+
+                            required property var modelData
+                            required property int index
+
+                            height: crumbs.height
+                            spacing: 6
+
+                            OstrelIcon {
+                                visible: crumb.index > 0
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: OstrelIconName.ChevRight
+                                size: 12
+                                color: root.tokens.ink30
+                            }
+
+                            OstrelLabel {
+                                objectName: "drive-crumb-" + crumb.index
+                                anchors.verticalCenter: parent.verticalCenter
+                                mono: true
+                                size: 12
+                                color: crumb.modelData.last ? root.tokens.ink : root.tokens.accent
+                                text: crumb.modelData.label
+
+                                MouseArea {
+                                    enabled: !crumb.modelData.last
+                                    anchors.fill: parent
+                                    anchors.margins: -6
+                                    onClicked: root.vm.goTo(crumb.modelData.path)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            OstrelRefreshList {
+                id: list
+
+                objectName: "drive-files"
+                anchors.top: crumbLine.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                refreshing: root.refreshing
+                contentHeight: Math.max(height, card.height + 32)
+                onRefreshRequested: {
+                    root.refreshing = true
+                    root.vm.refresh()
+                }
+
+                OstrelSpinner {
+                    objectName: "drive-files-loading"
+                    visible: root.vm.view === "loading"
+                    x: (list.width - width) / 2
+                    y: list.height / 2 - height
+                    width: 28
+                    height: 28
+                    color: root.tokens.accent
+                }
+
+                OstrelLabel {
+                    objectName: "drive-files-message"
+                    visible: root.vm.view === "error" || root.vm.view === "empty"
+                    x: 24
+                    width: list.width - 48
+                    y: list.height / 2 - height
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    size: 14
+                    color: root.tokens.ink50
+                    text: root.vm.view === "error" ? root.vm.texts.loadError : root.vm.emptyText
+                }
+
+                Rectangle {
+                    id: card
+
+                    readonly property int rowCount: root.vm.folders.length + root.vm.files.length
+
+                    visible: root.vm.view === "data"
+                    x: 16
+                    y: 8
+                    width: list.width - 32
+                    height: rows.implicitHeight
+                    color: root.tokens.surface
+                    border.width: 1
+                    border.color: root.tokens.hairline
+
+                    Column {
+                        id: rows
+
+                        width: parent.width
+
+                        Repeater {
+                            model: root.vm.view === "data" ? root.vm.folders : []
+
+                            delegate: Item {
+                                id: folder
+
+                                required property string modelData
+                                required property int index
+
+                                objectName: "drive-folder-" + modelData
+                                width: rows.width
+                                height: 56
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData
+                                Accessible.onPressAction: root.vm.openFolder(modelData)
+
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: root.vm.openFolder(folder.modelData)
+                                }
+
+                                RowLayout {
+                                    x: 14
+                                    width: parent.width - 24
+                                    height: parent.height
+                                    spacing: 12
+
+                                    // A folder: a tab over a body, in the accent colour.
+                                    Item {
+                                        implicitWidth: 20
+                                        implicitHeight: 16
+
+                                        Rectangle { x: 0; y: 0; width: 9; height: 4; radius: 1; color: root.tokens.accent }
+                                        Rectangle { x: 0; y: 3; width: 20; height: 13; radius: 2; color: root.tokens.accent }
+                                    }
+
+                                    Column {
+                                        Layout.fillWidth: true
+                                        spacing: 3
+
+                                        OstrelLabel {
+                                            width: parent.width
+                                            size: 15
+                                            weight: 600
+                                            elide: Text.ElideRight
+                                            text: folder.modelData
+                                        }
+
+                                        OstrelLabel {
+                                            mono: true
+                                            size: 11
+                                            color: root.tokens.ink50
+                                            text: root.vm.texts.folder
+                                        }
+                                    }
+
+                                    OstrelIcon {
+                                        name: OstrelIconName.ChevRight
+                                        size: 16
+                                        color: root.tokens.ink30
+                                    }
+                                }
+
+                                Rectangle {
+                                    visible: folder.index < card.rowCount - 1
+                                    anchors.bottom: parent.bottom
+                                    width: parent.width
+                                    height: 1
+                                    color: root.tokens.hairline
+                                }
+                            }
+                        }
+
+                        Repeater {
+                            model: root.vm.view === "data" ? root.vm.files : []
+
+                            delegate: Item {
+                                id: file
+
+                                required property var modelData
+                                required property int index
+
+                                objectName: "drive-file-" + modelData.id
+                                width: rows.width
+                                height: Math.max(60, info.implicitHeight + 24)
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData.name
+                                Accessible.onPressAction: root.vm.tapFile(modelData.id)
+
+                                MouseArea {
+                                    anchors.fill: parent
+                                    enabled: !root.vm.downloading
+                                    onClicked: root.vm.tapFile(file.modelData.id)
+                                }
+
+                                RowLayout {
+                                    x: 14
+                                    width: parent.width - 24
+                                    height: parent.height
+                                    spacing: 10
+
+                                    Column {
+                                        id: info
+
+                                        Layout.fillWidth: true
+                                        spacing: 3
+
+                                        OstrelLabel {
+                                            width: parent.width
+                                            size: 15
+                                            weight: 600
+                                            elide: Text.ElideRight
+                                            text: file.modelData.name
+                                        }
+
+                                        Flow {
+                                            width: parent.width
+                                            spacing: 0
+
+                                            OstrelLabel {
+                                                id: meta
+
+                                                width: Math.min(implicitWidth, parent.width)
+                                                mono: true
+                                                size: 11
+                                                elide: Text.ElideRight
+                                                color: root.tokens.ink50
+                                                text: file.modelData.meta + (file.modelData.label.length > 0 ? " · " : "")
+                                            }
+
+                                            OstrelLabel {
+                                                objectName: "drive-file-label-" + file.modelData.id
+                                                visible: file.modelData.label.length > 0
+                                                width: Math.min(implicitWidth, parent.width)
+                                                elide: Text.ElideRight
+                                                mono: true
+                                                size: 11
+                                                color: file.modelData.tone === "danger" ? root.tokens.danger
+                                                       : file.modelData.tone === "accent" ? root.tokens.accent : root.tokens.ink50
+                                                text: file.modelData.label
+                                            }
+                                        }
+                                    }
+
+                                    Item {
+                                        objectName: "drive-file-share-" + file.modelData.id
+                                        visible: file.modelData.shareShown
+                                        implicitWidth: 30
+                                        implicitHeight: 30
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: root.vm.texts.share
+                                        Accessible.onPressAction: root.vm.share(file.modelData.id)
+
+                                        OstrelIcon {
+                                            anchors.centerIn: parent
+                                            name: OstrelIconName.Share
+                                            size: 15
+                                            color: root.tokens.ink50
+                                        }
+
+                                        MouseArea {
+                                            anchors.fill: parent
+                                            enabled: !root.vm.downloading
+                                            onClicked: root.vm.share(file.modelData.id)
+                                        }
+                                    }
+
+                                    Item {
+                                        objectName: "drive-file-delete-" + file.modelData.id
+                                        visible: file.modelData.removeShown
+                                        implicitWidth: 30
+                                        implicitHeight: 30
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: root.vm.texts.delete
+                                        Accessible.onPressAction: if (!root.vm.downloading) root.startDelete(file.modelData.id, file.modelData.name)
+
+                                        OstrelIcon {
+                                            anchors.centerIn: parent
+                                            name: OstrelIconName.X
+                                            size: 14
+                                            color: root.tokens.ink50
+                                        }
+
+                                        MouseArea {
+                                            anchors.fill: parent
+                                            enabled: !root.vm.downloading
+                                            onClicked: root.startDelete(file.modelData.id, file.modelData.name)
+                                        }
+                                    }
+
+                                    OstrelSpinner {
+                                        visible: file.modelData.downloading
+                                        implicitWidth: 16
+                                        implicitHeight: 16
+                                        color: root.tokens.accent
+                                    }
+
+                                    OstrelIcon {
+                                        visible: !file.modelData.downloading
+                                        name: OstrelIconName.ChevRight
+                                        size: 16
+                                        color: file.modelData.downloadable ? root.tokens.accent : root.tokens.ink30
+                                    }
+                                }
+
+                                Rectangle {
+                                    visible: root.vm.folders.length + file.index < card.rowCount - 1
+                                    anchors.bottom: parent.bottom
+                                    width: parent.width
+                                    height: 1
+                                    color: root.tokens.hairline
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,142 @@
+#include "drive_test_support.h"
+#include "qml_harness.h"
+
+#include "features/drive/presentation/drive_screens.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace ostrel::drive;
+using namespace ostrel::drive::test;
+
+namespace {
+
+// The drive pages built offscreen against the test back end, on one account for the suite:
+// every state renders without a QML warning; screenshots land in screens/.
+class DrivePagesTest : public DriveBackendTest {
+public:
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        screens.reset();
+        shared.reset();
+        DriveBackendTest::TearDownTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        DriveBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The singleton serves one engine for the run, so it keeps one container.
+        if (!shared) {
+            bundle = freshBundle();
+            shared = makeContainer(bundle);
+            keptSession = session;
+            screens = std::make_unique<DriveScreens>(*shared, recordingNavigation(log));
+            registerDriveQmlTypes(screens.get());
+        }
+        container = shared.get();
+    }
+
+    QQuickItem *open(QmlHarness &harness, const QUrl &page, const QVariantMap &arguments = {})
+    {
+        QQuickItem *item = harness.showPage(page, arguments, QSize(400, 780));
+        if (item)
+            harness.waitForFrame();
+        return item;
+    }
+    static QString textOf(QQuickItem *root, const QString &name)
+    {
+        QQuickItem *item = findNamedItem(root, name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    static void expectClean(QmlHarness &harness)
+    {
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+
+    static inline std::unique_ptr<core::ProviderContainer> shared;
+    static inline std::unique_ptr<DriveScreens> screens;
+    static inline std::shared_ptr<auth::MagicLinkSession> keptSession;
+    static inline api::MobileAuthBundle bundle;
+    static inline std::shared_ptr<MovesLog> log = std::make_shared<MovesLog>();
+    core::ProviderContainer *container = nullptr;
+};
+
+TEST_F(DrivePagesTest, VolumesAndTheCreateDialog)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, driveScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<DriveVolumesModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == "data"; }));
+    harness.waitForFrame();
+    EXPECT_TRUE(textOf(page, "drive-volume-usage-1").endsWith(" · ready"));
+    EXPECT_TRUE(harness.saveScreenshot("drive_volumes"));
+
+    QMetaObject::invokeMethod(page, "startCreate");
+    QQuickItem *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = findNamedItem(harness.window()->contentItem(), "drive-create-dialog")); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(harness.saveScreenshot("drive_create_volume"));
+    expectClean(harness);
+}
+
+TEST_F(DrivePagesTest, FilesInEveryStateAndTheBreadcrumb)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, driveFilesScreenUrl(), {{"id", 1}, {"name", "My Drive"}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<DriveFilesModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == "data"; }));
+    harness.waitForFrame();
+    EXPECT_EQ(textOf(page, "drive-files-title"), "My Drive");
+    EXPECT_TRUE(findNamedItem(page, "drive-folder-Transfers"));
+    EXPECT_TRUE(harness.saveScreenshot("drive_files_root"));
+
+    vm->openFolder("Transfers");
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == "data" && vm->path() == "/Transfers/"; }));
+    harness.waitForFrame();
+    EXPECT_EQ(textOf(page, "drive-file-label-16"), "On your node");
+    EXPECT_EQ(textOf(page, "drive-file-label-17"), "Fetching from your node…");
+    EXPECT_EQ(textOf(page, "drive-file-label-18"), "Syncing to your node");
+    EXPECT_EQ(textOf(page, "drive-file-label-19"), "Transfer to node failed");
+    EXPECT_FALSE(findNamedItem(page, "drive-file-share-19")->isVisible());
+    EXPECT_TRUE(findNamedItem(page, "drive-breadcrumb")->isVisible());
+    EXPECT_TRUE(harness.saveScreenshot("drive_files_states"));
+
+    vm->openFolder("Nothing here");
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == "empty"; }));
+    harness.waitForFrame();
+    EXPECT_EQ(textOf(page, "drive-files-message"), "This folder is empty");
+    expectClean(harness);
+}
+
+// With the roster off, "/drive" is the volumes screen.
+TEST_F(DrivePagesTest, TheEntryWithoutARosterShowsTheVolumes)
+{
+    const auto reply = backend->call("POST", QStringLiteral("/__control/drive/p2p"),
+                                     QByteArray::fromStdString(nlohmann::json{{"email", bundle.email.toStdString()}, {"enabled", false}}.dump()),
+                                     {{"Content-Type", "application/json"}});
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    QmlHarness harness;
+    QQuickItem *page = open(harness, driveEntryScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<DriveEntryModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->view() != "loading"; }));
+    harness.waitForFrame();
+    EXPECT_EQ(vm->view(), "volumes");
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, "driveScreen") != nullptr; }));
+    expectClean(harness);
+    // Back on for the other pages.
+    backend->call("POST", QStringLiteral("/__control/drive/p2p"),
+                  QByteArray::fromStdString(nlohmann::json{{"email", bundle.email.toStdString()}, {"enabled", true}}.dump()),
+                  {{"Content-Type", "application/json"}});
+}
+
+}  // namespace
