@@ -20,6 +20,7 @@ using auth::test::errorText;
 using auth::test::json;
 using auth::test::settle;
 using auth::test::waitUntil;
+using ostrel::testing::waitOrThrow;
 using namespace std::chrono_literals;
 
 // One test back end for the suite; each test gets a store, a catalogue directory and a

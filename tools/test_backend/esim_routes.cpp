@@ -176,6 +176,19 @@ const std::vector<Json> &catalogue()
                                        planPrice(centsPerGb, size), countries, region.id, carriers, false));
             }
         }
+        // Plans whose group names the market reads: one country with neighbours ("Japan Plus",
+        // "USA"), a worldwide one and one over four continents.
+        const auto grouped = [&](const std::string &code, const std::string &group, const Json &countries, int price) {
+            Json plan = planJson(code, group + " 5 GB", {5120, 30}, price, countries, "", Json::array({"Nimbus"}), false);
+            plan["group_name"] = group;
+            plan["regions"] = Json::array();
+            out.push_back(std::move(plan));
+        };
+        grouped("japan-plus-5gb-30d", "Japan Plus", Json::array({"JP", "KR"}), 1499);
+        grouped("usa-5gb-30d", "USA", Json::array({"US", "CA", "MX"}), 1799);
+        grouped("world-5gb-30d", "Worldwide", Json::array({"WW", "US", "FR", "JP"}), 3499);
+        grouped("four-continents-5gb-30d", "Four Continents",
+                Json::array({"FR", "DE", "JP", "KR", "US", "CA", "AU", "NZ"}), 2999);
         return out;
     }();
     return plans;

@@ -19,7 +19,7 @@
 #include "features/entitlement/application/app_feature_switches_provider.h"
 #include "features/drive/presentation/drive_screens.h"
 #include "features/esim/data/esim_offline.h"
-#include "features/esim/presentation/esim_qml_types.h"
+#include "features/esim/presentation/esim_screens.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/settings/application/devices_providers.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
@@ -185,7 +185,20 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     m_onboardingScreens = std::make_unique<onboarding::OnboardingScreens>(*m_container, navigation);
     auth::registerAuthQmlTypes(m_authScreens.get());
     onboarding::registerOnboardingQmlTypes(m_onboardingScreens.get());
-    esim::registerEsimQmlTypes();
+    m_esimScreens = std::make_unique<esim::EsimScreens>(
+        *m_container, esim::EsimNavigation{
+                          .push = [&router](const QString &location) { router.push(location); },
+                          .go = [&router](const QString &location) { router.go(location); },
+                          .pop = [&router] { router.pop(); },
+                          .canPop = [&router] { return router.canPop(); },
+                          .topLocation = [&router] { return router.location(); },
+                          .watchRoute =
+                              [&router](QObject *context, std::function<void()> changed) {
+                                  QObject::connect(&router, &core::Router::changed, context, std::move(changed));
+                              },
+                      },
+        platform::AppLifecycle::instance());
+    esim::registerEsimScreens(m_esimScreens.get());
     m_vaultScreens = std::make_unique<vault::VaultScreens>(
         *m_container, vault::VaultNavigation{
                           .push = [&router](const QString &location) { router.push(location); },
@@ -264,6 +277,7 @@ AppRuntime::~AppRuntime()
     m_mailScreens.reset();
     m_driveScreens.reset();
     m_vaultScreens.reset();
+    m_esimScreens.reset();
     m_onboardingScreens.reset();
     m_authScreens.reset();
     m_root.reset();

@@ -32,6 +32,9 @@ class MailScreens;
 namespace ostrel::drive {
 class DriveScreens;
 }
+namespace ostrel::esim {
+class EsimScreens;
+}
 namespace ostrel::vault {
 class VaultScreens;
 }
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<auth::AuthScreens> m_authScreens;
     std::unique_ptr<onboarding::OnboardingScreens> m_onboardingScreens;
     std::unique_ptr<vault::VaultScreens> m_vaultScreens;
+    std::unique_ptr<esim::EsimScreens> m_esimScreens;
     std::unique_ptr<vpn::VpnScreens> m_vpnScreens;
     std::unique_ptr<settings::SettingsScreens> m_settingsScreens;
     std::unique_ptr<identity::IdentityScreens> m_identityScreens;

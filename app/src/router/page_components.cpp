@@ -3,6 +3,7 @@
 #include "features/agents/presentation/agents_screens.h"
 #include "features/auth/presentation/auth_screens.h"
 #include "features/drive/presentation/drive_screens.h"
+#include "features/esim/presentation/esim_screens.h"
 #include "features/help/presentation/help_screens.h"
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/mail/presentation/mail_screens.h"
@@ -30,6 +31,8 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("RegistrationDeclarationScreen"), auth::registrationDeclarationScreenUrl()},
         {QStringLiteral("OstrelOnboardWelcomeScreen"), onboarding::onboardWelcomeScreenUrl()},
         {QStringLiteral("OstrelVaultScreen"), vault::vaultScreenUrl()},
+        {QStringLiteral("OstrelEsimScreen"), esim::esimScreenUrl()},
+        {QStringLiteral("OstrelEsimScopePlansScreen"), esim::esimScopePlansScreenUrl()},
         {QStringLiteral("OstrelVaultAddScreen"), vault::vaultAddScreenUrl()},
         {QStringLiteral("OstrelVaultItemScreen"), vault::vaultItemScreenUrl()},
         {QStringLiteral("OstrelVpnHomeScreen"), vpn::vpnHomeScreenUrl()},

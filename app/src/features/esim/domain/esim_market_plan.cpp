@@ -140,6 +140,20 @@ QString EsimMarketPlan::displayTitle() const
     return title;
 }
 
+std::optional<QString> EsimMarketPlan::regionLabel() const
+{
+    const bool several = countryCount ? *countryCount > 1 : countries.size() > 1;
+    if (!several)
+        return std::nullopt;
+    if (groupName && !groupName->trimmed().isEmpty())
+        return groupName->trimmed();
+    if (regionKey) {
+        if (const l10n::EsimRegion *region = l10n::esimRegionByKey(*regionKey))
+            return region->displayLabel();
+    }
+    return std::nullopt;
+}
+
 std::span<const EsimMarketPlan> esimStaticPlans()
 {
     static const std::vector<EsimMarketPlan> plans{

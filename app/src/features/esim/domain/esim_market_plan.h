@@ -50,6 +50,9 @@ struct EsimMarketPlan {
     // One country: its localised name and the data label; else the localised region name at
     // regionNameKey when there is one, else the title.
     QString displayTitle() const;
+    // Only a plan of more than one country has one: its group name trimmed, else the name of
+    // the known region its key names.
+    std::optional<QString> regionLabel() const;
 };
 
 // The first run of digits of a validity label ("30 days" gives 30, "1-7 days" gives 1).

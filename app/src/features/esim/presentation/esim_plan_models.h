@@ -16,10 +16,33 @@
 
 namespace ostrel::esim {
 
-// Where a page moves to: push puts a page on top, go switches to a location.
+// Where a page moves to: push puts a page on top, go switches to a location, pop takes the
+// top page off. topLocation is the location of the page on top; watchRoute calls back on every
+// change of the router's state until the context object goes.
 struct EsimNavigation {
     std::function<void(const QString &)> push;
     std::function<void(const QString &)> go;
+    std::function<void()> pop;
+    std::function<bool()> canPop;
+    std::function<QString()> topLocation;
+    std::function<void(QObject *context, std::function<void()> changed)> watchRoute;
+
+    // Pops when a page is below, else goes to `root`.
+    void back(const QString &root) const
+    {
+        if (canPop && canPop() && pop)
+            pop();
+        else if (go)
+            go(root);
+    }
+    // The top page gives way to `location`.
+    void replace(const QString &location) const
+    {
+        if (canPop && canPop() && pop)
+            pop();
+        if (push)
+            push(location);
+    }
 };
 
 // The buy action of the plan page and the market cards: nothing while in-app card payments

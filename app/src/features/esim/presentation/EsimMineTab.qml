@@ -1,0 +1,166 @@
+import QtQuick
+import Ostrel.Ui
+
+// The mine tab: the owned eSIMs as cards, the empty state, or the loading and retry view
+// until a first list came.
+Item {
+    id: root
+
+    required property var vm
+
+    readonly property OstrelTokens tokens: OstrelTheme.tokens
+
+    objectName: "esim-mine-tab"
+
+    OstrelAsyncRetry {
+        anchors.fill: parent
+        visible: !root.vm.mineHasList
+        model: root.vm.mineRetry
+    }
+
+    OstrelRefreshList {
+        id: list
+
+        anchors.fill: parent
+        visible: root.vm.mineHasList
+        refreshing: root.vm.mineRefreshing
+        contentHeight: Math.max(height + 1, column.implicitHeight + 24)
+        onRefreshRequested: root.vm.refreshMine()
+
+        Column {
+            id: column
+
+            x: 20
+            width: list.width - 40
+            spacing: 8
+
+            Repeater {
+                model: root.vm.esims
+
+                EsimOwnedCard {
+                    required property var modelData
+
+                    row: modelData
+                    width: column.width
+                    phoneLabel: root.vm.texts.phoneLabel
+                    onTapped: root.vm.openEsim(index)
+                    onInstall: root.vm.installEsim(index)
+                }
+            }
+
+            Rectangle {
+                objectName: "esim-list-browse"
+                visible: root.vm.esims.length > 0
+                width: parent.width
+                height: 52
+                radius: 10
+                color: "transparent"
+                border.width: 1
+                border.color: root.tokens.accent
+
+                Text {
+                    anchors.centerIn: parent
+                    text: root.vm.texts.browseMore
+                    textFormat: Text.PlainText
+                    color: root.tokens.accent
+                    font: OstrelText.mono(12, 0.12, 600)
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.vm.browseMarket()
+                }
+            }
+
+            Item {
+                objectName: "esim-list-empty"
+                visible: root.vm.esims.length === 0
+                width: parent.width
+                height: Math.max(list.height - 24, empty.implicitHeight)
+
+                Column {
+                    id: empty
+
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    spacing: 16
+
+                    Rectangle {
+                        width: parent.width
+                        height: emptyBox.implicitHeight + 40
+                        radius: 14
+                        color: root.tokens.surface
+                        border.width: 1
+                        border.color: root.tokens.hairline
+
+                        Column {
+                            id: emptyBox
+
+                            x: 20
+                            y: 20
+                            width: parent.width - 40
+                            spacing: 12
+
+                            Rectangle {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 50
+                                height: 50
+                                radius: 12
+                                color: "transparent"
+                                border.width: 1
+                                border.color: root.tokens.accent
+
+                                OstrelIcon {
+                                    anchors.centerIn: parent
+                                    name: OstrelIconName.Sim
+                                    size: 24
+                                    color: root.tokens.accent
+                                }
+                            }
+
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: root.vm.texts.emptyTitle
+                                textFormat: Text.PlainText
+                                color: root.tokens.ink
+                                font: OstrelText.sans(18, -0.01, 700)
+                            }
+
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                text: root.vm.texts.emptyBody
+                                textFormat: Text.PlainText
+                                color: root.tokens.ink72
+                                font: OstrelText.sans(13)
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "esim-list-browse-cta"
+                        width: parent.width
+                        height: 52
+                        radius: 10
+                        color: root.tokens.accent
+
+                        Text {
+                            anchors.centerIn: parent
+                            text: root.vm.texts.browseCta
+                            textFormat: Text.PlainText
+                            color: "#FFFFFF"
+                            font: OstrelText.mono(12, 0.12, 600)
+                        }
+
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.vm.browseMarket()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

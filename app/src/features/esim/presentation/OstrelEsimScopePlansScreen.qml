@@ -1,0 +1,308 @@
+import QtQuick
+import Ostrel.Ui
+import Ostrel.L10n
+import Ostrel.Esim
+
+// "/esim/country/<iso>" and "/esim/region/<label>": the art, the plans by price as selectable
+// cards, the regional alternatives and the buy bar. Its rules live in EsimScopePlansModel.
+OstrelScaffold {
+    id: root
+
+    property var page
+    property var app
+    property var vm: null
+
+    objectName: "esimScopePlansScreen"
+
+    onPageChanged: {
+        if (!root.vm && root.page)
+            root.vm = EsimScreens.scopeModel(String(root.page.arguments.scope), String(root.page.arguments.code), root)
+    }
+
+    Connections {
+        target: Texts
+        function onChanged() { if (root.vm) root.vm.retranslate() }
+    }
+
+    OstrelNavBar {
+        id: bar
+
+        width: parent.width
+        showBack: true
+        title: root.vm ? root.vm.title : ""
+        titleLeading: root.vm ? (root.vm.kind === "country" ? flag : emoji) : null
+        onBack: root.vm.back()
+    }
+
+    Component {
+        id: flag
+        EsimFlag { countries: [root.vm.flagCode]; width: 24; height: 18; radius: 3 }
+    }
+
+    Component {
+        id: emoji
+        OstrelEmoji { width: 20; height: 20; text: root.vm.regionEmoji; pixelSize: 18 }
+    }
+
+    Flickable {
+        id: scroll
+
+        anchors.top: bar.bottom
+        anchors.bottom: buyBar.top
+        width: parent.width
+        contentHeight: column.implicitHeight + 24
+        clip: true
+
+        Column {
+            id: column
+
+            x: 20
+            y: 8
+            width: scroll.width - 40
+            spacing: 8
+            visible: root.vm !== null
+
+            EsimDestinationArt {
+                width: parent.width
+                artKey: root.vm ? root.vm.artKey : ""
+                shapes: root.vm ? root.vm.artShapes : []
+                accentLandmark: root.vm ? root.vm.artAccent : false
+                skew: root.vm ? root.vm.artSkew : 0
+                title: root.vm ? root.vm.title : ""
+                tag: root.vm ? root.vm.artTag : ""
+            }
+
+            Item {
+                width: parent.width
+                height: 40
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.vm ? root.vm.texts.chooseDataPlan : ""
+                    textFormat: Text.PlainText
+                    color: root.tokens.ink
+                    font: OstrelText.sans(16, -0.01, 700)
+                }
+
+                Rectangle {
+                    objectName: "esim-currency-usd"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: currencyRow.implicitWidth + 16
+                    height: 30
+                    radius: 15
+                    color: "transparent"
+                    border.width: 1
+                    border.color: root.tokens.hairline
+
+                    Row {
+                        id: currencyRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        OstrelIcon { name: OstrelIconName.ChevDown; size: 12; color: root.tokens.ink72; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "USD"; textFormat: Text.PlainText; color: root.tokens.ink; font: OstrelText.mono(11, 0.1, 600) }
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: OstrelDialogs.show(root, currencySheet, {})
+                    }
+                }
+            }
+
+            Text {
+                objectName: "esim-scope-no-plans"
+                visible: root.vm !== null && root.vm.noPlans
+                width: parent.width
+                topPadding: 16
+                horizontalAlignment: Text.AlignHCenter
+                text: root.vm ? root.vm.texts.noPlans : ""
+                textFormat: Text.PlainText
+                color: root.tokens.ink50
+                font: OstrelText.sans(13)
+            }
+
+            Repeater {
+                model: root.vm ? root.vm.plans : []
+
+                EsimPlanCard {
+                    required property var modelData
+
+                    width: column.width
+                    row: modelData
+                    texts: root.vm.texts
+                    onSelect: root.vm.select(modelData.id)
+                    onDetails: root.vm.openDetails(modelData.id)
+                }
+            }
+
+            Column {
+                visible: root.vm !== null && root.vm.regionalSection.length > 0
+                width: parent.width
+                spacing: 6
+                topPadding: 12
+
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: root.vm ? root.vm.regionalSection : ""
+                    textFormat: Text.PlainText
+                    color: root.tokens.ink
+                    font: OstrelText.sans(15, -0.01, 700)
+                }
+
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: root.vm ? root.vm.texts.regionalHint : ""
+                    textFormat: Text.PlainText
+                    color: root.tokens.ink50
+                    font: OstrelText.sans(12)
+                }
+
+                Repeater {
+                    model: root.vm ? root.vm.regionalRows : []
+
+                    Rectangle {
+                        required property var modelData
+
+                        objectName: modelData.key
+                        width: column.width
+                        height: 52
+                        radius: 10
+                        color: root.tokens.surface
+                        border.width: 1
+                        border.color: root.tokens.hairline
+
+                        Rectangle {
+                            x: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: modelData.color === "lime" ? root.tokens.lime : modelData.color === "ok" ? root.tokens.ok : root.tokens.accent
+                        }
+
+                        Column {
+                            x: 32
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 32 - 36
+
+                            Text {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: modelData.name
+                                textFormat: Text.PlainText
+                                color: root.tokens.ink
+                                font: OstrelText.sans(14, -0.01, 600)
+                            }
+
+                            Text {
+                                text: modelData.count
+                                textFormat: Text.PlainText
+                                color: root.tokens.ink50
+                                font: OstrelText.mono(10, 0.1)
+                            }
+                        }
+
+                        OstrelIcon {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: OstrelIconName.ChevRight
+                            size: 16
+                            color: root.tokens.ink50
+                        }
+
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.vm.openRegion(modelData.label)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        id: buyBar
+
+        anchors.bottom: home.top
+        width: parent.width
+        height: item ? item.height : 0
+        active: root.vm !== null
+
+        sourceComponent: EsimBuyBar {
+            width: buyBar.width
+            bar: root.vm.bar
+        }
+    }
+
+    OstrelHomeIndicator {
+        id: home
+        anchors.bottom: parent.bottom
+        width: parent.width
+    }
+
+    Component {
+        id: currencySheet
+
+        OstrelDialog {
+            id: sheet
+
+            objectName: "esim-currency-sheet"
+            title: root.vm.texts.currencyTitle
+            message: root.vm.texts.currencyNote
+            content: Component {
+                Column {
+                    width: parent ? parent.width : 300
+
+                    Repeater {
+                        model: root.vm.currencies
+
+                        Item {
+                            required property var modelData
+
+                            objectName: modelData.key
+                            width: parent.width
+                            height: 44
+
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.code
+                                textFormat: Text.PlainText
+                                color: modelData.available ? root.tokens.ink : root.tokens.ink50
+                                font: OstrelText.mono(13, 0.08, 600)
+                            }
+
+                            Text {
+                                visible: !modelData.available
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: root.vm.texts.currencyUnavailable
+                                textFormat: Text.PlainText
+                                color: root.tokens.ink50
+                                font: OstrelText.sans(12)
+                            }
+
+                            OstrelIcon {
+                                visible: modelData.available
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: OstrelIconName.Check
+                                size: 16
+                                color: root.tokens.accent
+                            }
+
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: modelData.available
+                                onClicked: sheet.dialog.close()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/platform/app_lifecycle.h"
+#include "core/providers/providers.h"
+#include "features/esim/presentation/esim_market_models.h"
+#include "features/esim/presentation/esim_plan_models.h"
+#include "ui/ostrel/widgets/ui_timer.h"
+
+#include <QObject>
+#include <QUrl>
+
+namespace ostrel::esim {
+
+// Makes the eSIM pages' view models for QML, as the singleton EsimScreens of Ostrel.Esim; the
+// page that asks owns its model.
+class EsimScreens : public QObject {
+    Q_OBJECT
+
+public:
+    // The container, the lifecycle and the timers must outlive this object and its models.
+    EsimScreens(core::ProviderContainer &container, EsimNavigation navigation, platform::AppLifecycle &lifecycle,
+                ui::UiTimerSource &timers = ui::UiTimerSource::system(), QObject *parent = nullptr);
+
+    Q_INVOKABLE ostrel::esim::EsimScreenModel *screenModel(QObject *owner);
+    // kind "country" (scope an ISO code) or "region" (scope a region label).
+    Q_INVOKABLE ostrel::esim::EsimScopePlansModel *scopeModel(const QString &kind, const QString &scope, QObject *owner);
+
+private:
+    core::ProviderContainer &m_container;
+    EsimNavigation m_navigation;
+    platform::AppLifecycle &m_lifecycle;
+    ui::UiTimerSource &m_timers;
+};
+
+// Registers EsimScreens (the given instance) in Ostrel.Esim, with the eSIM view types; once,
+// before the first QML engine loads an eSIM page.
+void registerEsimScreens(EsimScreens *screens);
+
+QUrl esimScreenUrl();            // "/esim"
+QUrl esimScopePlansScreenUrl();  // "/esim/country/:iso", "/esim/region/:region": arguments scope, code
+
+}  // namespace ostrel::esim

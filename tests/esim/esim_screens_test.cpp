@@ -1,0 +1,164 @@
+#include "esim_test_support.h"
+#include "fake_timers.h"
+#include "qml_harness.h"
+
+#include "features/billing/application/billing_providers.h"
+#include "features/esim/presentation/esim_screens.h"
+
+#include <QQuickItem>
+
+namespace ostrel::esim::test {
+namespace {
+
+// The eSIM pages built offscreen against the test back end, signed in as a demo account with
+// card payments on: every page loads without a QML warning; screenshots land in screens/.
+class EsimScreensTest : public EsimBackendTest {
+public:
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        screens.reset();
+        shared.reset();
+        EsimBackendTest::TearDownTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        EsimBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The singleton serves one engine for the run, so it keeps one container.
+        if (!shared) {
+            shared = esimContainer(signedInBundle("esim-screens"), {billing::inAppCardPaymentsProvider.overrideWithValue(true)});
+            screens = std::make_unique<EsimScreens>(
+                *shared,
+                EsimNavigation{.push = [](const QString &location) { visited().append(location); },
+                               .go = [](const QString &location) { visited().append(QStringLiteral("go ") + location); },
+                               .pop = [] { visited().append(QStringLiteral("pop")); },
+                               .canPop = [] { return true; },
+                               .topLocation = [] { return QStringLiteral("/esim"); },
+                               .watchRoute = {}},
+                lifecycle(), timers());
+            registerEsimScreens(screens.get());
+        }
+        container = shared.get();
+        visited().clear();
+    }
+
+    static QStringList &visited()
+    {
+        static QStringList locations;
+        return locations;
+    }
+    static platform::AppLifecycle &lifecycle()
+    {
+        static platform::AppLifecycle state;
+        return state;
+    }
+    static FakeTimers &timers()
+    {
+        static FakeTimers fake;
+        return fake;
+    }
+
+    static QQuickItem *open(QmlHarness &harness, const QUrl &page, const QVariantMap &arguments = {})
+    {
+        return harness.showPage(page, arguments, QSize(400, 820));
+    }
+    static void screenshot(QmlHarness &harness, const QString &name)
+    {
+        harness.waitForFrame();
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("esim_") + name));
+    }
+    static QQuickItem *child(QQuickItem *item, const QString &name) { return findNamedItem(item, name); }
+
+    static inline std::unique_ptr<core::ProviderContainer> shared;
+    static inline std::unique_ptr<EsimScreens> screens;
+    core::ProviderContainer *container = nullptr;
+};
+
+TEST_F(EsimScreensTest, TheEsimTabWithItsMineAndMarketTabs)
+{
+    {
+        // The first visit of a run tells once that this device cannot install eSIMs.
+        QmlHarness first;
+        QQuickItem *page = open(first, esimScreenUrl());
+        ASSERT_TRUE(page) << first.warnings().join('\n').toStdString();
+        EXPECT_TRUE(waitUntil([&] { return container->read(unsupportedEsimInstallNoticeShownProvider); }, 5000));
+        first.waitForFrame();
+        EXPECT_TRUE(child(first.window()->contentItem(), QStringLiteral("esim-unsupported-notice")));
+        EXPECT_TRUE(first.warnings().isEmpty()) << first.warnings().join('\n').toStdString();
+    }
+    QmlHarness harness;
+    QQuickItem *page = open(harness, esimScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<EsimScreenModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->mineHasList(); }, 15000));
+    EXPECT_EQ(vm->tab(), "mine");
+    EXPECT_TRUE(vm->mineLabel().startsWith(QStringLiteral("MY ESIMS · ")));
+    screenshot(harness, QStringLiteral("mine"));
+
+    vm->selectTab(QStringLiteral("market"));
+    ASSERT_TRUE(waitUntil([&] { return vm->browse().has_value(); }, 15000));
+    harness.waitForFrame();
+    EXPECT_FALSE(vm->offline());
+    EXPECT_TRUE(child(page, QStringLiteral("esim-country-grid"))->isVisible());
+    EXPECT_TRUE(child(page, QStringLiteral("esim-country-JP")));
+    EXPECT_TRUE(child(page, QStringLiteral("esim-region-Four Continents")));
+    screenshot(harness, QStringLiteral("market"));
+
+    // Global keeps the worldwide and many-continent regions and no country.
+    vm->selectContinent(QStringLiteral("global"));
+    harness.waitForFrame();
+    EXPECT_TRUE(vm->countries().isEmpty());
+    EXPECT_EQ(vm->regions().size(), 2);
+    vm->selectContinent(QStringLiteral("all"));
+
+    vm->openCountry(0);
+    vm->openRegion(0);
+    EXPECT_EQ(visited().value(0), "/esim/country/JP");
+    EXPECT_TRUE(visited().value(1).startsWith(QStringLiteral("/esim/region/")));
+    vm->selectTab(QStringLiteral("mine"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST_F(EsimScreensTest, ACountryAndARegionPageListTheirPlans)
+{
+    ASSERT_NO_THROW(waitOrThrow(container->future(esimCatalogProvider)));
+    QmlHarness harness;
+    QQuickItem *page = open(harness, esimScopePlansScreenUrl(), {{QStringLiteral("scope"), QStringLiteral("country")},
+                                                                 {QStringLiteral("code"), QStringLiteral("jp")}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<EsimScopePlansModel>(page);
+    ASSERT_TRUE(vm);
+    EXPECT_EQ(vm->title(), "Japan");
+    EXPECT_EQ(vm->artKey(), "esim-art-landmark-JP");
+    ASSERT_FALSE(vm->split().plans.isEmpty());
+    vm->select(vm->split().plans.first().id);
+    harness.waitForFrame();
+    EXPECT_TRUE(vm->bar()->buyEnabled());
+    EXPECT_TRUE(child(page, QStringLiteral("esim-plan-row-") + vm->split().plans.first().id));
+    EXPECT_FALSE(vm->regionalRows().isEmpty());
+    screenshot(harness, QStringLiteral("country_jp"));
+    vm->bar()->increase();
+    vm->bar()->buy();
+    EXPECT_EQ(visited().value(0), QStringLiteral("/esim/review/") + *vm->split().plans.first().planCode + QStringLiteral("?qty=2"));
+
+    QmlHarness region;
+    QQuickItem *regionPage = open(region, esimScopePlansScreenUrl(), {{QStringLiteral("scope"), QStringLiteral("region")},
+                                                                      {QStringLiteral("code"), QStringLiteral("Europe")}});
+    ASSERT_TRUE(regionPage) << region.warnings().join('\n').toStdString();
+    auto *regionVm = pageModel<EsimScopePlansModel>(regionPage);
+    EXPECT_EQ(regionVm->artKey(), "esim-art-region-EU");
+    EXPECT_FALSE(regionVm->split().plans.isEmpty());
+    EXPECT_LE(regionVm->regionalRows().size(), 3);
+    screenshot(region, QStringLiteral("region"));
+
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    EXPECT_TRUE(region.warnings().isEmpty()) << region.warnings().join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace ostrel::esim::test
