@@ -22,6 +22,8 @@
 #include "features/esim/presentation/esim_screens.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/settings/application/devices_providers.h"
+#include "features/settings/application/settings_app_sources.h"
+#include "features/entitlement/application/granted_features_provider.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/wireguard_pairing.h"
@@ -155,7 +157,14 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
         auto service = ref.watch(vpn::wireguardPairingServiceProvider);
         return [service] { return service->wipe(); };
     }));
+    // Developer mode starts from the stored override; the settings home's footer sets it.
     overrides.push_back(vpn::devModeProvider.overrideWith([](core::Ref &) { return OstrelDevConfig::instance().devModeOn(); }));
+    // The settings pages read the switches and the granted features through their own
+    // providers, which follow the app's.
+    overrides.push_back(settings::settingsFeatureSwitchesProvider.overrideWith(
+        [](core::Ref &ref) { return ref.watch(entitlement::appFeatureSwitchesProvider); }));
+    overrides.push_back(settings::settingsGrantedFeaturesProvider.overrideWith(
+        [](core::Ref &ref) { return ref.watch(entitlement::grantedFeaturesProvider); }));
     overrides.push_back(vpn::wireguardDevicesSummaryWaitProvider.overrideWith([](core::Ref &ref) -> vpn::WireguardDevicesSummaryWait {
         return [ref] { return waitForDevicesSummary(ref); };
     }));
@@ -221,7 +230,9 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
         .canPop = [&router] { return router.canPop(); },
         .go = [&router](const QString &location) { router.go(location); },
     };
-    m_settingsScreens = std::make_unique<settings::SettingsScreens>(*m_container, settingsNavigation);
+    settings::SettingsScreenParts settingsParts;
+    settingsParts.toggleDevMode = [](platform::PreferencesStore &prefs) { return OstrelDevConfig::instance().toggle(prefs); };
+    m_settingsScreens = std::make_unique<settings::SettingsScreens>(*m_container, settingsNavigation, settingsParts);
     settings::registerSettingsQmlTypes(m_settingsScreens.get());
     m_identityScreens = std::make_unique<identity::IdentityScreens>(*m_container, settingsNavigation);
     identity::registerIdentityQmlTypes(m_identityScreens.get());

@@ -6,6 +6,7 @@
 #include "features/entitlement/application/app_feature_switches_provider.h"
 #include "features/entitlement/application/granted_features_provider.h"
 #include "features/settings/application/profile_providers.h"
+#include "features/vpn/presentation/vpn_dev_mode.h"
 
 namespace ostrel::app {
 
@@ -51,6 +52,8 @@ std::shared_ptr<core::Router> buildAppRouter(const core::Ref &ref, AppRouteGuard
     ref.listen(auth::magicLinkSignedInProvider, refresh);
     ref.listen(accountDeletionPendingProvider, refresh);
     ref.listen(entitlement::appFeatureSwitchesProvider, refresh);
+    // The developer pages' guard follows developer mode as the settings home switches it.
+    ref.listen(vpn::devModeProvider, refresh);
     return router;
 }
 

@@ -41,6 +41,8 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelDeleteAccountScreen"), settings::deleteAccountScreenUrl()},
         {QStringLiteral("OstrelDeletionPendingScreen"), settings::deletionPendingScreenUrl()},
         {QStringLiteral("OstrelDevicesScreen"), settings::devicesScreenUrl()},
+        {QStringLiteral("OstrelSettingsScreen"), settings::settingsScreenUrl()},
+        {QStringLiteral("KillSwitchScreen"), settings::killSwitchScreenUrl()},
         {QStringLiteral("OstrelDeviceLinkScreen"), settings::deviceLinkScreenUrl()},
         {QStringLiteral("OstrelDeviceLinkScanScreen"), settings::deviceLinkScanScreenUrl()},
         {QStringLiteral("OstrelDeviceLinkConfirmScreen"), settings::deviceLinkConfirmScreenUrl()},

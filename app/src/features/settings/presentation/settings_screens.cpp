@@ -2,6 +2,8 @@
 
 #include "core/platform/platform_providers.h"
 #include "features/settings/presentation/device_painters.h"
+#include "features/settings/presentation/settings_glyphs.h"
+#include "features/vpn/presentation/vpn_dev_mode.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 
 #include <QQmlEngine>
@@ -28,6 +30,18 @@ SettingsScreens::SettingsScreens(core::ProviderContainer &container, SettingsNav
         m_parts.cameraPermission = []() -> QCoro::Task<bool> { co_return true; };
     if (!m_parts.lifecycle)
         m_parts.lifecycle = &platform::AppLifecycle::instance();
+    if (!m_parts.toasts)
+        m_parts.toasts = messengerToasts();
+    if (!m_parts.toggleDevMode) {
+        m_parts.toggleDevMode = [&container](platform::PreferencesStore &prefs) {
+            const bool on = !container.read(vpn::devModeProvider);
+            if (const auto written = prefs.setBool(QStringLiteral("ostrel.dev_mode_override"), on); !written)
+                throw platform::PreferencesWriteError(written.error);
+            return on;
+        };
+    }
+    if (!m_parts.resetSteps)
+        m_parts.resetSteps = [&container] { return VpnResetSteps::of(container); };
     if (!m_parts.stopVpn) {
         m_parts.stopVpn = [&container] {
             auto engine = container.read(vpn::v2rayEngineProvider);
@@ -77,6 +91,18 @@ DeviceLinkConfirmModel *SettingsScreens::linkConfirmModel(const QString &code, Q
     return new DeviceLinkConfirmModel(m_container, m_navigation, code, owner);
 }
 
+SettingsHomeModel *SettingsScreens::homeModel(QObject *owner)
+{
+    return new SettingsHomeModel(m_container, m_navigation, m_parts.now, m_parts.toasts, m_parts.toggleDevMode, owner);
+}
+
+VpnResetSheetModel *SettingsScreens::resetSheetModel(QObject *owner)
+{
+    return new VpnResetSheetModel(m_parts.resetSteps(), m_parts.toasts, owner);
+}
+
+KillSwitchScreenModel *SettingsScreens::killSwitchModel(QObject *owner) { return new KillSwitchScreenModel(m_navigation, owner); }
+
 void registerSettingsQmlTypes(SettingsScreens *screens)
 {
     const char *uri = "Ostrel.Settings";
@@ -91,7 +117,11 @@ void registerSettingsQmlTypes(SettingsScreens *screens)
     qmlRegisterUncreatableType<DeviceLinkCodeFormatter>(uri, 1, 0, "DeviceLinkCodeFormatter", reason);
     qmlRegisterUncreatableType<DeviceLinkScanModel>(uri, 1, 0, "DeviceLinkScanModel", reason);
     qmlRegisterUncreatableType<DeviceLinkConfirmModel>(uri, 1, 0, "DeviceLinkConfirmModel", reason);
+    qmlRegisterUncreatableType<SettingsHomeModel>(uri, 1, 0, "SettingsHomeModel", reason);
+    qmlRegisterUncreatableType<VpnResetSheetModel>(uri, 1, 0, "VpnResetSheetModel", reason);
+    qmlRegisterUncreatableType<KillSwitchScreenModel>(uri, 1, 0, "KillSwitchScreenModel", reason);
     qmlRegisterType<DeviceIconItem>(uri, 1, 0, "DeviceIconItem");
+    qmlRegisterType<SettingsGlyph>(uri, 1, 0, "SettingsGlyph");
     qmlRegisterType<LinkTipArt>(uri, 1, 0, "LinkTipArt");
     qmlRegisterType<LinkViewfinder>(uri, 1, 0, "LinkViewfinder");
 }
@@ -104,5 +134,7 @@ QUrl devicesScreenUrl() { return pageUrl("OstrelDevicesScreen"); }
 QUrl deviceLinkScreenUrl() { return pageUrl("OstrelDeviceLinkScreen"); }
 QUrl deviceLinkScanScreenUrl() { return pageUrl("OstrelDeviceLinkScanScreen"); }
 QUrl deviceLinkConfirmScreenUrl() { return pageUrl("OstrelDeviceLinkConfirmScreen"); }
+QUrl settingsScreenUrl() { return pageUrl("OstrelSettingsScreen"); }
+QUrl killSwitchScreenUrl() { return pageUrl("KillSwitchScreen"); }
 
 }  // namespace ostrel::settings

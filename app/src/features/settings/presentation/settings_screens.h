@@ -7,7 +7,11 @@
 #include "features/settings/presentation/device_link_models.h"
 #include "features/settings/presentation/devices_screen_model.h"
 #include "features/settings/presentation/profile_edit_model.h"
+#include "features/settings/presentation/settings_home_model.h"
 #include "features/settings/presentation/settings_navigation.h"
+#include "features/settings/presentation/settings_toasts.h"
+#include "features/settings/presentation/vpn_reset_sheet_model.h"
+#include "features/settings/presentation/vpn_setting_pages.h"
 
 #include <QObject>
 #include <QUrl>
@@ -16,9 +20,10 @@
 
 namespace ostrel::settings {
 
-// What the account and devices pages take from outside: the clock, the one-shot timers, the
-// camera scanner and its permission (granted here, as no scanner can run anyway), the app's
-// lifecycle, and the VPN stop of the deletion.
+// What the settings pages take from outside: the clock, the one-shot timers, the camera
+// scanner and its permission (granted here, as no scanner can run anyway), the app's
+// lifecycle, the VPN stop of the deletion, the toasts, the developer-mode switch and the
+// steps of the VPN reset.
 struct SettingsScreenParts {
     NowSource now;
     auth::OneShotTimerFactory timers;
@@ -26,16 +31,20 @@ struct SettingsScreenParts {
     CameraPermission cameraPermission;
     platform::AppLifecycle *lifecycle = nullptr;
     std::function<void()> stopVpn;
+    SettingsToasts toasts;
+    DevModeToggle toggleDevMode;
+    std::function<VpnResetSteps()> resetSteps;
 };
 
-// Makes the account, profile, deletion and devices pages' view models for QML, as the
+// Makes the settings pages' view models for QML, as the
 // singleton SettingsScreens of the module Ostrel.Settings; the page that asks owns its model.
 class SettingsScreens : public QObject {
     Q_OBJECT
 
 public:
     // The container must outlive this object and the models it makes. Parts left empty take
-    // the real clock, Qt's timers, the app's lifecycle and the engine's disconnect.
+    // the real clock, Qt's timers, the app's lifecycle, the engine's disconnect, the window's
+    // toasts, a developer-mode switch of the preference alone and the app's reset steps.
     SettingsScreens(core::ProviderContainer &container, SettingsNavigation navigation, SettingsScreenParts parts = {},
                     QObject *parent = nullptr);
 
@@ -49,6 +58,9 @@ public:
     Q_INVOKABLE ostrel::settings::DeviceLinkCodeModel *linkCodeModel(QObject *owner);
     Q_INVOKABLE ostrel::settings::DeviceLinkScanModel *linkScanModel(QObject *owner);
     Q_INVOKABLE ostrel::settings::DeviceLinkConfirmModel *linkConfirmModel(const QString &code, QObject *owner);
+    Q_INVOKABLE ostrel::settings::SettingsHomeModel *homeModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::VpnResetSheetModel *resetSheetModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::KillSwitchScreenModel *killSwitchModel(QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -68,5 +80,7 @@ QUrl devicesScreenUrl();           // "/settings/devices"
 QUrl deviceLinkScreenUrl();        // "/settings/devices/link/code"
 QUrl deviceLinkScanScreenUrl();    // "/settings/devices/link"
 QUrl deviceLinkConfirmScreenUrl(); // "/settings/devices/link/confirm", argument "code"
+QUrl settingsScreenUrl();          // "/settings"
+QUrl killSwitchScreenUrl();        // "/settings/kill-switch"
 
 }  // namespace ostrel::settings
