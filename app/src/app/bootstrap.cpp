@@ -29,6 +29,7 @@
 #include "features/vpn/application/wireguard_pairing.h"
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/settings/presentation/settings_screens.h"
+#include "features/call/presentation/call_screens.h"
 #include "features/mail/presentation/mail_screens.h"
 #include "features/vault/presentation/vault_screens.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
@@ -259,6 +260,11 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     driveNavigation.pushWith = [&router](const QString &location, const QVariant &extra) { router.push(location, extra); };
     m_driveScreens = std::make_unique<drive::DriveScreens>(*m_container, std::move(driveNavigation));
     drive::registerDriveQmlTypes(m_driveScreens.get());
+    m_callScreens = std::make_unique<call::CallScreens>(
+        *m_container, call::callPlatformOver([&router](const QString &location) { router.push(location); },
+                                             [&router] { router.pop(); }, [&router] { return router.canPop(); },
+                                             [&router](const QString &location) { router.go(location); }));
+    call::registerCallQmlTypes(m_callScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -285,6 +291,7 @@ AppRuntime::~AppRuntime()
     m_agentsScreens.reset();
     m_helpScreens.reset();
     m_supportScreens.reset();
+    m_callScreens.reset();
     m_mailScreens.reset();
     m_driveScreens.reset();
     m_vaultScreens.reset();

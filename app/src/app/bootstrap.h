@@ -35,6 +35,9 @@ class DriveScreens;
 namespace ostrel::esim {
 class EsimScreens;
 }
+namespace ostrel::call {
+class CallScreens;
+}
 namespace ostrel::vault {
 class VaultScreens;
 }
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<agents::AgentsScreens> m_agentsScreens;
     std::unique_ptr<mail::MailScreens> m_mailScreens;
     std::unique_ptr<drive::DriveScreens> m_driveScreens;
+    std::unique_ptr<call::CallScreens> m_callScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

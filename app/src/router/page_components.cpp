@@ -3,6 +3,7 @@
 #include "features/agents/presentation/agents_screens.h"
 #include "features/auth/presentation/auth_screens.h"
 #include "features/drive/presentation/drive_screens.h"
+#include "features/call/presentation/call_screens.h"
 #include "features/esim/presentation/esim_screens.h"
 #include "features/help/presentation/help_screens.h"
 #include "features/identity/presentation/identity_screen_model.h"
@@ -62,6 +63,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelMailMessageScreen"), mail::mailMessageScreenUrl()},
         {QStringLiteral("OstrelDriveEntry"), drive::driveEntryScreenUrl()},
         {QStringLiteral("OstrelDriveFilesScreen"), drive::driveFilesScreenUrl()},
+        {QStringLiteral("CallHomeScreen"), call::callHomeScreenUrl()},
     };
     return pages;
 }

@@ -1,0 +1,31 @@
+import QtQuick
+import Ostrel.Ui
+
+// The floating keypad button; its host gives the tap.
+Rectangle {
+    id: root
+
+    property string label
+    signal tapped()
+
+    objectName: "call-keypad-fab"
+    implicitWidth: 56
+    implicitHeight: 56
+    radius: width / 2
+    color: OstrelTheme.tokens.accent
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: root.tapped()
+
+    OstrelIcon {
+        anchors.centerIn: parent
+        name: OstrelIconName.Keypad
+        size: 22
+        color: "#FFFFFF"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.tapped()
+    }
+}

@@ -1,0 +1,414 @@
+#include "features/call/presentation/call_home_model.h"
+
+#include "features/call/application/call_providers.h"
+#include "features/call/application/call_voice.h"
+#include "features/call/domain/call_contact_list.h"
+#include "features/call/presentation/call_format.h"
+#include "features/call/presentation/call_pull_refresh.h"
+#include "features/call/presentation/call_rows.h"
+#include "features/call/presentation/call_texts.h"
+#include "features/offline/presentation/offline_snapshot_banner_model.h"
+
+#include <QUrl>
+
+namespace ostrel::call {
+
+namespace {
+
+template <typename T>
+std::optional<T> lastValue(const core::AsyncValue<T> &value)
+{
+    const T *held = value.valueOrNull();
+    return held ? std::optional<T>(*held) : std::nullopt;
+}
+
+QString encoded(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+
+QCoro::Task<void> ensureDeviceQuietly(std::shared_ptr<CallVoiceController> voice)
+{
+    try {
+        QCoro::Task<void> ensuring = voice->ensureDevice();
+        co_await std::move(ensuring);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+QString callSegmentName(CallSegment segment)
+{
+    switch (segment) {
+    case CallSegment::calls: return QStringLiteral("calls");
+    case CallSegment::sms: return QStringLiteral("sms");
+    case CallSegment::voicemail: return QStringLiteral("voicemail");
+    case CallSegment::contacts: return QStringLiteral("contacts");
+    }
+    return {};
+}
+
+QString enumText(CallSegment segment) { return QStringLiteral("CallSegment.") + callSegmentName(segment); }
+
+QList<CallSegment> visibleCallSegments()
+{
+    return {CallSegment::calls, CallSegment::sms, CallSegment::voicemail, CallSegment::contacts};
+}
+
+CallSegment callSegmentFromQuery(const std::optional<QString> &tab)
+{
+    if (tab) {
+        for (CallSegment segment : visibleCallSegments()) {
+            if (callSegmentName(segment) == *tab)
+                return segment;
+        }
+    }
+    return CallSegment::calls;
+}
+
+QList<SmsThread> filterSmsThreads(const QList<SmsThread> &threads, const QString &query)
+{
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty())
+        return threads;
+    QList<SmsThread> kept;
+    for (const SmsThread &thread : threads) {
+        if (thread.displayName.toLower().contains(q) || thread.number.value_or(QString()).contains(q) ||
+            thread.preview.toLower().contains(q))
+            kept.append(thread);
+    }
+    return kept;
+}
+
+CallHomeModel::CallHomeModel(core::ProviderContainer &container, CallPlatform platform, CallSegment segment,
+                             QObject *parent)
+    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_segment(segment)
+{
+    auto *banner = new offline::OfflineSnapshotBannerModel(container, offline::offlineSnapshotBannerText, this);
+    banner->setFeature(QStringLiteral("call"));
+    m_banner = banner;
+
+    auto changed = [this](const auto &) { reload(); };
+    m_watches.push_back(m_container.listen(callStatusProvider, [this](const auto &) { statusChanged(); }));
+    m_watches.push_back(m_container.listen(callWalletProvider, changed));
+    m_watches.push_back(m_container.listen(smsThreadsProvider, changed));
+    m_watches.push_back(m_container.listen(voicemailsProvider, changed));
+    if (m_segment == CallSegment::calls)
+        m_watches.push_back(m_container.listen(recentCallsProvider, changed));
+    if (m_segment == CallSegment::contacts)
+        m_watches.push_back(m_container.listen(callContactsProvider, changed));
+    reload();
+}
+
+CallHomeModel::~CallHomeModel() = default;
+
+void CallHomeModel::statusChanged()
+{
+    const auto before = lastValue(m_status);
+    reload();
+    const auto after = lastValue(m_status);
+    // Each new status with numbers makes sure this device is registered for calls.
+    if (after && !after->numbers.isEmpty() && before != after)
+        ensureDeviceQuietly(m_container.notifier(callVoiceProvider));
+}
+
+void CallHomeModel::reload()
+{
+    m_status = m_container.read(callStatusProvider);
+    m_wallet = lastValue(m_container.read(callWalletProvider));
+    m_threads = lastValue(m_container.read(smsThreadsProvider));
+    m_voicemails = lastValue(m_container.read(voicemailsProvider));
+    if (m_segment == CallSegment::calls)
+        m_calls = lastValue(m_container.read(recentCallsProvider));
+    if (m_segment == CallSegment::contacts)
+        m_contacts = lastValue(m_container.read(callContactsProvider));
+    emit changed();
+}
+
+int CallHomeModel::smsBadge() const
+{
+    qint64 unread = 0;
+    if (m_threads) {
+        for (const SmsThread &thread : *m_threads)
+            unread += thread.unreadCount;
+    }
+    return int(unread);
+}
+
+int CallHomeModel::voicemailBadge() const
+{
+    if (!m_voicemails)
+        return 0;
+    return int(std::count_if(m_voicemails->begin(), m_voicemails->end(), [](const Voicemail &v) { return v.unread; }));
+}
+
+QVariantList CallHomeModel::segments() const
+{
+    static const char *labels[] = {"call.tabs.calls", "call.tabs.sms", "call.tabs.voicemail", "call.tabs.contacts"};
+    QVariantList cells;
+    for (CallSegment segment : visibleCallSegments()) {
+        const int badge = segment == CallSegment::sms ? smsBadge() : segment == CallSegment::voicemail ? voicemailBadge() : 0;
+        cells.append(QVariantMap{
+            {QStringLiteral("name"), callSegmentName(segment)},
+            {QStringLiteral("label"), callText(QLatin1String(labels[int(segment)])).toUpper()},
+            {QStringLiteral("selected"), segment == m_segment},
+            {QStringLiteral("badge"), badge},
+        });
+    }
+    return cells;
+}
+
+QStringList CallHomeModel::liveKeys() const
+{
+    QStringList keys{QStringLiteral("status"), QStringLiteral("wallet"), QStringLiteral("threads"), QStringLiteral("voicemails")};
+    if (m_segment == CallSegment::calls)
+        keys.append(QStringLiteral("calls"));
+    if (m_segment == CallSegment::contacts)
+        keys.append(QStringLiteral("contacts"));
+    return keys;
+}
+
+QVariantMap CallHomeModel::card() const
+{
+    const auto status = lastValue(m_status).value_or(CallStatus{});
+    QVariantMap card = callNumberCard(status.selectedNumber(), m_wallet, m_platform.currentTime());
+    card.insert(QStringLiteral("caption"), callText(QStringLiteral("call.callingFrom")));
+    card.insert(QStringLiteral("shared"), callText(QStringLiteral("call.wallet.shared")));
+    return card;
+}
+
+QVariantMap CallHomeModel::loadError() const
+{
+    if (!m_status.hasError() || m_status.hasValue())
+        return {{QStringLiteral("shown"), false}};
+    QVariantMap view = callLoadErrorView(m_status.error()).toVariant();
+    view.insert(QStringLiteral("shown"), true);
+    return view;
+}
+
+QVariantMap CallHomeModel::calls() const
+{
+    QVariantList rows;
+    const QDateTime now = m_platform.currentTime();
+    if (m_calls) {
+        for (const RecentCall &call : *m_calls)
+            rows.append(callRecentRow(call, now));
+    }
+    return {{QStringLiteral("loaded"), m_calls.has_value()},
+            {QStringLiteral("rows"), rows},
+            {QStringLiteral("empty"), callText(QStringLiteral("call.empty.calls"))}};
+}
+
+QVariantMap CallHomeModel::sms() const
+{
+    QStringList footnote;
+    if (m_wallet && m_wallet->loaded && m_wallet->smsPriceMicros) {
+        footnote.append(callText(QStringLiteral("call.sms.priceNote"),
+                                 {{QStringLiteral("price"), formatCallRate(*m_wallet->smsPriceMicros, m_wallet->currency)}}));
+    }
+    if (const auto status = lastValue(m_status)) {
+        for (const CallNumber &number : status->numbers) {
+            if (number.smsCapable)
+                continue;
+            QString where = number.country;
+            if (number.locality)
+                where += QStringLiteral(" · ") + *number.locality;
+            footnote.append(callText(QStringLiteral("call.sms.callsOnly"), {{QStringLiteral("number"), where}}));
+        }
+    }
+    QVariantList rows;
+    qsizetype count = 0;
+    if (m_threads) {
+        const QDateTime now = m_platform.currentTime();
+        const QList<SmsThread> shown = filterSmsThreads(*m_threads, m_smsQuery);
+        count = shown.size();
+        for (const SmsThread &thread : shown)
+            rows.append(callThreadRow(thread, now));
+    }
+    return {
+        {QStringLiteral("loaded"), m_threads.has_value()},
+        {QStringLiteral("empty"), m_threads && m_threads->isEmpty()},
+        {QStringLiteral("emptyText"), callText(QStringLiteral("call.empty.sms"))},
+        {QStringLiteral("query"), m_smsQuery},
+        {QStringLiteral("countLine"), count == 1 ? callText(QStringLiteral("call.sms.conversationOne"))
+                                                 : callText(QStringLiteral("call.sms.conversations"),
+                                                            {{QStringLiteral("count"), qint64(count)}})},
+        {QStringLiteral("noMatches"), m_threads && !m_threads->isEmpty() && count == 0},
+        {QStringLiteral("noMatchesText"), callText(QStringLiteral("call.empty.search"))},
+        {QStringLiteral("rows"), rows},
+        {QStringLiteral("footnote"), footnote.join(QLatin1Char(' '))},
+        {QStringLiteral("placeholder"), callText(QStringLiteral("call.sms.search"))},
+    };
+}
+
+QVariantMap CallHomeModel::voicemail() const
+{
+    QVariantList rows;
+    QString header;
+    if (m_voicemails) {
+        const QDateTime now = m_platform.currentTime();
+        for (const Voicemail &voicemail : *m_voicemails)
+            rows.append(callVoicemailRow(voicemail, now));
+        const qint64 total = m_voicemails->size();
+        header = total == 1 ? callText(QStringLiteral("call.voicemail.messageOne"))
+                            : callText(QStringLiteral("call.voicemail.messages"), {{QStringLiteral("count"), total}});
+        if (const int unread = voicemailBadge(); unread > 0)
+            header += QStringLiteral(" · ") +
+                      callText(QStringLiteral("call.voicemail.newCount"), {{QStringLiteral("count"), qint64(unread)}});
+    }
+    return {{QStringLiteral("loaded"), m_voicemails.has_value()},
+            {QStringLiteral("rows"), rows},
+            {QStringLiteral("header"), header},
+            {QStringLiteral("empty"), callText(QStringLiteral("call.empty.voicemail"))}};
+}
+
+QVariantMap CallHomeModel::contacts() const
+{
+    QVariantList favourites;
+    QVariantList entries;
+    bool empty = false;
+    bool noMatches = false;
+    if (m_contacts) {
+        const CallContactListing listing = callContactListing(*m_contacts, m_contactsQuery);
+        for (qsizetype index : listing.favourites) {
+            const CallContact &contact = listing.sorted.at(index);
+            favourites.append(QVariantMap{
+                {QStringLiteral("id"), contact.id},
+                {QStringLiteral("initials"), callInitials(contact.name)},
+                {QStringLiteral("caption"), contact.name.split(QLatin1Char(' ')).value(0)},
+            });
+        }
+        for (qsizetype i = 0; i < listing.entries.size(); ++i) {
+            const auto &entry = listing.entries.at(i);
+            if (entry.contact < 0) {
+                entries.append(QVariantMap{{QStringLiteral("section"), entry.section}});
+                continue;
+            }
+            const CallContact &contact = listing.sorted.at(entry.contact);
+            entries.append(QVariantMap{
+                {QStringLiteral("section"), QString()},
+                {QStringLiteral("id"), contact.id},
+                {QStringLiteral("title"), contact.name},
+                {QStringLiteral("subtitle"), contact.subtitle.value_or(QString())},
+                {QStringLiteral("initials"), callInitials(contact.name)},
+                {QStringLiteral("last"), listing.lastOfSection(i)},
+            });
+        }
+        empty = m_contacts->isEmpty();
+        noMatches = !empty && listing.sorted.isEmpty();
+    }
+    return {
+        {QStringLiteral("loaded"), m_contacts.has_value()},
+        {QStringLiteral("query"), m_contactsQuery},
+        {QStringLiteral("placeholder"), callText(QStringLiteral("call.contacts.search"))},
+        {QStringLiteral("favouritesLabel"), callText(QStringLiteral("call.contacts.favorites"))},
+        {QStringLiteral("favourites"), favourites},
+        {QStringLiteral("entries"), entries},
+        {QStringLiteral("empty"), empty},
+        {QStringLiteral("noMatches"), noMatches},
+        {QStringLiteral("emptyText"), empty ? callText(QStringLiteral("call.empty.contacts"))
+                                            : callText(QStringLiteral("call.empty.search"))},
+    };
+}
+
+QVariantMap CallHomeModel::texts() const
+{
+    return {
+        {QStringLiteral("title"), callText(QStringLiteral("call.title"))},
+        {QStringLiteral("retry"), callText(QStringLiteral("common.retry"))},
+        {QStringLiteral("openKeypad"), callText(QStringLiteral("call.openKeypad"))},
+    };
+}
+
+void CallHomeModel::selectSegment(const QString &name)
+{
+    if (m_platform.go)
+        m_platform.go(QStringLiteral("/call?tab=") + name);
+}
+
+void CallHomeModel::openNumbers()
+{
+    if (m_platform.push)
+        m_platform.push(QStringLiteral("/call/numbers"));
+}
+
+void CallHomeModel::openKeypad()
+{
+    if (m_platform.push)
+        m_platform.push(m_segment == CallSegment::sms ? QStringLiteral("/call/keypad?from=sms") : QStringLiteral("/call/keypad"));
+}
+
+// Ids are encoded as one path segment, so no id can reach another route.
+void CallHomeModel::openCall(const QString &id)
+{
+    if (m_platform.push)
+        m_platform.push(QStringLiteral("/call/calls/") + encoded(id));
+}
+
+void CallHomeModel::openThread(const QString &id)
+{
+    if (m_platform.push)
+        m_platform.push(QStringLiteral("/call/sms/") + encoded(id));
+}
+
+void CallHomeModel::openVoicemail(const QString &id)
+{
+    if (m_platform.push)
+        m_platform.push(QStringLiteral("/call/voicemail/") + encoded(id));
+}
+
+void CallHomeModel::openContact(const QString &id)
+{
+    if (m_platform.push)
+        m_platform.push(QStringLiteral("/call/contacts/") + encoded(id));
+}
+
+void CallHomeModel::setSmsQuery(const QString &query)
+{
+    if (query == m_smsQuery)
+        return;
+    m_smsQuery = query;
+    emit changed();
+}
+
+void CallHomeModel::setContactsQuery(const QString &query)
+{
+    if (query == m_contactsQuery)
+        return;
+    m_contactsQuery = query;
+    emit changed();
+}
+
+void CallHomeModel::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    emit changed();
+    core::ProviderContainer &container = m_container;
+    std::vector<std::function<QCoro::Task<void>()>> reloads;
+    reloads.push_back([&container] { return callSettled(container.future(callStatusProvider)); });
+    switch (m_segment) {
+    case CallSegment::calls:
+        reloads.push_back([&container] { return callSettled(container.future(recentCallsProvider)); });
+        break;
+    case CallSegment::sms:
+        reloads.push_back([&container] { return callSettled(container.future(smsThreadsProvider)); });
+        break;
+    case CallSegment::voicemail:
+        reloads.push_back([&container] { return callSettled(container.future(voicemailsProvider)); });
+        break;
+    case CallSegment::contacts:
+        reloads.push_back([&container] { return callSettled(container.future(callContactsProvider)); });
+        break;
+    }
+    QPointer<CallHomeModel> self(this);
+    runCallPullRefresh(m_container, std::move(reloads), m_platform.timerSource(), [self] {
+        if (!self)
+            return;
+        self->m_refreshing = false;
+        emit self->changed();
+    });
+}
+
+void CallHomeModel::retry() { bumpCallRefresh(m_container); }
+
+}  // namespace ostrel::call

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "call_test_support.h"
+
+#include "features/call/presentation/call_platform.h"
+#include "../ui_ostrel/fake_timers.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ostrel::call::test {
+
+using ostrel::testing::waitUntil;
+
+// What the phone-line pages asked of the app: every move, toast, confirmation and URL, in order.
+struct PlatformLog {
+    std::vector<QString> moves;  // "push /call/numbers", "pop", "go /call?tab=sms"
+    std::vector<QString> toasts;  // "success: Voicemail deleted."
+    std::vector<QString> confirmations;
+    std::vector<QUrl> opened;
+    bool canPop = true;
+    bool confirmAnswer = true;
+    std::optional<QString> codeAnswer;
+    std::optional<QDateTime> now;
+    FakeTimers timers;
+
+    QString lastMove() const { return moves.empty() ? QString() : moves.back(); }
+};
+
+inline CallPlatform recordingPlatform(const std::shared_ptr<PlatformLog> &log, bool fakeTimers = true)
+{
+    CallPlatform platform;
+    platform.push = [log](const QString &location) { log->moves.push_back(QStringLiteral("push ") + location); };
+    platform.pop = [log] { log->moves.push_back(QStringLiteral("pop")); };
+    platform.canPop = [log] { return log->canPop; };
+    platform.go = [log](const QString &location) { log->moves.push_back(QStringLiteral("go ") + location); };
+    platform.messenger = [log](QObject *) -> CallToast {
+        return [log](const QString &message, const QString &kind) { log->toasts.push_back(kind + QStringLiteral(": ") + message); };
+    };
+    platform.confirm = [log](QObject *, QString body, QString, QString, bool) -> QCoro::Task<bool> {
+        log->confirmations.push_back(body);
+        co_return log->confirmAnswer;
+    };
+    platform.askCode = [log](QObject *, QString, QString body, QString, QString) -> QCoro::Task<std::optional<QString>> {
+        log->confirmations.push_back(body);
+        co_return log->codeAnswer;
+    };
+    platform.openUrl = [log](const QUrl &url) { log->opened.push_back(url); };
+    platform.now = [log] { return log->now.value_or(QDateTime::currentDateTime()); };
+    if (fakeTimers)
+        platform.timers = &log->timers;
+    return platform;
+}
+
+}  // namespace ostrel::call::test

@@ -1,0 +1,119 @@
+#include "call_screens_support.h"
+
+#include "features/call/presentation/call_home_model.h"
+
+namespace ostrel::call::test {
+namespace {
+
+class CallHomeModelTest : public CallBackendTest {
+protected:
+    std::unique_ptr<CallHomeModel> home(core::ProviderContainer &container, CallSegment segment)
+    {
+        return std::make_unique<CallHomeModel>(container, recordingPlatform(log), segment);
+    }
+    std::shared_ptr<PlatformLog> log = std::make_shared<PlatformLog>();
+};
+
+TEST_F(CallHomeModelTest, CardBadgesAndTheSmsTab)
+{
+    auto container = makeCallContainer();
+    signIn(*container);
+    auto model = home(*container, CallSegment::sms);
+    ASSERT_TRUE(waitUntil([&] { return model->sms().value("loaded").toBool() && model->card().value("balanceShown").toBool(); }));
+
+    const QVariantMap card = model->card();
+    EXPECT_EQ(card.value("country"), "US");
+    EXPECT_EQ(card.value("balance"), "$12.50");
+    EXPECT_FALSE(card.value("low").toBool());
+
+    // One unread message, one unread voicemail; zero badges are not drawn.
+    const QVariantList segments = model->segments();
+    ASSERT_EQ(segments.size(), 4);
+    EXPECT_EQ(segments.at(1).toMap().value("badge"), 1);
+    EXPECT_EQ(segments.at(2).toMap().value("badge"), 1);
+    EXPECT_EQ(segments.at(0).toMap().value("badge"), 0);
+    EXPECT_TRUE(segments.at(1).toMap().value("selected").toBool());
+
+    QVariantMap sms = model->sms();
+    EXPECT_EQ(sms.value("countLine"), "2 CONVERSATIONS");
+    EXPECT_EQ(sms.value("footnote"), "SMS to regular numbers costs $0.01 per message from your shared balance. "
+                                     "GB · London can't send SMS.");
+    model->setSmsQuery(QStringLiteral(" ada "));
+    sms = model->sms();
+    EXPECT_EQ(sms.value("countLine"), "1 CONVERSATION");
+    model->setSmsQuery(QStringLiteral("nobody"));
+    EXPECT_EQ(model->sms().value("countLine"), "0 CONVERSATIONS");
+    EXPECT_TRUE(model->sms().value("noMatches").toBool());
+
+    EXPECT_EQ(model->liveKeys(), QStringList({"status", "wallet", "threads", "voicemails"}));
+    model->openKeypad();
+    EXPECT_EQ(log->lastMove(), "push /call/keypad?from=sms");
+    model->openThread(QStringLiteral("th/../x"));
+    EXPECT_EQ(log->lastMove(), "push /call/sms/th%2F..%2Fx");
+    model->selectSegment(QStringLiteral("voicemail"));
+    EXPECT_EQ(log->lastMove(), "go /call?tab=voicemail");
+}
+
+TEST_F(CallHomeModelTest, CallsVoicemailAndContactsTabs)
+{
+    auto container = makeCallContainer();
+    signIn(*container);
+    auto calls = home(*container, CallSegment::calls);
+    ASSERT_TRUE(waitUntil([&] { return calls->calls().value("loaded").toBool(); }));
+    const QVariantList rows = calls->calls().value("rows").toList();
+    ASSERT_EQ(rows.size(), 4);
+    const QVariantMap missed = rows.at(0).toMap();
+    EXPECT_TRUE(missed.value("danger").toBool());
+    EXPECT_EQ(missed.value("kindText"), "Mobile · US");
+    EXPECT_EQ(missed.value("viaCountry"), "US");
+    const QVariantMap gb = rows.at(1).toMap();
+    EXPECT_EQ(gb.value("kindText"), "Mobile · UK");
+    EXPECT_EQ(gb.value("durationText"), " · 3:04");
+    const QVariantMap spam = rows.at(3).toMap();
+    EXPECT_EQ(spam.value("kindText"), "Likely spam · blocked");
+    EXPECT_EQ(spam.value("direction"), "blocked");
+    EXPECT_FALSE(spam.value("screened").toBool());
+    EXPECT_EQ(spam.value("initials"), "!");
+    EXPECT_TRUE(calls->keypadShown());
+    calls->openKeypad();
+    EXPECT_EQ(log->lastMove(), "push /call/keypad");
+
+    auto voicemail = home(*container, CallSegment::voicemail);
+    ASSERT_TRUE(waitUntil([&] { return voicemail->voicemail().value("loaded").toBool(); }));
+    EXPECT_EQ(voicemail->voicemail().value("header"), "2 MESSAGES · 1 NEW");
+    EXPECT_FALSE(voicemail->keypadShown());
+
+    auto contacts = home(*container, CallSegment::contacts);
+    ASSERT_TRUE(waitUntil([&] { return contacts->contacts().value("loaded").toBool(); }));
+    EXPECT_EQ(contacts->contacts().value("favourites").toList().size(), 1);
+    EXPECT_EQ(contacts->liveKeys().last(), "contacts");
+    contacts->setContactsQuery(QStringLiteral("grace"));
+    const QVariantList entries = contacts->contacts().value("entries").toList();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0).toMap().value("section"), "G");
+    EXPECT_TRUE(contacts->contacts().value("favourites").toList().isEmpty());
+}
+
+TEST_F(CallHomeModelTest, FailedFirstLoadAndAPullThatHangs)
+{
+    // A status that never loaded shows the panel; 451 has no retry.
+    callAnswer("/numbers", 451, R"({"error":{"code":"geo_blocked","details":{}}})", {{"times", 50}});
+    auto container = makeCallContainer();
+    signIn(*container);
+    auto model = home(*container, CallSegment::calls);
+    ASSERT_TRUE(waitUntil([&] { return model->loadError().value("shown").toBool(); }));
+    EXPECT_EQ(model->loadError().value("text"), "Call isn't available in your region.");
+    EXPECT_FALSE(model->loadError().value("retry").toBool());
+
+    // A pull whose reload stalls ends after 10 s all the same.
+    callFault("/calls", {{"mode", "delay_head"}, {"ms", 20000}, {"times", 1}});
+    model->refresh();
+    EXPECT_TRUE(model->refreshing());
+    log->timers.advance(std::chrono::milliseconds(9999));
+    EXPECT_TRUE(model->refreshing());
+    log->timers.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(model->refreshing());
+}
+
+}  // namespace
+}  // namespace ostrel::call::test
