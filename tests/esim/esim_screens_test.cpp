@@ -160,5 +160,61 @@ TEST_F(EsimScreensTest, ACountryAndARegionPageListTheirPlans)
     EXPECT_TRUE(region.warnings().isEmpty()) << region.warnings().join('\n').toStdString();
 }
 
+TEST_F(EsimScreensTest, APlanItsReviewAndTheOrderPage)
+{
+    ASSERT_NO_THROW(waitOrThrow(container->future(esimCatalogProvider)));
+    QmlHarness plan;
+    QQuickItem *planPage = open(plan, esimDetailScreenUrl(), {{QStringLiteral("planId"), QStringLiteral("jp-5gb-30d")}});
+    ASSERT_TRUE(planPage) << plan.warnings().join('\n').toStdString();
+    auto *planVm = pageModel<EsimPlanPageModel>(planPage);
+    ASSERT_TRUE(planVm);
+    EXPECT_EQ(planVm->view(), "plan");
+    EXPECT_FALSE(planVm->cells().isEmpty());
+    EXPECT_TRUE(child(planPage, QStringLiteral("esim-fact-hotspot")));
+    screenshot(plan, QStringLiteral("plan"));
+    QmlHarness missing;
+    QQuickItem *missingPage = open(missing, esimDetailScreenUrl(), {{QStringLiteral("planId"), QStringLiteral("no-such-plan")}});
+    ASSERT_TRUE(missingPage);
+    EXPECT_EQ(pageModel<EsimPlanPageModel>(missingPage)->view(), "unavailable");
+
+    QmlHarness review;
+    QQuickItem *reviewPage = open(review, esimReviewScreenUrl(),
+                                  {{QStringLiteral("planCode"), QStringLiteral("jp-5gb-30d")}, {QStringLiteral("qty"), 2}});
+    ASSERT_TRUE(reviewPage) << review.warnings().join('\n').toStdString();
+    auto *reviewVm = pageModel<EsimReviewModel>(reviewPage);
+    ASSERT_TRUE(reviewVm);
+    ASSERT_TRUE(waitUntil([&] { return reviewVm->quote().has_value(); }, 15000));
+    EXPECT_TRUE(reviewVm->canPay());
+    EXPECT_FALSE(reviewVm->multiNote().isEmpty());
+    int links = 0;
+    for (const QVariant &part : reviewVm->termsParts())
+        links += part.toMap().value(QStringLiteral("link")).toString().isEmpty() ? 0 : 1;
+    EXPECT_EQ(links, 2);
+    screenshot(review, QStringLiteral("review"));
+
+    auto repository = container->read(esimRepositoryProvider);
+    const auto checkout = settle(repository->createEsimOrder(QStringLiteral("jp-5gb-30d"), std::nullopt, QStringLiteral("page"), 2));
+    ASSERT_FALSE(checkout.error) << errorText(checkout.error);
+    QmlHarness order;
+    QQuickItem *orderPage = open(order, esimOrderScreenUrl(), {{QStringLiteral("orderId"), checkout.get().orderId.value_or(0)}});
+    ASSERT_TRUE(orderPage) << order.warnings().join('\n').toStdString();
+    auto *orderVm = pageModel<EsimOrderModel>(orderPage);
+    ASSERT_TRUE(orderVm);
+    ASSERT_TRUE(waitUntil([&] { return orderVm->order().has_value(); }, 15000));
+    screenshot(order, QStringLiteral("order_progress"));
+    for (int i = 0; i < 40 && !orderVm->settled(); ++i) {
+        timers().advance(std::chrono::seconds(3));
+        waitUntil([&] { return orderVm->settled(); }, 300);
+    }
+    ASSERT_TRUE(orderVm->settled());
+    order.waitForFrame();
+    EXPECT_EQ(orderVm->cards().size(), 2);
+    screenshot(order, QStringLiteral("order_ready"));
+    orderVm->stop();
+
+    for (QmlHarness *harness : {&plan, &missing, &review, &order})
+        EXPECT_TRUE(harness->warnings().isEmpty()) << harness->warnings().join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace ostrel::esim::test

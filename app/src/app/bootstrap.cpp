@@ -44,6 +44,8 @@
 #include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
 
 #include <retrying_http_client.h>
+
+#include <QDesktopServices>
 #include <tunnel_aware_client.h>
 
 #include <QQmlApplicationEngine>
@@ -206,6 +208,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
                               [&router](QObject *context, std::function<void()> changed) {
                                   QObject::connect(&router, &core::Router::changed, context, std::move(changed));
                               },
+                          .openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); },
                       },
         platform::AppLifecycle::instance());
     esim::registerEsimScreens(m_esimScreens.get());

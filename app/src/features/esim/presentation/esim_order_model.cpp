@@ -5,7 +5,9 @@
 #include "features/esim/domain/esim_format.h"
 #include "features/esim/presentation/esim_texts.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QUrl>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -28,6 +30,25 @@ EsimOrderModel::Elapsed steadyClock()
 QVariantMap row(const QString &label, const QString &value, bool copyable = false)
 {
     return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("copyable"), copyable}};
+}
+
+// "—" for none, "…" and the last four characters of a longer text.
+QString tailOf(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return QStringLiteral("—");
+    return text->size() > 4 ? QStringLiteral("…") + text->right(4) : *text;
+}
+
+// "Mar 4, 2026" in local time; "—" for none or an unreadable text.
+QString dayOf(const std::optional<QString> &text)
+{
+    const QDateTime at = text ? QDateTime::fromString(*text, Qt::ISODateWithMs) : QDateTime();
+    if (!at.isValid())
+        return QStringLiteral("—");
+    const QDate day = at.toLocalTime().date();
+    const QString month = esimText(QStringLiteral("subscription.months.%1").arg(day.month() - 1));
+    return month + QLatin1Char(' ') + QString::number(day.day()) + QStringLiteral(", ") + QString::number(day.year());
 }
 
 }  // namespace
@@ -167,11 +188,110 @@ QVariantList EsimOrderModel::readyRows() const
         return {};
     const api::OstrelEsimOrder &order = *m_order;
     return {
-        row(esimText(QStringLiteral("esim.order.ready.order")), order.invoiceNumber.value_or(QString::number(m_orderId)), true),
-        row(esimText(QStringLiteral("esim.order.ready.date")), order.paidAt.value_or(order.createdAt.value_or(QString()))),
+        row(esimText(QStringLiteral("esim.order.ready.order")), tailOf(order.invoiceNumber), order.invoiceNumber.has_value()),
+        row(esimText(QStringLiteral("esim.order.ready.date")), dayOf(order.paidAt ? order.paidAt : order.createdAt)),
         row(esimText(QStringLiteral("esim.order.ready.items")), QString::number(order.quantity)),
-        row(esimText(QStringLiteral("esim.order.ready.total")), esimMoney(order.totalCents, order.currency)),
+        row(esimText(QStringLiteral("esim.order.ready.total")),
+            esimMoney(order.totalCents, order.currency) +
+                (order.currency.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" USD") : QString())),
     };
+}
+
+QVariantList EsimOrderModel::steps() const
+{
+    const bool paid = m_order && m_order->paid;
+    const bool ready = m_order && m_order->ready;
+    const auto step = [](const char *key, const QString &text, bool done, bool current) {
+        return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)},
+                           {QStringLiteral("text"), text},
+                           {QStringLiteral("done"), done},
+                           {QStringLiteral("current"), current}};
+    };
+    return {step("esim-step-paid", stepPaid(), paid, !paid), step("esim-step-preparing", stepPreparing(), ready, paid && !ready),
+            step("esim-step-ready", stepReady(), ready, false)};
+}
+
+QVariantList EsimOrderModel::cards() const
+{
+    QVariantList tiles;
+    if (!m_order)
+        return tiles;
+    const api::OstrelEsimOrder &order = *m_order;
+    const auto usable = [](const api::OstrelEsimOrderCard &card) {
+        return card.status == QLatin1String("ready") && card.iccid && isValidIccid(card.iccid->trimmed());
+    };
+    std::optional<qint64> forYou;
+    for (const api::OstrelEsimOrderCard &card : order.cards) {
+        if (usable(card)) {
+            forYou = card.position;
+            break;
+        }
+    }
+    QStringList planParts;
+    for (const std::optional<QString> &part :
+         {order.planName, order.planDataLabel,
+          order.planValidityDays ? std::optional<QString>(esimText(QStringLiteral("esim.detail.validityDays"),
+                                                                   {{QStringLiteral("days"), *order.planValidityDays}}))
+                                 : std::nullopt}) {
+        if (part && !part->trimmed().isEmpty())
+            planParts.append(part->trimmed());
+    }
+    for (const api::OstrelEsimOrderCard &card : order.cards) {
+        const bool mine = forYou == card.position;
+        const QString nickname = card.nickname.value_or(QString()).trimmed();
+        const QString title = !nickname.isEmpty() ? nickname : planParts.isEmpty() ? QStringLiteral("—") : planParts.join(QStringLiteral(" · "));
+        QString line = mine ? esimText(QStringLiteral("esim.order.ready.forYou"))
+                            : esimText(QStringLiteral("esim.order.ready.esimN"), {{QStringLiteral("n"), card.position}});
+        if (card.iccid && !card.iccid->trimmed().isEmpty())
+            line = tailOf(card.iccid->trimmed()) + QStringLiteral(" · ") + line;
+        QString note;
+        if (!usable(card)) {
+            if (card.status == QLatin1String("ready") || card.isWaiting())
+                note = esimText(QStringLiteral("esim.order.ready.stillPreparing"));
+            else if (card.refundCents)
+                note = esimText(QStringLiteral("esim.order.ready.refunded"),
+                                {{QStringLiteral("amount"), esimMoney(*card.refundCents, order.currency)}});
+            else
+                note = esimText(QStringLiteral("esim.order.ready.refundPending"));
+        }
+        const QString position = QString::number(card.position);
+        tiles.append(QVariantMap{{QStringLiteral("key"), QStringLiteral("esim-order-card-") + position},
+                                 {QStringLiteral("position"), card.position},
+                                 {QStringLiteral("title"), title},
+                                 {QStringLiteral("line"), line},
+                                 {QStringLiteral("ready"), usable(card)},
+                                 {QStringLiteral("forYou"), mine},
+                                 {QStringLiteral("installKey"), QStringLiteral("esim-install-here-") + position},
+                                 {QStringLiteral("sendKey"), QStringLiteral("esim-send-qr-") + position},
+                                 {QStringLiteral("installLabel"), esimText(QStringLiteral("esim.order.ready.installHere"))},
+                                 {QStringLiteral("sendLabel"), esimText(mine ? QStringLiteral("esim.order.ready.otherDevice")
+                                                                             : QStringLiteral("esim.order.ready.sendQr"))},
+                                 {QStringLiteral("note"), note}});
+    }
+    return tiles;
+}
+
+QString EsimOrderModel::cardsCaption() const { return esimText(QStringLiteral("esim.order.ready.yourEsims")).toUpper(); }
+
+void EsimOrderModel::installCard(int position, bool qr)
+{
+    if (!m_order)
+        return;
+    for (const api::OstrelEsimOrderCard &card : m_order->cards) {
+        if (card.position != position || !card.iccid || !isValidIccid(card.iccid->trimmed()))
+            continue;
+        emit push(QStringLiteral("/esim/owned/") + QString::fromLatin1(QUrl::toPercentEncoding(card.iccid->trimmed())) +
+                  QStringLiteral("/install") + (qr ? QStringLiteral("?qr=1") : QString()));
+        return;
+    }
+}
+
+void EsimOrderModel::copyOrderNumber()
+{
+    if (!m_order || !m_order->invoiceNumber)
+        return;
+    esimSystemClipboard()(*m_order->invoiceNumber);
+    emit toast(esimText(QStringLiteral("esimLive.manage.orderCopied")));
 }
 
 QString EsimOrderModel::doneLabel() const { return esimText(QStringLiteral("esim.order.ready.done")); }

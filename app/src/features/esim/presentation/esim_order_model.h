@@ -42,6 +42,11 @@ class EsimOrderModel : public QObject {
     Q_PROPERTY(QString readyTitle READ readyTitle NOTIFY stateChanged)
     Q_PROPERTY(QVariantList readyRows READ readyRows NOTIFY stateChanged)
     Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList steps READ steps NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY stateChanged)
+    Q_PROPERTY(QString cardsCaption READ cardsCaption NOTIFY stateChanged)
+    Q_PROPERTY(QStringList planCountries READ planCountries NOTIFY stateChanged)
+    Q_PROPERTY(bool failedStatus READ failedStatus NOTIFY stateChanged)
 
 public:
     // Milliseconds of a steady clock; tests drive it by hand.
@@ -72,6 +77,19 @@ public:
     // {label, value, copyable} rows of the settled view: order number, date, items, total.
     QVariantList readyRows() const;
     QString doneLabel() const;
+    // {key, text, done, current} of paid, preparing and ready.
+    QVariantList steps() const;
+    // One tile per card: {key, position, title, line, ready, forYou, installKey, sendKey, installLabel, sendLabel, note}.
+    QVariantList cards() const;
+    QString cardsCaption() const;
+    QStringList planCountries() const { return m_order ? m_order->planCountries : QStringList(); }
+    bool failedStatus() const { return m_order && m_order->status == QStringLiteral("failed"); }
+
+    // The install page of a ready card, its QR tab open with `qr`.
+    Q_INVOKABLE void installCard(int position, bool qr);
+    // Copies the whole invoice number; a toast follows.
+    Q_INVOKABLE void copyOrderNumber();
+    Q_INVOKABLE void retranslate() { emit stateChanged(); }
 
     // The page shows (starts polling once) and leaves (stops it).
     Q_INVOKABLE void start();
@@ -83,6 +101,8 @@ signals:
     void orderIdChanged();
     void stateChanged();
     void navigate(const QString &location);
+    void push(const QString &location);
+    void toast(const QString &message);
 
 private:
     void begin();

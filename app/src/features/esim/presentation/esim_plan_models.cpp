@@ -4,9 +4,15 @@
 #include "features/billing/application/billing_providers.h"
 #include "features/esim/domain/esim_format.h"
 #include "features/esim/presentation/esim_texts.h"
+#include "features/esim/application/esim_owned_rules.h"
+#include "features/esim/presentation/esim_market_models.h"
+#include "features/esim/presentation/esim_plan_facts.h"
+#include <ostrel/build_settings.h>
 #include "features/esim/presentation/esim_topup_sheet_model.h"
 #include "l10n/country_region.h"
 
+#include <QHash>
+#include <QLocale>
 #include <QUrl>
 
 #include <algorithm>
@@ -27,6 +33,33 @@ std::optional<EsimMarketPlan> livePlan(const core::AsyncValue<api::OstrelEsimCat
             return EsimMarketPlan::fromBff(plan);
     }
     return std::nullopt;
+}
+
+
+QString promoReasonText(const std::optional<QString> &reason)
+{
+    static const QHash<QString, const char *> keys{
+        {QStringLiteral("inactive"), "esim.order.promo.inactive"},
+        {QStringLiteral("expired"), "esim.order.promo.expired"},
+        {QStringLiteral("not_applicable"), "esim.order.promo.notApplicable"},
+        {QStringLiteral("country"), "esim.order.promo.country"},
+        {QStringLiteral("account"), "esim.order.promo.account"},
+        {QStringLiteral("min_spend"), "esim.order.promo.minSpend"},
+        {QStringLiteral("limit_reached"), "esim.order.promo.limitReached"},
+        {QStringLiteral("already_used"), "esim.order.promo.alreadyUsed"},
+        {QStringLiteral("sale_active"), "esim.order.promo.saleActive"},
+        {QStringLiteral("too_many_attempts"), "esim.order.promo.tooManyAttempts"},
+    };
+    return t(keys.value(reason.value_or(QString()), "esim.order.promo.invalid"));
+}
+
+QUrl webPage(const QString &path, const QString &fragment = {})
+{
+    QUrl url(QString::fromUtf8(build::kWebOrigin.data(), qsizetype(build::kWebOrigin.size())));
+    url.setPath(path);
+    if (!fragment.isEmpty())
+        url.setFragment(fragment);
+    return url;
 }
 
 }  // namespace
@@ -52,6 +85,9 @@ EsimPlanPageModel::EsimPlanPageModel(core::ProviderContainer &container, QString
                                      QObject *parent)
     : QObject(parent), m_container(container), m_planId(std::move(planId)), m_navigation(std::move(navigation))
 {
+    m_bar = new EsimBuyBarModel(m_container, this);
+    m_owned = m_container.listen(myEsimsProvider, [this](const auto &) { emit stateChanged(); });
+    m_payments = m_container.listen(billing::inAppCardPaymentsProvider, [this](bool) { emit stateChanged(); });
     m_catalog = m_container.listen(
         esimCatalogProvider, [this](const core::AsyncValue<api::OstrelEsimCatalog> &value) { resolve(value); },
         {.fireImmediately = true});
@@ -64,6 +100,15 @@ void EsimPlanPageModel::resolve(const core::AsyncValue<api::OstrelEsimCatalog> &
     m_plan = livePlan(catalog, [this](const api::OstrelEsimPlan &plan) { return plan.id == m_planId; });
     if (!m_plan)
         m_plan = lookupStaticEsimPlan(m_planId);
+    if (auto *bar = qobject_cast<EsimBuyBarModel *>(m_bar)) {
+        bar->setUnitCents(m_plan ? std::optional<qint64>(unitPriceCents()) : std::nullopt);
+        if (m_plan && m_plan->planCode)
+            bar->setBuyAction([this, code = *m_plan->planCode](int quantity) {
+                openEsimReview(m_container, m_navigation, code, quantity);
+            });
+        else
+            bar->setBuyAction({});
+    }
     emit stateChanged();
 }
 
@@ -142,6 +187,121 @@ void EsimPlanPageModel::buy()
     openEsimReview(m_container, m_navigation, *m_plan->planCode, m_quantity);
 }
 
+QStringList EsimPlanPageModel::flagCodes() const
+{
+    QStringList codes;
+    if (m_plan) {
+        for (const EsimMarketCountry &country : m_plan->countries)
+            codes.append(country.iso.trimmed().toUpper());
+    }
+    return codes;
+}
+
+QString EsimPlanPageModel::usdPrice() const { return m_plan ? esimMoney(unitPriceCents()) : QString(); }
+
+QString EsimPlanPageModel::wasText() const
+{
+    const std::optional<EsimSale> s = sale();
+    return s ? esimMoney(s->wasCents, QStringLiteral("USD")) : QString();
+}
+
+QString EsimPlanPageModel::saleEnds() const
+{
+    const std::optional<EsimSale> s = sale();
+    return s && s->endsAt ? esimSaleEndsText(*s->endsAt, QLocale()) : QString();
+}
+
+QVariantList EsimPlanPageModel::tiles() const { return m_plan ? esimFactTiles(*m_plan) : QVariantList(); }
+
+QVariantList EsimPlanPageModel::cells() const
+{
+    QVariantList rows;
+    if (m_plan) {
+        for (const EsimFactCell &cell : esimFactCells(*m_plan))
+            rows.append(QVariantMap{{QStringLiteral("label"), cell.label},
+                                    {QStringLiteral("ok"), cell.ok},
+                                    {QStringLiteral("value"), cell.value},
+                                    {QStringLiteral("icon"), cell.icon}});
+    }
+    return rows;
+}
+
+QVariantList EsimPlanPageModel::textFacts() const
+{
+    QVariantList rows;
+    if (m_plan) {
+        for (const EsimTextFact &fact : esimTextFacts(*m_plan))
+            rows.append(QVariantMap{{QStringLiteral("label"), fact.label.toUpper()}, {QStringLiteral("value"), fact.value}});
+    }
+    return rows;
+}
+
+std::optional<api::OstrelEsim> EsimPlanPageModel::ownedEsim() const
+{
+    if (!m_plan || !m_plan->planCode)
+        return std::nullopt;
+    const core::AsyncValue<QList<api::OstrelEsim>> list = m_container.read(myEsimsProvider);
+    if (!list.hasValue())
+        return std::nullopt;
+    for (const api::OstrelEsim &esim : list.value()) {
+        const QString word = esimStatusWord(esim);
+        if (esim.planCode == m_plan->planCode && !esim.expired &&
+            (word == QLatin1String("active") || word == QLatin1String("installed")))
+            return esim;
+    }
+    return std::nullopt;
+}
+
+QVariantMap EsimPlanPageModel::owned() const
+{
+    const std::optional<api::OstrelEsim> esim = ownedEsim();
+    if (!esim)
+        return {{QStringLiteral("shown"), false}};
+    const QString nickname = esim->nickname.value_or(QString()).trimmed();
+    const QString name = (nickname.isEmpty() ? esim->planName.value_or(QString()) : nickname).trimmed();
+    QString usage;
+    if (esim->usage && esim->usage->totalMb) {
+        if (const auto expiry = esimExpiresLabel(esim->expiresAt, m_container.read(esimClockProvider)()))
+            usage = t("esim.facts.ownedUsage", {{QStringLiteral("used"), esimMbText(esim->usage->usedMb.value_or(0))},
+                                                {QStringLiteral("total"), esimMbText(esim->usage->totalMb)},
+                                                {QStringLiteral("expiry"), *expiry}});
+    }
+    const bool offerTopup = m_plan->source && m_plan->source->supportsTopup == true;
+    return {{QStringLiteral("shown"), true},
+            {QStringLiteral("name"), name.isEmpty() ? QString() : t("esim.facts.ownedActive", {{QStringLiteral("name"), name}}).toUpper()},
+            {QStringLiteral("usage"), usage},
+            {QStringLiteral("topup"), offerTopup && m_container.read(billing::inAppCardPaymentsProvider)},
+            {QStringLiteral("topupLabel"), t("esim.facts.topUp")}};
+}
+
+QVariantMap EsimPlanPageModel::texts() const
+{
+    return {{QStringLiteral("navTitle"), t("esim.detail.navTitle")},
+            {QStringLiteral("unavailableTitle"), t("esim.detail.unavailableTitle")},
+            {QStringLiteral("unavailableBody"), t("esim.detail.unavailableBody")},
+            {QStringLiteral("back"), t("common.back")},
+            {QStringLiteral("saleTag"), t("esim.sale.tag")},
+            {QStringLiteral("refund"), t("esim.facts.refund").toUpper()},
+            {QStringLiteral("refundLink"), t("esim.facts.refundLink")},
+            {QStringLiteral("networksNote"), t("esim.facts.networksNote")}};
+}
+
+void EsimPlanPageModel::back() { m_navigation.back(QStringLiteral("/esim")); }
+
+void EsimPlanPageModel::openRefundPolicy()
+{
+    if (m_navigation.openExternal)
+        m_navigation.openExternal(webPage(QStringLiteral("/terms"), QStringLiteral("s5")));
+}
+
+void EsimPlanPageModel::topUpOwned()
+{
+    const std::optional<api::OstrelEsim> esim = ownedEsim();
+    if (!esim || !isValidIccid(esim->iccid.trimmed()) || !m_navigation.push)
+        return;
+    m_navigation.push(QStringLiteral("/esim/owned/") + esim->iccid.trimmed() + QStringLiteral("/topup"));
+}
+
 // ---- Review page
 
 EsimReviewModel::EsimReviewModel(core::ProviderContainer &container, QString planCode, int routeQuantity,
@@ -212,6 +372,137 @@ QString EsimReviewModel::payLabel() const
 }
 
 QString EsimReviewModel::validityLine() const { return esimValidityLine(m_quote ? m_quote->activation : std::nullopt); }
+
+
+QVariantMap EsimReviewModel::texts() const
+{
+    return {{QStringLiteral("title"), t("esim.order.review.title")},
+            {QStringLiteral("promoLabel"), t("esim.order.promo.label").toUpper()},
+            {QStringLiteral("promoHint"), t("esim.order.promo.hint")},
+            {QStringLiteral("payWith"), t("esim.order.review.payWith").toUpper()},
+            {QStringLiteral("card"), t("esim.order.review.card")},
+            {QStringLiteral("cardSub"), t("esim.order.review.cardSub")},
+            {QStringLiteral("beforeYouPay"), t("esim.order.review.beforeYouPay").toUpper()},
+            {QStringLiteral("checkUnlocked"), t("esim.order.review.checkUnlocked")},
+            {QStringLiteral("checkOnce"), t("esim.order.review.checkOnce")},
+            {QStringLiteral("quoteFailed"), t("esim.order.review.quoteFailed")},
+            {QStringLiteral("retry"), t("esim.order.review.retry")}};
+}
+
+QString EsimReviewModel::planMeta() const
+{
+    if (!m_plan)
+        return {};
+    return t("esim.order.review.meta",
+             {{QStringLiteral("data"), m_plan->dataLabel},
+              {QStringLiteral("days"), m_plan->validityDays},
+              {QStringLiteral("kind"), t(m_plan->kind == EsimMarketKind::dataPhone ? "esim.order.review.dataCalls"
+                                                                                   : "esim.order.review.dataOnly")}});
+}
+
+QStringList EsimReviewModel::flagCodes() const
+{
+    QStringList codes;
+    if (m_plan) {
+        for (const EsimMarketCountry &country : m_plan->countries)
+            codes.append(country.iso.trimmed().toUpper());
+    }
+    return codes;
+}
+
+QString EsimReviewModel::unitText() const
+{
+    return m_quote ? esimMoney(m_quote->unitCents, m_quote->currency) : QStringLiteral("—");
+}
+
+QString EsimReviewModel::timesText() const { return t("esim.order.review.times", {{QStringLiteral("count"), m_quantity}}); }
+
+QString EsimReviewModel::promoButton() const { return t(m_appliedPromo ? "esim.order.promo.remove" : "esim.order.promo.apply"); }
+
+QVariantMap EsimReviewModel::promoResult() const
+{
+    if (!m_appliedPromo || !m_quote || !m_quote->coupon || m_quote->coupon->code != *m_appliedPromo)
+        return {{QStringLiteral("shown"), false}};
+    const api::OstrelEsimCoupon &coupon = *m_quote->coupon;
+    if (!coupon.valid)
+        return {{QStringLiteral("shown"), true}, {QStringLiteral("ok"), false}, {QStringLiteral("text"), promoReasonText(coupon.reason)},
+                {QStringLiteral("capped"), QString()}};
+    return {{QStringLiteral("shown"), true},
+            {QStringLiteral("ok"), true},
+            {QStringLiteral("text"), t("esim.order.promo.applied", {{QStringLiteral("code"), coupon.code},
+                                                                    {QStringLiteral("amount"), esimMoney(coupon.discountCents)}})},
+            {QStringLiteral("capped"), coupon.capped ? t("esim.order.promo.capped") : QString()}};
+}
+
+QVariantList EsimReviewModel::totalsRows() const
+{
+    QVariantList rows;
+    if (!showsTotals())
+        return rows;
+    const QString currency = m_quote->currency;
+    rows.append(QVariantMap{{QStringLiteral("label"), t("esim.order.review.subtotal")},
+                            {QStringLiteral("value"), esimMoney(m_quote->subtotalCents, currency)},
+                            {QStringLiteral("key"), QStringLiteral("esim-review-subtotal")}});
+    if (m_quote->discountCents > 0)
+        rows.append(QVariantMap{{QStringLiteral("label"), t("esim.order.review.discount")},
+                                {QStringLiteral("value"), QStringLiteral("\u2212") + esimMoney(m_quote->discountCents, currency)},
+                                {QStringLiteral("key"), QStringLiteral("esim-review-discount")}});
+    if (m_quote->taxCents > 0)
+        rows.append(QVariantMap{{QStringLiteral("label"), t("esim.order.review.tax")},
+                                {QStringLiteral("value"), esimMoney(m_quote->taxCents, currency)},
+                                {QStringLiteral("key"), QStringLiteral("esim-review-tax")}});
+    return rows;
+}
+
+QString EsimReviewModel::totalCaption() const
+{
+    return t("esim.order.review.total", {{QStringLiteral("currency"), m_quote ? m_quote->currency : QStringLiteral("USD")}}).toUpper();
+}
+
+QVariantList EsimReviewModel::termsParts() const
+{
+    const QString line = t("esim.order.review.agreeRich", {{QStringLiteral("refund"), QString(QChar(0x0001))},
+                                                           {QStringLiteral("terms"), QString(QChar(0x0002))}});
+    QVariantList parts;
+    QString run;
+    // Plain runs go word by word, so that the line wraps between words.
+    const auto flush = [&] {
+        qsizetype start = 0;
+        while (start < run.size()) {
+            qsizetype end = run.indexOf(QLatin1Char(' '), start);
+            end = end < 0 ? run.size() : end + 1;
+            parts.append(QVariantMap{{QStringLiteral("text"), run.mid(start, end - start)}, {QStringLiteral("link"), QString()}});
+            start = end;
+        }
+        run.clear();
+    };
+    for (const QChar c : line) {
+        if (c == QChar(0x0001) || c == QChar(0x0002)) {
+            flush();
+            const bool refund = c == QChar(0x0001);
+            parts.append(QVariantMap{{QStringLiteral("text"), t(refund ? "esim.order.review.refundLink" : "esim.order.review.termsLink")},
+                                     {QStringLiteral("link"), refund ? QStringLiteral("refund") : QStringLiteral("terms")}});
+        } else {
+            run.append(c);
+        }
+    }
+    flush();
+    return parts;
+}
+
+void EsimReviewModel::promoAction()
+{
+    if (m_appliedPromo)
+        removePromo();
+    else
+        applyPromo();
+}
+
+void EsimReviewModel::openTerms(const QString &which)
+{
+    if (m_navigation.openExternal)
+        m_navigation.openExternal(webPage(QStringLiteral("/terms"), which == QLatin1String("refund") ? QStringLiteral("s5") : QString()));
+}
 
 void EsimReviewModel::setPromoInput(const QString &text)
 {

@@ -9,7 +9,10 @@
 #include "features/esim/domain/esim_market_plan.h"
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -26,6 +29,8 @@ struct EsimNavigation {
     std::function<bool()> canPop;
     std::function<QString()> topLocation;
     std::function<void(QObject *context, std::function<void()> changed)> watchRoute;
+    // Opens a web page of ours in the system browser.
+    std::function<void(const QUrl &)> openExternal;
 
     // Pops when a page is below, else goes to `root`.
     void back(const QString &root) const
@@ -63,6 +68,18 @@ class EsimPlanPageModel : public QObject {
     Q_PROPERTY(bool destinationsExpanded READ destinationsExpanded NOTIFY stateChanged)
     Q_PROPERTY(QString destinationsLabel READ destinationsLabel NOTIFY stateChanged)
     Q_PROPERTY(QVariantList destinations READ destinations NOTIFY stateChanged)
+    Q_PROPERTY(QStringList flagCodes READ flagCodes NOTIFY stateChanged)
+    Q_PROPERTY(bool regional READ regional NOTIFY stateChanged)
+    Q_PROPERTY(QString usdPrice READ usdPrice NOTIFY stateChanged)
+    Q_PROPERTY(bool onSale READ onSale NOTIFY stateChanged)
+    Q_PROPERTY(QString wasText READ wasText NOTIFY stateChanged)
+    Q_PROPERTY(QString saleEnds READ saleEnds NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList cells READ cells NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList textFacts READ textFacts NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap owned READ owned NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+    Q_PROPERTY(QObject *bar READ bar CONSTANT)
 
 public:
     EsimPlanPageModel(core::ProviderContainer &container, QString planId, EsimNavigation navigation = {},
@@ -83,14 +100,33 @@ public:
     QVariantList destinations() const;
     QString carriersText() const;
 
+    QStringList flagCodes() const;
+    bool regional() const { return m_plan && m_plan->countries.size() > 1; }
+    QString usdPrice() const;
+    bool onSale() const { return sale().has_value(); }
+    QString wasText() const;
+    QString saleEnds() const;
+    QVariantList tiles() const;
+    QVariantList cells() const;
+    QVariantList textFacts() const;
+    // The banner of an owned, usable eSIM of this plan: {shown, name, usage, topup}.
+    QVariantMap owned() const;
+    QVariantMap texts() const;
+    QObject *bar() const { return m_bar; }
+
     Q_INVOKABLE void toggleDestinations();
     Q_INVOKABLE void buy();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void openRefundPolicy();
+    Q_INVOKABLE void topUpOwned();
+    Q_INVOKABLE void retranslate() { emit stateChanged(); }
 
 signals:
     void stateChanged();
 
 private:
     void resolve(const core::AsyncValue<api::OstrelEsimCatalog> &catalog);
+    std::optional<api::OstrelEsim> ownedEsim() const;
 
     core::ProviderContainer &m_container;
     QString m_planId;
@@ -99,7 +135,10 @@ private:
     bool m_loading = true;
     int m_quantity = 1;
     bool m_expanded = false;
+    QObject *m_bar = nullptr;  // an EsimBuyBarModel, a child
     core::Subscription m_catalog;
+    core::Subscription m_owned;
+    core::Subscription m_payments;
 };
 
 // The order review page: quotes the plan for the quantity (clamped to 1..10) and promo code,
@@ -119,6 +158,17 @@ class EsimReviewModel : public QObject {
     Q_PROPERTY(bool canPay READ canPay NOTIFY stateChanged)
     Q_PROPERTY(QString validityLine READ validityLine NOTIFY stateChanged)
     Q_PROPERTY(QString promoInput READ promoInput WRITE setPromoInput NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+    Q_PROPERTY(QString planMeta READ planMeta NOTIFY stateChanged)
+    Q_PROPERTY(QStringList flagCodes READ flagCodes NOTIFY stateChanged)
+    Q_PROPERTY(QString unitText READ unitText NOTIFY stateChanged)
+    Q_PROPERTY(QString timesText READ timesText CONSTANT)
+    Q_PROPERTY(QString promoButton READ promoButton NOTIFY stateChanged)
+    Q_PROPERTY(bool promoOutline READ promoOutline NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap promoResult READ promoResult NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList totalsRows READ totalsRows NOTIFY stateChanged)
+    Q_PROPERTY(QString totalCaption READ totalCaption NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList termsParts READ termsParts NOTIFY stateChanged)
 
 public:
     EsimReviewModel(core::ProviderContainer &container, QString planCode, int routeQuantity, EsimNavigation navigation = {},
@@ -142,10 +192,29 @@ public:
     void setPromoInput(const QString &text);
     const std::optional<QString> &appliedPromo() const { return m_appliedPromo; }
 
+    QVariantMap texts() const;
+    QString planMeta() const;
+    QStringList flagCodes() const;
+    QString unitText() const;
+    QString timesText() const;
+    QString promoButton() const;
+    bool promoOutline() const { return m_appliedPromo || !m_promoInput.trimmed().isEmpty(); }
+    // {shown, ok, text, capped}: the coupon result of the applied code.
+    QVariantMap promoResult() const;
+    QVariantList totalsRows() const;
+    QString totalCaption() const;
+    // The terms line in runs: {text, link} with link "", "refund" or "terms".
+    QVariantList termsParts() const;
+
     Q_INVOKABLE void applyPromo();
     Q_INVOKABLE void removePromo();
+    // Apply while none is applied, else Remove.
+    Q_INVOKABLE void promoAction();
     Q_INVOKABLE void retryQuote();
     Q_INVOKABLE void pay();
+    Q_INVOKABLE void back() { m_navigation.back(QStringLiteral("/esim")); }
+    Q_INVOKABLE void openTerms(const QString &which);
+    Q_INVOKABLE void retranslate() { emit stateChanged(); }
 
 signals:
     void stateChanged();

@@ -23,6 +23,34 @@ EsimScopePlansModel *EsimScreens::scopeModel(const QString &kind, const QString 
     return new EsimScopePlansModel(m_container, scopeKind, scope, m_navigation, owner);
 }
 
+EsimPlanPageModel *EsimScreens::planModel(const QString &planId, QObject *owner)
+{
+    return new EsimPlanPageModel(m_container, planId, m_navigation, owner);
+}
+
+EsimReviewModel *EsimScreens::reviewModel(const QString &planCode, int quantity, QObject *owner)
+{
+    auto *model = new EsimReviewModel(m_container, planCode, quantity, m_navigation, {}, owner);
+    connect(model, &EsimReviewModel::replaceRoute, model, [navigation = m_navigation](const QString &location) {
+        navigation.replace(location);
+    });
+    return model;
+}
+
+EsimOrderModel *EsimScreens::orderModel(QObject *owner)
+{
+    auto *model = new EsimOrderModel(m_container, m_timers, {}, owner);
+    connect(model, &EsimOrderModel::navigate, model, [navigation = m_navigation](const QString &location) {
+        if (navigation.go)
+            navigation.go(location);
+    });
+    connect(model, &EsimOrderModel::push, model, [navigation = m_navigation](const QString &location) {
+        if (navigation.push)
+            navigation.push(location);
+    });
+    return model;
+}
+
 void registerEsimScreens(EsimScreens *screens)
 {
     registerEsimQmlTypes();
@@ -35,6 +63,9 @@ void registerEsimScreens(EsimScreens *screens)
 }
 
 QUrl esimScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScreen.qml")); }
+QUrl esimDetailScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimDetailScreen.qml")); }
+QUrl esimReviewScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimReviewScreen.qml")); }
+QUrl esimOrderScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimOrderScreen.qml")); }
 QUrl esimScopePlansScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScopePlansScreen.qml")); }
 
 }  // namespace ostrel::esim

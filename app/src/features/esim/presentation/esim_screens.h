@@ -3,6 +3,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "core/providers/providers.h"
 #include "features/esim/presentation/esim_market_models.h"
+#include "features/esim/presentation/esim_order_model.h"
 #include "features/esim/presentation/esim_plan_models.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
@@ -24,6 +25,9 @@ public:
     Q_INVOKABLE ostrel::esim::EsimScreenModel *screenModel(QObject *owner);
     // kind "country" (scope an ISO code) or "region" (scope a region label).
     Q_INVOKABLE ostrel::esim::EsimScopePlansModel *scopeModel(const QString &kind, const QString &scope, QObject *owner);
+    Q_INVOKABLE ostrel::esim::EsimPlanPageModel *planModel(const QString &planId, QObject *owner);
+    Q_INVOKABLE ostrel::esim::EsimReviewModel *reviewModel(const QString &planCode, int quantity, QObject *owner);
+    Q_INVOKABLE ostrel::esim::EsimOrderModel *orderModel(QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -38,5 +42,8 @@ void registerEsimScreens(EsimScreens *screens);
 
 QUrl esimScreenUrl();            // "/esim"
 QUrl esimScopePlansScreenUrl();  // "/esim/country/:iso", "/esim/region/:region": arguments scope, code
+QUrl esimDetailScreenUrl();      // "/esim/:plan_id": argument planId
+QUrl esimReviewScreenUrl();      // "/esim/review/:plan_code?qty=n": arguments planCode, qty
+QUrl esimOrderScreenUrl();       // "/esim/orders/:order_id": argument orderId
 
 }  // namespace ostrel::esim
