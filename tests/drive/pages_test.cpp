@@ -1,6 +1,7 @@
 #include "drive_test_support.h"
 #include "qml_harness.h"
 
+#include "features/drive/p2p/application/p2p_controller.h"
 #include "features/drive/presentation/drive_screens.h"
 
 #include <QQuickItem>
@@ -10,6 +11,15 @@ using namespace ostrel::drive;
 using namespace ostrel::drive::test;
 
 namespace {
+
+// A transfer controller that shows what the test gives it and starts nothing.
+class ShownP2pController : public P2pController {
+public:
+    void show(P2pState next) { setState(std::move(next)); }
+
+protected:
+    P2pState build(core::Ref &) override { return stateOrNull() ? *stateOrNull() : P2pState{}; }
+};
 
 // The drive pages built offscreen against the test back end, on one account for the suite:
 // every state renders without a QML warning; screenshots land in screens/.
@@ -32,7 +42,11 @@ protected:
         // The singleton serves one engine for the run, so it keeps one container.
         if (!shared) {
             bundle = freshBundle();
-            shared = makeContainer(bundle);
+            shared = makeContainer(bundle, {p2pControllerProvider.overrideWith([] {
+                                       auto made = std::make_shared<ShownP2pController>();
+                                       shown = made;
+                                       return std::static_pointer_cast<P2pController>(made);
+                                   })});
             keptSession = session;
             screens = std::make_unique<DriveScreens>(*shared, recordingNavigation(log));
             registerDriveQmlTypes(screens.get());
@@ -61,6 +75,7 @@ protected:
     static inline std::unique_ptr<DriveScreens> screens;
     static inline std::shared_ptr<auth::MagicLinkSession> keptSession;
     static inline api::MobileAuthBundle bundle;
+    static inline std::weak_ptr<ShownP2pController> shown;
     static inline std::shared_ptr<MovesLog> log = std::make_shared<MovesLog>();
     core::ProviderContainer *container = nullptr;
 };
@@ -137,6 +152,59 @@ TEST_F(DrivePagesTest, TheEntryWithoutARosterShowsTheVolumes)
     backend->call("POST", QStringLiteral("/__control/drive/p2p"),
                   QByteArray::fromStdString(nlohmann::json{{"email", bundle.email.toStdString()}, {"enabled", true}}.dump()),
                   {{"Content-Type", "application/json"}});
+}
+
+TEST_F(DrivePagesTest, TransferRunningAndFailed)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, driveP2pScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<P2pScreenModel>(page);
+    ASSERT_TRUE(vm);
+    auto controller = shown.lock();
+    ASSERT_TRUE(controller);
+    const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
+    const QString laptop = QStringLiteral("YUZQFKE-3MI45GY-M3M2QUI-RHPLERP-CIWVE3W-CZZQT5Y-RN7MLUV-7AGJLQ3");
+    controller->show(P2pState{
+        P2pStatus::running,
+        QStringLiteral("ABCDEFG"),
+        {P2pDeviceView{office, QStringLiteral("Office PC"), QStringLiteral("windows"), true, false,
+                       {OutgoingFile{QStringLiteral("report.pdf"), 1'500'000, TransferState::transferring},
+                        OutgoingFile{QStringLiteral("notes.txt"), 1023, TransferState::done}}},
+         P2pDeviceView{laptop, QStringLiteral("MacBook Air"), QStringLiteral("macos"), false, true,
+                       {OutgoingFile{QStringLiteral("photo.jpg"), 1'048'576, TransferState::waitingForDevice}}}},
+        {InboxItem{QStringLiteral("<b>scan</b>.png"), 2048, office.left(7), QDateTime::currentDateTime(), QStringLiteral("/tmp/x/scan.png")},
+         InboxItem{QStringLiteral("old.txt"), 10, QStringLiteral("ZZZZZZZ"), QDateTime::currentDateTime(), QStringLiteral("/tmp/x/old.txt")}},
+    });
+    harness.waitForFrame();
+    EXPECT_EQ(vm->status(), "running");
+    EXPECT_EQ(textOf(page, "p2p-this-device"), "This device · ABCDEFG");
+    EXPECT_EQ(textOf(page, "p2p-outgoing-I5XAH65-0"), "report.pdf · 1.4 MB · Sending…");
+    EXPECT_EQ(textOf(page, "p2p-outgoing-I5XAH65-1"), "notes.txt · 1 KB · Delivered");
+    EXPECT_EQ(textOf(page, "p2p-outgoing-YUZQFKE-0"), "photo.jpg · 1.0 MB · Open Ostrel on MacBook Air to receive");
+    EXPECT_FALSE(findNamedItem(page, "p2p-device-new-I5XAH65")->isVisible());
+    EXPECT_TRUE(findNamedItem(page, "p2p-device-new-YUZQFKE")->isVisible());
+    EXPECT_TRUE(findNamedItem(page, "p2p-confirm-YUZQFKE")->isVisible());
+    EXPECT_FALSE(findNamedItem(page, "p2p-confirm-I5XAH65")->isVisible());
+    EXPECT_EQ(vm->inbox()[0].toMap()["meta"], "2 KB · From Office PC");
+    EXPECT_EQ(vm->inbox()[1].toMap()["meta"], "1 KB · From ZZZZZZZ");
+    EXPECT_TRUE(harness.saveScreenshot("drive_p2p_running"));
+
+    controller->show(P2pState{P2pStatus::running, std::nullopt, {}, {}});
+    harness.waitForFrame();
+    EXPECT_EQ(textOf(page, "p2p-this-device"), "This device · ");
+    EXPECT_TRUE(findNamedItem(page, "p2p-no-devices")->isVisible());
+    EXPECT_TRUE(findNamedItem(page, "p2p-empty-inbox")->isVisible());
+
+    controller->show(P2pState{P2pStatus::failed, std::nullopt, {}, {}});
+    harness.waitForFrame();
+    EXPECT_EQ(textOf(page, "p2p-message-text"), "Couldn't start sending to your devices. Try again.");
+    EXPECT_EQ(findNamedItem(page, "p2p-restart")->property("label").toString(), "Try again");
+    EXPECT_TRUE(harness.saveScreenshot("drive_p2p_failed"));
+    controller->show(P2pState{P2pStatus::stopped, std::nullopt, {}, {}});
+    harness.waitForFrame();
+    EXPECT_EQ(findNamedItem(page, "p2p-restart")->property("label").toString(), "Start receiving");
+    expectClean(harness);
 }
 
 }  // namespace

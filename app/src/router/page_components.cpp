@@ -67,6 +67,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelDriveEntry"), drive::driveEntryScreenUrl()},
         {QStringLiteral("OstrelDriveFilesScreen"), drive::driveFilesScreenUrl()},
         {QStringLiteral("CallHomeScreen"), call::callHomeScreenUrl()},
+        {QStringLiteral("OstrelDriveP2pScreen"), drive::driveP2pScreenUrl()},
     };
     return pages;
 }

@@ -19,6 +19,8 @@ DriveFilesModel *DriveScreens::filesModel(qint64 volumeId, const QVariant &title
     return new DriveFilesModel(m_container, m_navigation, volumeId, shown, owner);
 }
 
+P2pScreenModel *DriveScreens::p2pModel(QObject *owner) { return new P2pScreenModel(m_container, m_navigation, owner); }
+
 QUrl DriveScreens::volumesPage() const { return driveScreenUrl(); }
 
 QUrl DriveScreens::p2pPage() const { return driveP2pScreenUrl(); }
@@ -32,6 +34,7 @@ void registerDriveQmlTypes(DriveScreens *screens)
     qmlRegisterUncreatableType<DriveVolumesModel>(uri, 1, 0, "DriveVolumesModel", reason);
     qmlRegisterUncreatableType<DriveCreateVolumeForm>(uri, 1, 0, "DriveCreateVolumeForm", reason);
     qmlRegisterUncreatableType<DriveFilesModel>(uri, 1, 0, "DriveFilesModel", reason);
+    qmlRegisterUncreatableType<P2pScreenModel>(uri, 1, 0, "P2pScreenModel", reason);
 }
 
 QUrl driveEntryScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/drive/OstrelDriveEntry.qml")); }
@@ -40,6 +43,6 @@ QUrl driveScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/drive/OstrelDriv
 
 QUrl driveFilesScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/drive/OstrelDriveFilesScreen.qml")); }
 
-QUrl driveP2pScreenUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/qml/PlaceholderPage.qml")); }
+QUrl driveP2pScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/drive/OstrelDriveP2pScreen.qml")); }
 
 }  // namespace ostrel::drive

@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/drive/p2p/presentation/ostrel_drive_entry.h"
+#include "features/drive/p2p/presentation/ostrel_drive_p2p_screen.h"
 #include "features/drive/presentation/drive_navigation.h"
 #include "features/drive/presentation/ostrel_drive_files_screen.h"
 #include "features/drive/presentation/ostrel_drive_screen.h"
@@ -25,6 +26,7 @@ public:
     Q_INVOKABLE ostrel::drive::DriveVolumesModel *volumesModel(QObject *owner);
     // `title` is the route's extra text, or nothing.
     Q_INVOKABLE ostrel::drive::DriveFilesModel *filesModel(qint64 volumeId, const QVariant &title, QObject *owner);
+    Q_INVOKABLE ostrel::drive::P2pScreenModel *p2pModel(QObject *owner);
     // The pages the entry shows in its place.
     Q_INVOKABLE QUrl volumesPage() const;
     Q_INVOKABLE QUrl p2pPage() const;

@@ -1,0 +1,159 @@
+#include "features/drive/p2p/presentation/ostrel_drive_p2p_screen.h"
+
+#include "core/platform/external_apps.h"
+#include "features/drive/p2p/application/p2p_controller.h"
+#include "features/drive/p2p/presentation/p2p_widgets.h"
+#include "l10n/translations.h"
+
+#include <sync_log.h>
+
+#include <QFileInfo>
+
+namespace ostrel::drive {
+
+namespace {
+
+// The screen reports nothing of a failed action: one log line, without names or paths.
+QCoro::Task<> logged(QCoro::Task<> action, QString what)
+{
+    try {
+        co_await std::move(action);
+    } catch (...) {
+        sync::syncLog(QStringLiteral("[drive-p2p] %1 failed: %2").arg(what, P2pController::describeError(std::current_exception())));
+    }
+}
+
+}  // namespace
+
+P2pScreenModel::P2pScreenModel(core::ProviderContainer &container, DriveNavigation navigation, QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation))
+{
+    m_watch = m_container.listen(p2pControllerProvider, [this](const P2pState &) { emit changed(); });
+    const auto controller = m_container.notifier(p2pControllerProvider);
+    const auto texts = l10n::tr().drive().p2p();
+    controller->notificationTitle = texts.notificationTitle();
+    controller->notificationText = texts.notificationText();
+}
+
+QVariantMap P2pScreenModel::texts() const
+{
+    const auto texts = l10n::tr().drive().p2p();
+    return {
+        {QStringLiteral("title"), texts.title()},
+        {QStringLiteral("starting"), texts.starting()},
+        {QStringLiteral("unavailable"), texts.unavailable()},
+        {QStringLiteral("startFailed"), texts.startFailed()},
+        {QStringLiteral("retry"), texts.retry()},
+        {QStringLiteral("stoppedBody"), texts.stoppedBody()},
+        {QStringLiteral("startReceiving"), texts.startReceiving()},
+        {QStringLiteral("stopReceiving"), texts.stopReceiving()},
+        {QStringLiteral("devices"), texts.devices().toUpper()},
+        {QStringLiteral("noDevices"), texts.noDevices()},
+        {QStringLiteral("inbox"), texts.inbox().toUpper()},
+        {QStringLiteral("emptyInbox"), texts.emptyInbox()},
+        {QStringLiteral("newBadge"), texts.newBadge()},
+        {QStringLiteral("confirm"), texts.confirm()},
+        {QStringLiteral("send"), texts.send()},
+        {QStringLiteral("delete"), texts.delete_()},
+    };
+}
+
+QString P2pScreenModel::status() const
+{
+    switch (m_container.read(p2pControllerProvider).status) {
+    case P2pStatus::starting: return QStringLiteral("starting");
+    case P2pStatus::running: return QStringLiteral("running");
+    case P2pStatus::disabled: return QStringLiteral("disabled");
+    case P2pStatus::failed: return QStringLiteral("failed");
+    case P2pStatus::stopped: return QStringLiteral("stopped");
+    }
+    return {};
+}
+
+QString P2pScreenModel::selfLine() const
+{
+    return l10n::tr().drive().p2p().thisDevice(m_container.read(p2pControllerProvider).selfCode.value_or(QString()));
+}
+
+QVariantList P2pScreenModel::devices() const
+{
+    QVariantList rows;
+    for (const P2pDeviceView &device : m_container.read(p2pControllerProvider).devices)
+        rows.append(p2pDeviceRow(device));
+    return rows;
+}
+
+QVariantList P2pScreenModel::inbox() const
+{
+    const P2pState state = m_container.read(p2pControllerProvider);
+    QVariantList rows;
+    for (const InboxItem &item : state.inbox) {
+        QString sender = item.from;
+        for (const P2pDeviceView &device : state.devices) {
+            if (device.code() == item.from) {
+                sender = device.name;
+                break;
+            }
+        }
+        rows.append(p2pInboxRow(item, sender));
+    }
+    return rows;
+}
+
+void P2pScreenModel::back() { m_navigation.back(QStringLiteral("/drive")); }
+
+void P2pScreenModel::start() { logged(m_container.notifier(p2pControllerProvider)->start(), QStringLiteral("start")); }
+
+void P2pScreenModel::stopReceiving()
+{
+    logged(m_container.notifier(p2pControllerProvider)->stopReceiving(), QStringLiteral("stop"));
+}
+
+void P2pScreenModel::send(const QString &deviceId, const QList<QUrl> &files)
+{
+    QStringList paths;
+    for (const QUrl &file : files) {
+        if (file.isLocalFile() && !file.toLocalFile().isEmpty())
+            paths.append(file.toLocalFile());
+    }
+    if (paths.isEmpty())
+        return;
+    logged(m_container.notifier(p2pControllerProvider)->send(deviceId, paths), QStringLiteral("send"));
+}
+
+void P2pScreenModel::confirm(const QString &deviceId)
+{
+    logged(m_container.notifier(p2pControllerProvider)->confirmDevice(deviceId), QStringLiteral("confirm"));
+}
+
+void P2pScreenModel::removeInboxItem(const QString &location)
+{
+    for (const InboxItem &item : m_container.read(p2pControllerProvider).inbox) {
+        if (item.location == location) {
+            logged(m_container.notifier(p2pControllerProvider)->removeInboxItem(item), QStringLiteral("delete"));
+            return;
+        }
+    }
+}
+
+void P2pScreenModel::showInFolder(const QString &location)
+{
+    for (const InboxItem &item : m_container.read(p2pControllerProvider).inbox) {
+        if (item.location != location)
+            continue;
+        const auto open = m_container.read(platform::openUrlProvider);
+        [](platform::OpenUrl opener, QUrl folder) -> QCoro::Task<> {
+            try {
+                QCoro::Task<bool> opening = opener(folder);
+                const bool opened = co_await std::move(opening);
+                if (!opened)
+                    sync::syncLog(QStringLiteral("[drive-p2p] show in folder failed"));
+            } catch (...) {
+                sync::syncLog(QStringLiteral("[drive-p2p] show in folder failed"));
+            }
+        }(open, QUrl::fromLocalFile(QFileInfo(item.location).absolutePath()));
+        return;
+    }
+}
+
+}  // namespace ostrel::drive

@@ -1,0 +1,101 @@
+#include <http_client.h>
+#include <inbox.h>
+#include <sender.h>
+#include <syncthing_rest.h>
+#include <transfer_folders.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+using namespace ostrel;
+
+namespace {
+
+// The engine's answers, at once: every staged file indexed and not yet at the peer.
+class InstantEngine : public api::HttpClient {
+public:
+    class Answer : public api::HttpResponse {
+    public:
+        explicit Answer(QByteArray body) : m_body(std::move(body)) { status = 200; }
+        QCoro::Task<std::optional<QByteArray>> nextChunk() override
+        {
+            if (m_body.isEmpty())
+                co_return std::nullopt;
+            co_return std::exchange(m_body, QByteArray());
+        }
+        void cancel() override { m_body.clear(); }
+
+    private:
+        QByteArray m_body;
+    };
+
+    QCoro::Task<std::unique_ptr<api::HttpResponse>> send(api::HttpRequest request) override
+    {
+        const QString path = request.url.path();
+        QByteArray body = path == QStringLiteral("/rest/system/connections")
+                              ? QByteArrayLiteral(R"({"connections":{}})")
+                              : QByteArrayLiteral(R"({"availability":[],"global":{"deleted":false,"modifiedBy":"AAAAAAA"}})");
+        co_return std::make_unique<Answer>(std::move(body));
+    }
+};
+
+QString peerId(int i)
+{
+    return QStringLiteral("PEER%1AA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG-HHHHHHH").arg(QChar('A' + i));
+}
+
+const QString kOwn = QStringLiteral("OWNAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG-HHHHHHH");
+
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// One tick's work of the transfer controller: the connections, then per peer the cleanup
+// (connected) and the status of 100 staged files, then the inbox.
+void BM_TickOfFivePeersWithAHundredStagedFilesEach(benchmark::State &state)
+{
+    QTemporaryDir home;
+    QTemporaryDir sink;
+    for (int p = 0; p < 5; ++p) {
+        const QString directory = sync::TransferFolders::outDir(home.path(), peerId(p));
+        QDir().mkpath(directory);
+        for (int f = 0; f < 100; ++f) {
+            QFile file(directory + QStringLiteral("/file-%1.bin").arg(f));
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+        }
+    }
+    auto rest = std::make_shared<const sync::SyncthingRest>(sync::EngineHandle{1, QStringLiteral("key"), kOwn},
+                                                            std::make_shared<InstantEngine>());
+    sync::Sender sender(rest, home.path(), kOwn);
+    sync::InboxMover inbox(home.path(), std::make_shared<sync::DirectoryInboxSink>(sink.path()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run(rest->connections()));
+        for (int p = 0; p < 5; ++p) {
+            benchmark::DoNotOptimize(run(sender.cleanup(peerId(p))));
+            benchmark::DoNotOptimize(run(sender.status(peerId(p), true)));
+        }
+        inbox.collect();
+        benchmark::DoNotOptimize(inbox.items());
+    }
+}
+BENCHMARK(BM_TickOfFivePeersWithAHundredStagedFilesEach)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
