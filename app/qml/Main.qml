@@ -29,6 +29,7 @@ Window {
         LayoutMirroring.childrenInherit: true
 
         PageStackView {
+            objectName: "appPageStack"
             anchors.fill: parent
             pages: window.app.router.pages
             app: window.app

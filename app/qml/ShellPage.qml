@@ -45,6 +45,8 @@ Rectangle {
                     required property var modelData
                     required property int index
 
+                    objectName: "branchPageStack"
+
                     // A branch builds its pages when it is first shown, so that start-up draws
                     // one tab; once built it stays alive.
                     property bool built: false

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace ostrel::backend {
@@ -34,10 +35,12 @@ const std::vector<ServiceNode> kNodes{
 };
 
 // `dialPort` above 0 puts the server on loopback at that port (demo data: the tunnel-core
-// stand-in can reach it).
+// stand-in can reach it) when the desktop tunnel dials its protocol; the others keep their
+// public names, which do not resolve, so that the fastest pick passes over them.
 std::string shareLinkOf(const ServiceNode &node, const std::string &userId, int dialPort = 0)
 {
-    const std::string at = dialPort > 0 ? "127.0.0.1:" + std::to_string(dialPort) : std::string(node.host) + ":443";
+    const bool onLoopback = dialPort > 0 && std::string_view(node.protocol) == "vless";
+    const std::string at = onLoopback ? "127.0.0.1:" + std::to_string(dialPort) : std::string(node.host) + ":443";
     return std::string(node.protocol) + "://" + userId + "@" + at + "?security=tls#" + node.serverId;
 }
 

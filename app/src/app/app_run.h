@@ -1,6 +1,26 @@
 #pragma once
 
+#include "app/bootstrap.h"
+#include "app/startup_failure_window.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
 namespace ostrel::app {
+
+// What a start of the interface left: the running interface, or the window that says why
+// there is none.
+struct OstrelRun {
+    std::unique_ptr<AppRuntime> runtime;
+    std::unique_ptr<StartupFailureWindow> failure;
+};
+
+// The names the process's settings and paths are kept under; set before anything reads them.
+void nameOstrelApplication();
+
+// The start-up body, then the bootstrap; a bootstrap that throws leaves the failure window.
+QCoro::Task<void> startOstrel(OstrelRun &run);
 
 // The whole run of the app inside the crash reporter: the toolkit, the start-up body, the
 // bootstrap and the event loop. A start-up that cannot show the interface shows a window

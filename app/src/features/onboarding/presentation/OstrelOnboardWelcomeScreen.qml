@@ -324,6 +324,7 @@ OstrelScaffold {
             OstrelInput {
                 id: email
 
+                objectName: "welcome-email"
                 width: parent.width
                 label: root.vm.texts.emailLabel
                 placeholder: root.vm.texts.emailPlaceholder

@@ -33,10 +33,23 @@ const core::Provider<bool> vpnKillSwitchTestModeProvider{"vpnKillSwitchTestModeP
                                                          [](core::Ref &) { return false; }};
 
 const core::Provider<std::shared_ptr<VpnTunnelBridge>> vpnTunnelBridgeProvider{
-    "vpnTunnelBridgeProvider", [](core::Ref &) -> std::shared_ptr<VpnTunnelBridge> { return DesktopVpnBridge::create(); }};
+    "vpnTunnelBridgeProvider", [](core::Ref &) -> std::shared_ptr<VpnTunnelBridge> {
+        return DesktopVpnBridge::create({.mixedPort = vpnMixedPortOverride()});
+    }};
 
 const core::Provider<std::shared_ptr<EngineClock>> vpnEngineClockProvider{
     "vpnEngineClockProvider", [](core::Ref &) { return EngineClock::system(); }};
+
+std::optional<int> vpnMixedPortOverride()
+{
+    if constexpr (build::kAllowLoopbackHosts) {
+        bool ok = false;
+        const int port = qEnvironmentVariable("OSTREL_MIXED_PORT").toInt(&ok);
+        if (ok && port > 0 && port <= 65535)
+            return port;
+    }
+    return std::nullopt;
+}
 
 QUrl vpnLatencyOrigin()
 {

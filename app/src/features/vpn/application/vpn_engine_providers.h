@@ -44,6 +44,9 @@ extern const core::Provider<V2rayEngine::HealthProbe> vpnLatencyProbeProvider;
 // The origin the latency probe sends HEAD "/api/health" to: the product's web origin; dev
 // builds and tests may name a loopback http origin in OSTREL_LATENCY_ORIGIN.
 QUrl vpnLatencyOrigin();
+// Dev builds and tests: the core's mixed port from OSTREL_MIXED_PORT, so that a run beside
+// another tunnel keeps off 7890; none (7890) otherwise.
+std::optional<int> vpnMixedPortOverride();
 // HEAD "/api/health" on `origin` through a plain client of its own; gives the status.
 V2rayEngine::HealthProbe plainHealthProbe(QUrl origin);
 

@@ -39,6 +39,7 @@ Rectangle {
                 model: root.cells
                 delegate: Rectangle {
                     required property var modelData
+                    objectName: "vpn-drawer-cell"
                     width: (grid.width - 1) / 2
                     height: 64
                     color: root.tokens.surface

@@ -1,0 +1,440 @@
+// The steps of the journey, run by the copy of this program that the driver placed beside the
+// service as `ostrel`: the app starts as the program starts it and is used only through its
+// window. The first run signs in, connects, walks the tabs and raises a toast; the second,
+// after a quit, finds the user still signed in.
+
+#include "app/app_run.h"
+#include "journey_window.h"
+
+#include <async_test_support.h>
+#include <vpn_placed_install.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using namespace ostrel;
+using namespace ostrel::journey;
+namespace placed = ostrel::testing::placed;
+
+namespace {
+
+constexpr int kConnectWithinMs = 45000;
+
+// A step the journey cannot take yet, named with the area it waits for; the driver lists them.
+void noteSkip(const QString &what)
+{
+    std::printf("[ JOURNEY SKIP ] %s\n", qPrintable(what));
+    std::fflush(stdout);
+}
+
+// The running app of this process and its window.
+struct RunningApp {
+    app::OstrelRun run;
+    std::unique_ptr<JourneyWindow> window;
+};
+
+std::unique_ptr<RunningApp> startTheApp()
+{
+    auto running = std::make_unique<RunningApp>();
+    ostrel::testing::waitOrThrow(app::startOstrel(running->run));
+    if (!running->run.runtime)
+        return running;
+    QQuickWindow *window = running->run.runtime->window();
+    // Key presses go to the active window, as on a desktop.
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window, 5000))
+        std::printf("journey: the window did not become active\n");
+    running->window = std::make_unique<JourneyWindow>(window);
+    return running;
+}
+
+// Quits as a person does, by closing the window, and lets what it saved reach the disk.
+void quitTheApp(std::unique_ptr<RunningApp> &running)
+{
+    if (!running)
+        return;
+    if (running->window && running->window->window())
+        running->window->window()->close();
+    QTest::qWait(200);
+    running.reset();
+}
+
+// The sign-in link the back end printed for `email`, as the person finds it in the mail.
+QString signInLinkFor(const QString &email)
+{
+    const QRegularExpression line(QStringLiteral("^\\[sign-in\\] link for %1: (\\S+)$").arg(QRegularExpression::escape(email)),
+                                  QRegularExpression::MultilineOption);
+    QString link;
+    JourneyWindow::waitUntil([&] {
+        QFile log(qEnvironmentVariable("OSTREL_JOURNEY_BACKEND_LOG"));
+        if (!log.open(QIODevice::ReadOnly))
+            return false;
+        QRegularExpressionMatchIterator found = line.globalMatch(QString::fromUtf8(log.readAll()));
+        while (found.hasNext())
+            link = found.next().captured(1);
+        return !link.isEmpty();
+    });
+    return link;
+}
+
+// The object name of the page on top of what the window shows, and the name a placeholder
+// page gives: the top drawn page of the current tab's stack, or of the window's own stack when
+// a page above the shell is shown.
+struct ShownPage {
+    QQuickItem *item = nullptr;
+    QString objectName;
+    QString placeholderFor;  // the page name a placeholder stands for
+};
+
+QQuickItem *topPageOf(QQuickItem *stack)
+{
+    QQuickItem *top = nullptr;
+    for (QQuickItem *loader : stack->childItems()) {
+        if (!loader->inherits("QQuickLoader") || !loader->isVisible() || loader->childItems().isEmpty())
+            continue;
+        if (!top || loader->z() > top->z())
+            top = loader;
+    }
+    return top ? top->childItems().first() : nullptr;
+}
+
+ShownPage shownPage(const JourneyWindow &window)
+{
+    QQuickItem *page = nullptr;
+    if (QQuickItem *pages = window.seenOne(QStringLiteral("appPageStack")))
+        page = topPageOf(pages);
+    if (page && page->objectName() == QLatin1String("shellPage")) {
+        page = nullptr;
+        if (QQuickItem *branch = window.seenOne(QStringLiteral("branchPageStack")))
+            page = topPageOf(branch);
+    }
+    if (!page)
+        return {};
+    ShownPage shown{page, page->objectName(), {}};
+    if (shown.objectName == QLatin1String("placeholderPage")) {
+        for (QQuickItem *name : window.seen(QStringLiteral("placeholderName"))) {
+            if (page->isAncestorOf(name))
+                shown.placeholderFor = shownText(name);
+        }
+    }
+    return shown;
+}
+
+// A cell of the VPN home's details drawer by its caption: its value and unit.
+std::optional<std::pair<QString, QString>> drawerCell(const JourneyWindow &window, const QString &caption)
+{
+    for (QQuickItem *cell : window.seen(QStringLiteral("vpn-drawer-cell"))) {
+        const QStringList texts = shownTexts(cell);
+        if (texts.size() >= 2 && texts.first() == caption)
+            return std::pair{texts.at(1), texts.size() >= 3 ? texts.at(2) : QString()};
+    }
+    return std::nullopt;
+}
+
+// Bytes from a value and unit as the drawer writes them ("5.9", "KB").
+double bytesOf(const std::pair<QString, QString> &cell)
+{
+    double value = cell.first.toDouble();
+    for (const char *unit : {"B", "KB", "MB", "GB"}) {
+        if (cell.second == QLatin1String(unit))
+            return value;
+        value *= 1024;
+    }
+    return value;
+}
+
+QString connectLabel(const JourneyWindow &window)
+{
+    return shownText(window.seenOne(QStringLiteral("vpn-connect-button")));
+}
+
+std::string failureOn(const JourneyWindow &window)
+{
+    const QString error = shownText(window.seenOne(QStringLiteral("vpn-error")));
+    return error.isEmpty() ? std::string() : " (the home screen shows: " + error.toStdString() + ")";
+}
+
+// Presses Connect on the VPN home and waits for the tunnel; false when it does not come up.
+bool connectFromHome(JourneyWindow &window)
+{
+    if (!JourneyWindow::waitUntil([&] { return connectLabel(window) == QLatin1String("Connect"); }))
+        return false;
+    if (!window.click(QStringLiteral("vpn-connect-button")))
+        return false;
+    return JourneyWindow::waitUntil([&] { return connectLabel(window) == QLatin1String("Disconnect"); }, kConnectWithinMs);
+}
+
+bool disconnectFromHome(JourneyWindow &window)
+{
+    return window.click(QStringLiteral("vpn-connect-button")) &&
+           JourneyWindow::waitUntil([&] { return connectLabel(window) == QLatin1String("Connect"); });
+}
+
+class Placed : public ::testing::Test {
+protected:
+    static void startOnce()
+    {
+        if (!placed::placedRoot().isEmpty() && !app) {
+            recordQmlMessages();
+            app = startTheApp();
+        }
+    }
+    static void TearDownTestSuite() { quitTheApp(app); }
+
+    void SetUp() override
+    {
+        if (placed::placedRoot().isEmpty())
+            GTEST_SKIP() << "runs only from the placed installation";
+        startOnce();
+        messagesBefore = qmlMessages().size();
+        ASSERT_TRUE(app && app->window) << "the app did not start: "
+                                        << (app && app->run.failure ? app->run.failure->reason().toStdString() : "");
+    }
+
+    void TearDown() override
+    {
+        if (!app)
+            return;
+        const QStringList logged = qmlMessages().mid(messagesBefore);
+        EXPECT_TRUE(logged.isEmpty()) << "QML warnings: " << logged.join(QLatin1Char('\n')).toStdString();
+        // What the window showed when a step failed.
+        if (HasFailure() && app && app->window)
+            app->window->screenshot(QStringLiteral("failed-") +
+                                    QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    }
+
+    JourneyWindow &window() { return *app->window; }
+
+    qsizetype messagesBefore = 0;
+    static inline std::unique_ptr<RunningApp> app;
+};
+
+// The first run of the app on this machine.
+class FirstStart : public Placed {};
+
+// The run after the first one quit.
+class StartAgain : public Placed {};
+
+TEST_F(FirstStart, Step1_SignsInWithTheLinkFromTheMail)
+{
+    JourneyWindow &w = window();
+    // A guest starts on the VPN home; connecting asks for an account.
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "the first start did not show the VPN home";
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Connect"); }));
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("onboardWelcomeScreen"))) << "Connect as a guest did not open the welcome page";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("1-welcome")));
+
+    // The desktop offers the QR code first; the e-mail form is one tap away.
+    if (w.waitToSee(QStringLiteral("desktop-qr-use-email"), 3000)) {
+        ASSERT_TRUE(w.click(QStringLiteral("desktop-qr-use-email")));
+    }
+    QQuickItem *email = w.waitToSee(QStringLiteral("welcome-email"));
+    ASSERT_TRUE(email);
+    ASSERT_TRUE(w.click(email->property("field").value<QQuickItem *>()));
+    w.type(QStringLiteral("demo@example.com"));
+    QQuickItem *send = w.waitToSee(QStringLiteral("welcome-send"));
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return send->isEnabled(); })) << "the typed address did not enable sending";
+    ASSERT_TRUE(w.click(send));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("welcome-paste"))) << "no sign of the sent link";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("1-link-sent")));
+
+    // The link from the mail, copied and pasted on the welcome page.
+    const QString link = signInLinkFor(QStringLiteral("demo@example.com"));
+    ASSERT_FALSE(link.isEmpty()) << "the back end printed no sign-in link";
+    QGuiApplication::clipboard()->setText(link);
+    ASSERT_TRUE(w.click(QStringLiteral("welcome-paste")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("shellTabBar"))) << "the shell did not appear after the link";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    EXPECT_FALSE(w.seenOne(QStringLiteral("onboardWelcomeScreen")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("1-signed-in")));
+}
+
+TEST_F(FirstStart, Step2_ConnectsCarriesTrafficAndDisconnects)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up" << failureOn(w);
+    EXPECT_TRUE(shownTexts(w.seenOne(QStringLiteral("vpn-eyebrow"))).join(QString()).startsWith(QStringLiteral("ENCRYPTED")));
+
+    // The details under the headline: the session's time runs.
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-eyebrow")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpn-details-drawer")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return drawerCell(w, QStringLiteral("UPTIME")).has_value(); }));
+    const QString uptime = drawerCell(w, QStringLiteral("UPTIME"))->first;
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return drawerCell(w, QStringLiteral("UPTIME"))->first != uptime; }, 5000))
+        << "the session timer stands at " << uptime.toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2-connected")));
+
+    // A request through the tunnel's mixed port to a server on this machine shows in the data.
+    const auto data = drawerCell(w, QStringLiteral("DATA"));
+    ASSERT_TRUE(data);
+    const double before = bytesOf(*data);
+    placed::LoopbackServer echo(placed::echoBack);
+    const auto [tunnel, accepted] =
+        placed::connectThroughMixedPort(std::uint16_t(qEnvironmentVariableIntValue("OSTREL_MIXED_PORT")), echo.port);
+    ASSERT_GE(tunnel, 0) << "the mixed port refused";
+    EXPECT_TRUE(accepted);
+    const std::string payload(4000, 'j');
+    ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(placed::receiveExactly(tunnel, payload.size()), payload);
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] {
+        const auto now = drawerCell(w, QStringLiteral("DATA"));
+        return now && bytesOf(*now) >= before + 6000;
+    })) << "the data stays at " << drawerCell(w, QStringLiteral("DATA")).value_or(std::pair<QString, QString>()).first.toStdString();
+    ::close(tunnel);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2-traffic")));
+
+    ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
+    EXPECT_FALSE(w.seenOne(QStringLiteral("vpn-details-drawer")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2-disconnected")));
+}
+
+// Where the shell's tabs and the menus of their pages lead, for the demo account (every feature
+// on): from a tab's first page, the items tapped in turn, and the page reached. A page whose
+// area has landed names the screen it must be; the others may still be the placeholder. Each
+// area that lands names its screen and adds the rows of its menus.
+struct MenuStop {
+    const char *tab;
+    std::vector<const char *> taps;
+    const char *page;    // the route's page name
+    const char *screen;  // the object name of its screen; null while its area has not landed
+    const char *area;
+    bool hiddenOnDesktop = false;  // the tab is not in the bar: its feature switch is forced off here
+};
+
+const std::vector<MenuStop> &menuStops()
+{
+    static const std::vector<MenuStop> stops{
+        {"tab.vpn", {}, "OstrelVpnHomeScreen", "vpnHomeScreen", "VPN"},
+        {"tab.vpn", {"vpn-egress-row"}, "OstrelLocationsScreen", "vpnLocationsScreen", "VPN"},
+        {"tab.vpn", {"vpn-egress-row", "locations-add"}, "ByoAddServerScreen", "byoAddServerScreen", "VPN"},
+        {"tab.vpn", {"vpn-usage-bar"}, "NetworkAnalyzerScreen", nullptr, "network monitor"},
+        {"tab.esim", {}, "OstrelEsimScreen", nullptr, "eSIM", true},
+        {"tab.call", {}, "CallHomeScreen", nullptr, "phone line"},
+        {"tab.affiliate", {}, "AffiliateScreen", nullptr, "affiliate programme"},
+        {"tab.settings", {}, "OstrelSettingsScreen", nullptr, "settings hub"},
+    };
+    return stops;
+}
+
+// The tab's first page: a tap on another tab shows its branch, a tap on the current one
+// returns the branch to its first page.
+bool openTabRoot(JourneyWindow &w, const QString &tab)
+{
+    QQuickItem *item = w.waitToSee(tab);
+    if (!item || !w.click(item) || !JourneyWindow::waitUntil([&] { return item->property("isCurrent").toBool(); })) {
+        std::printf("journey: %s: %s\n", qPrintable(tab), !item ? "not seen" : "not made current by a tap");
+        return false;
+    }
+    return w.click(item) && JourneyWindow::waitUntil([&] { return shownPage(w).item != nullptr; });
+}
+
+// Waits until a page other than `before` is on top and has drawn.
+ShownPage nextPage(const JourneyWindow &w, QQuickItem *before)
+{
+    JourneyWindow::waitUntil([&] {
+        const ShownPage now = shownPage(w);
+        return now.item && now.item != before;
+    });
+    QTest::qWait(300);
+    return shownPage(w);
+}
+
+QString describe(const ShownPage &page)
+{
+    return page.placeholderFor.isEmpty() ? page.objectName : page.objectName + QStringLiteral(" for ") + page.placeholderFor;
+}
+
+TEST_F(FirstStart, Step3_EveryTabAndEveryPageItsMenusReach)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("shellTabBar")));
+    QStringList placeholders;
+    for (const MenuStop &stop : menuStops()) {
+        const QString target = QString::fromLatin1(stop.page);
+        SCOPED_TRACE(target.toStdString());
+        if (stop.hiddenOnDesktop) {
+            EXPECT_FALSE(w.seenOne(QString::fromLatin1(stop.tab))) << stop.tab << " shows, though its switch is off on the desktop";
+            continue;
+        }
+        ASSERT_TRUE(openTabRoot(w, QString::fromLatin1(stop.tab))) << "the tab " << stop.tab << " did not open";
+        ShownPage page = shownPage(w);
+        QString path = QString::fromLatin1(stop.tab);
+        bool reached = true;
+        for (const char *tap : stop.taps) {
+            if (!page.placeholderFor.isEmpty()) {
+                placeholders.append(QStringLiteral("%1: not reached, %2 is still the placeholder").arg(target, page.placeholderFor));
+                reached = false;
+                break;
+            }
+            QQuickItem *item = w.waitToSee(QString::fromLatin1(tap));
+            ASSERT_TRUE(item) << "no " << tap << " on " << describe(page).toStdString();
+            ASSERT_TRUE(w.click(item)) << tap << " cannot be tapped";
+            page = nextPage(w, page.item);
+            path += QStringLiteral(" > ") + QString::fromLatin1(tap);
+        }
+        if (!reached)
+            continue;
+        const std::string where = path.toStdString() + " shows " + describe(page).toStdString();
+        EXPECT_NE(page.objectName, QStringLiteral("routerErrorPage")) << where;
+        EXPECT_NE(page.objectName, QStringLiteral("featureUnavailablePage")) << where << " (the demo account holds every feature)";
+        if (page.objectName == QLatin1String("placeholderPage")) {
+            EXPECT_EQ(page.placeholderFor, target) << where;
+            EXPECT_FALSE(stop.screen) << where << ", though its area has landed";
+            placeholders.append(QStringLiteral("%1 (%2): still the placeholder").arg(target, QString::fromLatin1(stop.area)));
+            continue;
+        }
+        EXPECT_FALSE(page.objectName.isEmpty()) << where;
+        if (stop.screen) {
+            EXPECT_EQ(page.objectName, QString::fromLatin1(stop.screen)) << where;
+        }
+        EXPECT_TRUE(w.screenshot(QStringLiteral("3-") + target));
+    }
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+    for (const QString &placeholder : placeholders)
+        noteSkip(QStringLiteral("step 3, ") + placeholder);
+    if (!placeholders.isEmpty())
+        GTEST_SKIP() << "pages still placeholders: " << placeholders.join(QStringLiteral("; ")).toStdString();
+}
+
+TEST_F(FirstStart, Step4_AToastShowsOverThePage)
+{
+    JourneyWindow &w = window();
+    noteSkip(QStringLiteral("step 4, a copy action's toast: the pages that hold one (the affiliate programme, the settings "
+                            "hub) have not landed; the toast of the locations page stands in"));
+    // Meanwhile: the New York node speaks a protocol this app does not take, and choosing it
+    // says so in a toast.
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-egress-row")));
+    ASSERT_TRUE(w.click(QStringLiteral("me-node-us-nyc-01")));
+    QQuickItem *toast = w.waitToSee(QStringLiteral("ostrel.toast"));
+    ASSERT_TRUE(toast) << "no toast showed";
+    EXPECT_EQ(toast->property("message").toString(), QStringLiteral("This server link is invalid."));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4-toast")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+TEST_F(StartAgain, Step5_TheUserIsStillSignedIn)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "the second start did not show the VPN home";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("shellTabBar")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("5-started-again")));
+    // A guest's Connect would open the welcome page; a signed-in user's connects.
+    ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up after the restart" << failureOn(w)
+                                    << (w.seenOne(QStringLiteral("onboardWelcomeScreen")) ? " (signed out: the welcome page shows)" : "");
+    EXPECT_TRUE(disconnectFromHome(w));
+}
+
+}  // namespace

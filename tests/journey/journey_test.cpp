@@ -1,0 +1,169 @@
+// A user's journey through the whole product: the test back end with demo data, the VPN
+// service beside the tunnel-core stand-in, and the app, placed side by side as an installation
+// lays them out (this very program as `ostrel`, which the service alone answers). The app
+// runs twice from there, the second run after the first one quit; the steps themselves are in
+// journey_steps_test.cpp.
+
+#include "journey_window.h"
+
+#include <vpn_placed_install.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+
+using namespace ostrel::testing::placed;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The back end with demo data, its output in a file: the app's run reads the sign-in link
+// there, as a person reads it in the mail.
+class DemoBackend {
+public:
+    explicit DemoBackend(QString log) : m_log(std::move(log)) {}
+    ~DemoBackend()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_log);
+        m_process.start(QStringLiteral(OSTREL_BACKEND_BIN), {QStringLiteral("--demo")});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        const QRegularExpression listening(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)"), QRegularExpression::MultilineOption);
+        for (int i = 0; i < 400 && port == 0; ++i) {
+            QFile file(m_log);
+            if (file.open(QIODevice::ReadOnly))
+                port = listening.match(QString::fromUtf8(file.readAll())).captured(1).toUShort();
+            if (port == 0)
+                QThread::msleep(25);
+        }
+        return port != 0;
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    quint16 port = 0;
+
+private:
+    QString m_log;
+    QProcess m_process;
+};
+
+struct AppRunResult {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+// One run of the placed app with the steps of `suite`.
+AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, const QString &suite)
+{
+    AppRunResult result;
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.setWorkingDirectory(root);
+    app.start(root + QStringLiteral("/ostrel"), {QStringLiteral("--gtest_filter=%1.*").arg(suite)});
+    if (!app.waitForStarted(10000))
+        return result;
+    result.finished = app.waitForFinished(150000);
+    if (!result.finished) {
+        app.kill();
+        app.waitForFinished(10000);
+    }
+    result.output = QString::fromUtf8(app.readAll());
+    result.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+    return result;
+}
+
+QStringList skipsIn(const QString &output)
+{
+    QStringList skips;
+    const QRegularExpression line(QStringLiteral("^\\[ JOURNEY SKIP \\] (.*)$"), QRegularExpression::MultilineOption);
+    for (QRegularExpressionMatchIterator found = line.globalMatch(output); found.hasNext();)
+        skips.append(found.next().captured(1));
+    return skips;
+}
+
+TEST(Journey, FromSignInThroughEveryTabToARestart)
+{
+    if (!placedRoot().isEmpty())
+        GTEST_SKIP() << "the placed copy runs only the steps";
+    QTemporaryDir install;
+    ASSERT_TRUE(install.isValid());
+    const QString root = install.path();
+    const fs::path at = root.toStdString();
+    fs::copy_file(OSTREL_SERVICE_BIN, at / "OstrelVpnService");
+    fs::copy_file(OSTREL_STANDIN_BIN, at / "mihomo");
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), at / "ostrel");
+    QFile wintun(root + QStringLiteral("/wintun.dll"));
+    ASSERT_TRUE(wintun.open(QIODevice::WriteOnly));
+    wintun.close();
+    for (const char *dir : {"pipe", "home", "runtime"})
+        fs::create_directory(at / dir);
+    fs::permissions(at / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    for (const QString &old : QDir(ostrel::journey::screensDirectory()).entryList({QStringLiteral("*.png")}))
+        QFile::remove(QDir(ostrel::journey::screensDirectory()).filePath(old));
+
+    DemoBackend backend(root + QStringLiteral("/backend.log"));
+    ASSERT_TRUE(backend.start()) << "the test back end did not start";
+    ServiceProcess service(root);
+    ASSERT_TRUE(service.start()) << service.log().toStdString();
+
+    // The app's surroundings as scripts/run sets them, in a home of its own: its preferences
+    // and secure store (on a key file, with no session bus) outlive the first run.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OSTREL_E2E_ROOT"), root);
+    env.insert(QStringLiteral("OSTREL_JOURNEY_BACKEND_LOG"), root + QStringLiteral("/backend.log"));
+    env.insert(QStringLiteral("OSTREL_API_HOSTS"), backend.origin() + QStringLiteral("/api"));
+    env.insert(QStringLiteral("OSTREL_WEB_ORIGIN"), backend.origin());
+    env.insert(QStringLiteral("OSTREL_CONNECTIVITY_CHECK_URL"), backend.origin() + QStringLiteral("/generate_204"));
+    env.insert(QStringLiteral("OSTREL_LATENCY_ORIGIN"), backend.origin());
+    env.insert(QStringLiteral("OSTREL_PIPE_DIR"), root + QStringLiteral("/pipe"));
+    env.insert(QStringLiteral("OSTREL_MIXED_PORT"), QString::number(freePort()));
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "OSTREL_DATA_DIR",
+                             "DBUS_SESSION_BUS_ADDRESS", "LANGUAGE", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+
+    QStringList skips;
+    for (const QString &suite : {QStringLiteral("FirstStart"), QStringLiteral("StartAgain")}) {
+        const AppRunResult run = runTheApp(root, env, suite);
+        std::cout << run.output.toStdString();
+        ASSERT_TRUE(run.finished) << suite.toStdString() << ": the app's run did not end";
+        ASSERT_EQ(run.exitCode, 0) << suite.toStdString() << ": a step failed\n" << service.log().toStdString();
+        skips += skipsIn(run.output);
+    }
+    // The tunnel went down with the disconnects: no core is left.
+    for (const pid_t pid : processesRunning(root + QStringLiteral("/mihomo"))) {
+        ADD_FAILURE() << "a tunnel core outlived the runs";
+        ::kill(pid, SIGKILL);
+    }
+
+    std::cout << "\njourney: screenshots in " << ostrel::journey::screensDirectory().toStdString() << "\n";
+    if (!skips.isEmpty()) {
+        std::cout << "journey: not yet walked, their areas have not landed:\n";
+        for (const QString &skip : skips)
+            std::cout << "  - " << skip.toStdString() << "\n";
+    }
+}
+
+}  // namespace

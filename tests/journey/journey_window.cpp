@@ -1,0 +1,217 @@
+#include "journey_window.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QMutex>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+
+namespace ostrel::journey {
+
+namespace {
+
+void collect(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, out);
+}
+
+bool drawn(const QQuickItem *item)
+{
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->opacity() <= 0.01)
+            return false;
+    }
+    return true;
+}
+
+QQuickItem *flickableAround(QQuickItem *item)
+{
+    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+        if (at->inherits("QQuickFlickable"))
+            return at;
+    }
+    return nullptr;
+}
+
+QPointF middleOf(const QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+QMutex messagesLock;
+QStringList messages;
+QtMessageHandler previousHandler = nullptr;
+
+void keepQmlMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QLatin1String category(context.category ? context.category : "");
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js")) ||
+         message.contains(QLatin1String(".qml")))) {
+        QMutexLocker locker(&messagesLock);
+        messages.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+}  // namespace
+
+QList<QQuickItem *> JourneyWindow::seen(const QString &name) const
+{
+    QList<QQuickItem *> found;
+    if (!m_window)
+        return found;
+    QList<QQuickItem *> items;
+    collect(m_window->contentItem(), items);
+    const QRectF windowRect(QPointF(0, 0), QSizeF(m_window->size()));
+    for (QQuickItem *item : items) {
+        if (item->objectName() == name && drawn(item) &&
+            item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersects(windowRect))
+            found.append(item);
+    }
+    return found;
+}
+
+QQuickItem *JourneyWindow::seenOne(const QString &name) const
+{
+    const QList<QQuickItem *> found = seen(name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QQuickItem *JourneyWindow::waitToSee(const QString &name, int ms) const
+{
+    QQuickItem *found = nullptr;
+    waitUntil([&] { return (found = seenOne(name)) != nullptr; }, ms);
+    return found;
+}
+
+bool JourneyWindow::waitUntil(const std::function<bool()> &done, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+bool JourneyWindow::inView(QQuickItem *item) const
+{
+    const QPointF middle = middleOf(item);
+    if (!QRectF(QPointF(0, 0), QSizeF(m_window->size())).contains(middle))
+        return false;
+    const QQuickItem *list = flickableAround(item);
+    return !list || list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).contains(middle);
+}
+
+bool JourneyWindow::scrollIntoView(QQuickItem *item)
+{
+    for (int turn = 0; turn < 60 && !inView(item); ++turn) {
+        QQuickItem *list = flickableAround(item);
+        if (!list)
+            return false;
+        const QPointF over = middleOf(list);
+        const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        // One notch of the wheel towards the item.
+        const int delta = middleOf(item).y() > listRect.center().y() ? -120 : 120;
+        QWheelEvent wheel(over, m_window->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &wheel);
+        QTest::qWait(30);
+    }
+    return inView(item);
+}
+
+bool JourneyWindow::coveredAt(QQuickItem *item, QPointF point) const
+{
+    // The notices that float over the pages for a while.
+    for (const QString &overlay : {QStringLiteral("support-reply-banner"), QStringLiteral("ostrel.toast")}) {
+        for (QQuickItem *over : seen(overlay)) {
+            if (over != item && !over->isAncestorOf(item) &&
+                over->mapRectToScene(QRectF(0, 0, over->width(), over->height())).contains(point))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool JourneyWindow::click(QQuickItem *item)
+{
+    if (!m_window || !item || !item->isEnabled() || !scrollIntoView(item))
+        return false;
+    // A person waits for a notice over the spot to go before tapping there.
+    if (!waitUntil([&] { return !coveredAt(item, middleOf(item)); }))
+        return false;
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, middleOf(item).toPoint());
+    return true;
+}
+
+bool JourneyWindow::click(const QString &name)
+{
+    return click(waitToSee(name));
+}
+
+void JourneyWindow::type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(m_window, c.toLatin1());
+}
+
+bool JourneyWindow::screenshot(const QString &name) const
+{
+    if (!m_window)
+        return false;
+    const QImage image = m_window->grabWindow();
+    return !image.isNull() && image.save(QDir(screensDirectory()).filePath(name + QStringLiteral(".png")));
+}
+
+QString shownText(const QQuickItem *item)
+{
+    if (!item)
+        return {};
+    const QVariant text = item->property("text");
+    return text.isValid() ? text.toString() : item->property("label").toString();
+}
+
+QStringList shownTexts(const QQuickItem *item)
+{
+    QStringList texts;
+    if (!item)
+        return texts;
+    QList<QQuickItem *> items;
+    collect(const_cast<QQuickItem *>(item), items);
+    for (const QQuickItem *at : items) {
+        const QVariant text = at->property("text");
+        if (drawn(at) && text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+            texts.append(text.toString());
+    }
+    return texts;
+}
+
+QString screensDirectory()
+{
+    const QString dir = QStringLiteral(OSTREL_JOURNEY_SCREENS_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void recordQmlMessages()
+{
+    previousHandler = qInstallMessageHandler(keepQmlMessage);
+}
+
+QStringList qmlMessages()
+{
+    QMutexLocker locker(&messagesLock);
+    return messages;
+}
+
+}  // namespace ostrel::journey

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace ostrel::journey {
+
+// How long a step waits for what a person would see before it counts as not coming.
+inline constexpr int kSeeWithinMs = 20000;
+
+// The app's window as a person meets it: items are found by their object name among what is
+// drawn (visible, not transparent, with a size, inside the window) and reached only through
+// the mouse and the keyboard.
+class JourneyWindow {
+public:
+    explicit JourneyWindow(QQuickWindow *window) : m_window(window) {}
+
+    QQuickWindow *window() const { return m_window; }
+
+    // The drawn items of that name, in the order of the visual tree.
+    QList<QQuickItem *> seen(const QString &name) const;
+    QQuickItem *seenOne(const QString &name) const;
+    // The first drawn item of that name once it shows; null when it does not within `ms`.
+    QQuickItem *waitToSee(const QString &name, int ms = kSeeWithinMs) const;
+    // Whether `done` came true within `ms`, the event loop running meanwhile.
+    static bool waitUntil(const std::function<bool()> &done, int ms = kSeeWithinMs);
+
+    // A left click in the middle of the item, after scrolling it into view with the wheel of
+    // the list it sits in; false when it cannot be brought into view or is disabled.
+    bool click(QQuickItem *item);
+    bool click(const QString &name);
+    // Key presses for each character, to whatever has the keyboard focus.
+    void type(const QString &text);
+
+    // Saves what the window shows as <screens dir>/<name>.png.
+    bool screenshot(const QString &name) const;
+
+private:
+    bool inView(QQuickItem *item) const;
+    bool coveredAt(QQuickItem *item, QPointF point) const;
+    bool scrollIntoView(QQuickItem *item);
+
+    QPointer<QQuickWindow> m_window;
+};
+
+// The text an item shows: its `text`, else its `label`.
+QString shownText(const QQuickItem *item);
+// The texts drawn under the item, in the order of the visual tree.
+QStringList shownTexts(const QQuickItem *item);
+
+// Where the screenshots go: the build's screens/journey folder, made when missing.
+QString screensDirectory();
+
+// The QML warnings and errors logged since the handler went in, and the log lines that name a
+// QML file.
+void recordQmlMessages();
+QStringList qmlMessages();
+
+}  // namespace ostrel::journey
