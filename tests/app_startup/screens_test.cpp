@@ -4,6 +4,7 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/well_known_dirs.h"
 #include "features/auth/application/magic_link_providers.h"
+#include "qml_message_log.h"
 #include "test_backend.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
@@ -18,20 +19,6 @@ using namespace ostrel;
 using namespace ostrel::app;
 
 namespace {
-
-// QML's warnings and errors, and the log lines that mention a QML file.
-QStringList qmlMessages;
-QtMessageHandler previousHandler = nullptr;
-
-void recordQmlMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "");
-    if (type != QtDebugMsg && type != QtInfoMsg &&
-        (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js")) ||
-         message.contains(QLatin1String(".qml"))))
-        qmlMessages.append(message);
-    previousHandler(type, context, message);
-}
 
 void collectItems(QQuickItem *item, QList<QQuickItem *> &out)
 {
@@ -49,8 +36,7 @@ protected:
         ASSERT_TRUE(backend.start({QStringLiteral("--demo")}));
         qputenv("OSTREL_API_HOSTS", backend.baseUrl().toString().toUtf8());
         platform::WellKnownDirs::setBaseOverride(dir.path());
-        qmlMessages.clear();
-        previousHandler = qInstallMessageHandler(recordQmlMessages);
+        ostrel::testing::QmlMessageLog::install();
     }
     // The interface over a start-up that found no session.
     void startApp()
@@ -64,7 +50,7 @@ protected:
     void TearDown() override
     {
         runtime.reset();
-        qInstallMessageHandler(previousHandler);
+        ostrel::testing::QmlMessageLog::uninstall();
         platform::WellKnownDirs::setBaseOverride({});
         qunsetenv("OSTREL_API_HOSTS");
     }
@@ -165,7 +151,8 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     EXPECT_EQ(router.uri().toStdString(), "/affiliate");
     screenshot(QStringLiteral("shell_affiliate"));
 
-    EXPECT_TRUE(qmlMessages.isEmpty()) << qmlMessages.join(QLatin1Char('\n')).toStdString();
+    const QStringList logged = ostrel::testing::QmlMessageLog::messages();
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

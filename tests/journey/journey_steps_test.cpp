@@ -7,6 +7,7 @@
 #include "journey_window.h"
 
 #include <async_test_support.h>
+#include <qml_message_log.h>
 #include <vpn_placed_install.h>
 
 #include <QClipboard>
@@ -184,7 +185,7 @@ protected:
     static void startOnce()
     {
         if (!placed::placedRoot().isEmpty() && !app) {
-            recordQmlMessages();
+            ostrel::testing::QmlMessageLog::install();
             app = startTheApp();
         }
     }
@@ -195,7 +196,7 @@ protected:
         if (placed::placedRoot().isEmpty())
             GTEST_SKIP() << "runs only from the placed installation";
         startOnce();
-        messagesBefore = qmlMessages().size();
+        messagesBefore = ostrel::testing::QmlMessageLog::messages().size();
         ASSERT_TRUE(app && app->window) << "the app did not start: "
                                         << (app && app->run.failure ? app->run.failure->reason().toStdString() : "");
     }
@@ -204,7 +205,7 @@ protected:
     {
         if (!app)
             return;
-        const QStringList logged = qmlMessages().mid(messagesBefore);
+        const QStringList logged = ostrel::testing::QmlMessageLog::messages().mid(messagesBefore);
         EXPECT_TRUE(logged.isEmpty()) << "QML warnings: " << logged.join(QLatin1Char('\n')).toStdString();
         // What the window showed when a step failed.
         if (HasFailure() && app && app->window)

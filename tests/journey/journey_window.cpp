@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
-#include <QMutex>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
@@ -42,23 +41,6 @@ QQuickItem *flickableAround(QQuickItem *item)
 QPointF middleOf(const QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-}
-
-QMutex messagesLock;
-QStringList messages;
-QtMessageHandler previousHandler = nullptr;
-
-void keepQmlMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QLatin1String category(context.category ? context.category : "");
-    if (type != QtDebugMsg && type != QtInfoMsg &&
-        (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js")) ||
-         message.contains(QLatin1String(".qml")))) {
-        QMutexLocker locker(&messagesLock);
-        messages.append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
 }
 
 }  // namespace
@@ -201,17 +183,6 @@ QString screensDirectory()
     const QString dir = QStringLiteral(OSTREL_JOURNEY_SCREENS_DIR);
     QDir().mkpath(dir);
     return dir;
-}
-
-void recordQmlMessages()
-{
-    previousHandler = qInstallMessageHandler(keepQmlMessage);
-}
-
-QStringList qmlMessages()
-{
-    QMutexLocker locker(&messagesLock);
-    return messages;
 }
 
 }  // namespace ostrel::journey

@@ -57,9 +57,4 @@ QStringList shownTexts(const QQuickItem *item);
 // Where the screenshots go: the build's screens/journey folder, made when missing.
 QString screensDirectory();
 
-// The QML warnings and errors logged since the handler went in, and the log lines that name a
-// QML file.
-void recordQmlMessages();
-QStringList qmlMessages();
-
 }  // namespace ostrel::journey
