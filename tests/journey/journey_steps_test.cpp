@@ -321,10 +321,18 @@ const std::vector<MenuStop> &menuStops()
         {"tab.vpn", {"vpn-egress-row"}, "OstrelLocationsScreen", "vpnLocationsScreen", "VPN"},
         {"tab.vpn", {"vpn-egress-row", "locations-add"}, "ByoAddServerScreen", "byoAddServerScreen", "VPN"},
         {"tab.vpn", {"vpn-usage-bar"}, "NetworkAnalyzerScreen", nullptr, "network monitor"},
-        {"tab.esim", {}, "OstrelEsimScreen", nullptr, "eSIM", true},
-        {"tab.call", {}, "CallHomeScreen", nullptr, "phone line"},
+        {"tab.esim", {}, "OstrelEsimScreen", "esimScreen", "eSIM", true},
+        {"tab.call", {}, "CallHomeScreen", "callHomeScreen", "phone line"},
         {"tab.affiliate", {}, "AffiliateScreen", nullptr, "affiliate programme"},
-        {"tab.settings", {}, "OstrelSettingsScreen", nullptr, "settings hub"},
+        {"tab.settings", {}, "OstrelSettingsScreen", "settingsScreen", "settings hub"},
+        {"tab.settings", {"settings.profileCard"}, "OstrelProfileEditScreen", "profileEditScreen", "account"},
+        {"tab.settings", {"settings.row.devices"}, "OstrelDevicesScreen", "devicesScreen", "account"},
+        {"tab.settings", {"settings.row.invoices"}, "OstrelInvoicesScreen", nullptr, "invoices"},
+        {"tab.settings", {"settings.row.deleteAccount"}, "OstrelDeleteAccountScreen", "deleteAccountScreen", "account"},
+        {"tab.settings", {"settings.row.mail"}, "OstrelMailScreen", "mailScreen", "mail"},
+        {"tab.settings", {"settings.row.callPlan"}, "CallPlanScreen", nullptr, "phone line"},
+        {"tab.settings", {"settings.row.notifications"}, "NotificationsScreen", nullptr, "settings hub"},
+        {"tab.settings", {"settings.row.help"}, "OstrelHelpScreen", "helpScreen", "help"},
     };
     return stops;
 }
@@ -409,20 +417,34 @@ TEST_F(FirstStart, Step3_EveryTabAndEveryPageItsMenusReach)
         GTEST_SKIP() << "pages still placeholders: " << placeholders.join(QStringLiteral("; ")).toStdString();
 }
 
-TEST_F(FirstStart, Step4_AToastShowsOverThePage)
+// Seven taps on the settings' version footer switch developer mode, which its toast says.
+void switchDeveloperMode(JourneyWindow &w, const QString &toastText)
+{
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
+    QQuickItem *version = w.waitToSee(QStringLiteral("settings.version"));
+    ASSERT_TRUE(version);
+    for (int tap = 0; tap < 7; ++tap)
+        ASSERT_TRUE(w.click(version));
+    QQuickItem *toast = w.waitToSee(QStringLiteral("ostrel.toast"));
+    ASSERT_TRUE(toast) << "the seventh tap showed no toast";
+    EXPECT_EQ(toast->property("message").toString(), toastText);
+}
+
+TEST_F(FirstStart, Step4_ACopyShowsItsToast)
 {
     JourneyWindow &w = window();
-    noteSkip(QStringLiteral("step 4, a copy action's toast: the pages that hold one (the affiliate programme, the settings "
-                            "hub) have not landed; the toast of the locations page stands in"));
-    // Meanwhile: the New York node speaks a protocol this app does not take, and choosing it
-    // says so in a toast.
+    // The VPN log's copy action shows in developer mode.
+    ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, QStringLiteral("Developer mode ON")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4-developer-mode")));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
-    ASSERT_TRUE(w.click(QStringLiteral("vpn-egress-row")));
-    ASSERT_TRUE(w.click(QStringLiteral("me-node-us-nyc-01")));
-    QQuickItem *toast = w.waitToSee(QStringLiteral("ostrel.toast"));
-    ASSERT_TRUE(toast) << "no toast showed";
-    EXPECT_EQ(toast->property("message").toString(), QStringLiteral("This server link is invalid."));
-    EXPECT_TRUE(w.screenshot(QStringLiteral("4-toast")));
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-log-copy"))) << "no COPY on the VPN log in developer mode";
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] {
+        QQuickItem *toast = w.seenOne(QStringLiteral("ostrel.toast"));
+        return toast && toast->property("message").toString() == QLatin1String("VPN log copied");
+    })) << "the copy showed no toast";
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4-copied")));
+    ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, QStringLiteral("Developer mode OFF")));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
 }
 
