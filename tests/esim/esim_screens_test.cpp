@@ -216,5 +216,55 @@ TEST_F(EsimScreensTest, APlanItsReviewAndTheOrderPage)
         EXPECT_TRUE(harness->warnings().isEmpty()) << harness->warnings().join('\n').toStdString();
 }
 
+TEST_F(EsimScreensTest, AnOwnedEsimItsInstallPageAndGuide)
+{
+    const QList<api::OstrelEsim> owned = waitOrThrow(container->future(myEsimsProvider));
+    ASSERT_FALSE(owned.isEmpty());
+    QString active, waiting;
+    for (const api::OstrelEsim &esim : owned) {
+        if (esim.state == QLatin1String("active") && active.isEmpty())
+            active = esim.iccid;
+        if (esimNotInstalled(esim) && waiting.isEmpty())
+            waiting = esim.iccid;
+    }
+    ASSERT_FALSE(active.isEmpty());
+    ASSERT_FALSE(waiting.isEmpty());
+
+    QmlHarness detail;
+    QQuickItem *page = open(detail, esimLiveDetailScreenUrl(), {{QStringLiteral("iccid"), active}});
+    ASSERT_TRUE(page) << detail.warnings().join('\n').toStdString();
+    auto *vm = pageModel<EsimOwnedDetailModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == QStringLiteral("body") && vm->usageState() != QStringLiteral("loading"); }, 15000));
+    detail.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("esim-owned-plan-card"))->isVisible());
+    EXPECT_FALSE(vm->planCard().value(QStringLiteral("figure")).toString().startsWith(QLatin1Char('-')));
+    screenshot(detail, QStringLiteral("owned"));
+
+    QmlHarness bad;
+    QQuickItem *badPage = open(bad, esimLiveDetailScreenUrl(), {{QStringLiteral("iccid"), QStringLiteral("../../x")}});
+    ASSERT_TRUE(badPage);
+    EXPECT_EQ(pageModel<EsimOwnedDetailModel>(badPage)->view(), "error");
+
+    QmlHarness install;
+    QQuickItem *installPage = open(install, esimInstallScreenUrl(), {{QStringLiteral("iccid"), waiting}, {QStringLiteral("showQr"), false}});
+    ASSERT_TRUE(installPage) << install.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return installPage->property("install").value<QObject *>() != nullptr; }, 15000));
+    install.waitForFrame();
+    EXPECT_TRUE(child(installPage, QStringLiteral("esim-install-now"))->isVisible());
+    screenshot(install, QStringLiteral("install"));
+
+    QmlHarness guide;
+    QQuickItem *guidePage = open(guide, esimGuideScreenUrl(), {{QStringLiteral("iccid"), active}});
+    ASSERT_TRUE(guidePage) << guide.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return guidePage->property("guide").value<QObject *>() != nullptr; }, 15000));
+    guide.waitForFrame();
+    EXPECT_TRUE(child(guidePage, QStringLiteral("esim-guide")));
+    screenshot(guide, QStringLiteral("guide_page"));
+
+    for (QmlHarness *harness : {&detail, &bad, &install, &guide})
+        EXPECT_TRUE(harness->warnings().isEmpty()) << harness->warnings().join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace ostrel::esim::test

@@ -51,6 +51,11 @@ EsimOrderModel *EsimScreens::orderModel(QObject *owner)
     return model;
 }
 
+EsimOwnedDetailModel *EsimScreens::ownedModel(const QString &iccid, QObject *owner)
+{
+    return new EsimOwnedDetailModel(m_container, iccid, m_navigation, owner);
+}
+
 void registerEsimScreens(EsimScreens *screens)
 {
     registerEsimQmlTypes();
@@ -60,12 +65,16 @@ void registerEsimScreens(EsimScreens *screens)
     qmlRegisterUncreatableType<EsimScreenModel>(uri, 1, 0, "EsimScreenModel", made);
     qmlRegisterUncreatableType<EsimScopePlansModel>(uri, 1, 0, "EsimScopePlansModel", made);
     qmlRegisterUncreatableType<EsimBuyBarModel>(uri, 1, 0, "EsimBuyBarModel", made);
+    qmlRegisterUncreatableType<EsimOwnedDetailModel>(uri, 1, 0, "EsimOwnedDetailModel", made);
 }
 
 QUrl esimScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScreen.qml")); }
 QUrl esimDetailScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimDetailScreen.qml")); }
 QUrl esimReviewScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimReviewScreen.qml")); }
 QUrl esimOrderScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimOrderScreen.qml")); }
+QUrl esimLiveDetailScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimLiveDetailScreen.qml")); }
+QUrl esimInstallScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelOwnedEsimInstallScreen.qml")); }
+QUrl esimGuideScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimGuideScreen.qml")); }
 QUrl esimScopePlansScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScopePlansScreen.qml")); }
 
 }  // namespace ostrel::esim

@@ -4,6 +4,7 @@
 #include "core/providers/providers.h"
 #include "features/esim/presentation/esim_market_models.h"
 #include "features/esim/presentation/esim_order_model.h"
+#include "features/esim/presentation/esim_owned_detail_model.h"
 #include "features/esim/presentation/esim_plan_models.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
@@ -28,6 +29,8 @@ public:
     Q_INVOKABLE ostrel::esim::EsimPlanPageModel *planModel(const QString &planId, QObject *owner);
     Q_INVOKABLE ostrel::esim::EsimReviewModel *reviewModel(const QString &planCode, int quantity, QObject *owner);
     Q_INVOKABLE ostrel::esim::EsimOrderModel *orderModel(QObject *owner);
+    // The owned eSIM's page, install page and guide load the eSIM through this model.
+    Q_INVOKABLE ostrel::esim::EsimOwnedDetailModel *ownedModel(const QString &iccid, QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -45,5 +48,8 @@ QUrl esimScopePlansScreenUrl();  // "/esim/country/:iso", "/esim/region/:region"
 QUrl esimDetailScreenUrl();      // "/esim/:plan_id": argument planId
 QUrl esimReviewScreenUrl();      // "/esim/review/:plan_code?qty=n": arguments planCode, qty
 QUrl esimOrderScreenUrl();       // "/esim/orders/:order_id": argument orderId
+QUrl esimLiveDetailScreenUrl();  // "/esim/owned/:iccid": argument iccid
+QUrl esimInstallScreenUrl();     // "/esim/owned/:iccid/install?qr=1": arguments iccid, showQr
+QUrl esimGuideScreenUrl();       // "/esim/owned/:iccid/guide": argument iccid
 
 }  // namespace ostrel::esim
