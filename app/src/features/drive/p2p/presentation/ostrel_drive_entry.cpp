@@ -33,7 +33,8 @@ QString DriveEntryModel::view() const
     const auto value = m_container.read(p2pAvailableProvider);
     if (value.hasError())
         return QStringLiteral("volumes");
-    if (!value.hasValue() || value.isLoading())
+    // A reload (a token refresh) keeps the page on show.
+    if (!value.hasValue())
         return QStringLiteral("loading");
     return value.value() ? QStringLiteral("p2p") : QStringLiteral("volumes");
 }
