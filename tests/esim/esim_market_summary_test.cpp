@@ -1,5 +1,6 @@
 #include "features/esim/application/esim_market_summary.h"
 #include "features/esim/application/esim_owned_rules.h"
+#include "features/esim/application/esim_topup_offers.h"
 #include "features/esim/presentation/esim_destination_art.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,46 @@ TEST(EsimOwnedRules, AmountsExpiryAndUsage)
     esim.state = QStringLiteral("refunded");
     esim.expiresAt = at(48);
     EXPECT_EQ(esimCardSubtitle(esim, now), "France");
+}
+
+TEST(EsimTopupOffers, GroupsAndTexts)
+{
+    const auto offer = [](const char *code, std::optional<qint64> cents, std::optional<double> mb, bool unlimited = false) {
+        api::OstrelEsimPlan p;
+        p.id = QString::fromLatin1(code);
+        p.planCode = p.id;
+        p.priceCents = cents;
+        p.dataMb = mb;
+        p.unlimited = unlimited;
+        return p;
+    };
+    api::OstrelEsimTopupList list;
+    list.topups = {offer("free", 0, 1024), offer("u", 900, std::nullopt, true), offer("b", 500, 5120), offer("a", 300, 3072),
+                   offer("c", 500, 5120), offer("small", 100, 512), offer("last", 200, 1024), offer("last", 250, 1024)};
+    list.sameAsLast = QStringLiteral("last");
+    list.currentDataMb = 1024;
+    const EsimTopupGroups groups = EsimTopupGroups::of(list);
+    ASSERT_TRUE(groups.sameAsLast);
+    EXPECT_EQ(groups.sameAsLast->priceCents, 250);  // the last match wins
+    QStringList bigger;
+    for (const auto &p : groups.bigger)
+        bigger.append(p.id);
+    EXPECT_EQ(bigger, (QStringList{"a", "b", "c", "u"}));  // equal sizes keep the server's order
+    ASSERT_EQ(groups.other.size(), 2);
+    EXPECT_EQ(groups.other[0].id, "small");
+    EXPECT_EQ(groups.initial()->id, "last");
+    list.currentDataMb.reset();
+    list.sameAsLast.reset();
+    EXPECT_TRUE(EsimTopupGroups::of(list).bigger.isEmpty());
+    EXPECT_EQ(EsimTopupGroups::of(list).initial()->id, "u");
+    EXPECT_TRUE(EsimTopupGroups::of({}).isEmpty());
+
+    EXPECT_EQ(esimPricePerGb(offer("x", 500, 2048)), "$2.50");
+    EXPECT_FALSE(esimPricePerGb(offer("x", 500, std::nullopt, true)).has_value());
+    EXPECT_DOUBLE_EQ(*esimExtraGb(offer("x", 1, 3072), 1024), 2.0);
+    EXPECT_FALSE(esimExtraGb(offer("x", 1, 1024), 1024).has_value());
+    EXPECT_EQ(esimOfferData(offer("x", 1, 1536)), "1.5 GB");
+    EXPECT_EQ(esimOfferData(offer("x", 1, std::nullopt, true)), "Unlimited");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "features/billing/application/billing_providers.h"
 #include "features/esim/presentation/esim_screens.h"
+#include "features/esim/presentation/esim_topup_sheet_model.h"
 
 #include <QQuickItem>
 
@@ -264,6 +265,53 @@ TEST_F(EsimScreensTest, AnOwnedEsimItsInstallPageAndGuide)
 
     for (QmlHarness *harness : {&detail, &bad, &install, &guide})
         EXPECT_TRUE(harness->warnings().isEmpty()) << harness->warnings().join('\n').toStdString();
+}
+
+TEST_F(EsimScreensTest, TheTopUpsAndTheConfirmSheet)
+{
+    const QList<api::OstrelEsim> owned = waitOrThrow(container->future(myEsimsProvider));
+    QString active;
+    for (const api::OstrelEsim &esim : owned) {
+        if (esimCanTopUp(esim) && !esimNotInstalled(esim) && active.isEmpty())
+            active = esim.iccid;
+    }
+    ASSERT_FALSE(active.isEmpty());
+    QmlHarness harness;
+    QQuickItem *page = open(harness, esimTopupScreenUrl(), {{QStringLiteral("iccid"), active}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<EsimTopupScreenModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->state() == QStringLiteral("offers") && vm->header().value(QStringLiteral("shown")).toBool(); }, 15000));
+    ASSERT_TRUE(vm->selected().has_value());
+    EXPECT_TRUE(vm->canOpen());
+    vm->toggleOthers();
+    harness.waitForFrame();
+    screenshot(harness, QStringLiteral("topups"));
+
+    std::unique_ptr<QObject> sheet(vm->openSheet(nullptr));
+    auto *model = qobject_cast<EsimTopupSheetModel *>(sheet.get());
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return model->quote().has_value() || model->quoteFailed(); }, 15000));
+    QmlHarness confirm;
+    QQuickItem *view = confirm.showFile(QStringLiteral("qrc:/ostrel/esim/EsimTopupSheet.qml"),
+                                        {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(model)},
+                                         {QStringLiteral("texts"), vm->texts()},
+                                         {QStringLiteral("width"), 400},
+                                         {QStringLiteral("height"), 520}});
+    ASSERT_TRUE(view) << confirm.warnings().join('\n').toStdString();
+    screenshot(confirm, QStringLiteral("topup_confirm"));
+    // No answer within the time-out: still processing, never "received".
+    model->startPolling(QStringLiteral("TOP-1"));
+    for (int i = 0; i < 41 && model->phase() == EsimTopupPhase::waiting; ++i)
+        timers().advance(std::chrono::seconds(3));
+    ASSERT_TRUE(waitUntil([&] { return model->phase() != EsimTopupPhase::waiting; }, 5000));
+    EXPECT_EQ(model->outcome().value(QStringLiteral("title")).toString(), "Payment processing.");
+    EXPECT_EQ(model->outcome().value(QStringLiteral("tone")).toString(), "accent");
+    confirm.waitForFrame();
+    screenshot(confirm, QStringLiteral("topup_") + model->phaseName());
+
+    for (QmlHarness *h : {&harness, &confirm})
+        EXPECT_TRUE(h->warnings().isEmpty()) << h->warnings().join('\n').toStdString();
 }
 
 }  // namespace

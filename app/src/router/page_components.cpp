@@ -40,6 +40,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelEsimLiveDetailScreen"), esim::esimLiveDetailScreenUrl()},
         {QStringLiteral("OstrelOwnedEsimInstallScreen"), esim::esimInstallScreenUrl()},
         {QStringLiteral("OstrelEsimGuideScreen"), esim::esimGuideScreenUrl()},
+        {QStringLiteral("OstrelEsimTopupScreen"), esim::esimTopupScreenUrl()},
         {QStringLiteral("OstrelVaultAddScreen"), vault::vaultAddScreenUrl()},
         {QStringLiteral("OstrelVaultItemScreen"), vault::vaultItemScreenUrl()},
         {QStringLiteral("OstrelVpnHomeScreen"), vpn::vpnHomeScreenUrl()},

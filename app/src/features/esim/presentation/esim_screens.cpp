@@ -56,6 +56,17 @@ EsimOwnedDetailModel *EsimScreens::ownedModel(const QString &iccid, QObject *own
     return new EsimOwnedDetailModel(m_container, iccid, m_navigation, owner);
 }
 
+EsimTopupScreenModel *EsimScreens::topupModel(const QString &iccid, QObject *owner)
+{
+    return new EsimTopupScreenModel(m_container, iccid, m_navigation, m_timers, owner);
+}
+
+void EsimScreens::openSupport()
+{
+    if (m_navigation.push)
+        m_navigation.push(QStringLiteral("/settings/support"));
+}
+
 void registerEsimScreens(EsimScreens *screens)
 {
     registerEsimQmlTypes();
@@ -66,6 +77,7 @@ void registerEsimScreens(EsimScreens *screens)
     qmlRegisterUncreatableType<EsimScopePlansModel>(uri, 1, 0, "EsimScopePlansModel", made);
     qmlRegisterUncreatableType<EsimBuyBarModel>(uri, 1, 0, "EsimBuyBarModel", made);
     qmlRegisterUncreatableType<EsimOwnedDetailModel>(uri, 1, 0, "EsimOwnedDetailModel", made);
+    qmlRegisterUncreatableType<EsimTopupScreenModel>(uri, 1, 0, "EsimTopupScreenModel", made);
 }
 
 QUrl esimScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScreen.qml")); }
@@ -75,6 +87,7 @@ QUrl esimOrderScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelE
 QUrl esimLiveDetailScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimLiveDetailScreen.qml")); }
 QUrl esimInstallScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelOwnedEsimInstallScreen.qml")); }
 QUrl esimGuideScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimGuideScreen.qml")); }
+QUrl esimTopupScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimTopupScreen.qml")); }
 QUrl esimScopePlansScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScopePlansScreen.qml")); }
 
 }  // namespace ostrel::esim

@@ -5,6 +5,7 @@
 #include "features/esim/presentation/esim_market_models.h"
 #include "features/esim/presentation/esim_order_model.h"
 #include "features/esim/presentation/esim_owned_detail_model.h"
+#include "features/esim/presentation/esim_topup_screen_model.h"
 #include "features/esim/presentation/esim_plan_models.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
@@ -31,6 +32,8 @@ public:
     Q_INVOKABLE ostrel::esim::EsimOrderModel *orderModel(QObject *owner);
     // The owned eSIM's page, install page and guide load the eSIM through this model.
     Q_INVOKABLE ostrel::esim::EsimOwnedDetailModel *ownedModel(const QString &iccid, QObject *owner);
+    Q_INVOKABLE ostrel::esim::EsimTopupScreenModel *topupModel(const QString &iccid, QObject *owner);
+    Q_INVOKABLE void openSupport();
 
 private:
     core::ProviderContainer &m_container;
@@ -51,5 +54,6 @@ QUrl esimOrderScreenUrl();       // "/esim/orders/:order_id": argument orderId
 QUrl esimLiveDetailScreenUrl();  // "/esim/owned/:iccid": argument iccid
 QUrl esimInstallScreenUrl();     // "/esim/owned/:iccid/install?qr=1": arguments iccid, showQr
 QUrl esimGuideScreenUrl();       // "/esim/owned/:iccid/guide": argument iccid
+QUrl esimTopupScreenUrl();       // "/esim/owned/:iccid/topup": argument iccid
 
 }  // namespace ostrel::esim

@@ -221,4 +221,45 @@ void EsimTopupSheetModel::stop(EsimTopupPhase phase)
     emit stateChanged();
 }
 
+QVariantMap EsimTopupSheetModel::outcome() const
+{
+    QString amount;
+    if (m_lastStatus && m_lastStatus->totalCents >= 1)
+        amount = esimMoney(m_lastStatus->totalCents, m_lastStatus->currency) + QLatin1Char(' ') + m_lastStatus->currency;
+    else
+        amount = esimOfferPrice(m_offer) + QLatin1Char(' ') + m_offer.currency.value_or(QStringLiteral("USD"));
+    const QString reference = m_reference.value_or(QString());
+    const QString amountLine = (reference.isEmpty() ? amount : reference + QStringLiteral(" · ") + amount).toUpper();
+    std::optional<QString> added;
+    if (m_lastStatus && !m_lastStatus->unlimited) {
+        added = esimGbLabel(m_lastStatus->dataAddedMb ? std::optional<double>(double(*m_lastStatus->dataAddedMb)) : std::nullopt);
+        if (!added)
+            added = m_lastStatus->dataLabel;
+    }
+    const auto view = [&](const char *tone, const char *mark, const QString &title, const QString &body) {
+        return QVariantMap{{QStringLiteral("tone"), QString::fromLatin1(tone)},
+                           {QStringLiteral("mark"), QString::fromLatin1(mark)},
+                           {QStringLiteral("title"), title},
+                           {QStringLiteral("amount"), amountLine},
+                           {QStringLiteral("body"), body}};
+    };
+    switch (m_phase) {
+    case EsimTopupPhase::confirm:
+        return {};
+    case EsimTopupPhase::applied:
+        return view("ok", "tick",
+                    added ? esimText(QStringLiteral("esimLive.topupConfirm.appliedTitle"), {{QStringLiteral("data"), *added}})
+                          : esimText(QStringLiteral("esimLive.topupConfirm.appliedTitleNoSize")),
+                    QString());
+    case EsimTopupPhase::failed:
+        return view("danger", "cross", esimText(QStringLiteral("esimLive.topupConfirm.failedTitle")),
+                    esimText(QStringLiteral("esimLive.topupConfirm.failedBody")));
+    case EsimTopupPhase::waiting:
+    case EsimTopupPhase::timeout:
+        break;
+    }
+    return view("accent", "bar", esimText(QStringLiteral("esimLive.topupConfirm.processingTitle")),
+                esimText(QStringLiteral("esimLive.topupConfirm.processingBody"), {{QStringLiteral("invoice"), reference}}));
+}
+
 }  // namespace ostrel::esim

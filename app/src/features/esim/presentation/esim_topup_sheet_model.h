@@ -2,6 +2,7 @@
 
 // A Qt header first: moc cannot parse some standard headers that come before one.
 #include <QObject>
+#include <QVariantMap>
 
 #include "core/providers/providers.h"
 #include "features/esim/application/esim_checkout_launcher.h"
@@ -39,6 +40,8 @@ class EsimTopupSheetModel : public QObject {
     Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
     Q_PROPERTY(QString promoInput READ promoInput WRITE setPromoInput NOTIFY stateChanged)
     Q_PROPERTY(QString appliedPromo READ appliedPromoText NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap outcome READ outcome NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
 
 public:
     EsimTopupSheetModel(core::ProviderContainer &container, QString iccid, api::OstrelEsimPlan offer, QString label,
@@ -58,6 +61,11 @@ public:
     bool busy() const;
     bool canPay() const { return m_quote && !busy() && m_phase == EsimTopupPhase::confirm; }
     bool quoteFailed() const { return m_quoteFailed && !m_quote; }
+    QString title() const { return m_label; }
+    // After paying: {tone (accent, ok, danger), mark (bar, tick, cross), title, amount, body}. A
+    // top-up that neither applied nor failed within the time-out still reads as processing:
+    // the payment is not confirmed yet.
+    QVariantMap outcome() const;
     QString failureText() const;
     QString promoInput() const { return m_promoInput; }
     void setPromoInput(const QString &text);
