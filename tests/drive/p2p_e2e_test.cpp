@@ -173,13 +173,15 @@ TEST_F(P2pEndToEndTest, TwoDevicesOfOneAccountSendAFileThroughTheRelay)
     EXPECT_EQ(received.from, codeA);
     EXPECT_TRUE(received.location.startsWith(b->sink()));
     EXPECT_TRUE(QFile::exists(file));  // the sender's own file stays
+    // Delivered, then cleaned up. The status and the cleanup of one tick ask the engine apart,
+    // so a delivery seen first by the cleanup removes the file without a "Delivered" tick.
     EXPECT_TRUE(waitUntil(
         [&] {
             const P2pDeviceView *peer = deviceOf(*a, codeB);
-            return peer && !peer->outgoing.isEmpty() && peer->outgoing.first().state == TransferState::done;
+            return peer && (peer->outgoing.isEmpty() || peer->outgoing.first().state == TransferState::done);
         },
         30000))
-        << "A never showed the file as delivered";
+        << "A never saw the file delivered";
 
     // An engine that dies is noticed; "Try again" starts it again.
     ASSERT_TRUE(killEngineOf(a->home()));
@@ -187,6 +189,9 @@ TEST_F(P2pEndToEndTest, TwoDevicesOfOneAccountSendAFileThroughTheRelay)
     waitOrThrow(a->controller()->start());
     EXPECT_EQ(a->state().status, P2pStatus::running);
     EXPECT_EQ(a->state().selfCode, codeA);  // the same identity
+    // The engines end before their homes are removed.
+    waitOrThrow(a->controller()->stopReceiving());
+    waitOrThrow(b->controller()->stopReceiving());
 }
 
 // The controller's start paths against one real engine, without a peer.
