@@ -1,3 +1,4 @@
+#include "features/esim/application/esim_market_summary.h"
 #include "features/esim/application/esim_qr_actions.h"
 #include "features/esim/data/esim_offline.h"
 #include "features/esim/domain/esim_market_plan.h"
@@ -43,6 +44,24 @@ void FromBff2000Plans(benchmark::State &state)
     }
 }
 BENCHMARK(FromBff2000Plans)->Unit(benchmark::kMillisecond);
+
+// The market's destinations of 2,000 plans over many countries: goal below 20 ms.
+void MarketGroup2000Plans(benchmark::State &state)
+{
+    static const QStringList codes = QStringLiteral("FR DE ES IT JP KR US CA MX BR AU NZ TH VN EG MA ZA GB IE PT").split(QLatin1Char(' '));
+    QList<esim::EsimMarketPlan> plans;
+    for (const api::OstrelEsimPlan &plan : catalogue(2000)) {
+        esim::EsimMarketPlan market = esim::EsimMarketPlan::fromBff(plan);
+        market.countries = {{codes[plans.size() % codes.size()], {}}, {codes[(plans.size() * 7) % codes.size()], {}}};
+        if (plans.size() % 2 == 0)
+            market.countries.removeLast();
+        market.countryCount.reset();
+        plans.append(market);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(esim::esimMarketGroup(plans, QString(), std::nullopt));
+}
+BENCHMARK(MarketGroup2000Plans)->Unit(benchmark::kMillisecond);
 
 // About 1 MiB of owned eSIMs with their install data.
 QString ownedAnswer()
