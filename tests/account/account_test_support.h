@@ -34,13 +34,11 @@
 #include <set>
 #include <string>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace ostrel::settings::test {
 
 using namespace std::chrono_literals;
+using ostrel::testing::settle;
 using ostrel::testing::waitOrThrow;
 using ostrel::testing::waitUntil;
 namespace api = ostrel::api;
@@ -48,11 +46,6 @@ namespace auth = ostrel::auth;
 namespace core = ostrel::core;
 namespace platform = ostrel::platform;
 
-template <typename T>
-core::detail::Outcome<T> settle(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(core::detail::captureOutcome(std::move(task)));
-}
 
 // A secure store in memory whose reads, writes or removals of chosen keys fail.
 class FaultySecureStore final : public platform::SecureStore {

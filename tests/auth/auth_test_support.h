@@ -37,31 +37,17 @@
 #include <string>
 #include <vector>
 
-// Readable QStrings in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace ostrel::auth::test {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-// What a task ended with; QCoro::waitFor cannot carry an exception out.
-template <typename T>
-core::detail::Outcome<T> settle(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(core::detail::captureOutcome(std::move(task)));
-}
 
 using ostrel::testing::errorAs;
 using ostrel::testing::errorText;
 
 using ostrel::testing::ManualClock;
 using ostrel::testing::ManualTimer;
+using ostrel::testing::settle;
 using ostrel::testing::waitUntil;
 
 // A secure store whose calls can be held or made to fail.

@@ -38,14 +38,12 @@
 #include <memory>
 #include <string>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace ostrel::help::test {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+using ostrel::testing::settle;
 using ostrel::testing::waitOrThrow;
 using ostrel::testing::waitUntil;
 namespace api = ostrel::api;
@@ -54,11 +52,6 @@ namespace platform = ostrel::platform;
 namespace auth = ostrel::auth;
 namespace app = ostrel::app;
 
-template <typename T>
-core::detail::Outcome<T> settle(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(core::detail::captureOutcome(std::move(task)));
-}
 
 // The test back end serves the web site's help centre as well; each test starts without
 // faults and with an empty request log.

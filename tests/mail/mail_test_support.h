@@ -26,24 +26,17 @@
 #include <string>
 #include <vector>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace ostrel::mail::test {
 
 using namespace std::chrono_literals;
+using ostrel::testing::settle;
 using ostrel::testing::waitOrThrow;
 using ostrel::testing::waitUntil;
 namespace api = ostrel::api;
 namespace auth = ostrel::auth;
 namespace core = ostrel::core;
 
-template <typename T>
-core::detail::Outcome<T> settle(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(core::detail::captureOutcome(std::move(task)));
-}
 
 // What the pages asked of the app: every move, copy, toast and confirmation, in order.
 struct PlatformLog {

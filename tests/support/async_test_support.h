@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt_print.h"
+
 #include "core/async/detail/outcome.h"
 #include "core/async/detail/wake_event.h"
 
@@ -18,6 +20,13 @@ template <typename T>
 T waitOrThrow(QCoro::Task<T> task)
 {
     return QCoro::waitFor(core::detail::captureOutcome(std::move(task))).take();
+}
+
+// Waits for the task and hands back what it gave or threw, for tests that look at the failure.
+template <typename T>
+core::detail::Outcome<T> settle(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(core::detail::captureOutcome(std::move(task)));
 }
 
 // Runs the event loop until `done` holds or the generous limit passes.

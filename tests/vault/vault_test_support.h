@@ -32,14 +32,12 @@
 #include <optional>
 #include <string>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace ostrel::vault::test {
 
 using namespace std::chrono_literals;
 using ostrel::testing::ManualClock;
+using ostrel::testing::settle;
 using ostrel::testing::waitOrThrow;
 using ostrel::testing::waitUntil;
 namespace api = ostrel::api;
@@ -51,11 +49,6 @@ inline const QByteArray kTestLegacyLabel = QByteArrayLiteral("vlt-1");
 inline const QString kDemoMasterPassword = QStringLiteral("demo-vault-2025");
 inline const QString kDemoRecoveryCode = QStringLiteral("0A1B-2C3D-4E5F-6A7B-8C9D-0E1F-2A3B-4C5D");
 
-template <typename T>
-core::detail::Outcome<T> settle(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(core::detail::captureOutcome(std::move(task)));
-}
 
 // What the task failed with ("no error" when it did not).
 template <typename T>
