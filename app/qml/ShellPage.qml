@@ -47,14 +47,7 @@ Rectangle {
 
                     objectName: "branchPageStack"
 
-                    // A branch builds its pages when it is first shown, so that start-up draws
-                    // one tab; once built it stays alive.
-                    property bool built: false
-                    readonly property bool current: index === (root.shell ? root.shell.currentTab : 0)
-
-                    onCurrentChanged: if (current) built = true
-                    Component.onCompleted: built = current
-                    pages: built ? modelData : null
+                    pages: !root.shell || root.shell.builtTabs.indexOf(index) >= 0 ? modelData : null
                     app: root.app
                 }
             }

@@ -73,6 +73,21 @@ TEST_F(ShellModel, ATapOnTheCurrentTabGoesBackToItsFirstPageAndAnotherTabKeepsIt
     EXPECT_EQ(router->uri(), QStringLiteral("/call"));
 }
 
+TEST_F(ShellModel, ATabIsBuiltWhenFirstShownAndStaysBuilt)
+{
+    go("/home");
+    const QList<int> first = ints(model.builtTabs());
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first.front(), model.currentTab());
+
+    QSignalSpy built(&model, &ShellPageModel::builtTabsChanged);
+    model.tapTab(int(ShellTab::Settings));
+    go("/settings/devices");
+    model.tapTab(int(ShellTab::Vpn));
+    EXPECT_EQ(built.count(), 1);
+    EXPECT_EQ(ints(model.builtTabs()), (QList<int>{first.front(), int(ShellTab::Settings)}));
+}
+
 TEST_F(ShellModel, TheEsimTabAsksItsAreaToRefresh)
 {
     inputs.switches.insert(QStringLiteral("esim"), true);

@@ -46,14 +46,32 @@ ShellPageModel::ShellPageModel(core::ProviderContainer &container, core::Router 
     m_autoConnectSubscription =
         container.listen(vpn::autoConnectProvider, [](const core::AsyncValue<vpn::AutoConnectState> &) {});
     m_currentTab = m_router.branchIndex();
+    markBuilt(currentTab());
     connect(&m_router, &core::Router::changed, this, [this] {
         const int index = m_router.branchIndex();
         // The tab stays marked while a page outside the shell covers it.
         if (index >= 0 && index != m_currentTab) {
             m_currentTab = index;
+            markBuilt(index);
             emit currentTabChanged();
         }
     });
+}
+
+void ShellPageModel::markBuilt(int tab)
+{
+    if (m_builtTabs.contains(tab))
+        return;
+    m_builtTabs.append(tab);
+    emit builtTabsChanged();
+}
+
+QVariantList ShellPageModel::builtTabs() const
+{
+    QVariantList tabs;
+    for (int tab : m_builtTabs)
+        tabs.append(tab);
+    return tabs;
 }
 
 int ShellPageModel::currentTab() const

@@ -34,6 +34,9 @@ class ShellPageModel : public QObject {
     Q_PROPERTY(bool tabBarShown READ tabBarShown NOTIFY keyboardInsetChanged)
     // The unread support replies, fed by the shell page's support watcher.
     Q_PROPERTY(int unreadSupportReplies READ unreadSupportReplies WRITE setUnreadSupportReplies NOTIFY tabsChanged)
+    // The tabs shown at least once: a branch builds its pages when first shown, so that start-up
+    // draws one tab, and keeps them from then on.
+    Q_PROPERTY(QVariantList builtTabs READ builtTabs NOTIFY builtTabsChanged)
 
 public:
     // What the eSIM area does on a tap of its tab; both empty until it provides them.
@@ -48,6 +51,7 @@ public:
     int currentTab() const;
     QVariantList hiddenTabs() const;
     QVariantList badgedTabs() const;
+    QVariantList builtTabs() const;
     qreal keyboardInset() const { return m_keyboardInset; }
     void setKeyboardInset(qreal inset);
     bool tabBarShown() const { return !(m_keyboardInset > 0); }
@@ -64,15 +68,18 @@ signals:
     void currentTabChanged();
     void tabsChanged();
     void keyboardInsetChanged();
+    void builtTabsChanged();
 
 private:
     void setSwitches(const entitlement::AppFeatureSwitchMap &switches);
+    void markBuilt(int tab);
 
     core::Router &m_router;
     entitlement::AppFeatureSwitchMap m_switches;
     int m_unread = 0;
     qreal m_keyboardInset = 0;
     int m_currentTab = -1;
+    QList<int> m_builtTabs;
     EsimTabHooks m_esimHooks;
     core::Subscription m_switchesSubscription;
     core::Subscription m_autoConnectSubscription;
