@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readAll(answer);
         readAll(read::dataOf(answer));
         try {
-            for (const Json &row : read::dataList(answer))
-                readAll(row);
+            for (const Json *row : read::dataList(answer))
+                readAll(*row);
         } catch (const api::JsonReadError &) {
         }
         for (const char *path : {"/threads", "/voicemails", "/wallet"})

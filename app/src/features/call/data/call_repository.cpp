@@ -34,8 +34,8 @@ template <typename Record>
 QList<Record> rowsOf(const Json &answer, Record (*reader)(const Json &))
 {
     QList<Record> records;
-    for (const Json &row : read::dataList(answer))
-        records.append(reader(row));
+    for (const Json *row : read::dataList(answer))
+        records.append(reader(*row));
     return records;
 }
 
@@ -160,10 +160,10 @@ QCoro::Task<CallStatus> RemoteCallRepository::status()
     QCoro::Task<QList<CallNumber>> numbers = getKept<QList<CallNumber>>(
         QStringLiteral("/numbers"), kPerPage, [](const Json &answer) {
             QList<CallNumber> own;
-            for (const Json &row : read::dataList(answer)) {
-                const QString status = read::text(row, "status");
+            for (const Json *row : read::dataList(answer)) {
+                const QString status = read::text(*row, "status");
                 if (status == QLatin1String("active") || status == QLatin1String("grace"))
-                    own.append(numberFromJson(row));
+                    own.append(numberFromJson(*row));
             }
             return own;
         });
@@ -254,9 +254,9 @@ QCoro::Task<std::optional<Voicemail>> RemoteCallRepository::voicemail(QString id
     const std::optional<Json> copy = co_await std::move(loading);
     if (copy) {
         try {
-            for (const Json &row : read::dataList(*copy)) {
-                if (read::text(row, "id") == id)
-                    co_return voicemailFromJson(row);
+            for (const Json *row : read::dataList(*copy)) {
+                if (read::text(*row, "id") == id)
+                    co_return voicemailFromJson(*row);
             }
         } catch (const api::JsonReadError &) {
         }
@@ -272,8 +272,8 @@ QCoro::Task<QList<CallContact>> RemoteCallRepository::contacts()
                                         {{QStringLiteral("per_page"), QStringLiteral("100")},
                                          {QStringLiteral("page"), QString::number(page)}});
         const Json answer = co_await std::move(getting);
-        for (const Json &row : read::dataList(answer))
-            all.append(contactFromJson(row));
+        for (const Json *row : read::dataList(answer))
+            all.append(contactFromJson(*row));
         const Json *meta = api::presentMember(answer, "meta");
         const Json *lastPage = meta && meta->is_object() ? api::presentMember(*meta, "last_page") : nullptr;
         if (!lastPage || !lastPage->is_number() || page >= lastPage->get<double>())

@@ -101,9 +101,9 @@ const Json &dataOf(const Json &answer)
     return empty;
 }
 
-QList<Json> dataList(const Json &answer)
+QList<const Json *> dataList(const Json &answer)
 {
-    QList<Json> rows;
+    QList<const Json *> rows;
     if (!answer.is_object())
         return rows;
     const auto data = answer.find("data");
@@ -111,9 +111,10 @@ QList<Json> dataList(const Json &answer)
         return rows;
     if (!data->is_array())
         throw api::JsonReadError("\"data\" must be a list, not " + std::string(data->type_name()));
+    rows.reserve(qsizetype(data->size()));
     for (const Json &row : *data) {
         if (row.is_object())
-            rows.append(row);
+            rows.append(&row);
     }
     return rows;
 }
@@ -122,10 +123,11 @@ QList<Json> dataList(const Json &answer)
 
 namespace {
 
-// The objects of a list member; a member that is neither absent nor a list fails the read.
-QList<Json> objectsOf(const Json &object, std::string_view key)
+// The objects of a list member, pointing into it; a member that is neither absent nor a list
+// fails the read.
+QList<const Json *> objectsOf(const Json &object, std::string_view key)
 {
-    QList<Json> rows;
+    QList<const Json *> rows;
     const Json *value = api::presentMember(object, key);
     if (!value)
         return rows;
@@ -133,7 +135,7 @@ QList<Json> objectsOf(const Json &object, std::string_view key)
         throw api::JsonReadError("\"" + std::string(key) + "\" must be a list, not " + value->type_name());
     for (const Json &row : *value) {
         if (row.is_object())
-            rows.append(row);
+            rows.append(&row);
     }
     return rows;
 }
@@ -415,11 +417,11 @@ CallContact contactFromJson(const Json &object)
     contact.id = read::text(object, "id");
     contact.name = read::text(object, "name");
     contact.subtitle = read::optionalText(object, "subtitle");
-    for (const Json &phone : objectsOf(object, "phones"))
-        contact.phones.append(read::text(phone, "number"));
-    const QList<Json> emails = objectsOf(object, "emails");
+    for (const Json *phone : objectsOf(object, "phones"))
+        contact.phones.append(read::text(*phone, "number"));
+    const QList<const Json *> emails = objectsOf(object, "emails");
     if (!emails.isEmpty())
-        contact.email = read::optionalText(emails.front(), "email");
+        contact.email = read::optionalText(*emails.front(), "email");
     contact.favourite = read::flag(object, "favorite");
     return contact;
 }
@@ -428,17 +430,18 @@ ForwardingSettings forwardingFromJson(const Json &payload)
 {
     ForwardingSettings settings;
     QMap<QString, QString> numberOfTarget;
-    for (const Json &target : objectsOf(payload, "targets")) {
-        const QString number = read::text(target, "phone_number");
-        const QString id = read::text(target, "id");
-        settings.targets.insert(number, ForwardTarget{id, read::flag(target, "verified")});
+    for (const Json *target : objectsOf(payload, "targets")) {
+        const QString number = read::text(*target, "phone_number");
+        const QString id = read::text(*target, "id");
+        settings.targets.insert(number, ForwardTarget{id, read::flag(*target, "verified")});
         numberOfTarget.insert(id, number);
     }
-    for (const Json &rule : objectsOf(payload, "rules")) {
-        for (const Json &entry : objectsOf(rule, "targets")) {
-            if (read::text(entry, "type") != QLatin1String("number"))
+    for (const Json *rulePointer : objectsOf(payload, "rules")) {
+        const Json &rule = *rulePointer;
+        for (const Json *entry : objectsOf(rule, "targets")) {
+            if (read::text(*entry, "type") != QLatin1String("number"))
                 continue;
-            const QString number = numberOfTarget.value(read::text(entry, "id"));
+            const QString number = numberOfTarget.value(read::text(*entry, "id"));
             if (number.isEmpty())
                 continue;
             settings.enabled = read::flag(rule, "enabled");
@@ -460,14 +463,14 @@ ForwardingSettings forwardingFromJson(const Json &payload)
 GreetingSettings greetingFromJson(const Json &payload)
 {
     GreetingSettings settings;
-    const QList<Json> numbers = objectsOf(payload, "numbers");
+    const QList<const Json *> numbers = objectsOf(payload, "numbers");
     if (!numbers.isEmpty()) {
-        const QString mode = read::text(numbers.front(), "greeting_mode");
+        const QString mode = read::text(*numbers.front(), "greeting_mode");
         if (mode == QLatin1String("name"))
             settings.kind = GreetingKind::nameOnly;
         else if (mode == QLatin1String("custom"))
             settings.kind = GreetingKind::custom;
-        settings.rings = read::integer(numbers.front(), "rings").value_or(4);
+        settings.rings = read::integer(*numbers.front(), "rings").value_or(4);
     }
     const Json *limits = api::presentMember(payload, "limits");
     if (limits && limits->is_object())

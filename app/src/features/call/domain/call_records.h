@@ -30,7 +30,8 @@ QDateTime timeOrNow(const Json &object, std::string_view key);
 bool flag(const Json &object, std::string_view key);                           // only the literal true
 QMap<QString, bool> capabilities(const Json &object, std::string_view key);
 const Json &dataOf(const Json &answer);  // "data" when an object, else an empty object
-QList<Json> dataList(const Json &answer);  // the objects of the "data" list; throws when "data" is not a list
+// The objects of the "data" list, pointing into the answer; throws when "data" is not a list.
+QList<const Json *> dataList(const Json &answer);
 }  // namespace read
 
 enum class NumberType { local, mobile, tollFree };
