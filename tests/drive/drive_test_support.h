@@ -25,10 +25,6 @@
 #include <optional>
 #include <vector>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace ostrel::drive::test {
 
 using namespace std::chrono_literals;

@@ -126,12 +126,20 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     EXPECT_TRUE(child(page, QStringLiteral("vpn-details-drawer"))->isVisible());
     EXPECT_EQ(vm->timerText(), "00:00:47");
     screenshot(harness, QStringLiteral("home_connected"));
-    // Developer mode adds the native log panel at the end.
+    // Developer mode adds the live card and the native log panel.
+    probes->append([]() -> QCoro::Task<VpnSystemProbeReport> {
+        VpnSystemProbeReport report;
+        report.connectivity = {true, QStringLiteral("204 31ms"), std::nullopt};
+        report.egressIp = {true, QStringLiteral("203.0.113.7"), std::nullopt};
+        co_return report;
+    });
     container->set(devModeProvider, true);
     engine()->addDesktopLog(QStringLiteral("[desktop_vpn] connect ok t=412"));
     clock->advance(3000);
     harness.waitForFrame();
     ASSERT_TRUE(child(page, QStringLiteral("vpn-log-panel")));
+    ASSERT_TRUE(child(page, QStringLiteral("vpn-live-diag")));
+    ASSERT_TRUE(settleUntil([&] { return probes->isEmpty(); }));
     screenshot(harness, QStringLiteral("home_developer"));
     container->set(devModeProvider, false);
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
@@ -184,4 +192,26 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     manage->askDelete();
     screenshot(managing, QStringLiteral("byo_manage"));
     EXPECT_TRUE(managing.warnings().isEmpty()) << managing.warnings().join('\n').toStdString();
+
+    // The developer pages: diagnostics (reached in developer mode) and the quick link screen,
+    // which no route reaches, built directly.
+    container->set(activeServiceProvider, std::optional<MobileService>(MobileService{3, QStringLiteral("Ostrel Plus")}));
+    QmlHarness diagnostics;
+    page = diagnostics.showPage(vpnDiagnosticsScreenUrl(), {}, QSize(400, 1800));
+    ASSERT_TRUE(page) << diagnostics.warnings().join('\n').toStdString();
+    auto *remote = qobject_cast<VpnReportPanelModel *>(page->property("remoteConfig").value<QObject *>());
+    ASSERT_TRUE(remote);
+    ASSERT_TRUE(settleUntil([&] { return remote->state() != QStringLiteral("loading"); }));
+    diagnostics.waitForFrame();
+    EXPECT_TRUE(child(page, QStringLiteral("vpn-xray-probe")));
+    EXPECT_TRUE(child(page, QStringLiteral("vpn-target-node")));
+    screenshot(diagnostics, QStringLiteral("diagnostics"));
+    EXPECT_TRUE(diagnostics.warnings().isEmpty()) << diagnostics.warnings().join('\n').toStdString();
+
+    QmlHarness quick;
+    page = quick.showPage(devQuickVmessScreenUrl(), {}, QSize(400, 860));
+    ASSERT_TRUE(page) << quick.warnings().join('\n').toStdString();
+    EXPECT_EQ(child(page, QStringLiteral("quick-status"))->property("text").toString(), "windows \u00b7 parse-only");
+    screenshot(quick, QStringLiteral("dev_quick_vmess"));
+    EXPECT_TRUE(quick.warnings().isEmpty()) << quick.warnings().join('\n').toStdString();
 }

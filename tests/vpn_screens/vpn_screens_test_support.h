@@ -13,6 +13,7 @@
 #include "features/vpn/application/tunnel_ping.h"
 #include "features/vpn/application/vpn_account_providers.h"
 #include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vpn/application/vpn_probes.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
 #include "features/vpn/presentation/vpn_navigation.h"
 
@@ -69,6 +70,15 @@ protected:
             vpnTunnelBridgeProvider.overrideWithValue(bridge),
             vpnEngineClockProvider.overrideWithValue(clock),
             vpnLatencyProbeProvider.overrideWithValue(nullptr),
+            // The live diagnostics cards never reach the network: each probe takes the next
+            // scripted report, or fails.
+            vpnSystemProbeProvider.overrideWithValue(VpnSystemProbe([probes = probes]() -> QCoro::Task<VpnSystemProbeReport> {
+                if (probes->isEmpty())
+                    throw std::runtime_error("no scripted probe");
+                auto next = probes->takeFirst();
+                QCoro::Task<VpnSystemProbeReport> running = next();
+                co_return co_await std::move(running);
+            })),
             tunnelPingProbeProvider.overrideWithValue(TunnelPingProbe([pings = pings]() -> QCoro::Task<std::optional<int>> {
                 if (pings->isEmpty())
                     co_return std::nullopt;
@@ -88,6 +98,7 @@ protected:
         prefs = std::make_shared<platform::PreferencesStore>(prefsDir.filePath(QStringLiteral("prefs-%1.json").arg(++devices)));
         bridge = std::make_shared<ScriptedTunnelBridge>();
         pings->clear();
+        probes->clear();
         backend->clearFaults();
         container = makeVpnContainer();
         visited.clear();
@@ -118,6 +129,7 @@ protected:
 
     ScriptedConnectTimes times;
     std::shared_ptr<QList<int>> pings = std::make_shared<QList<int>>();
+    std::shared_ptr<QList<VpnSystemProbe>> probes = std::make_shared<QList<VpnSystemProbe>>();
     std::shared_ptr<ScriptedTunnelBridge> bridge = std::make_shared<ScriptedTunnelBridge>();
     std::shared_ptr<FakeEngineClock> clock = std::make_shared<FakeEngineClock>();
     std::unique_ptr<core::ProviderContainer> container;

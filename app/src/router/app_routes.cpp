@@ -129,6 +129,8 @@ std::vector<Route> topLevelRoutes()
              }),
         page("/call/active", "CallInCallScreen"),
         page("/settings/devices/link", "OstrelDeviceLinkScanScreen"),
+        // Registered, but the redirect sends every "/dev/" location home first.
+        page("/dev/vmess", "DevQuickVmessScreen"),
     };
 }
 

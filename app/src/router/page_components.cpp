@@ -58,6 +58,8 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelLocationsScreen"), vpn::vpnLocationsScreenUrl()},
         {QStringLiteral("ByoAddServerScreen"), vpn::byoAddScreenUrl()},
         {QStringLiteral("ByoManageScreen"), vpn::byoManageScreenUrl()},
+        {QStringLiteral("OstrelVpnDiagnosticsScreen"), vpn::vpnDiagnosticsScreenUrl()},
+        {QStringLiteral("DevQuickVmessScreen"), vpn::devQuickVmessScreenUrl()},
         {QStringLiteral("OstrelHelpScreen"), help::helpScreenUrl()},
         {QStringLiteral("OstrelHelpArticleScreen"), help::helpArticleScreenUrl()},
         {QStringLiteral("OstrelSupportScreen"), support::supportScreenUrl()},

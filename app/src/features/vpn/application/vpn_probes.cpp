@@ -221,6 +221,9 @@ QCoro::Task<QString> XRayProbe::version()
     co_return answer.isValid() && !answer.isNull() ? answer.toString() : QString();
 }
 
+const core::Provider<VpnSystemProbe> vpnSystemProbeProvider{
+    "vpnSystemProbeProvider", [](core::Ref &) -> VpnSystemProbe { return [] { return runVpnSystemProbe(); }; }};
+
 const core::StateProvider<int> vpnReconnectCountProvider{"vpnReconnectCountProvider", [](core::Ref &) { return 0; }};
 
 }  // namespace ostrel::vpn

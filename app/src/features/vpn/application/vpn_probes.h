@@ -73,6 +73,10 @@ public:
     static QCoro::Task<QString> version();
 };
 
+// The probe the live diagnostics cards run; tests give one of their own.
+using VpnSystemProbe = std::function<QCoro::Task<VpnSystemProbeReport>()>;
+extern const core::Provider<VpnSystemProbe> vpnSystemProbeProvider;
+
 // The reconnect count the diagnostics card shows; the card sets it back to 0, nothing here
 // raises it.
 extern const core::StateProvider<int> vpnReconnectCountProvider;

@@ -70,7 +70,7 @@ Rectangle {
         ListView {
             visible: root.vm !== null && root.vm.lines.length > 0
             width: parent.width
-            height: visible ? Math.min(contentHeight, 200) : 0
+            height: visible ? Math.min(contentHeight, root.vm.maxListHeight) : 0
             clip: true
             verticalLayoutDirection: ListView.BottomToTop
             model: root.vm ? root.vm.lines.slice().reverse() : []

@@ -7,6 +7,7 @@
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/vpn_usage_reporter.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
+#include "features/vpn/presentation/vpn_diagnostics_models.h"
 #include "features/vpn/presentation/vpn_log_panel_model.h"
 #include "features/vpn/presentation/vpn_texts.h"
 #include "l10n/translations.h"
@@ -233,7 +234,15 @@ void VpnHomeModel::followDrawer()
 
 void VpnHomeModel::updateDevViews()
 {
-    // The developer log panel lives while developer mode is on.
+    // The developer card and log panel live while developer mode is on.
+    if (m_devMode && !m_liveDiag) {
+        auto *card = new VpnLiveDiagModel(m_container, VpnLiveDiagModel::Place::home, this);
+        card->setConnected(connected());
+        m_liveDiag = card;
+    } else if (!m_devMode && m_liveDiag) {
+        delete m_liveDiag;
+        m_liveDiag = nullptr;
+    }
     if (m_devMode && !m_logPanel) {
         auto *panel = new VpnLogPanelModel(m_container, this);
         connect(panel, &VpnLogPanelModel::toast, this, [this](const QString &message, const QString &kind, int) {
@@ -255,6 +264,8 @@ void VpnHomeModel::onEngineChanged()
     const bool wasConnected = previous.stage == EngineStage::connected;
     if (wasConnected != connected())
         onConnectedChanged(connected());
+    if (auto *card = qobject_cast<VpnLiveDiagModel *>(m_liveDiag))
+        card->setConnected(connected());
     refresh();
 }
 

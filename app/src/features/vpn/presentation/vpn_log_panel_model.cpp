@@ -1,6 +1,7 @@
 #include "features/vpn/presentation/vpn_log_panel_model.h"
 
 #include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vpn/application/vpn_log_buffer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,8 +10,19 @@
 namespace ostrel::vpn {
 
 VpnLogPanelModel::VpnLogPanelModel(core::ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_engine(container.read(v2rayEngineProvider)), m_clock(container.read(vpnEngineClockProvider))
+    : VpnLogPanelModel(container, Place::home, parent)
 {
+}
+
+VpnLogPanelModel::VpnLogPanelModel(core::ProviderContainer &container, Place place, QObject *parent)
+    : QObject(parent),
+      m_place(place),
+      m_engine(container.read(v2rayEngineProvider)),
+      m_log(container.read(vpnLogProvider)),
+      m_clock(container.read(vpnEngineClockProvider))
+{
+    if (m_place == Place::diagnostics)
+        connect(m_log.get(), &VpnLogBuffer::changed, this, &VpnLogPanelModel::changed);
     read();
     m_timer = m_clock->start(kRefresh, true, [this] { read(); });
 }
@@ -33,11 +45,15 @@ QStringList VpnLogPanelModel::shown() const
         if (!line.trimmed().isEmpty())
             kept.append(line);
     }
+    if (m_place == Place::diagnostics)
+        kept.append(m_log->lines());
     return kept;
 }
 
 QString VpnLogPanelModel::title() const
 {
+    if (m_place == Place::diagnostics)
+        return QStringLiteral("VPN LOG (%1)").arg(shown().size());
     return QStringLiteral("VPN LOG \u00b7 native (%1) \u00b7 b9").arg(shown().size());
 }
 
@@ -52,21 +68,36 @@ QVariantList VpnLogPanelModel::lines() const
     return lines;
 }
 
+QString VpnLogPanelModel::copiedText() const
+{
+    // The home panel copies the text exactly as last read, blank lines included.
+    if (m_place == Place::home)
+        return m_text;
+    QStringList parts;
+    if (!m_text.isEmpty())
+        parts.append(m_text);
+    if (!m_log->lines().isEmpty())
+        parts.append(QStringLiteral("--- app log ---\n") + m_log->asText());
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 void VpnLogPanelModel::copy()
 {
-    // The text exactly as last read, blank lines included.
     if (auto *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(m_text);
+        clipboard->setText(copiedText());
     emit toast(QStringLiteral("VPN log copied"), QStringLiteral("success"), 1000);
 }
 
 void VpnLogPanelModel::clear()
 {
-    [](QPointer<VpnLogPanelModel> self, std::shared_ptr<V2rayEngine> engine) -> QCoro::Task<> {
+    [](QPointer<VpnLogPanelModel> self, std::shared_ptr<V2rayEngine> engine, std::shared_ptr<VpnLogBuffer> log,
+       bool withAppLog) -> QCoro::Task<> {
         co_await engine->clearNativeVpnLog();
+        if (withAppLog)
+            log->clear();
         if (self)
             co_await self->read();
-    }(this, m_engine);
+    }(this, m_engine, m_log, m_place == Place::diagnostics);
 }
 
 }  // namespace ostrel::vpn

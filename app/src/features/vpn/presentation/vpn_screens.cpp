@@ -2,6 +2,8 @@
 
 #include "features/vpn/presentation/vpn_log_panel_model.h"
 
+#include <ostrel/build_settings.h>
+
 #include <QQmlEngine>
 
 namespace ostrel::vpn {
@@ -25,6 +27,46 @@ VpnByoManageModel *VpnScreens::byoManageModel(const QString &nodeId, QObject *ow
     return new VpnByoManageModel(m_container, m_navigation, nodeId, owner);
 }
 
+VpnDiagnosticsScreenModel *VpnScreens::diagnosticsModel(QObject *owner)
+{
+    return new VpnDiagnosticsScreenModel(m_navigation, build::kV2raySocksTokenSet, owner);
+}
+
+VpnLiveDiagModel *VpnScreens::diagnosticsLiveDiagModel(QObject *owner)
+{
+    return new VpnLiveDiagModel(m_container, VpnLiveDiagModel::Place::diagnostics, owner);
+}
+
+VpnXRayProbeModel *VpnScreens::xrayProbeModel(QObject *owner) { return new VpnXRayProbeModel(m_container, owner); }
+
+VpnCurrentNodeModel *VpnScreens::currentNodeModel(QObject *owner) { return new VpnCurrentNodeModel(m_container, owner); }
+
+VpnAuthTokenModel *VpnScreens::authTokenModel(QObject *owner) { return new VpnAuthTokenModel(m_container, owner); }
+
+VpnReportPanelModel *VpnScreens::remoteConfigModel(QObject *owner)
+{
+    return new VpnReportPanelModel(m_container, VpnReportPanelModel::Report::remoteConfig, owner);
+}
+
+VpnReportPanelModel *VpnScreens::targetNodeModel(QObject *owner)
+{
+    return new VpnReportPanelModel(m_container, VpnReportPanelModel::Report::targetNode, owner);
+}
+
+VpnLogPanelModel *VpnScreens::diagnosticsLogModel(QObject *owner)
+{
+    return new VpnLogPanelModel(m_container, VpnLogPanelModel::Place::diagnostics, owner);
+}
+
+DevQuickVmessModel *VpnScreens::devQuickVmessModel(QObject *owner)
+{
+    // The developers' vmess test links, a build setting (empty in release builds).
+    QStringList links;
+    for (const std::string_view link : build::kDevVmessServers)
+        links.append(QString::fromUtf8(link.data(), qsizetype(link.size())));
+    return new DevQuickVmessModel(m_container, links, owner);
+}
+
 void registerVpnQmlTypes(VpnScreens *screens)
 {
     const char *uri = "Ostrel.Vpn";
@@ -35,6 +77,13 @@ void registerVpnQmlTypes(VpnScreens *screens)
     qmlRegisterUncreatableType<VpnLocationsModel>(uri, 1, 0, "VpnLocationsModel", reason);
     qmlRegisterUncreatableType<VpnByoAddModel>(uri, 1, 0, "VpnByoAddModel", reason);
     qmlRegisterUncreatableType<VpnByoManageModel>(uri, 1, 0, "VpnByoManageModel", reason);
+    qmlRegisterUncreatableType<VpnDiagnosticsScreenModel>(uri, 1, 0, "VpnDiagnosticsScreenModel", reason);
+    qmlRegisterUncreatableType<VpnLiveDiagModel>(uri, 1, 0, "VpnLiveDiagModel", reason);
+    qmlRegisterUncreatableType<VpnXRayProbeModel>(uri, 1, 0, "VpnXRayProbeModel", reason);
+    qmlRegisterUncreatableType<VpnCurrentNodeModel>(uri, 1, 0, "VpnCurrentNodeModel", reason);
+    qmlRegisterUncreatableType<VpnAuthTokenModel>(uri, 1, 0, "VpnAuthTokenModel", reason);
+    qmlRegisterUncreatableType<VpnReportPanelModel>(uri, 1, 0, "VpnReportPanelModel", reason);
+    qmlRegisterUncreatableType<DevQuickVmessModel>(uri, 1, 0, "DevQuickVmessModel", reason);
 }
 
 QUrl vpnLocationsScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelLocationsScreen.qml")); }
@@ -42,6 +91,10 @@ QUrl vpnLocationsScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/Ostre
 QUrl byoAddScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/ByoAddServerScreen.qml")); }
 
 QUrl byoManageScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/ByoManageScreen.qml")); }
+
+QUrl vpnDiagnosticsScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelVpnDiagnosticsScreen.qml")); }
+
+QUrl devQuickVmessScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/DevQuickVmessScreen.qml")); }
 
 QUrl vpnHomeScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelVpnHomeScreen.qml")); }
 

@@ -2,8 +2,10 @@
 
 #include "core/providers/providers.h"
 #include "features/vpn/presentation/vpn_byo_screens.h"
+#include "features/vpn/presentation/vpn_diagnostics_models.h"
 #include "features/vpn/presentation/vpn_home_model.h"
 #include "features/vpn/presentation/vpn_locations_model.h"
+#include "features/vpn/presentation/vpn_log_panel_model.h"
 #include "features/vpn/presentation/vpn_navigation.h"
 
 #include <QObject>
@@ -24,6 +26,16 @@ public:
     Q_INVOKABLE ostrel::vpn::VpnLocationsModel *locationsModel(QObject *owner);
     Q_INVOKABLE ostrel::vpn::VpnByoAddModel *byoAddModel(QObject *owner);
     Q_INVOKABLE ostrel::vpn::VpnByoManageModel *byoManageModel(const QString &nodeId, QObject *owner);
+    // The diagnostics page and its panels.
+    Q_INVOKABLE ostrel::vpn::VpnDiagnosticsScreenModel *diagnosticsModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnLiveDiagModel *diagnosticsLiveDiagModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnXRayProbeModel *xrayProbeModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnCurrentNodeModel *currentNodeModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnAuthTokenModel *authTokenModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnReportPanelModel *remoteConfigModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnReportPanelModel *targetNodeModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::VpnLogPanelModel *diagnosticsLogModel(QObject *owner);
+    Q_INVOKABLE ostrel::vpn::DevQuickVmessModel *devQuickVmessModel(QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -38,5 +50,7 @@ QUrl vpnHomeScreenUrl();       // "/home", "/vpn"
 QUrl vpnLocationsScreenUrl();  // "/vpn/locations"
 QUrl byoAddScreenUrl();        // "/vpn/byo/add", "/vpn/local/add"
 QUrl byoManageScreenUrl();     // "/vpn/byo/:nodeId", argument "nodeId"
+QUrl vpnDiagnosticsScreenUrl();  // "/settings/vpn-diagnostics"
+QUrl devQuickVmessScreenUrl();   // "/dev/vmess"
 
 }  // namespace ostrel::vpn
