@@ -13,10 +13,6 @@
 #include <QDateTime>
 #include <QSignalSpy>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace ostrel::settings::test {
 namespace {
 
