@@ -22,6 +22,9 @@ set(OSTREL_DIAG_TARGET_REMARK "California|San Francisco|vmess+tls+ws" CACHE STRI
 set(OSTREL_V2RAYSOCKS_TOKEN "" CACHE STRING "Node API token of the developers' panel; only whether it is set reaches the app")
 set(OSTREL_V2RAYSOCKS_NODE_ID "0" CACHE STRING "Node id of the developers' node API panel")
 set(OSTREL_BUILD_NUMBER "1" CACHE STRING "Build number of this version, shown beside it")
+set(OSTREL_APP_STORE_HOSTS "apps.apple.com;itunes.apple.com" CACHE STRING "The two App Store hosts an update address may lead to, separated by ';'")
+set(OSTREL_PLAY_STORE_HOST "play.google.com" CACHE STRING "The Google Play host an update address may lead to")
+set(OSTREL_ANDROID_PACKAGE_ID "app.ostrel" CACHE STRING "The Android package id of the app's Google Play page")
 set(OSTREL_EXAMPLE_EMAIL "you@example.com" CACHE STRING "Example e-mail address shown as a field hint")
 
 if(OSTREL_V2RAYSOCKS_TOKEN STREQUAL "")
@@ -54,6 +57,7 @@ _ostrel_cxx_array(OSTREL_DEV_VLESS_SERVERS_CXX OSTREL_DEV_VLESS_SERVERS)
 _ostrel_cxx_array(OSTREL_DEV_SS_SERVERS_CXX OSTREL_DEV_SS_SERVERS)
 _ostrel_cxx_array(OSTREL_DEV_HY2_SERVERS_CXX OSTREL_DEV_HY2_SERVERS)
 _ostrel_cxx_list(OSTREL_PRODUCT_DOMAINS_CXX ${OSTREL_PRODUCT_DOMAINS})
+_ostrel_cxx_list(OSTREL_APP_STORE_HOSTS_CXX ${OSTREL_APP_STORE_HOSTS})
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/ostrel/build_settings.h @ONLY)

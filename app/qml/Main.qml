@@ -4,8 +4,9 @@ import Ostrel.Ui
 
 // The app's window. Every page the router shows sits inside the app-wide wrappers, from the
 // outside in: the token set of the appearance mode (and the reading direction of the
-// locale), the tap-outside dismissal of the keyboard, and the page stack with the toast
-// messenger above it.
+// locale), the tap-outside dismissal of the keyboard, and the page stack with the update
+// gate and the toast messenger above it. The downloaded texts' refresh and the feature
+// switches' watch run in the root, OstrelApp.
 Window {
     id: window
 
@@ -28,11 +29,31 @@ Window {
         LayoutMirroring.enabled: window.app.rightToLeft
         LayoutMirroring.childrenInherit: true
 
+        // Under a forced update the pages stay in place but take no input and are hidden
+        // from accessibility.
         PageStackView {
             objectName: "appPageStack"
             anchors.fill: parent
             pages: window.app.router.pages
             app: window.app
+            enabled: !window.app.updateGate.forced
+            Accessible.ignored: window.app.updateGate.forced
+        }
+
+        // The update gate: the suggestion card above the page, or the forced notice over all.
+        UpdateAvailableCard {
+            visible: window.app.updateGate.suggestionVisible && !window.app.updateGate.forced
+            gate: window.app.updateGate
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+        }
+
+        UpdateRequiredScreen {
+            visible: window.app.updateGate.forced
+            gate: window.app.updateGate
+            anchors.fill: parent
         }
 
         // The window's toast messenger, over every page.

@@ -146,7 +146,7 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     EXPECT_TRUE(QTest::qWaitFor([&] { return router.uri() == QStringLiteral("/home"); }, 5000));
 
     router.go(QStringLiteral("/settings/language"));
-    ASSERT_TRUE(shown("placeholderName"));
+    ASSERT_TRUE(shown("languageScreen"));
     runtime->root().shell()->tapTab(int(ShellTab::Affiliate));
     EXPECT_EQ(router.uri().toStdString(), "/affiliate");
     screenshot(QStringLiteral("shell_affiliate"));

@@ -2,9 +2,21 @@
 #include "qml_harness.h"
 #include "settings_test_support.h"
 
+#include "vpn_engine_doubles.h"
+
+#include "api/api_client_providers.h"
+#include "api/api_providers.h"
+#include "features/settings/application/settings_app_sources.h"
 #include "features/settings/presentation/settings_screens.h"
+#include "features/update/application/app_update_controller.h"
+#include "features/update/presentation/update_gate_model.h"
+#include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
 #include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
+
+#include <blocklist_client.h>
+#include <config_client.h>
+#include <push_client.h>
 
 #include <QQuickItem>
 #include <QtTest/QTest>
@@ -32,10 +44,21 @@ protected:
             return;
         // The singleton serves one engine for the run, so it keeps one container.
         if (!shared) {
-            shared = makeContainer(freshBundle(), {ui::ostrelThemeProvider.overrideWith([prefs = prefs] {
-                                       return std::make_shared<ui::OstrelThemeController>(
-                                           [prefs](core::Ref &) { return prefs; });
-                                   })});
+            shared = makeContainer(
+                freshBundle(),
+                {ui::ostrelThemeProvider.overrideWith([prefs = prefs] {
+                     return std::make_shared<ui::OstrelThemeController>([prefs](core::Ref &) { return prefs; });
+                 }),
+                 app::pushClientProvider.overrideWithValue(std::make_shared<api::PushClient>(backend->baseUrl(), http, 5s)),
+                 app::blocklistClientProvider.overrideWithValue(std::make_shared<api::BlocklistClient>(backend->baseUrl(), http)),
+                 app::configClientProvider.overrideWithValue(std::make_shared<api::ConfigClient>(backend->baseUrl(), http, 5s)),
+                 update::installedVersionProvider.overrideWithValue(QStringLiteral("2.3.0")),
+                 settingsGrantedFeaturesProvider.overrideWithValue(QSet<QString>{QStringLiteral("drive"), QStringLiteral("agents")}),
+                 vpn::vpnTunnelBridgeProvider.overrideWithValue(std::make_shared<ostrel::testing::ScriptedTunnelBridge>()),
+                 vpn::vpnEngineClockProvider.overrideWithValue(std::make_shared<ostrel::testing::FakeEngineClock>()),
+                 vpn::vpnLatencyProbeProvider.overrideWithValue(nullptr),
+                 app::apiHttpClientProvider.overrideWithValue(http),
+                 vpn::mobileVpnClientOverride(app::apiHttpClientProvider, backend->origin())});
             const SettingsNavigation navigation{
                 .push = [](const QString &location) { visited().push_back(location); },
                 .pop = [] { visited().push_back(QStringLiteral("pop")); },
@@ -155,6 +178,161 @@ TEST_F(SettingsPagesTest, TheKillSwitchPage)
     vm->back();
     EXPECT_EQ(visited().back(), "/settings");
     expectClean(harness);
+}
+
+TEST_F(SettingsPagesTest, TheDeveloperPageWithItsSheets)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(developerScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<DeveloperScreenModel>(page);
+    ASSERT_TRUE(vm);
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("dev-admin-drive")));
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("dev-admin-agents")));
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("dev-admin-vault")));
+    EXPECT_EQ(vm->proxyModeValue(), QStringLiteral("Full Global"));
+    screenshot(harness, QStringLiteral("developer"));
+    vm->open(QStringLiteral("/settings/developer/speed-limits"));
+    EXPECT_EQ(visited().back(), "/settings/developer/speed-limits");
+
+    QMetaObject::invokeMethod(page, "openModeSheet");
+    QTest::qWait(600);
+    screenshot(harness, QStringLiteral("developer_mode_sheet"));
+    QQuickItem *optimized = findNamedItem(harness.window()->contentItem(), QStringLiteral("dev.mode.0"));
+    ASSERT_TRUE(optimized);
+    expectClean(harness);
+    vm->chooseRoutingMode(0);
+    ASSERT_TRUE(waitUntil([&] { return vm->proxyModeValue() == QStringLiteral("Optimized Network"); }));
+    vm->chooseRoutingMode(2);
+    QTest::qWait(400);
+
+    QMetaObject::invokeMethod(page, "openDnsSheet");
+    QTest::qWait(600);
+    screenshot(harness, QStringLiteral("developer_dns_sheet"));
+    expectClean(harness);
+}
+
+TEST_F(SettingsPagesTest, TheLanguageNotificationsAndAppearancePages)
+{
+    {
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(languageScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<LanguageScreenModel>(page);
+        ASSERT_TRUE(vm);
+        EXPECT_EQ(vm->rows().size(), 28);
+        harness.waitForFrame();
+        screenshot(harness, QStringLiteral("language"));
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(notificationsScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<NotificationsScreenModel>(page);
+        ASSERT_TRUE(vm);
+        ASSERT_TRUE(waitUntil([&] { return vm->rows().size() == 3; }));
+        harness.waitForFrame();
+        screenshot(harness, QStringLiteral("notifications"));
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(appearanceScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<AppearanceScreenModel>(page);
+        ASSERT_TRUE(vm);
+        // No native side here: the pick ends in the error toast and the tiles take taps again.
+        vm->select(2, page);
+        ASSERT_TRUE(waitUntil([&] { return !vm->loading(); }));
+        EXPECT_EQ(toasts().shown->back().kind, ui::OstrelToastKind::Error);
+        harness.waitForFrame();
+        screenshot(harness, QStringLiteral("appearance"));
+        expectClean(harness);
+    }
+}
+
+TEST_F(SettingsPagesTest, TheVpnSettingPages)
+{
+    auto engine = container->read(vpn::v2rayEngineProvider);
+    ostrel::testing::waitOrThrow(engine->blockDomain(QStringLiteral("ads.example")));
+    {
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(blockedDomainsScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        harness.waitForFrame();
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("blocklist.unblock.ads.example")));
+        screenshot(harness, QStringLiteral("blocked_domains"));
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(smartRouteRulesScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<SmartRouteRulesModel>(page);
+        ASSERT_TRUE(vm);
+        vm->setText(QStringLiteral("GEOIP,CN,DIRECT\nFOO,a,DIRECT\nDOMAIN,a.com\nMATCH\n[Other]\nFINAL,PROXY"));
+        harness.waitForFrame();
+        screenshot(harness, QStringLiteral("rules_invalid"));
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(autoConnectScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<AutoConnectScreenModel>(page);
+        ASSERT_TRUE(vm);
+        vm->setEnabled(true);
+        ASSERT_TRUE(waitUntil([&] { return vm->enabled(); }));
+        EXPECT_TRUE(vm->addName(QStringLiteral("  Home  ")));
+        ASSERT_TRUE(waitUntil([&] { return vm->trusted() == QStringList{QStringLiteral("Home")}; }));
+        EXPECT_FALSE(vm->addName(QStringLiteral("   ")));
+        // This desktop reads no Wi-Fi name.
+        vm->trustCurrent(page);
+        ASSERT_TRUE(waitUntil([&] { return !toasts().shown->empty(); }));
+        EXPECT_EQ(toasts().messages().last(), QStringLiteral("Couldn't read the Wi-Fi name. You can type it instead."));
+        harness.waitForFrame();
+        screenshot(harness, QStringLiteral("auto_connect"));
+        vm->setEnabled(false);
+        expectClean(harness);
+    }
+}
+
+TEST_F(SettingsPagesTest, TheUpdateNoticeAndCard)
+{
+    control(QStringLiteral("/__control/app-version"),
+            {{"platform", "linux"}, {"latest", "2.4.0"}, {"min_supported", "2.0.0"}, {"force_update", false}});
+    platform::AppLifecycle lifecycle;
+    update::UpdateGateModel gate(*container, lifecycle, [](QUrl) -> QCoro::Task<bool> { co_return true; });
+    gate.firstFrame();
+    ASSERT_TRUE(waitUntil([&] { return gate.suggestionVisible(); }));
+    {
+        QmlHarness harness;
+        QQuickItem *card = harness.showFile(QStringLiteral("qrc:/qt/qml/Ostrel/qml/UpdateAvailableCard.qml"),
+                                            {{QStringLiteral("gate"), QVariant::fromValue<QObject *>(&gate)},
+                                             {QStringLiteral("width"), 396}});
+        ASSERT_TRUE(card) << harness.warnings().join('\n').toStdString();
+        screenshot(harness, QStringLiteral("update_card"));
+        expectClean(harness);
+    }
+    control(QStringLiteral("/__control/app-version"),
+            {{"platform", "linux"}, {"latest", "2.4.0"}, {"min_supported", "2.4.0"}, {"force_update", false}});
+    ostrel::testing::waitOrThrow(container->notifier(update::appUpdateControllerProvider)->check());
+    ASSERT_TRUE(gate.forced());
+    {
+        QmlHarness harness;
+        QQuickItem *notice = harness.showFile(QStringLiteral("qrc:/qt/qml/Ostrel/qml/UpdateRequiredScreen.qml"),
+                                              {{QStringLiteral("gate"), QVariant::fromValue<QObject *>(&gate)},
+                                               {QStringLiteral("width"), 420}, {QStringLiteral("height"), 820}});
+        ASSERT_TRUE(notice) << harness.warnings().join('\n').toStdString();
+        EXPECT_EQ(gate.texts().value(QStringLiteral("versions")).toString(), QStringLiteral("Installed 2.3.0 · required 2.4.0"));
+        screenshot(harness, QStringLiteral("update_required"));
+        expectClean(harness);
+    }
+    control(QStringLiteral("/__control/app-version"),
+            {{"platform", "linux"}, {"latest", "0.1.0"}, {"min_supported", "0.1.0"}, {"force_update", false}});
+    ostrel::testing::waitOrThrow(container->notifier(update::appUpdateControllerProvider)->check());
 }
 
 // Last: signing out leaves the shared container signed out.

@@ -6,6 +6,10 @@ accessor per text. The data file's format is described at the top of the data fi
 
 usage: l10n_gen.py --input FILE --header OUT.h --source OUT.cpp --class NAME --namespace NS
                    --catalogue FUNCTION [--header-include PATH] [--setting NAME=VALUE ...]
+                   [--json OUT.json]
+
+--json also writes the English texts nested by key-path segment (a list as an object of its
+item indices, a plural as an object of its forms): what downloaded texts are checked against.
 """
 
 import argparse
@@ -490,6 +494,22 @@ def read_entries(path, settings):
     return entries
 
 
+def emit_json(entries):
+    root = {}
+    for e in entries:
+        node = root
+        for segment in e.segments[:-1]:
+            node = node.setdefault(segment, {})
+        last = e.segments[-1]
+        if e.kind == "List":
+            node[last] = {str(i): text for i, text in enumerate(e.forms)}
+        elif e.kind == "Plural":
+            node[last] = {form: text for form, text in zip(PLURAL_FORMS, e.forms) if text is not None}
+        else:
+            node[last] = e.forms[0]
+    return json.dumps(root, ensure_ascii=False, indent=1) + "\n"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--input", required=True)
@@ -500,6 +520,7 @@ def main():
     parser.add_argument("--catalogue", required=True)
     parser.add_argument("--header-include")
     parser.add_argument("--setting", action="append", default=[])
+    parser.add_argument("--json")
     args = parser.parse_args()
     if not args.header_include:
         args.header_include = os.path.basename(args.header)
@@ -516,6 +537,8 @@ def main():
         return 1
     write_if_changed(args.header, emit_header(entries, args))
     write_if_changed(args.source, emit_source(entries, args))
+    if args.json:
+        write_if_changed(args.json, emit_json(entries))
     return 0
 
 

@@ -60,6 +60,11 @@ public:
     User *authenticate(const Request &request);
 
     Json appFeatures = Json::object();  // feature key to on or off, in the order served
+    // Downloaded texts by the locale code asked for: {"locale" (as answered), "version",
+    // "bundle"}; filled by the i18n routes, replaced through their control.
+    std::map<std::string, Json> textBundles;
+    // The app's latest release by platform, replaced through the config routes' control.
+    std::map<std::string, Json> appReleases;
     // Demo data for a person trying the app: the VPN's servers are dialable on loopback and
     // each read of an own server's details moves its install one step.
     bool demo = false;

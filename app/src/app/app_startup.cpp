@@ -8,6 +8,7 @@
 #include "l10n/country_names.h"
 #include "l10n/locale_settings.h"
 #include "features/drive/application/syncthing_license.h"
+#include "features/settings/presentation/settings_screens.h"
 #include "ui/ostrel/primitives/ostrel_licenses.h"
 
 #include <QDebug>
@@ -56,6 +57,7 @@ StartupSteps StartupSteps::forApp()
     steps.registerLicences = [] {
         drive::registerSyncthingLicense();
         ui::registerFlagFontLicense();
+        settings::registerEndonymFontLicense();
     };
     // A desktop window has no screen orientation to ask for.
     steps.requestOrientation = [] {};
@@ -66,8 +68,8 @@ StartupSteps StartupSteps::forApp()
         co_await std::move(switching);
     };
     steps.loadCountryNames = [](l10n::AppLocale locale) { return l10n::CountryNames::load(locale); };
-    // No downloaded texts are applied until the settings area's text service takes this step.
-    steps.applyCachedTexts = [](l10n::AppLocale) -> QCoro::Task<int> { co_return 0; };
+    steps.texts = settings::I18nOtaService::forApp();
+    steps.applyCachedTexts = [texts = steps.texts](l10n::AppLocale locale) { return texts->applyCached(locale); };
     steps.openPreferences = [] { return std::make_shared<platform::PreferencesStore>(); };
     steps.openSecureStore = [] { return std::make_shared<platform::FileSecureStore>(); };
     steps.restoreSession = [](std::shared_ptr<platform::SecureStore> store) {
@@ -79,6 +81,7 @@ StartupSteps StartupSteps::forApp()
 QCoro::Task<StartupResult> runStartupBody(StartupSteps steps, OstrelDevConfig &devConfig, StartupLimits limits)
 {
     StartupResult result;
+    result.texts = steps.texts;
 
     try {
         steps.registerLicences();

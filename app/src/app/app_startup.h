@@ -3,6 +3,7 @@
 #include "core/platform/preferences_store.h"
 #include "core/platform/secure_store.h"
 #include "dev_config.h"
+#include "features/settings/application/i18n_ota_service.h"
 #include "l10n/app_locale.h"
 
 #include <models/magic_link_models.h>
@@ -38,6 +39,9 @@ struct StartupSteps {
     std::function<QCoro::Task<void>(l10n::AppLocale)> loadCountryNames;
     // The cached downloaded texts of the locale; gives how many were applied.
     std::function<QCoro::Task<int>(l10n::AppLocale)> applyCachedTexts;
+    // The downloaded-texts service applyCachedTexts uses, handed on to bootstrap; none in tests
+    // that replace the step.
+    std::shared_ptr<settings::I18nOtaService> texts;
     std::function<std::shared_ptr<platform::PreferencesStore>()> openPreferences;
     std::function<std::shared_ptr<platform::SecureStore>()> openSecureStore;
     // The signed-in bundle kept in the secure store, or none.
@@ -53,6 +57,7 @@ struct StartupResult {
     std::optional<api::MobileAuthBundle> bundle;  // none: the app starts signed out
     l10n::AppLocale locale = l10n::AppLocale::en;
     int cachedTextsApplied = 0;
+    std::shared_ptr<settings::I18nOtaService> texts;  // none: the disabled service
     QStringList passedOver;  // the steps that failed or ran out of time, for the log
 };
 

@@ -7,6 +7,8 @@
 #include "features/mail/application/mail_providers.h"
 #include "features/offline/application/offline_since.h"
 #include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
+#include "features/push/application/live_activity.h"
+#include "features/push/application/push_providers.h"
 #include "features/vpn/application/blocklist_sync.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/vpn_usage_reporter.h"
@@ -47,6 +49,12 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     kept.push_back(container.listen(call::callAutoOpenProvider, nothing));
     // Mail: the reset of its providers when the signed-in user changes.
     kept.push_back(container.listen(mail::mailSignOutProvider, nothing));
+    // Push and live activities: the token's removal at sign-out, notification links, the
+    // picks' pull at sign-in and the native bridge (the last three do nothing here).
+    kept.push_back(container.listen(push::pushSignOutProvider, nothing));
+    kept.push_back(container.listen(push::pushLaunchLinkProvider, nothing));
+    kept.push_back(container.listen(push::liveActivitySyncOnSignInProvider, nothing));
+    kept.push_back(container.listen(push::liveActivityBridgeProvider, nothing));
     return kept;
 }
 

@@ -22,7 +22,11 @@
 #include "features/esim/presentation/esim_screens.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/settings/application/devices_providers.h"
+#include "features/settings/application/i18n_ota_service.h"
 #include "features/settings/application/settings_app_sources.h"
+#include "features/push/application/live_activity.h"
+#include "features/push/application/push_providers.h"
+#include "l10n/locale_settings.h"
 #include "features/entitlement/application/granted_features_provider.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
@@ -88,6 +92,19 @@ QCoro::Task<void> pushLiveActivitySwitch(std::shared_ptr<platform::PreferencesSt
     }
 }
 
+namespace {
+
+// The master switch first, then the stored picks; the native side answers neither here.
+QCoro::Task<void> startLiveActivities(std::shared_ptr<platform::PreferencesStore> prefs)
+{
+    auto switching = pushLiveActivitySwitch(prefs);
+    co_await std::move(switching);
+    auto syncing = push::syncLiveActivityPicks(prefs);
+    co_await std::move(syncing);
+}
+
+}  // namespace
+
 ApiTransport ApiTransport::build(std::shared_ptr<platform::PreferencesStore> prefs)
 {
     auto resolver = std::make_shared<api::ApiHostResolver>(api::resolveApiCandidates(),
@@ -139,6 +156,12 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
     overrides.push_back(vaultClientProvider.overrideWithValue(clientOver<api::VaultClient>(transport, 30s)));
     overrides.push_back(mailClientProvider.overrideWithValue(clientOver<api::MailClient>(transport, 30s)));
     overrides.push_back(configClientProvider.overrideWithValue(clientOver<api::ConfigClient>(transport, 8s)));
+    // The downloaded texts: the service start-up applied the cached texts with, now with its
+    // client (no token, 10 s).
+    if (startup.texts) {
+        startup.texts->attachClient(std::make_shared<api::I18nBundleClient>(transport.base, transport.client, 10s));
+        overrides.push_back(settings::i18nOtaServiceProvider.overrideWithValue(startup.texts));
+    }
     overrides.push_back(blocklistClientProvider.overrideWithValue(clientOver<api::BlocklistClient>(transport, 35s)));
     // The help centre reads the web site, not the API base, through the same shared client.
     overrides.push_back(help::helpClientProvider.overrideWithValue(
@@ -184,7 +207,10 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
 AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m_transport(std::move(transport))
 {
     m_container = std::make_unique<core::ProviderContainer>(bootstrapOverrides(startup, m_transport));
-    m_root = std::make_unique<OstrelApp>(*m_container, platform::AppLifecycle::instance());
+    // Each sign-in registers this device for push, without waiting.
+    core::ProviderContainer &container = *m_container;
+    m_root = std::make_unique<OstrelApp>(*m_container, platform::AppLifecycle::instance(),
+                                         [&container] { container.read(push::pushRegistrarProvider)->registerDevice(); });
 
     // The sign-in and welcome pages move on through the router.
     core::Router &router = m_root->router();
@@ -283,6 +309,11 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
         throw std::runtime_error("the main window could not be loaded");
     m_root->attachWindow(shown);
     platform::installFirstFrameProbe(shown);
+    // After the first frame, the current locale's downloaded texts are fetched (for the next
+    // start or change of language).
+    QObject::connect(shown, &QQuickWindow::frameSwapped, m_root.get(),
+                     [&container] { container.read(settings::i18nOtaServiceProvider)->refresh(l10n::LocaleSettings::instance().currentLocale()); },
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 AppRuntime::~AppRuntime()
@@ -317,7 +348,7 @@ std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup)
     // The error hooks: QML errors through the engine's hook, exceptions that escape an event
     // handler through the application's notify().
     ApiTransport transport = ApiTransport::build(startup.prefs);
-    pushLiveActivitySwitch(startup.prefs);
+    startLiveActivities(startup.prefs);
     // No tunnel of this run exists yet: the staged configurations of former runs go.
     vpn::removeStaleTunnelDirectories();
     return std::make_unique<AppRuntime>(startup, std::move(transport));

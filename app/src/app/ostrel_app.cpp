@@ -4,6 +4,9 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/entitlement/application/app_feature_switches_provider.h"
+#include "features/settings/application/i18n_ota_service.h"
+#include "features/settings/application/locale_controller.h"
+#include "l10n/locale_settings.h"
 #include "l10n/translation_provider.h"
 #include "router/app_router.h"
 #include "ui/ostrel/shell/tap_outside_to_dismiss_keyboard.h"
@@ -66,6 +69,16 @@ OstrelApp::OstrelApp(core::ProviderContainer &container, platform::AppLifecycle 
     m_switchWatcher = std::make_unique<entitlement::AppFeatureSwitchWatcher>(
         [&container] { container.notifier(entitlement::appFeatureSwitchesProvider)->refresh(); }, lifecycle);
 
+    // The chosen language, applied when the root first watches it.
+    m_subscriptions.push_back(container.listen(settings::ostrelLocaleProvider, [](const auto &) {}));
+    m_textsWatcher = std::make_unique<settings::I18nRefreshWatcher>(
+        [&container] {
+            container.read(settings::i18nOtaServiceProvider)->refresh(l10n::LocaleSettings::instance().currentLocale());
+        },
+        lifecycle);
+    m_textsWatcher->followSystemConnectivity();
+    m_updateGate = std::make_unique<update::UpdateGateModel>(container, lifecycle, platform::systemOpenUrl());
+
     connect(m_router.get(), &core::Router::changed, this, &OstrelApp::dismissKeyboard);
     m_router->go(QStringLiteral("/"));
 }
@@ -84,6 +97,11 @@ void OstrelApp::attachWindow(QQuickWindow *window)
 {
     m_window = window;
     m_switchWatcher->refreshAfterNextFrame(window);
+    // The first update check after the first frame.
+    if (window) {
+        connect(window, &QQuickWindow::frameSwapped, m_updateGate.get(), &update::UpdateGateModel::firstFrame,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
 }
 
 void OstrelApp::backOrHome()

@@ -4,6 +4,8 @@
 #include "core/providers/providers.h"
 #include "core/router/router_state.h"
 #include "features/entitlement/presentation/app_feature_switch_watcher.h"
+#include "features/settings/presentation/i18n_refresh_watcher.h"
+#include "features/update/presentation/update_gate_model.h"
 #include "router/shell_page_model.h"
 
 #include <QObject>
@@ -20,8 +22,9 @@ namespace ostrel::app {
 
 // The root of the interface, for the whole run: it opens the router at "/", keeps the
 // app-wide reactors alive, registers the device for push at each sign-in, has the design
-// system's appearance follow the theme preferences, keeps the feature switches fresh, and
-// closes the on-screen keyboard when the page changes. Main.qml shows the router's pages inside the
+// system's appearance follow the theme preferences, applies the chosen language, keeps the
+// feature switches and the downloaded texts fresh, runs the update gate, and closes the
+// on-screen keyboard when the page changes. Main.qml shows the router's pages inside the
 // app-wide wrappers and binds to this.
 class OstrelApp : public QObject {
     Q_OBJECT
@@ -30,6 +33,7 @@ class OstrelApp : public QObject {
     Q_PROPERTY(ostrel::app::ShellPageModel *shell READ shell CONSTANT)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY localeChanged)
     Q_PROPERTY(int themeAnimationMs READ themeAnimationMs CONSTANT)
+    Q_PROPERTY(ostrel::update::UpdateGateModel *updateGate READ updateGate CONSTANT)
 
 public:
     // The container must outlive the root. `registerPush` registers the device for push;
@@ -43,6 +47,7 @@ public:
     ShellPageModel *shell() const { return m_shell.get(); }
     bool rightToLeft() const;
     int themeAnimationMs() const { return 200; }
+    update::UpdateGateModel *updateGate() const { return m_updateGate.get(); }
     core::Router &router() const { return *m_router; }
 
     // The window the pages are drawn in: the feature switches refresh after its next frame.
@@ -61,6 +66,8 @@ private:
     std::unique_ptr<core::RouterState> m_routerState;
     std::unique_ptr<ShellPageModel> m_shell;
     std::unique_ptr<entitlement::AppFeatureSwitchWatcher> m_switchWatcher;
+    std::unique_ptr<settings::I18nRefreshWatcher> m_textsWatcher;
+    std::unique_ptr<update::UpdateGateModel> m_updateGate;
     std::vector<core::Subscription> m_subscriptions;
     std::function<void()> m_registerPush;
     QPointer<QQuickWindow> m_window;

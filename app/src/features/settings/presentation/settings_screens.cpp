@@ -6,6 +6,11 @@
 #include "features/vpn/presentation/vpn_dev_mode.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 
+#include "ui/ostrel/primitives/ostrel_licenses.h"
+#include "ui/ostrel/primitives/ostrel_text.h"
+
+#include <QFont>
+#include <QFontDatabase>
 #include <QQmlEngine>
 
 namespace ostrel::settings {
@@ -13,6 +18,7 @@ namespace ostrel::settings {
 namespace {
 
 QUrl pageUrl(const char *file) { return QUrl(QStringLiteral("qrc:/ostrel/settings/%1.qml").arg(QLatin1String(file))); }
+
 
 }  // namespace
 
@@ -103,8 +109,43 @@ VpnResetSheetModel *SettingsScreens::resetSheetModel(QObject *owner)
 
 KillSwitchScreenModel *SettingsScreens::killSwitchModel(QObject *owner) { return new KillSwitchScreenModel(m_navigation, owner); }
 
+DeveloperScreenModel *SettingsScreens::developerModel(QObject *owner)
+{
+    return new DeveloperScreenModel(m_container, m_navigation, m_parts.toasts, owner);
+}
+
+VpnDnsEditorModel *SettingsScreens::dnsEditorModel(QObject *owner) { return new VpnDnsEditorModel(m_container, owner); }
+
+LanguageScreenModel *SettingsScreens::languageModel(QObject *owner) { return new LanguageScreenModel(m_container, m_navigation, owner); }
+
+NotificationsScreenModel *SettingsScreens::notificationsModel(QObject *owner)
+{
+    return new NotificationsScreenModel(m_container, m_navigation, owner);
+}
+
+AppearanceScreenModel *SettingsScreens::appearanceModel(QObject *owner)
+{
+    return new AppearanceScreenModel(m_container, m_navigation, m_parts.toasts, owner);
+}
+
+BlockedDomainsModel *SettingsScreens::blockedDomainsModel(QObject *owner)
+{
+    return new BlockedDomainsModel(m_container, m_navigation, m_parts.toasts, owner);
+}
+
+SmartRouteRulesModel *SettingsScreens::smartRouteRulesModel(QObject *owner)
+{
+    return new SmartRouteRulesModel(m_container, m_navigation, m_parts.toasts, owner);
+}
+
+AutoConnectScreenModel *SettingsScreens::autoConnectModel(QObject *owner)
+{
+    return new AutoConnectScreenModel(m_container, m_navigation, m_parts.toasts, *m_parts.lifecycle, owner);
+}
+
 void registerSettingsQmlTypes(SettingsScreens *screens)
 {
+    loadEndonymFonts();
     const char *uri = "Ostrel.Settings";
     const QString reason = QStringLiteral("made by SettingsScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "SettingsScreens", screens);
@@ -120,6 +161,14 @@ void registerSettingsQmlTypes(SettingsScreens *screens)
     qmlRegisterUncreatableType<SettingsHomeModel>(uri, 1, 0, "SettingsHomeModel", reason);
     qmlRegisterUncreatableType<VpnResetSheetModel>(uri, 1, 0, "VpnResetSheetModel", reason);
     qmlRegisterUncreatableType<KillSwitchScreenModel>(uri, 1, 0, "KillSwitchScreenModel", reason);
+    qmlRegisterUncreatableType<DeveloperScreenModel>(uri, 1, 0, "DeveloperScreenModel", reason);
+    qmlRegisterUncreatableType<VpnDnsEditorModel>(uri, 1, 0, "VpnDnsEditorModel", reason);
+    qmlRegisterUncreatableType<LanguageScreenModel>(uri, 1, 0, "LanguageScreenModel", reason);
+    qmlRegisterUncreatableType<NotificationsScreenModel>(uri, 1, 0, "NotificationsScreenModel", reason);
+    qmlRegisterUncreatableType<AppearanceScreenModel>(uri, 1, 0, "AppearanceScreenModel", reason);
+    qmlRegisterUncreatableType<BlockedDomainsModel>(uri, 1, 0, "BlockedDomainsModel", reason);
+    qmlRegisterUncreatableType<SmartRouteRulesModel>(uri, 1, 0, "SmartRouteRulesModel", reason);
+    qmlRegisterUncreatableType<AutoConnectScreenModel>(uri, 1, 0, "AutoConnectScreenModel", reason);
     qmlRegisterType<DeviceIconItem>(uri, 1, 0, "DeviceIconItem");
     qmlRegisterType<SettingsGlyph>(uri, 1, 0, "SettingsGlyph");
     qmlRegisterType<LinkTipArt>(uri, 1, 0, "LinkTipArt");
@@ -136,5 +185,25 @@ QUrl deviceLinkScanScreenUrl() { return pageUrl("OstrelDeviceLinkScanScreen"); }
 QUrl deviceLinkConfirmScreenUrl() { return pageUrl("OstrelDeviceLinkConfirmScreen"); }
 QUrl settingsScreenUrl() { return pageUrl("OstrelSettingsScreen"); }
 QUrl killSwitchScreenUrl() { return pageUrl("KillSwitchScreen"); }
+QUrl developerScreenUrl() { return pageUrl("OstrelDeveloperScreen"); }
+QUrl languageScreenUrl() { return pageUrl("OstrelLanguageScreen"); }
+QUrl notificationsScreenUrl() { return pageUrl("NotificationsScreen"); }
+QUrl appearanceScreenUrl() { return pageUrl("AppearanceScreen"); }
+QUrl blockedDomainsScreenUrl() { return pageUrl("BlockedDomainsScreen"); }
+QUrl smartRouteRulesScreenUrl() { return pageUrl("VpnSmartRouteRulesScreen"); }
+QUrl autoConnectScreenUrl() { return pageUrl("AutoConnectScreen"); }
+
+void registerEndonymFontLicense()
+{
+    ui::LicenseRegistry::addLicense([] {
+        return std::vector<ui::LicenseEntry>{{
+            {QStringLiteral("Noto Sans")},
+            {QStringLiteral("The names of the languages are drawn with glyphs cut out of the Noto Sans fonts (Arabic, "
+                            "Devanagari, Tamil, Thai, CJK and the Latin and Cyrillic face)."),
+             QStringLiteral("Copyright 2012 Google Inc. and the Noto project authors. Licensed under the SIL Open Font "
+                            "License, Version 1.1.")},
+        }};
+    });
+}
 
 }  // namespace ostrel::settings

@@ -3,6 +3,13 @@
 #include "core/providers/providers.h"
 #include "features/auth/application/one_shot_timer.h"
 #include "features/settings/presentation/account_screen_model.h"
+#include "features/settings/presentation/appearance_screen_model.h"
+#include "features/settings/presentation/auto_connect_screen_model.h"
+#include "features/settings/presentation/blocked_domains_model.h"
+#include "features/settings/presentation/developer_screen_model.h"
+#include "features/settings/presentation/language_screen_model.h"
+#include "features/settings/presentation/notifications_screen_model.h"
+#include "features/settings/presentation/smart_route_rules_model.h"
 #include "features/settings/presentation/delete_account_model.h"
 #include "features/settings/presentation/device_link_models.h"
 #include "features/settings/presentation/devices_screen_model.h"
@@ -61,6 +68,14 @@ public:
     Q_INVOKABLE ostrel::settings::SettingsHomeModel *homeModel(QObject *owner);
     Q_INVOKABLE ostrel::settings::VpnResetSheetModel *resetSheetModel(QObject *owner);
     Q_INVOKABLE ostrel::settings::KillSwitchScreenModel *killSwitchModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::DeveloperScreenModel *developerModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::VpnDnsEditorModel *dnsEditorModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::LanguageScreenModel *languageModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::NotificationsScreenModel *notificationsModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::AppearanceScreenModel *appearanceModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::BlockedDomainsModel *blockedDomainsModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::SmartRouteRulesModel *smartRouteRulesModel(QObject *owner);
+    Q_INVOKABLE ostrel::settings::AutoConnectScreenModel *autoConnectModel(QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -69,8 +84,12 @@ private:
 };
 
 // Registers SettingsScreens (the given instance) and the page items in Ostrel.Settings; once,
-// before the first QML engine loads one of these pages.
+// before the first QML engine loads one of these pages. Also loads the glyphs of the language
+// page's locale names as fallbacks of the sans face.
 void registerSettingsQmlTypes(SettingsScreens *screens);
+
+// Adds the notice of the locale names' glyphs (Noto Sans) to the licences; once at start-up.
+void registerEndonymFontLicense();
 
 QUrl accountScreenUrl();           // "/settings/account"
 QUrl profileEditScreenUrl();       // "/settings/profile/edit"
@@ -82,5 +101,12 @@ QUrl deviceLinkScanScreenUrl();    // "/settings/devices/link"
 QUrl deviceLinkConfirmScreenUrl(); // "/settings/devices/link/confirm", argument "code"
 QUrl settingsScreenUrl();          // "/settings"
 QUrl killSwitchScreenUrl();        // "/settings/kill-switch"
+QUrl developerScreenUrl();         // "/settings/developer"
+QUrl languageScreenUrl();          // "/settings/language"
+QUrl notificationsScreenUrl();     // "/settings/notifications"
+QUrl appearanceScreenUrl();        // "/settings/appearance"
+QUrl blockedDomainsScreenUrl();    // "/settings/vpn-blocklist"
+QUrl smartRouteRulesScreenUrl();   // "/settings/vpn-rules"
+QUrl autoConnectScreenUrl();       // "/settings/auto-connect" (closed by the router)
 
 }  // namespace ostrel::settings

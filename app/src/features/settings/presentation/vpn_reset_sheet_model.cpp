@@ -38,7 +38,8 @@ QCoro::Task<> VpnResetSheetModel::run(SettingsToast toast, QString done)
     QPointer<VpnResetSheetModel> self(this);
     bool ok = true;
     try {
-        co_await resetVpnData(m_steps);
+        auto resetting = resetVpnData(m_steps);
+        co_await std::move(resetting);
     } catch (const std::exception &error) {
         ok = false;
         qWarning().noquote() << QStringLiteral("[settings] VPN reset failed: %1").arg(QString::fromUtf8(error.what()));

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "l10n/app_locale.h"
+
+#include <i18n_bundle_client.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ostrel::settings {
+
+// Which downloaded texts may stand in for the English base texts: every English key path
+// with the placeholder names its text uses.
+class I18nBundleValidator {
+public:
+    // From the English texts nested by key-path segment; throws on malformed JSON.
+    static I18nBundleValidator fromEnglishJson(const QByteArray &json);
+    // The names in braces: a letter or "_", then letters, digits or "_".
+    static QSet<QString> placeholdersOf(const QString &text);
+
+    // The entries whose key path is English, whose value is a text that is not blank and uses
+    // no placeholder the English text lacks; in the bundle's order, values as received.
+    QList<QPair<QString, QString>> filter(const api::Json &bundle) const;
+    qsizetype size() const { return m_table.size(); }
+
+private:
+    QHash<QString, QSet<QString>> m_table;
+};
+
+// "en", "ar_AE", "pt_BR": the language code, and "_" and the country code when there is one.
+QString appLocaleCode(l10n::AppLocale locale);
+
+// Texts downloaded per locale: a refresh fetches the bundle of the current locale (one at a
+// time per locale, at most once per 300 s after a success and per 30 s after a failure),
+// keeps the entries the validator accepts in one cache file per locale ("i18n/<code>.json",
+// through a ".tmp" file and a rename), and an apply installs a locale's cached entries as its
+// override texts. A download never changes the screen: new texts show at the next apply.
+// Nothing here throws into its caller.
+class I18nOtaService : public std::enable_shared_from_this<I18nOtaService> {
+public:
+    static constexpr qint64 kMaxBytes = 1048576;
+    static constexpr std::chrono::seconds kFetchLimit{10};
+    static constexpr qint64 kSuccessPauseSeconds = 300;
+    static constexpr qint64 kFailurePauseSeconds = 30;
+
+    struct Sources {
+        std::function<QString()> bundleDirectory;           // empty: disabled
+        std::function<QCoro::Task<QByteArray>()> english;   // the English base texts as JSON
+        std::function<QDateTime()> clock;
+        // Makes `texts` the locale's whole override set.
+        std::function<QCoro::Task<void>(l10n::AppLocale, QMap<QString, QString>)> install;
+    };
+
+    explicit I18nOtaService(Sources sources);
+    // The app's: "i18n" under the application-support directory, the asset
+    // ":/assets/i18n/en.json", the system clock and the app's locale settings.
+    static std::shared_ptr<I18nOtaService> forApp();
+    // No directory, English source or client: refresh does nothing and apply gives 0.
+    static std::shared_ptr<I18nOtaService> disabled();
+
+    void attachClient(std::shared_ptr<api::I18nBundleClient> client) { m_client = std::move(client); }
+
+    QCoro::Task<void> refresh(l10n::AppLocale locale);
+    QCoro::Task<int> applyCached(l10n::AppLocale locale);
+    // Applies the locale's cached texts, then starts its refresh without waiting.
+    QCoro::Task<void> onLocaleChanged(l10n::AppLocale locale);
+
+    // The cache file of a locale code.
+    QString cachePath(const QString &code) const;
+
+private:
+    QCoro::Task<std::shared_ptr<const I18nBundleValidator>> validator();
+    std::optional<api::I18nBundle> readCache(const QString &code) const;
+    QCoro::Task<bool> refreshOnce(QString code);
+
+    Sources m_sources;
+    std::shared_ptr<api::I18nBundleClient> m_client;
+    std::shared_ptr<const I18nBundleValidator> m_validator;
+    QSet<QString> m_inFlight;
+    QHash<QString, QDateTime> m_nextAttempt;
+};
+
+// The one service of the run; a disabled one until start-up overrides it.
+extern const core::Provider<std::shared_ptr<I18nOtaService>> i18nOtaServiceProvider;
+
+}  // namespace ostrel::settings
