@@ -21,10 +21,6 @@
 
 #include <QSignalSpy>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace ostrel::settings::test {
 namespace {
 

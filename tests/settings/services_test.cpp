@@ -24,10 +24,6 @@
 #include <QDir>
 #include <QFile>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace ostrel::settings::test {
 namespace {
 
