@@ -10,6 +10,7 @@
 #include <drive_client.h>
 #include <drive_p2p_client.h>
 #include <esim_client.h>
+#include <ip_owners_client.h>
 #include <mail_client.h>
 #include <profile_client.h>
 #include <push_client.h>
@@ -41,5 +42,7 @@ inline const auto vaultClientProvider = ClientProvider<api::VaultClient>::overri
 inline const auto mailClientProvider = ClientProvider<api::MailClient>::overrideOnly("mailClientProvider");
 inline const auto configClientProvider = ClientProvider<api::ConfigClient>::overrideOnly("configClientProvider");
 inline const auto blocklistClientProvider = ClientProvider<api::BlocklistClient>::overrideOnly("blocklistClientProvider");
+// The IP-owner list on the API base that was current at start.
+inline const auto ipOwnersClientProvider = ClientProvider<api::IpOwnersClient>::overrideOnly("ipOwnersClientProvider");
 
 }  // namespace ostrel::app

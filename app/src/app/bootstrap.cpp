@@ -32,6 +32,7 @@
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/wireguard_pairing.h"
 #include "features/identity/presentation/identity_screen_model.h"
+#include "features/network/application/legacy_destination_log_purge.h"
 #include "features/settings/presentation/settings_screens.h"
 #include "features/call/presentation/call_screens.h"
 #include "features/mail/presentation/mail_screens.h"
@@ -163,6 +164,7 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
         overrides.push_back(settings::i18nOtaServiceProvider.overrideWithValue(startup.texts));
     }
     overrides.push_back(blocklistClientProvider.overrideWithValue(clientOver<api::BlocklistClient>(transport, 35s)));
+    overrides.push_back(ipOwnersClientProvider.overrideWithValue(clientOver<api::IpOwnersClient>(transport, 60s)));
     // The help centre reads the web site, not the API base, through the same shared client.
     overrides.push_back(help::helpClientProvider.overrideWithValue(
         std::make_shared<api::HelpClient>(api::helpWebOrigin(), transport.client)));
@@ -349,6 +351,7 @@ std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup)
     // handler through the application's notify().
     ApiTransport transport = ApiTransport::build(startup.prefs);
     startLiveActivities(startup.prefs);
+    network::purgeLegacyDestinationLog();
     // No tunnel of this run exists yet: the staged configurations of former runs go.
     vpn::removeStaleTunnelDirectories();
     return std::make_unique<AppRuntime>(startup, std::move(transport));

@@ -29,7 +29,7 @@ struct VpnTrafficDestination {
     qint64 downBytes = 0;
     QString proto;  // "TCP", "UDP" or empty
     int port = 0;   // 1..65535, 0 when unknown
-    std::optional<QDateTime> seenAt;  // set only by the network monitor's own cards
+    std::optional<QDateTime> historyLastSeen;  // set only on rows the network monitor makes from its month history
 
     bool isDirect() const { return route.toLower() == QLatin1String("direct"); }
 

@@ -1,0 +1,115 @@
+#include "features/network/application/monitor_ban_cards.h"
+#include "features/network/application/monitor_regroup.h"
+#include "network_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+
+namespace ostrel::network {
+namespace {
+
+using testing::card;
+using testing::cardLines;
+using testing::dest;
+
+MonitorClassifier labels(QHash<QString, QString> table)
+{
+    return [table](const QString &host) -> std::optional<QString> {
+        const auto found = table.constFind(host);
+        return found == table.constEnd() ? std::nullopt : std::optional<QString>(*found);
+    };
+}
+
+TEST(MonitorCards, CardTable)
+{
+    EXPECT_EQ(monitorCardFor(QStringLiteral("OpenAI")), (MonitorCard{QStringLiteral("ChatGPT"), QStringLiteral("sparkles")}));
+    EXPECT_EQ(monitorCardFor(QStringLiteral("ChatGPT")), (MonitorCard{QStringLiteral("ChatGPT"), QStringLiteral("sparkles")}));
+    EXPECT_EQ(monitorCardFor(QStringLiteral("Taobao"))->name, QStringLiteral("Alibaba"));
+    EXPECT_EQ(monitorCardFor(QStringLiteral("QQ"))->name, QStringLiteral("Tencent"));
+    EXPECT_EQ(monitorCardFor(QStringLiteral("Ostrel"))->iconKey, QStringLiteral("shield.fill"));
+    EXPECT_EQ(monitorCardFor(QStringLiteral("GitLab")), std::nullopt);
+    EXPECT_EQ(monitorCardFor(std::nullopt), std::nullopt);
+    EXPECT_EQ(monitorCardIcon(QStringLiteral("KakaoTalk")), QStringLiteral("bubble.left.fill"));
+    EXPECT_EQ(monitorCardIcon(QStringLiteral("Kakao")), QStringLiteral("globe"));
+    EXPECT_EQ(monitorCardIcon(QStringLiteral("Others")), QStringLiteral("globe"));
+}
+
+TEST(MonitorCards, RegroupingMovesNamedDestinationsWithTheirBytes)
+{
+    const QList<vpn::VpnTrafficService> input{
+        card("YouTube", 100, 200, {dest("a.youtube"), dest("b.youtube")}),
+        card("Others", 900, 1200, {dest("yt.host", 10, 20), dest("x.test", 5, 5), dest("y.test", 1, 1)}, "ellipsis.circle"),
+    };
+    struct Case {
+        const char *what;
+        QList<vpn::VpnTrafficService> cards;
+        QHash<QString, QString> table;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"into an existing card", input, {{"yt.host", "YouTube"}},
+         {"YouTube 110/220 [a.youtube b.youtube yt.host]", "Others 890/1180 [x.test y.test]"}},
+        {"a new card before Others", input, {{"x.test", "OpenAI"}},
+         {"YouTube 100/200 [a.youtube b.youtube]", "ChatGPT 5/5 [x.test]", "Others 895/1195 [yt.host y.test]"}},
+        {"two labels, one card", input, {{"x.test", "Alipay"}, {"y.test", "Taobao"}},
+         {"YouTube 100/200 [a.youtube b.youtube]", "Alibaba 6/6 [x.test y.test]", "Others 894/1194 [yt.host]"}},
+        {"a label without a card stays", input, {{"x.test", "GitLab"}}, cardLines(input)},
+        {"all moved, bytes left: an empty Others",
+         {card("Others", 50, 50, {dest("x.test", 5, 5)})}, {{"x.test", "QQ"}},
+         {"Tencent 5/5 [x.test]", "Others 45/45 []"}},
+        {"all moved, nothing left: no Others",
+         {card("Others", 5, 5, {dest("x.test", 5, 5)})}, {{"x.test", "Tencent"}}, {"Tencent 5/5 [x.test]"}},
+        {"moved sums over the counts: 0, kept while it has rows",
+         {card("Others", 5, 5, {dest("x.test", 9, 9), dest("z.test", 1, 1)})}, {{"x.test", "Zoom"}},
+         {"Zoom 9/9 [x.test]", "Others 0/0 [z.test]"}},
+        {"no Others card", {card("Zoom", 1, 1, {dest("x.test")})}, {{"x.test", "Slack"}}, {"Zoom 1/1 [x.test]"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cardLines(regroupOthersByGeoSite(c.cards, labels(c.table))), c.expected) << c.what;
+
+    const auto regrouped = regroupOthersByGeoSite(input, labels({{"x.test", "OpenAI"}}));
+    EXPECT_EQ(regrouped[1].iconKey, QStringLiteral("sparkles"));
+    EXPECT_EQ(regrouped[2].iconKey, QStringLiteral("ellipsis.circle"));
+}
+
+TEST(MonitorCards, BannedRowsStayInTheirCards)
+{
+    const QList<vpn::VpnTrafficService> live{
+        card("Zoom", 10, 10, {dest("zoom.us", 10, 10)}),
+        card("Others", 5, 5, {dest("", 5, 5, "203.0.113.9")}),
+    };
+    MonitorBanCardMap banned;
+    banned.order = {"gone.zoom.us", "ads.example", "198.51.100.4"};
+    banned.labels = {{"gone.zoom.us", "Zoom"}, {"ads.example", "Netflix"}, {"198.51.100.4", "Netflix"}};
+
+    // Shown live: nothing to add, the same list.
+    const QSet<QString> shownOnly{"zoom.us", "203.0.113.9"};
+    EXPECT_EQ(cardLines(withBannedRows(live, shownOnly, banned)), cardLines(live));
+
+    const QSet<QString> blocked{"zoom.us", "gone.zoom.us", "ads.example", "198.51.100.4", "tracker.test", "2001:db8::1"};
+    const auto rows = withBannedRows(live, blocked, banned);
+    EXPECT_EQ(cardLines(rows), (QStringList{"Zoom 10/10 [zoom.us gone.zoom.us]",
+                                            "Others 5/5 [203.0.113.9 2001:db8::1 tracker.test]",
+                                            "Netflix 0/0 [198.51.100.4 ads.example]"}));
+    EXPECT_EQ(rows[2].iconKey, QStringLiteral("film.fill"));
+    EXPECT_EQ(rows[2].destinations[0].ip, QStringLiteral("198.51.100.4"));
+    EXPECT_EQ(rows[2].destinations[1].ip, QString());
+    EXPECT_EQ(rows[1].destinations[1].ip, QStringLiteral("2001:db8::1"));
+
+    // Without an Others card, one is made last.
+    const auto noOthers = withBannedRows({live[0]}, {"tracker.test"}, {});
+    EXPECT_EQ(noOthers.last().name, QStringLiteral("Others"));
+    EXPECT_EQ(noOthers.last().iconKey, QStringLiteral("ellipsis.circle"));
+}
+
+TEST(MonitorCards, BanTargets)
+{
+    EXPECT_EQ(monitorBanTarget(dest("WWW.Example.COM.")), QStringLiteral("www.example.com"));
+    EXPECT_EQ(monitorBanTarget(dest("", 0, 0, "198.51.100.7")), QStringLiteral("198.51.100.7"));
+    EXPECT_EQ(monitorBanTarget(dest("", 0, 0, "")), std::nullopt);
+    EXPECT_EQ(monitorBanTarget(dest("not a host")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ostrel::network
