@@ -2,6 +2,15 @@
 
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
+#include "app/ostrel_app.h"
+#include "core/router/router.h"
+
+#include <ostrel/build_settings.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <optional>
 
 namespace ostrel::app {
 
@@ -11,6 +20,23 @@ void nameOstrelApplication()
     QGuiApplication::setOrganizationName(QStringLiteral("Ostrel"));
 }
 
+namespace {
+
+// Dev builds take "--open LOCATION" (scripts/run passes it on), to reach pages that no
+// screen links to yet. Release builds ignore it.
+std::optional<QString> locationToOpen()
+{
+    if (!build::kAllowLoopbackHosts)
+        return std::nullopt;
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype at = arguments.indexOf(QStringLiteral("--open"));
+    if (at < 0 || at + 1 >= arguments.size() || !arguments[at + 1].startsWith(u'/'))
+        return std::nullopt;
+    return arguments[at + 1];
+}
+
+}  // namespace
+
 QCoro::Task<void> startOstrel(OstrelRun &run)
 {
     const StartupResult startup = co_await runStartupBody(StartupSteps::forApp(), OstrelDevConfig::instance());
@@ -19,6 +45,11 @@ QCoro::Task<void> startOstrel(OstrelRun &run)
     } catch (...) {
         run.runtime.reset();
         run.failure = showStartupFailure(std::current_exception());
+    }
+    if (const auto location = locationToOpen(); location && run.runtime) {
+        // After the start-up redirects have settled.
+        core::Router *router = &run.runtime->root().router();
+        QTimer::singleShot(1500, router, [router, target = *location] { router->push(target); });
     }
 }
 

@@ -33,6 +33,7 @@
 #include "features/vpn/application/wireguard_pairing.h"
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/network/application/legacy_destination_log_purge.h"
+#include "features/network/presentation/network_screens.h"
 #include "features/settings/presentation/settings_screens.h"
 #include "features/call/presentation/call_screens.h"
 #include "features/mail/presentation/mail_screens.h"
@@ -281,6 +282,8 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     help::registerHelpQmlTypes(m_helpScreens.get());
     m_agentsScreens = std::make_unique<agents::AgentsScreens>(*m_container, pages);
     agents::registerAgentsQmlTypes(m_agentsScreens.get());
+    m_networkScreens = std::make_unique<network::NetworkScreens>(*m_container, pages);
+    network::registerNetworkQmlTypes(m_networkScreens.get());
     m_mailScreens = std::make_unique<mail::MailScreens>(
         *m_container, mail::mailPlatformOver([&router](const QString &location, const QVariant &extra) { router.push(location, extra); },
                                              [&router] { router.pop(); }, [&router] { return router.canPop(); },
@@ -321,6 +324,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
 AppRuntime::~AppRuntime()
 {
     m_engine.reset();
+    m_networkScreens.reset();
     m_vpnScreens.reset();
     m_identityScreens.reset();
     m_settingsScreens.reset();

@@ -53,6 +53,9 @@ class SupportScreens;
 namespace ostrel::agents {
 class AgentsScreens;
 }
+namespace ostrel::network {
+class NetworkScreens;
+}
 
 namespace ostrel::app {
 
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<mail::MailScreens> m_mailScreens;
     std::unique_ptr<drive::DriveScreens> m_driveScreens;
     std::unique_ptr<call::CallScreens> m_callScreens;
+    std::unique_ptr<network::NetworkScreens> m_networkScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -8,6 +8,7 @@
 #include "features/help/presentation/help_screens.h"
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/mail/presentation/mail_screens.h"
+#include "features/network/presentation/network_screens.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
 #include "features/settings/presentation/settings_screens.h"
 #include "features/support/presentation/support_screens.h"
@@ -82,6 +83,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelDriveFilesScreen"), drive::driveFilesScreenUrl()},
         {QStringLiteral("CallHomeScreen"), call::callHomeScreenUrl()},
         {QStringLiteral("OstrelDriveP2pScreen"), drive::driveP2pScreenUrl()},
+        {QStringLiteral("DevSpeedLimitScreen"), network::devSpeedLimitScreenUrl()},
     };
     return pages;
 }

@@ -2,6 +2,7 @@
 
 #include "features/network/application/monitor_ban_cards.h"
 #include "features/network/application/monitor_geosite.h"
+#include "features/network/application/monitor_history.h"
 #include "features/network/application/monitor_ip_owners.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 
@@ -239,6 +240,14 @@ const core::Provider<QSet<QString>> monitorBlockedDomainsProvider{
 const core::Provider<QList<vpn::VpnTrafficService>> monitorServicesProvider{
     "monitorServicesProvider",
     [](core::Ref &ref) { return _monitorCards(ref, ref.watch(vpn::engineSnapshotProvider).trafficServices); },
+    {.autoDispose = true}};
+
+const core::Provider<QList<vpn::VpnTrafficService>> monitorSheetServicesProvider{
+    "monitorSheetServicesProvider",
+    [](core::Ref &ref) {
+        const vpn::EngineSnapshot snapshot = ref.watch(vpn::engineSnapshotProvider);
+        return _monitorCards(ref, mergeMonitorHistory(snapshot.trafficServices, ref.watch(monitorHistoryProvider)->entries()));
+    },
     {.autoDispose = true}};
 
 }  // namespace ostrel::network

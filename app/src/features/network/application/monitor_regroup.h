@@ -45,5 +45,7 @@ QList<vpn::VpnTrafficService> _monitorCards(core::Ref &ref, const QList<vpn::Vpn
 extern const core::Provider<QSet<QString>> monitorBlockedDomainsProvider;
 // The live cards of the monitor panel.
 extern const core::Provider<QList<vpn::VpnTrafficService>> monitorServicesProvider;
+// The live cards with the month's earlier destinations, for the app sheet.
+extern const core::Provider<QList<vpn::VpnTrafficService>> monitorSheetServicesProvider;
 
 }  // namespace ostrel::network

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "core/router/page_navigation.h"
+#include "features/network/presentation/dev_speed_limit_model.h"
+#include "features/network/presentation/monitor_host_ban_model.h"
+#include "features/network/presentation/routing_proof_model.h"
+
+#include <QObject>
+#include <QUrl>
+
+namespace ostrel::network {
+
+// Makes the network monitor's view models for QML, as the singleton NetworkScreens of the
+// module Ostrel.Network; the page or view that asks owns its model.
+class NetworkScreens : public QObject {
+    Q_OBJECT
+
+public:
+    // The container must outlive this object and the models it makes.
+    NetworkScreens(core::ProviderContainer &container, core::PageNavigation navigation, QObject *parent = nullptr);
+
+    Q_INVOKABLE ostrel::network::DevSpeedLimitModel *devSpeedLimitModel(QObject *owner);
+    Q_INVOKABLE ostrel::network::MonitorHostBanModel *hostBanModel(QObject *owner);
+    Q_INVOKABLE ostrel::network::RoutingProofModel *routingProofModel(QObject *owner);
+
+private:
+    core::ProviderContainer &m_container;
+    core::PageNavigation m_navigation;
+};
+
+// Registers NetworkScreens (the given instance) and NetworkUi in Ostrel.Network; once,
+// before the first QML engine loads a network page.
+void registerNetworkQmlTypes(NetworkScreens *screens);
+
+QUrl devSpeedLimitScreenUrl();  // "/settings/developer/speed-limits"
+
+}  // namespace ostrel::network
