@@ -4,12 +4,12 @@
 #include "features/network/application/monitor_history.h"
 #include "features/network/application/monitor_ip_owners.h"
 #include "features/network/application/monitor_regroup.h"
+#include "network_test_support.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <random>
@@ -103,21 +103,6 @@ QByteArray ownerList(int owners, int ranges, int blocks)
         putU32(out, std::uint32_t(i % (owners + 1)), 3);
     }
     putU32(out, 0);
-    return out;
-}
-
-QByteArray gzip(const QByteArray &data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(data.size())) + 64), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(int(stream.total_out));
-    deflateEnd(&stream);
     return out;
 }
 
@@ -294,7 +279,7 @@ void BM_DecodeThirtyTwoMiB(benchmark::State &state)
 {
     // 4,793,487 blocks: 33,554,430 bytes unpacked with the header and counts, under the cap.
     const QByteArray unpacked = ownerList(0, 0, 4793487);
-    const QByteArray packed = gzip(unpacked);
+    const QByteArray packed = testing::gzipBytes(unpacked);
     state.counters["unpacked"] = double(unpacked.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeMonitorIpOwners(packed));

@@ -21,7 +21,6 @@
 #include <async_test_support.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,19 +36,6 @@ using namespace ostrel::testing::placed;
 using ostrel::testing::waitOrThrow;
 
 namespace {
-
-qint64 waitFor(const std::function<bool()> &done, qint64 limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return -1;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return timer.elapsed();
-}
 
 // The saved owner list: the loopback network belongs to an owner whose service is a card.
 QByteArray loopbackOwnerList()
@@ -141,15 +127,15 @@ struct PlacedMonitor : ::testing::Test {
         return engine->snapshot().error.value_or(QString()) + u'\n' + service.log();
     }
 
-    const vpn::VpnTrafficService *cardWith(const QList<vpn::VpnTrafficService> &cards, const QString &host) const
+    std::optional<vpn::VpnTrafficService> cardWith(const QList<vpn::VpnTrafficService> &cards, const QString &host) const
     {
         for (const auto &card : cards) {
             for (const auto &destination : card.destinations) {
                 if (destination.host == host || destination.ip == host)
-                    return &card;
+                    return card;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     QString root;
@@ -171,11 +157,11 @@ struct PlacedMonitor : ::testing::Test {
 TEST_F(PlacedMonitor, LoopbackTrafficReachesTheCardsTheHistoryAndTodaysUsage)
 {
     waitOrThrow(engine->connectByUri(link, QStringLiteral("E2E")));
-    ASSERT_GE(waitFor([this] { return engine->snapshot().stage == vpn::EngineStage::connected
+    ASSERT_GE(waitWithin([this] { return engine->snapshot().stage == vpn::EngineStage::connected
                                       || engine->snapshot().stage == vpn::EngineStage::failed; }, 30000), 0);
     ASSERT_EQ(engine->snapshot().stage, vpn::EngineStage::connected) << diagnostics().toStdString();
     // The owner list loads while the cards watch it.
-    ASSERT_GE(waitFor([this] {
+    ASSERT_GE(waitWithin([this] {
         const auto owners = container->read(monitorIpOwnersProvider);
         return owners.hasValue() && owners.value() != nullptr;
     }, 10000), 0);
@@ -189,22 +175,22 @@ TEST_F(PlacedMonitor, LoopbackTrafficReachesTheCardsTheHistoryAndTodaysUsage)
 
     // The loopback owner names the card; the owner line is what the row shows under it.
     const auto inGitHub = [this] {
-        const auto *card = cardWith(container->read(monitorServicesProvider), QStringLiteral("127.0.0.1"));
+        const auto card = cardWith(container->read(monitorServicesProvider), QStringLiteral("127.0.0.1"));
         return card && card->name == QStringLiteral("GitHub") && card->upBytes >= 5000;
     };
-    ASSERT_GE(waitFor(inGitHub, 15000), 0) << diagnostics().toStdString();
+    ASSERT_GE(waitWithin(inGitHub, 15000), 0) << diagnostics().toStdString();
     const auto owners = container->read(monitorIpOwnersProvider).value();
     EXPECT_EQ(monitorIpOwnerLine(*owners->lookup(QStringLiteral("127.0.0.1"))),
               QStringLiteral("Loopback Test Net \u00B7 ") + monitorCountryFlag(QStringLiteral("NL")) + QStringLiteral(" NL \u00B7 AS64510"));
 
     // The history file holds the destination; today's usage counts the bytes.
     const QString historyFile = platform::WellKnownDirs::applicationSupport() + QStringLiteral("/monitor_history/v1.json");
-    ASSERT_GE(waitFor([&historyFile] { return QFile::exists(historyFile); }, 10000), 0);
+    ASSERT_GE(waitWithin([&historyFile] { return QFile::exists(historyFile); }, 10000), 0);
     QFile history(historyFile);
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     EXPECT_TRUE(history.readAll().contains("\"127.0.0.1\""));
     const auto recorder = container->read(desktopUsageRecorderProvider);
-    ASSERT_GE(waitFor([&recorder] {
+    ASSERT_GE(waitWithin([&recorder] {
         const auto days = recorder->list();
         return !days.isEmpty() && days.last().upBytes >= 5000 && days.last().downBytes >= 5000;
     }, 10000), 0);
@@ -217,7 +203,7 @@ TEST_F(PlacedMonitor, LoopbackTrafficReachesTheCardsTheHistoryAndTodaysUsage)
     bans->remember(QStringLiteral("127.0.0.9"), QStringLiteral("GitHub"));
     waitOrThrow(engine->blockDomain(QStringLiteral("127.0.0.9")));
     ASSERT_EQ(engine->snapshot().stage, vpn::EngineStage::connected) << diagnostics().toStdString();
-    const auto *banned = cardWith(container->read(monitorServicesProvider), QStringLiteral("127.0.0.9"));
+    const auto banned = cardWith(container->read(monitorServicesProvider), QStringLiteral("127.0.0.9"));
     ASSERT_TRUE(banned);
     EXPECT_EQ(banned->name, QStringLiteral("GitHub"));
 }

@@ -4,6 +4,7 @@
 // service, the tunnel-core stand-in as its core, a wintun.dll and the test program itself as
 // `ostrel`, plus loopback servers and the service process.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -71,6 +73,20 @@ private:
     int fd_ = -1;
     std::thread thread_;
 };
+
+// Runs the event loop until `done` or `limitMs` pass; the time it took, -1 on the limit.
+inline qint64 waitWithin(const std::function<bool()> &done, qint64 limitMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (spent.count() > limitMs)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
 
 inline std::uint16_t freePort()
 {

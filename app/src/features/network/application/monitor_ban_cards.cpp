@@ -50,7 +50,6 @@ std::shared_ptr<platform::PreferencesStore> prefsOrNull(const core::Ref &ref)
         return nullptr;
     }
 }
-
 }  // namespace
 
 std::optional<QString> monitorBanTarget(const vpn::VpnTrafficDestination &destination)

@@ -97,7 +97,6 @@ const CardIndex &cardIndex()
     static const CardIndex index;
     return index;
 }
-
 }  // namespace
 
 std::optional<MonitorCard> monitorCardFor(const std::optional<QString> &label)

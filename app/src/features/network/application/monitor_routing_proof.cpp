@@ -134,7 +134,6 @@ QCoro::Task<QList<_ProofResult>> runProof(std::function<QCoro::Task<QList<vpn::V
     }
     co_return results;
 }
-
 }  // namespace
 
 QCoro::Task<QList<_ProofResult>> runProofWith(std::function<QCoro::Task<QList<vpn::VpnRouteDecision>>()> decisions,

@@ -14,7 +14,6 @@ namespace {
 
 // Half away from zero, as the rate texts and rates are rounded.
 qint64 roundHalfAway(double value) { return value < 0 ? -qint64(std::floor(-value + 0.5)) : qint64(std::floor(value + 0.5)); }
-
 }  // namespace
 
 QString monitorRateText(qint64 bytesPerSecond)

@@ -71,7 +71,6 @@ Json jsonOf(const QVariant &value)
         return value.toString().toStdString();
     }
 }
-
 }  // namespace
 
 qint64 usageDayKey(const QDateTime &time) { return time.toLocalTime().date().startOfDay().toMSecsSinceEpoch(); }
