@@ -12,6 +12,7 @@
 #include "features/auth/application/device_fingerprint.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/application/with_auto_refresh.h"
+#include "features/network/application/usage_day_history.h"
 #include "features/settings/application/devices_providers.h"
 #include "features/settings/application/profile_providers.h"
 
@@ -140,6 +141,9 @@ protected:
             auth::deviceFingerprintProvider.overrideWith([](core::Ref &ref) {
                 return std::make_shared<auth::DeviceFingerprint>(ref.watch(auth::authStorageProvider), testPlatform);
             }),
+            // The usage days on this test's preferences, without a VPN engine to follow.
+            network::desktopUsageRecorderProvider.overrideWith(
+                [held = prefs](core::Ref &) { return std::make_shared<network::DesktopUsageRecorder>(held); }),
         };
         for (auto &override : extra)
             overrides.push_back(std::move(override));
