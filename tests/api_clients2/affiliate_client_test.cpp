@@ -83,7 +83,8 @@ TEST_F(AffiliateClientTest, PayoutMethodsAndAWithdrawalThatIsMadeOnce)
     EXPECT_EQ(sent.value->resendAfter, 60);
     const auto wrongCode = run(affiliate.confirmPaypalCode(token, QStringLiteral("000000")));
     ASSERT_TRUE(wrongCode.errorAs<OstrelApiException>()) << wrongCode.errorText();
-    EXPECT_EQ(wrongCode.errorAs<OstrelApiException>()->code(), "affiliate.code_invalid");
+    EXPECT_EQ(wrongCode.errorAs<OstrelApiException>()->code(), "affiliate.wrong");
+    EXPECT_EQ(wrongCode.errorAs<OstrelApiException>()->problem().raw["attempts_left"], 4);
     const auto confirmed = run(affiliate.confirmPaypalCode(token, QStringLiteral("246810")));
     ASSERT_TRUE(confirmed.ok()) << confirmed.errorText();
     EXPECT_TRUE(confirmed.value->verified);
@@ -107,7 +108,7 @@ TEST_F(AffiliateClientTest, PayoutMethodsAndAWithdrawalThatIsMadeOnce)
     EXPECT_EQ(requestsTo("/me/affiliate/withdraw/quote").back()["query"], "amount_cents=2500&payout_method=paypal");
 
     const QString key = QStringLiteral("withdraw-9c1e");
-    const auto made = run(affiliate.withdraw(token, key, "paypal", 25.0));
+    const auto made = run(affiliate.withdraw(token, key, "paypal", 2500));
     ASSERT_TRUE(made.ok()) << made.errorText();
     ASSERT_TRUE(made.value->withdrawal);
     EXPECT_EQ(made.value->withdrawal->amountCents, 2500);
@@ -118,18 +119,19 @@ TEST_F(AffiliateClientTest, PayoutMethodsAndAWithdrawalThatIsMadeOnce)
     EXPECT_EQ(loggedHeader(request, "authorization"), "Bearer " + token.toStdString());
     EXPECT_EQ(loggedHeader(request, "content-type"), "application/json");
 
-    const auto replayed = run(affiliate.withdraw(token, key, "paypal", 25.0));
+    const auto replayed = run(affiliate.withdraw(token, key, "paypal", 2500));
     ASSERT_TRUE(replayed.ok()) << replayed.errorText();
     EXPECT_EQ(replayed.value->withdrawal->reference, made.value->withdrawal->reference);
     EXPECT_EQ(run(affiliate.getBalance(token)).value->availableCents, 12840 - 2500);  // taken once
-    const auto second = run(affiliate.withdraw(token, QStringLiteral("withdraw-other"), "paypal", 25.0));
+    const auto second = run(affiliate.withdraw(token, QStringLiteral("withdraw-other"), "paypal", 2500));
     ASSERT_TRUE(second.errorAs<OstrelApiException>()) << second.errorText();
     EXPECT_EQ(second.errorAs<OstrelApiException>()->problem().detail, QStringLiteral("A withdrawal is already in progress."));
     EXPECT_TRUE(run(affiliate.getAffiliate(token)).value->inProgress);
 
     answer("/me/affiliate/withdraw", 200, R"({"data":{"requested":true}})");
-    ASSERT_TRUE(run(affiliate.withdraw(token, QStringLiteral("k2"), "paypal", 0.125)).ok());
-    EXPECT_EQ(json::parse(requestsTo("/me/affiliate/withdraw").back()["body"].get<std::string>())["amount_cents"], 13);
+    // Cents travel unchanged: 84.50 reviewed is 8450 on the wire.
+    ASSERT_TRUE(run(affiliate.withdraw(token, QStringLiteral("k2"), "paypal", 8450)).ok());
+    EXPECT_EQ(json::parse(requestsTo("/me/affiliate/withdraw").back()["body"].get<std::string>())["amount_cents"], 8450);
 }
 
 TEST_F(AffiliateClientTest, ReferencesStayInsideTheirSegmentAndOddAnswersReadSafely)
@@ -171,14 +173,16 @@ TEST_F(AffiliateClientTest, FailuresOfEveryKind)
     const std::vector<Case> cases{
         {"expired token", "", {}, [](const AffiliateClient &c) { return discard(c.getAffiliate("stale")); },
          apiError(401, "unauthorized", "Unauthorized", "unknown access token")},
-        {"a text error", "", {}, [t](const AffiliateClient &c) { return discard(c.sendPaypalCode(t, "nobody")); },
-         apiError(422, "internal", "HTTP 422", "Enter the e-mail address of your PayPal account.")},
+        {"a refusal with a reason", "", {}, [t](const AffiliateClient &c) { return discard(c.sendPaypalCode(t, "nobody")); },
+         apiError(422, "affiliate.invalid_email", "Unprocessable Entity", "Enter the e-mail address of your PayPal account.")},
+        {"a text error", "", {}, [t](const AffiliateClient &c) { return discard(c.getShare(t, "a b")); },
+         apiError(422, "internal", "HTTP 422", "Use up to 32 letters, digits, - or _.")},
         {"a message error", "/me/affiliate", answerFault(400, R"({"message":"nope","detail":"x"})"),
          [t](const AffiliateClient &c) { return discard(c.getAffiliate(t)); }, apiError(400, "internal", "HTTP 400", "nope")},
         {"a problem", "/me/affiliate", answerFault(422, R"({"title":"Frozen","status":422,"code":"affiliate.frozen","error":"x"})"),
          [t](const AffiliateClient &c) { return discard(c.getAffiliate(t)); }, apiError(422, "affiliate.frozen", "Frozen")},
         {"withdrawal without a key", "", {},
-         [t](const AffiliateClient &c) { return discard(c.withdraw(t, "", "paypal", 30)); },
+         [t](const AffiliateClient &c) { return discard(c.withdraw(t, "", "paypal", 3000)); },
          apiError(400, "idempotency_key_required", "Bad Request")},
         {"no receipt", "/me/affiliate/withdrawals/WD-0001/receipt", answerFault(200, R"({"data":{"url":""}})"),
          [t](const AffiliateClient &c) { return discard(c.getPayoutReceiptUrl(t, "WD-0001")); },

@@ -133,9 +133,13 @@ TEST(AffiliateShareRecord, TagsFollowTheServersRuleWithinItsCap)
         {R"({"max_length":10})", "abcdefghijk", false},
         {R"({"max_length":10})", "abcdefghij", true},
         {R"({"pattern":"^[a-z]+$"})", "abc1", false},
-        {R"({"pattern":"(a+)+$","max_length":5000})", QString(4000, QLatin1Char('a')) + "!", false},
-        {R"({"pattern":"(a+)+$","max_length":5000})", QString(4000, QLatin1Char('a')), true},
-        {R"({"pattern":"^(a|a)*b$","max_length":5000})", QString(4000, QLatin1Char('a')), false},
+        {R"({"pattern":"(a+)+$","max_length":64})", QString(63, QLatin1Char('a')) + "!", false},
+        {R"({"pattern":"(a+)+$","max_length":64})", QString(64, QLatin1Char('a')), true},
+        {R"({"pattern":"^(a|a)*b$","max_length":64})", QString(64, QLatin1Char('a')), false},
+        // A larger limit from the server is held at 64.
+        {R"({"pattern":"(a+)+$","max_length":5000})", QString(64, QLatin1Char('a')), true},
+        {R"({"pattern":"(a+)+$","max_length":5000})", QString(65, QLatin1Char('a')), false},
+        {R"({"max_length":-3})", "a", false},
         // A back-reference is not evaluated: the default rule stands in.
         {R"({"pattern":"^(a)\\1$"})", "aa", true},
         {R"({"pattern":"^(a)\\1$"})", "a a", false},

@@ -84,7 +84,7 @@ TEST_F(MobileVpnClientTest, ServiceLinkBodyAndInvoices)
     EXPECT_TRUE(invoices[1].createdAt);
 
     EXPECT_EQ(waitOrThrow(vpn.getInvoiceViewUrl(session.accessToken, 1001)),
-              QStringLiteral("https://billing.ostrel.example/invoices/OST-2026-1001"));
+              backend->origin().toString() + QStringLiteral("/invoices/OST-2026-1001"));
     EXPECT_EQ(waitOrThrow(vpn.getInvoiceViewUrl(session.accessToken, 1002)), std::nullopt);  // 404
     waitOrThrow(vpn.emailInvoice(session.accessToken, 1001));
     const auto requests = backend->requests();

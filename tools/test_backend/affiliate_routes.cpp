@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,6 +19,12 @@ namespace {
 constexpr int kMinWithdrawCents = 2500;
 constexpr const char *kSourcePattern = "^[A-Za-z0-9_-]{1,32}$";
 constexpr int kSourceMaxLength = 32;
+constexpr int kResendAfterSeconds = 60;
+constexpr int kCodesPerDay = 5;
+constexpr int kCodeAttempts = 5;
+constexpr auto kCodeLifetime = std::chrono::minutes(10);
+// The code every PayPal confirmation e-mail would carry; printed when it is "sent".
+constexpr const char *kPaypalCode = "246810";
 
 struct PayoutMethod {
     std::string type;
@@ -88,6 +96,10 @@ struct AffiliateAccount {
     std::vector<Referral> referrals;
     std::string paypalEmail;
     std::string paypalCode;
+    std::chrono::steady_clock::time_point codeSentAt;
+    int codesSent = 0;     // this run: the daily limit
+    int wrongCodes = 0;    // against the code on hand
+    bool frozen = false;
     std::map<std::string, std::pair<std::string, Json>> replays;  // key -> (request, answer)
     int nextWithdrawal = 3;
 };
@@ -185,7 +197,7 @@ Json accountJson(const AffiliateAccount &account)
               {"rates", {{"subscription", 0.25}, {"esim", 0.1}}},
               {"rules", {{"accepted", account.rulesAccepted}, {"version", "2025-01"}}},
               {"tiers", Json::array({{{"level", 1}, {"rate", 0.25}}, {{"level", 2}, {"rate", 0.3}}})},
-              {"frozen", false}};
+              {"frozen", account.frozen}};
     if (const Withdrawal *current = inProgress(account))
         json["in_progress"] = current->toJson();
     return json;
@@ -193,6 +205,21 @@ Json accountJson(const AffiliateAccount &account)
 
 // The fallback reading of the affiliate endpoints' own validation errors: a text "error".
 Response refusal(int status, const std::string &message) { return jsonResponse(status, Json{{"error", message}}); }
+
+// A refusal of the payout and withdrawal endpoints: a problem document with the "reason"
+// the app explains, and any extra members.
+Response reasonProblem(int status, std::string_view title, std::string_view reason, std::string_view detail,
+                       Json extra = Json::object())
+{
+    Json problem{{"type", "about:blank"},
+                 {"title", title},
+                 {"status", status},
+                 {"code", "affiliate." + std::string(reason)},
+                 {"detail", detail},
+                 {"reason", reason}};
+    problem.update(extra);
+    return problemResponse(status, std::move(problem));
+}
 
 bool validSource(const std::string &source)
 {
@@ -327,20 +354,42 @@ void addAffiliateRoutes(Router &router, Store &store)
                     const std::string email = textMember(jsonObjectBody(request), "email");
                     const auto at = email.find('@');
                     if (at == std::string::npos || at == 0 || email.find('.', at) == std::string::npos)
-                        return refusal(422, "Enter the e-mail address of your PayPal account.");
+                        return reasonProblem(422, "Unprocessable Entity", "invalid_email",
+                                             "Enter the e-mail address of your PayPal account.");
+                    const auto now = std::chrono::steady_clock::now();
+                    if (account.codesSent > 0 && now - account.codeSentAt < std::chrono::seconds(kResendAfterSeconds))
+                        return reasonProblem(429, "Too Many Requests", "too_soon", "wait before asking for another code");
+                    if (account.codesSent >= kCodesPerDay)
+                        return reasonProblem(429, "Too Many Requests", "daily_limit", "too many codes today");
                     account.paypalEmail = email;
-                    account.paypalCode = "246810";
+                    account.paypalCode = kPaypalCode;
+                    account.codeSentAt = now;
+                    account.wrongCodes = 0;
+                    ++account.codesSent;
+                    std::printf("[affiliate] PayPal code for %s: %s\n", email.c_str(), kPaypalCode);
+                    std::fflush(stdout);
                     return dataAnswer(200, Json{{"sent_to", email.substr(0, 1) + "***" + email.substr(at)},
-                                                {"resend_after", 60}});
+                                                {"resend_after", kResendAfterSeconds}});
                 }));
 
     router.post("/api/me/affiliate/payout-methods/paypal/confirm",
                 signedIn(store, [accounts](const Caller &caller, const Request &request) {
                     AffiliateAccount &account = accounts->of(*caller.user);
                     const std::string code = textMember(jsonObjectBody(request), "code");
-                    if (account.paypalCode.empty() || code != account.paypalCode)
-                        return problemResponse(422, "Unprocessable Entity", "affiliate.code_invalid",
-                                               "the confirmation code is wrong or has expired");
+                    if (account.paypalCode.empty())
+                        return reasonProblem(422, "Unprocessable Entity", "no_code", "ask for a code first");
+                    if (std::chrono::steady_clock::now() - account.codeSentAt > kCodeLifetime)
+                        return reasonProblem(422, "Unprocessable Entity", "expired", "the code has expired");
+                    if (account.wrongCodes >= kCodeAttempts)
+                        return reasonProblem(422, "Unprocessable Entity", "locked", "too many wrong codes");
+                    if (code != account.paypalCode) {
+                        ++account.wrongCodes;
+                        if (account.wrongCodes >= kCodeAttempts)
+                            return reasonProblem(422, "Unprocessable Entity", "locked", "too many wrong codes");
+                        Response refused = reasonProblem(422, "Unprocessable Entity", "wrong", "the confirmation code is wrong",
+                                                         Json{{"attempts_left", kCodeAttempts - account.wrongCodes}});
+                        return refused;
+                    }
                     std::erase_if(account.methods, [](const PayoutMethod &method) { return method.type == "paypal"; });
                     const std::string masked = account.paypalEmail.substr(0, 1) + "***" +
                                                account.paypalEmail.substr(account.paypalEmail.find('@'));
@@ -387,6 +436,8 @@ void addAffiliateRoutes(Router &router, Store &store)
     // Checks an amount and method for a withdrawal; a Response when they do not do.
     auto checkWithdrawal = [](const AffiliateAccount &account, long long amount,
                               const std::string &type) -> std::optional<Response> {
+        if (account.frozen)
+            return reasonProblem(403, "Forbidden", "frozen", "the affiliate account is paused");
         const PayoutMethod *method = methodOf(account, type);
         if (!method)
             return refusal(422, "Add this payout method first.");
@@ -446,6 +497,23 @@ void addAffiliateRoutes(Router &router, Store &store)
                     account.replays[key] = {request.body, answer};
                     return dataAnswer(201, std::move(answer));
                 }));
+
+    // Controls for tests and demos: {"email", "frozen"} pauses or resumes an affiliate account
+    // (quotes and withdrawals then answer 403 "frozen"); {"email", "enrolled"} sets enrolment.
+    router.post("/__control/affiliate/account", [accounts, &store](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        User *user = store.userByEmail(textMember(body, "email"));
+        if (!user)
+            return problemResponse(400, "Bad Request", "invalid_request", "no such user");
+        AffiliateAccount &account = accounts->of(*user);
+        if (body->contains("frozen") && (*body)["frozen"].is_boolean())
+            account.frozen = (*body)["frozen"].get<bool>();
+        if (body->contains("enrolled") && (*body)["enrolled"].is_boolean())
+            account.enrolled = (*body)["enrolled"].get<bool>();
+        if (body->contains("rules_accepted") && (*body)["rules_accepted"].is_boolean())
+            account.rulesAccepted = (*body)["rules_accepted"].get<bool>();
+        return jsonResponse(200, accountJson(account));
+    });
 }
 
 }  // namespace ostrel::backend

@@ -1,4 +1,5 @@
 #include "area_state.h"
+#include "envelope.h"
 #include "router.h"
 #include "routes.h"
 
@@ -8,6 +9,8 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -373,10 +376,12 @@ Response sublink(const Caller &caller, const Request &request, int port)
                                   {"fetched_at", isoFromNow(0)}});
 }
 
-// Two invoices: a paid plan (with a view) and a refunded top-up (without one).
-Json invoicesOf(const User &)
+// Two invoices for everyone: a paid plan (with a view) and a refunded top-up (without one).
+// The demo account has a mixed year besides: card, wallet, coupon, call credit, an unpaid
+// eSIM, an App Store plan, and one of last year.
+Json invoicesOf(const User &user)
 {
-    return Json::array({
+    Json invoices = Json::array({
         {{"id", 1001},
          {"invoice_number", "OST-2026-1001"},
          {"status", "Paid"},
@@ -400,7 +405,39 @@ Json invoicesOf(const User &)
          {"category", "esim"},
          {"payment_method", "none"}},
     });
+    if (user.email != "demo@example.com")
+        return invoices;
+    const long long day = 24 * 3600;
+    invoices.push_back({{"id", 1003}, {"invoice_number", "OST-2026-1003"}, {"status", "paid"},
+                        {"created_at", isoFromNow(-2 * day)}, {"paid_at", isoFromNow(-2 * day + 30)},
+                        {"amount_cents", 1199}, {"discount_cents", 300}, {"coupon_code", "SPRING25"},
+                        {"tax_cents", 180}, {"total_cents", 1379}, {"currency", "USD"},
+                        {"item_name", "Ostrel Pro"}, {"item_interval", "monthly"}, {"category", "subscription"},
+                        {"payment_method", {{"brand", "visa"}, {"last4", "4242"}, {"wallet", "apple_pay"}}},
+                        {"source", "stripe"}});
+    invoices.push_back({{"id", 1004}, {"invoice_number", "OST-2026-1004"}, {"status", "paid"},
+                        {"created_at", isoFromNow(-9 * day)}, {"paid_at", isoFromNow(-9 * day)},
+                        {"amount_cents", 1000}, {"tax_cents", 0}, {"currency", "USD"},
+                        {"item_name", "Phone line credit"}, {"category", "other"}, {"purpose", "call_topup"},
+                        {"payment_method", {{"brand", "mastercard"}, {"last4", "5100"}}}});
+    invoices.push_back({{"id", 1005}, {"invoice_number", "OST-2026-1005"}, {"status", "open"},
+                        {"created_at", isoFromNow(-1 * day)}, {"amount_cents", 1899}, {"currency", "USD"},
+                        {"item_name", "Europe 10 GB"}, {"category", "esim"}, {"purpose", "esim_order"}});
+    invoices.push_back({{"id", 1006}, {"invoice_number", "OST-2026-1006"}, {"status", "paid"},
+                        {"created_at", isoFromNow(-40 * day)}, {"paid_at", isoFromNow(-40 * day)},
+                        {"amount_cents", 5999}, {"currency", "USD"}, {"item_name", "Ostrel Plus"},
+                        {"item_interval", "annual"}, {"category", "subscription"}, {"source", "app_store"}});
+    invoices.push_back({{"id", 1007}, {"invoice_number", "OST-2025-0907"}, {"status", "paid"},
+                        {"created_at", isoFromNow(-400 * day)}, {"paid_at", isoFromNow(-400 * day)},
+                        {"amount_cents", 2499}, {"currency", "USD"}, {"item_name", "Asia 5 GB"},
+                        {"category", "esim"}, {"purpose", "esim_topup"},
+                        {"payment_method", {{"brand", "maestro"}, {"last4", "0005"}}}});
+    return invoices;
 }
+
+// E-mailed copies asked for, per user and invoice: the third and later within a run are refused.
+using EmailRequests = std::map<std::pair<std::string, std::string>, int>;
+constexpr int kEmailCopiesAllowed = 2;
 
 }  // namespace
 
@@ -419,18 +456,42 @@ void addVpnRoutes(Router &router, Store &store)
     router.get("/api/me/invoices", signedIn(store, [](const Caller &caller, const Request &) {
         return jsonResponse(200, Json{{"data", invoicesOf(*caller.user)}});
     }));
-    router.post("/api/me/invoices/{id}/email", signedIn(store, [](const Caller &caller, const Request &request) {
+    auto emailed = std::make_shared<EmailRequests>();
+    router.post("/api/me/invoices/{id}/email", signedIn(store, [emailed](const Caller &caller, const Request &request) {
+        const std::string id = request.params.at("id");
         for (const Json &invoice : invoicesOf(*caller.user)) {
-            if (std::to_string(invoice["id"].get<int>()) == request.params.at("id"))
-                return jsonResponse(202, Json{{"data", {{"queued", true}}}});
+            if (std::to_string(invoice["id"].get<int>()) != id)
+                continue;
+            if (++(*emailed)[{caller.user->id, id}] > kEmailCopiesAllowed)
+                return problemResponse(429, "Too Many Requests", "rate_limited", "this invoice was e-mailed a few times already");
+            return jsonResponse(202, Json{{"data", {{"queued", true}}}});
         }
-        return notFoundProblem("invoice.not_found", "no invoice " + request.params.at("id"));
+        return notFoundProblem("invoice.not_found", "no invoice " + id);
     }));
-    router.get("/api/me/invoices/{id}/view", signedIn(store, [](const Caller &, const Request &request) {
-        if (request.params.at("id") == "1001")
-            return jsonResponse(200, Json{{"data", {{"url", "https://billing.ostrel.example/invoices/OST-2026-1001"}}}});
+    // Paid invoices bought here have a view on this server; others (refunded, unpaid, App
+    // Store) answer 404.
+    router.get("/api/me/invoices/{id}/view", signedIn(store, [](const Caller &caller, const Request &request) {
+        for (const Json &invoice : invoicesOf(*caller.user)) {
+            if (std::to_string(invoice["id"].get<int>()) != request.params.at("id"))
+                continue;
+            const std::string status = invoice.value("status", "");
+            const bool paid = status == "Paid" || status == "paid";
+            if (!paid || invoice.value("source", "") == "app_store")
+                break;
+            const std::string number = invoice.contains("invoice_number") ? invoice["invoice_number"].get<std::string>()
+                                                                           : invoice["number"].get<std::string>();
+            return jsonResponse(200, Json{{"data", {{"url", originOf(request) + "/invoices/" + number}}}});
+        }
         return notFoundProblem("invoice.no_view", "no view of invoice " + request.params.at("id"));
     }));
+    router.get("/invoices/{number}", [](const Request &request) {
+        const std::string &number = request.params.at("number");
+        if (!std::all_of(number.begin(), number.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
+            return notFoundProblem("invoice.not_found", "no such invoice");
+        Response page{200, {{"content-type", "text/html; charset=utf-8"}},
+                      "<!doctype html><title>Invoice</title><h1>Invoice " + request.params.at("number") + "</h1>"};
+        return page;
+    });
 
     router.get("/api/me/vpn", signedIn(store, [](const Caller &caller, const Request &) { return summary(caller); }));
     const auto dialPort = [&store, demoPort] { return store.demo ? demoPort->port() : 0; };

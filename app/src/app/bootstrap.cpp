@@ -11,6 +11,7 @@
 #include "core/platform/platform_providers.h"
 #include "dev_config.h"
 #include "features/affiliate/data/affiliate_offline_http_client.h"
+#include "features/affiliate/presentation/affiliate_screens.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/presentation/auth_screens.h"
@@ -28,6 +29,7 @@
 #include "features/push/application/push_providers.h"
 #include "l10n/locale_settings.h"
 #include "features/entitlement/application/granted_features_provider.h"
+#include "features/settings/presentation/invoice_screens.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/wireguard_pairing.h"
@@ -299,6 +301,25 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
                                              [&router] { router.pop(); }, [&router] { return router.canPop(); },
                                              [&router](const QString &location) { router.go(location); }));
     call::registerCallQmlTypes(m_callScreens.get());
+    m_invoiceScreens = std::make_unique<settings::InvoiceScreens>(
+        *m_container, settings::InvoiceNavigation{
+                          .push = [&router](const QString &location) { router.push(location); },
+                          .pop = [&router] { router.pop(); },
+                          .canPop = [&router] { return router.canPop(); },
+                          .go = [&router](const QString &location) { router.go(location); },
+                          .openNewTicketSheet = [this](QQuickItem *context, QString subject) {
+                              return support::openNewTicketSheet(context, *m_container, std::move(subject));
+                          },
+                      });
+    settings::registerInvoiceQmlTypes(m_invoiceScreens.get());
+    m_affiliateScreens = std::make_unique<affiliate::AffiliateScreens>(
+        *m_container, affiliate::AffiliateNavigation{
+                          .push = [&router](const QString &location) { router.push(location); },
+                          .pop = [&router] { router.pop(); },
+                          .canPop = [&router] { return router.canPop(); },
+                          .go = [&router](const QString &location) { router.go(location); },
+                      });
+    affiliate::registerAffiliateQmlTypes(m_affiliateScreens.get());
     static const bool textsRegistered = [] {
         l10n::registerTranslationQmlTypes();
         return true;
@@ -325,6 +346,8 @@ AppRuntime::~AppRuntime()
 {
     m_engine.reset();
     m_networkScreens.reset();
+    m_affiliateScreens.reset();
+    m_invoiceScreens.reset();
     m_vpnScreens.reset();
     m_identityScreens.reset();
     m_settingsScreens.reset();

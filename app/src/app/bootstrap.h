@@ -29,6 +29,9 @@ class IdentityScreens;
 namespace ostrel::mail {
 class MailScreens;
 }
+namespace ostrel::affiliate {
+class AffiliateScreens;
+}
 namespace ostrel::drive {
 class DriveScreens;
 }
@@ -55,6 +58,9 @@ class AgentsScreens;
 }
 namespace ostrel::network {
 class NetworkScreens;
+}
+namespace ostrel::settings {
+class InvoiceScreens;
 }
 
 namespace ostrel::app {
@@ -108,6 +114,8 @@ private:
     std::unique_ptr<drive::DriveScreens> m_driveScreens;
     std::unique_ptr<call::CallScreens> m_callScreens;
     std::unique_ptr<network::NetworkScreens> m_networkScreens;
+    std::unique_ptr<settings::InvoiceScreens> m_invoiceScreens;
+    std::unique_ptr<affiliate::AffiliateScreens> m_affiliateScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

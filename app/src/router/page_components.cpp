@@ -1,5 +1,6 @@
 #include "router/page_components.h"
 
+#include "features/affiliate/presentation/affiliate_screens.h"
 #include "features/agents/presentation/agents_screens.h"
 #include "features/auth/presentation/auth_screens.h"
 #include "features/drive/presentation/drive_screens.h"
@@ -10,6 +11,7 @@
 #include "features/mail/presentation/mail_screens.h"
 #include "features/network/presentation/network_screens.h"
 #include "features/onboarding/presentation/onboarding_screens.h"
+#include "features/settings/presentation/invoice_screens.h"
 #include "features/settings/presentation/settings_screens.h"
 #include "features/support/presentation/support_screens.h"
 #include "features/vault/presentation/vault_screens.h"
@@ -84,6 +86,18 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("CallHomeScreen"), call::callHomeScreenUrl()},
         {QStringLiteral("OstrelDriveP2pScreen"), drive::driveP2pScreenUrl()},
         {QStringLiteral("DevSpeedLimitScreen"), network::devSpeedLimitScreenUrl()},
+        {QStringLiteral("OstrelInvoicesScreen"), settings::invoicesScreenUrl()},
+        {QStringLiteral("OstrelInvoiceDetailScreen"), settings::invoiceDetailScreenUrl()},
+        {QStringLiteral("AffiliateScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateScreen"))},
+        {QStringLiteral("AffiliateReferralsScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateReferralsScreen"))},
+        {QStringLiteral("AffiliateBalanceScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateBalanceScreen"))},
+        {QStringLiteral("AffiliatePayoutsScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliatePayoutsScreen"))},
+        {QStringLiteral("AffiliateShareScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateShareScreen"))},
+        {QStringLiteral("AffiliatePayoutMethodsScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliatePayoutMethodsScreen"))},
+        {QStringLiteral("AffiliatePayoutMethodDetailScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliatePayoutMethodDetailScreen"))},
+        {QStringLiteral("AffiliatePaypalScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliatePaypalScreen"))},
+        {QStringLiteral("AffiliateBankScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateBankScreen"))},
+        {QStringLiteral("AffiliateWithdrawScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateWithdrawScreen"))},
     };
     return pages;
 }

@@ -3,8 +3,6 @@
 #include "client_errors.h"
 #include "util/reading_modes.h"
 
-#include <stdexcept>
-
 namespace ostrel::api {
 
 namespace {
@@ -152,13 +150,10 @@ QCoro::Task<AffiliateWithdrawQuote> AffiliateClient::quoteWithdrawal(QString acc
 }
 
 QCoro::Task<AffiliateWithdrawResult> AffiliateClient::withdraw(QString accessToken, QString idempotencyKey,
-                                                               QString payoutMethod, double amount) const
+                                                               QString payoutMethod, qint64 amountCents) const
 {
-    const std::optional<qint64> cents = roundHalfAway(amount * 100);
-    if (!cents)
-        throw std::invalid_argument("withdrawal amount out of range");
     Json body = Json::object();
-    body["amount_cents"] = *cents;
+    body["amount_cents"] = amountCents;
     body["payout_method"] = payoutMethod.toStdString();
     HttpHeaders extra{{"Idempotency-Key", idempotencyKey.toUtf8()}};
     const QUrl url = core_.endpoint(kBase + QStringLiteral("/withdraw"));

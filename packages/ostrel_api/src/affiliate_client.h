@@ -50,10 +50,10 @@ public:
     // GET /me/affiliate/withdraw/quote?amount_cents=&payout_method=
     QCoro::Task<AffiliateWithdrawQuote> quoteWithdrawal(QString accessToken, qint64 amountCents,
                                                         QString payoutMethod) const;
-    // POST /me/affiliate/withdraw with "Idempotency-Key"; the amount in currency units goes as
-    // whole cents.
+    // POST /me/affiliate/withdraw with "Idempotency-Key"; the amount is whole cents, sent as
+    // they are, so that what the user reviewed is what the server records.
     QCoro::Task<AffiliateWithdrawResult> withdraw(QString accessToken, QString idempotencyKey, QString payoutMethod,
-                                                  double amount) const;
+                                                  qint64 amountCents) const;
 
     static const RequestRules &rules();
 

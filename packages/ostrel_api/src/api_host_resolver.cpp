@@ -115,6 +115,19 @@ QList<QUrl> resolveApiCandidates() { return resolveApiCandidates(ApiHostSettings
 
 QUrl productWebOrigin() { return QUrl(fromView(build::kWebOrigin)); }
 
+bool isProductWebAddress(const QUrl &url, const ApiHostSettings &settings)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    return inProductDomains(url, settings.productDomains) || (settings.allowLoopbackHosts && isLoopbackHost(url));
+}
+
+bool isProductWebAddress(const QUrl &url)
+{
+    static const ApiHostSettings settings = ApiHostSettings::fromBuild();
+    return isProductWebAddress(url, settings);
+}
+
 ApiHostResolver::ApiHostResolver(QList<QUrl> candidates, std::shared_ptr<HostStore> store)
     : candidates_(std::move(candidates)), store_(std::move(store))
 {

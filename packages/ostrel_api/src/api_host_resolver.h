@@ -37,6 +37,12 @@ QList<QUrl> resolveApiCandidates();
 // The product's web site (https), a build setting.
 QUrl productWebOrigin();
 
+// Whether an address from the server may be opened outside the app: https on one of the
+// product's domains or a subdomain, or, in builds that allow loopback hosts (dev, tests), a
+// loopback http(s) address.
+bool isProductWebAddress(const QUrl &url, const ApiHostSettings &settings);
+bool isProductWebAddress(const QUrl &url);
+
 // The ordered API hosts with the current one. Starts on the host stored as last good, moves
 // on after a failure and stores the host it is on. Event-loop thread only.
 class ApiHostResolver {

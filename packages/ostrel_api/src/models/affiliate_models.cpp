@@ -3,6 +3,7 @@
 #include "api_host_resolver.h"
 #include "util/reading_modes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel::api {
@@ -283,7 +284,8 @@ AffiliateShare AffiliateShare::fromJson(const Json &object)
     share.link = link.value_or(QString());
     share.referralLink = nonEmptyText(object, "referral_link");
     share.pattern = readText(rule, "pattern").value_or(kDefaultPattern);
-    share.maxLength = lenientInteger(rule, "max_length", 32);
+    // The server's limit, but never above kMaxTagLength: the pattern only ever sees short texts.
+    share.maxLength = std::clamp<qint64>(lenientInteger(rule, "max_length", 32), 0, kMaxTagLength);
     checkListOrNull(object, "messages");
     share.messages = textItems(object, "messages");
     share.compiled_ = SafePattern::compile(share.pattern);

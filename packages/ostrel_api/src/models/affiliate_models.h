@@ -196,11 +196,12 @@ struct AffiliatePayouts {
 // What the share page offers: the link, the rule a campaign tag must follow, ready messages.
 struct AffiliateShare {
     static inline const QString kDefaultPattern = QStringLiteral("^[A-Za-z0-9_-]{1,32}$");
+    static constexpr qint64 kMaxTagLength = 64;  // whatever "max_length" the server sends
 
     QString link;
     std::optional<QString> referralLink;
     QString pattern = kDefaultPattern;  // what a source tag must match, as the server sent it
-    qint64 maxLength = 32;
+    qint64 maxLength = 32;  // at most kMaxTagLength
     QStringList messages;
 
     static AffiliateShare fromJson(const Json &object);

@@ -1,4 +1,4 @@
-#include "api/offline_snapshot_providers.h"
+#include "features/offline/application/offline_snapshot_providers.h"
 
 #include "features/auth/application/magic_link_providers.h"
 #include "features/offline/application/offline_since.h"

@@ -1,0 +1,404 @@
+#include "features/affiliate/presentation/affiliate_detail_models.h"
+
+#include "core/platform/external_apps.h"
+#include "features/affiliate/application/affiliate_providers.h"
+#include "features/affiliate/presentation/affiliate_ui.h"
+#include "ui/ostrel/widgets/friendly_error.h"
+
+#include <api_host_resolver.h>
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace ostrel::affiliate {
+
+namespace {
+
+const QString kDot = QStringLiteral(" \u00b7 ");
+
+QVariantMap tile(const QString &label, const QString &value, bool ok = false)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("ok"), ok}};
+}
+
+// Feeds a page's retry view from its provider and keeps the value for the page.
+template <typename T, typename Provider>
+core::Subscription watchInto(core::ProviderContainer &container, const Provider &provider, ui::OstrelAsyncRetryModel &retry,
+                             core::AsyncValue<T> &value, AffiliatePageModel *page)
+{
+    retry.setOnRetry([&container, provider] { container.invalidate(provider); });
+    auto subscription = container.listen(provider, [&retry, &value, page](const core::AsyncValue<T> &next) {
+        value = next;
+        retry.setValue(next);
+        emit page->changed();
+    });
+    value = container.read(provider);
+    retry.setValue(value);
+    return subscription;
+}
+
+}  // namespace
+
+// Referrals.
+
+AffiliateReferralsModel::AffiliateReferralsModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
+    : AffiliatePageModel(container, std::move(navigation), parent)
+{
+    m_watch = watchInto(container, affiliateReferralsProvider, m_retry, m_value, this);
+}
+
+QVariantList AffiliateReferralsModel::tiles() const
+{
+    const api::AffiliateReferrals *r = m_value.valueOrNull();
+    if (!r)
+        return {};
+    const double percent = r->visitors == 0 ? 0.0 : double(r->signups) * 100.0 / double(r->visitors);
+    return {
+        tile(affText(QStringLiteral("affiliate.referralsPage.visitors")), QString::number(r->visitors)),
+        tile(affText(QStringLiteral("affiliate.referralsPage.signedUp")),
+             affText(QStringLiteral("affiliate.referralsPage.conversion"),
+                     {{QStringLiteral("count"), r->signups}, {QStringLiteral("percent"), QString::number(percent, 'f', 1)}})),
+        tile(affText(QStringLiteral("affiliate.referralsPage.sales")), affMoney(r->referredSalesCents)),
+        tile(affText(QStringLiteral("affiliate.referralsPage.commission")), affMoney(r->commissionCents), true),
+    };
+}
+
+QVariantList AffiliateReferralsModel::sources() const
+{
+    const api::AffiliateReferrals *r = m_value.valueOrNull();
+    if (!r)
+        return {};
+    qint64 most = 1;
+    for (const api::AffiliateSourceStat &source : r->bySource)
+        most = std::max(most, source.visits);
+    QVariantList out;
+    for (const api::AffiliateSourceStat &source : r->bySource) {
+        out.append(QVariantMap{
+            {QStringLiteral("name"), source.source.isEmpty() ? affText(QStringLiteral("affiliate.referralsPage.direct")) : source.source},
+            {QStringLiteral("line"), affText(QStringLiteral("affiliate.referralsPage.sourceLine"),
+                                             {{QStringLiteral("visits"), source.visits}, {QStringLiteral("signups"), source.signups}})},
+            {QStringLiteral("fraction"), double(std::max<qint64>(0, source.visits)) / double(most)},
+        });
+    }
+    return out;
+}
+
+QList<api::AffiliateReferralRow> AffiliateReferralsModel::passing() const
+{
+    QList<api::AffiliateReferralRow> out;
+    if (const api::AffiliateReferrals *r = m_value.valueOrNull()) {
+        for (const api::AffiliateReferralRow &row : r->items) {
+            if (m_filter == QStringLiteral("all") || row.status == m_filter)
+                out.append(row);
+        }
+    }
+    return out;
+}
+
+QString AffiliateReferralsModel::header() const
+{
+    return affText(QStringLiteral("affiliate.referralsPage.signupsHeader"), {{QStringLiteral("count"), passing().size()}});
+}
+
+QVariantList AffiliateReferralsModel::filters() const
+{
+    QVariantList out;
+    for (const QString &value : {QStringLiteral("all"), QStringLiteral("pending"), QStringLiteral("available"),
+                                 QStringLiteral("paid"), QStringLiteral("refunded")}) {
+        out.append(QVariantMap{
+            {QStringLiteral("value"), value},
+            {QStringLiteral("label"), value == QStringLiteral("all") ? affText(QStringLiteral("affiliate.referralsPage.all")) : affStatus(value)},
+            {QStringLiteral("selected"), value == m_filter},
+        });
+    }
+    return out;
+}
+
+QVariantList AffiliateReferralsModel::rows() const
+{
+    QVariantList out;
+    for (const api::AffiliateReferralRow &row : passing()) {
+        const QString product = row.product.value_or(affText(QStringLiteral("affiliate.referralsPage.noPurchase")));
+        const QString source = row.source.isEmpty() ? affText(QStringLiteral("affiliate.referralsPage.direct")) : row.source;
+        const QString day = affDay(row.paidAt ? row.paidAt : row.signedUpAt);
+        QString status;
+        QString colour = QStringLiteral("muted");
+        if (row.status == QStringLiteral("pending")) {
+            status = affText(QStringLiteral("affiliate.referralsPage.maturesOn"), {{QStringLiteral("date"), affDay(row.availableOn)}});
+            colour = QStringLiteral("accent");
+        } else {
+            status = affStatus(row.status);
+            if (row.status == QStringLiteral("available"))
+                colour = QStringLiteral("ok");
+            else if (row.status == QStringLiteral("paid"))
+                colour = QStringLiteral("ink72");
+            else if (row.status == QStringLiteral("refunded"))
+                colour = QStringLiteral("danger");
+        }
+        const bool earned = row.commissionCents >= 1;
+        out.append(QVariantMap{
+            {QStringLiteral("email"), row.email},
+            {QStringLiteral("line"), QStringList{product, day, source}.join(kDot)},
+            {QStringLiteral("status"), status.toUpper()},
+            {QStringLiteral("statusColor"), colour},
+            {QStringLiteral("paid"), affMoney(row.paidCents)},
+            {QStringLiteral("struck"), row.status == QStringLiteral("refunded")},
+            {QStringLiteral("commission"), earned ? QStringLiteral("+") + affMoney(row.commissionCents) : affMoney(0)},
+            {QStringLiteral("commissionOk"), earned},
+        });
+    }
+    return out;
+}
+
+QString AffiliateReferralsModel::rule() const
+{
+    const qint64 days = affiliate() ? affiliate()->matureDays : 30;
+    const std::optional<api::AffiliateRates> rates = affiliate() ? affiliate()->rates : std::nullopt;
+    if (rates && rates->subscription && rates->esim)
+        return affText(QStringLiteral("affiliate.referralsPage.ruleP"),
+                       {{QStringLiteral("subscription"), api::AffiliateRates::percent(*rates->subscription)},
+                        {QStringLiteral("esim"), api::AffiliateRates::percent(*rates->esim)},
+                        {QStringLiteral("days"), days}});
+    if (const auto line = affRateLine(rates))
+        return affText(QStringLiteral("affiliate.referralsPage.ruleWithRates"), {{QStringLiteral("rates"), *line}, {QStringLiteral("days"), days}});
+    return affText(QStringLiteral("affiliate.referralsPage.ruleNoRates"), {{QStringLiteral("days"), days}});
+}
+
+QVariantMap AffiliateReferralsModel::texts() const
+{
+    return {{QStringLiteral("title"), affText(QStringLiteral("affiliate.referralsPage.title"))},
+            {QStringLiteral("intro"), affText(QStringLiteral("affiliate.referralsPage.intro"))},
+            {QStringLiteral("bySource"), affText(QStringLiteral("affiliate.referralsPage.bySource"))},
+            {QStringLiteral("emptyFiltered"), affText(QStringLiteral("affiliate.referralsPage.emptyFiltered"))}};
+}
+
+void AffiliateReferralsModel::setFilter(const QString &filter)
+{
+    static const QStringList known{QStringLiteral("all"), QStringLiteral("pending"), QStringLiteral("available"),
+                                   QStringLiteral("paid"), QStringLiteral("refunded")};
+    if (known.contains(filter) && filter != m_filter) {
+        m_filter = filter;
+        emit changed();
+    }
+}
+
+// Balance.
+
+AffiliateBalanceModel::AffiliateBalanceModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
+    : AffiliatePageModel(container, std::move(navigation), parent)
+{
+    m_watch = watchInto(container, affiliateBalanceProvider, m_retry, m_value, this);
+}
+
+QString AffiliateBalanceModel::intro() const
+{
+    return affText(QStringLiteral("affiliate.balancePage.intro"), {{QStringLiteral("days"), balance() ? balance()->matureDays : 30}});
+}
+
+QString AffiliateBalanceModel::total() const { return affMoney(balance() ? balance()->unpaidTotalCents : 0); }
+
+QVariantList AffiliateBalanceModel::parts() const
+{
+    if (!balance())
+        return {};
+    QVariantList out;
+    const auto part = [&](qint64 cents, const QString &colour, const QString &label) {
+        if (cents > 0)
+            out.append(QVariantMap{{QStringLiteral("cents"), cents},
+                                   {QStringLiteral("amount"), affMoney(cents)},
+                                   {QStringLiteral("colour"), colour},
+                                   {QStringLiteral("label"), label.toUpper()}});
+    };
+    part(balance()->availableCents, QStringLiteral("ok"), affText(QStringLiteral("affiliate.balancePage.available")));
+    part(balance()->pendingCents, QStringLiteral("accent"), affText(QStringLiteral("affiliate.balancePage.pending")));
+    part(balance()->inProgressCents, QStringLiteral("ink72"), affText(QStringLiteral("affiliate.status.requested")));
+    return out;
+}
+
+QString AffiliateBalanceModel::pendingHeader() const
+{
+    return affText(QStringLiteral("affiliate.balancePage.pendingHeader"), {{QStringLiteral("count"), balance() ? balance()->pendingItems.size() : 0}});
+}
+
+QVariantList AffiliateBalanceModel::pending() const
+{
+    QVariantList out;
+    if (!balance())
+        return out;
+    for (const api::AffiliatePendingItem &item : balance()->pendingItems) {
+        out.append(QVariantMap{
+            {QStringLiteral("product"), item.product.value_or(QStringLiteral("\u2014"))},
+            {QStringLiteral("line"), affText(QStringLiteral("affiliate.balancePage.paidOn"),
+                                             {{QStringLiteral("email"), item.email.value_or(QStringLiteral("***"))},
+                                              {QStringLiteral("date"), affDay(item.paidAt)}})},
+            {QStringLiteral("amount"), QStringLiteral("+") + affMoney(item.amountCents)},
+            {QStringLiteral("availableOn"),
+             affText(QStringLiteral("affiliate.balancePage.availableOn"), {{QStringLiteral("date"), affDay(item.availableOn)}}).toUpper()},
+        });
+    }
+    return out;
+}
+
+bool AffiliateBalanceModel::hasSplit() const { return balance() && balance()->maturedCents && balance()->carriedCents; }
+
+QString AffiliateBalanceModel::matured() const { return hasSplit() ? affMoney(*balance()->maturedCents) : QString(); }
+
+QString AffiliateBalanceModel::carried() const { return hasSplit() ? affMoney(*balance()->carriedCents) : QString(); }
+
+QString AffiliateBalanceModel::inProgressKey() const
+{
+    if (!affiliate() || !affiliate()->inProgress)
+        return {};
+    const api::AffiliateWithdrawal &w = *affiliate()->inProgress;
+    if (w.payoutType == QStringLiteral("paypal") || w.payoutType == QStringLiteral("bank"))
+        return methodName(*w.payoutType) + kDot + w.reference;
+    return w.reference;
+}
+
+QString AffiliateBalanceModel::inProgressAmount() const
+{
+    return affiliate() && affiliate()->inProgress ? affMoney(affiliate()->inProgress->amountCents) : QString();
+}
+
+QString AffiliateBalanceModel::withdrawLabel() const
+{
+    if (!balance())
+        return {};
+    if (balance()->availableCents < balance()->minWithdrawCents)
+        return affText(QStringLiteral("affiliate.home.belowMinBtn"), {{QStringLiteral("amount"), affMoney(balance()->minWithdrawCents)}});
+    return affText(QStringLiteral("affiliate.balancePage.withdraw"), {{QStringLiteral("amount"), affMoney(balance()->availableCents)}});
+}
+
+bool AffiliateBalanceModel::withdrawEnabled() const
+{
+    return !offline() && balance() && balance()->availableCents >= balance()->minWithdrawCents
+        && !(affiliate() && affiliate()->inProgress) && !(affiliate() && affiliate()->frozen);
+}
+
+QVariantMap AffiliateBalanceModel::texts() const
+{
+    return {{QStringLiteral("title"), affText(QStringLiteral("affiliate.balancePage.title"))},
+            {QStringLiteral("total"), affText(QStringLiteral("affiliate.balancePage.total"))},
+            {QStringLiteral("none"), affText(QStringLiteral("affiliate.balancePage.nonePending"))},
+            {QStringLiteral("available"), affText(QStringLiteral("affiliate.balancePage.available"))},
+            {QStringLiteral("matured"), affText(QStringLiteral("affiliate.balancePage.matured"))},
+            {QStringLiteral("carried"), affText(QStringLiteral("affiliate.balancePage.carried"))},
+            {QStringLiteral("requested"), affText(QStringLiteral("affiliate.status.requested"))}};
+}
+
+void AffiliateBalanceModel::withdraw()
+{
+    if (withdrawEnabled())
+        push(QStringLiteral("/affiliate/withdraw"));
+}
+
+// Payouts.
+
+AffiliatePayoutsModel::AffiliatePayoutsModel(core::ProviderContainer &container, AffiliateNavigation navigation,
+                                             std::optional<QString> ref, QObject *parent)
+    : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref))
+{
+    m_watch = watchInto(container, affiliatePayoutsProvider, m_retry, m_value, this);
+}
+
+QVariantList AffiliatePayoutsModel::tiles() const
+{
+    const api::AffiliatePayouts *p = m_value.valueOrNull();
+    if (!p)
+        return {};
+    return {tile(affText(QStringLiteral("affiliate.payoutsPage.paidLifetime")), affMoney(p->paidLifetimeCents), true),
+            tile(affText(QStringLiteral("affiliate.payoutsPage.payouts")), QString::number(p->paidCount))};
+}
+
+QVariantList AffiliatePayoutsModel::rows() const
+{
+    const api::AffiliatePayouts *p = m_value.valueOrNull();
+    if (!p)
+        return {};
+    QVariantList out;
+    for (const api::AffiliateWithdrawal &w : p->items) {
+        QString method = affText(QStringLiteral("affiliate.payoutsPage.noMethod"));
+        if (w.payoutType == QStringLiteral("paypal") || w.payoutType == QStringLiteral("bank"))
+            method = methodName(*w.payoutType);
+        QString colour = QStringLiteral("accent");
+        if (w.status == QStringLiteral("paid"))
+            colour = QStringLiteral("ok");
+        else if (w.status == QStringLiteral("rejected"))
+            colour = QStringLiteral("danger");
+        QVariantList details;
+        const auto detail = [&details](const QString &label, const QString &value) {
+            details.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+        };
+        detail(affText(QStringLiteral("affiliate.payoutsPage.sentTo")),
+               w.payoutLabel.value_or(affText(QStringLiteral("affiliate.payoutsPage.pendingApproval"))));
+        if (w.paidAt)
+            detail(affText(QStringLiteral("affiliate.payoutsPage.paidOn")), affDay(w.paidAt));
+        if (w.feeCents > 0)
+            detail(affText(QStringLiteral("affiliate.withdrawFlow.fee")), QStringLiteral("\u2212") + affMoney(w.feeCents));
+        if (w.status == QStringLiteral("rejected") && w.rejectionReason)
+            detail(affText(QStringLiteral("affiliate.payoutsPage.noteLabel")), *w.rejectionReason);
+        out.append(QVariantMap{
+            {QStringLiteral("reference"), w.reference},
+            {QStringLiteral("method"), method},
+            {QStringLiteral("line"), affDate(w.requestedAt) + kDot + w.reference},
+            {QStringLiteral("amount"), affMoney(w.amountCents)},
+            {QStringLiteral("struck"), w.status == QStringLiteral("rejected")},
+            {QStringLiteral("status"), affStatus(w.status).toUpper()},
+            {QStringLiteral("statusColor"), colour},
+            {QStringLiteral("expanded"), m_expanded == w.reference},
+            {QStringLiteral("details"), details},
+            {QStringLiteral("receipt"), w.status == QStringLiteral("paid")},
+        });
+    }
+    return out;
+}
+
+QVariantMap AffiliatePayoutsModel::texts() const
+{
+    return {{QStringLiteral("title"), affText(QStringLiteral("affiliate.payoutsPage.title"))},
+            {QStringLiteral("intro"), affText(QStringLiteral("affiliate.payoutsPage.intro"))},
+            {QStringLiteral("history"), affText(QStringLiteral("affiliate.payoutsPage.history"))},
+            {QStringLiteral("empty"), affText(QStringLiteral("affiliate.payoutsPage.empty"))},
+            {QStringLiteral("note"), affText(QStringLiteral("affiliate.payoutsPage.note"))},
+            {QStringLiteral("receipt"), affText(QStringLiteral("affiliate.payoutsPage.downloadReceipt"))}};
+}
+
+void AffiliatePayoutsModel::toggle(const QString &reference)
+{
+    if (m_expanded == reference)
+        m_expanded.reset();
+    else
+        m_expanded = reference;
+    emit changed();
+}
+
+void AffiliatePayoutsModel::openReceipt(const QString &reference)
+{
+    if (offline())
+        return;
+    runReceipt(reference);
+}
+
+QCoro::Task<> AffiliatePayoutsModel::runReceipt(QString reference)
+{
+    QPointer<AffiliatePayoutsModel> self(this);
+    core::ProviderContainer &owner = container();
+    try {
+        auto asking = owner.read(affiliatePayoutReceiptProvider)(reference);
+        const QString address = co_await std::move(asking);
+        const QUrl url(address, QUrl::StrictMode);
+        // Only an https address on the product's domains is handed to the browser.
+        if (!api::isProductWebAddress(url))
+            throw std::runtime_error("the receipt's address is not one of the product's");
+        if (!self)
+            co_return;
+        auto opening = owner.read(platform::openUrlProvider)(url);
+        co_await std::move(opening);  // a browser that did not take it is not an error here
+    } catch (...) {
+        if (self)
+            emit toast(ui::friendlyErrorText(std::current_exception()), QStringLiteral("error"));
+    }
+}
+
+}  // namespace ostrel::affiliate

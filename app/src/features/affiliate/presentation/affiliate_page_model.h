@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "features/offline/presentation/offline_snapshot_banner_model.h"
+
+#include <models/affiliate_models.h>
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ostrel::affiliate {
+
+// How the affiliate pages move on, through the router.
+struct AffiliateNavigation {
+    std::function<void(const QString &location)> push;
+    std::function<void()> pop;
+    std::function<bool()> canPop;
+    std::function<void(const QString &location)> go;
+};
+
+// What every affiliate page shares: the offline banner and mark, the last known affiliate
+// account (none while not loaded), the back action (pop, else "/affiliate") and toasts.
+class AffiliatePageModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *banner READ banner CONSTANT)
+    Q_PROPERTY(bool offline READ offline NOTIFY changed)
+
+public:
+    // The container must outlive the model.
+    AffiliatePageModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent = nullptr);
+
+    QObject *banner() { return &m_banner; }
+    bool offline() const { return m_offline; }
+    // The account as last loaded (kept while it reloads or after a failed reload).
+    const api::Affiliate *affiliate() const { return m_affiliate.valueOrNull(); }
+    const core::AsyncValue<api::Affiliate> &affiliateValue() const { return m_affiliate; }
+
+    Q_INVOKABLE virtual void back();
+    Q_INVOKABLE void retranslate() { emit changed(); }
+
+signals:
+    void changed();
+    // kind is "success" or "error".
+    void toast(const QString &message, const QString &kind);
+
+protected:
+    void push(const QString &location) const;
+    // Pops when there is a page below, else goes to "/affiliate".
+    void close() const;
+    core::ProviderContainer &container() const { return m_container; }
+    const AffiliateNavigation &navigation() const { return m_navigation; }
+
+private:
+    core::ProviderContainer &m_container;
+    AffiliateNavigation m_navigation;
+    offline::OfflineSnapshotBannerModel m_banner;
+    bool m_offline = false;
+    core::AsyncValue<api::Affiliate> m_affiliate;
+    core::Subscription m_offlineWatch;
+    core::Subscription m_affiliateWatch;
+};
+
+}  // namespace ostrel::affiliate

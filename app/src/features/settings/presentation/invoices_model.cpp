@@ -1,0 +1,176 @@
+#include "features/settings/presentation/invoices_model.h"
+
+#include "features/settings/presentation/invoice_texts.h"
+#include "features/vpn/application/vpn_account_providers.h"
+
+namespace ostrel::settings {
+
+namespace {
+const InvoiceFilter kFilters[] = {InvoiceFilter::all, InvoiceFilter::subscriptions, InvoiceFilter::esim, InvoiceFilter::call};
+}
+
+InvoicesModel::InvoicesModel(core::ProviderContainer &container, InvoiceNavigation navigation, Today today, QObject *parent)
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
+      m_today(today ? std::move(today) : Today([] { return QDate::currentDate(); }))
+{
+    m_invoicesWatch = m_container.listen(vpn::invoicesProvider, [this](const core::AsyncValue<QList<MobileInvoice>> &value) {
+        m_invoices = value;
+        emit changed();
+    });
+    m_accountWatch = m_container.listen(invoiceAccountProvider, [this](const std::optional<InvoiceAccount> &account) {
+        m_account = account;
+        emit changed();
+    });
+    m_invoices = m_container.read(vpn::invoicesProvider);
+    m_account = m_container.read(invoiceAccountProvider);
+}
+
+QString InvoicesModel::state() const
+{
+    if (m_invoices.hasValue())
+        return QStringLiteral("data");
+    return m_invoices.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+}
+
+QString InvoicesModel::note() const
+{
+    if (!m_invoices.hasValue())
+        return m_invoices.hasError() ? invoiceText(QStringLiteral("invoices.loadError")) : invoiceText(QStringLiteral("common.loading"));
+    const QList<MobileInvoice> &all = m_invoices.value();
+    if (all.isEmpty())
+        return invoiceText(QStringLiteral("invoices.empty"));
+    for (const MobileInvoice &invoice : all) {
+        if (invoiceMatches(invoice, m_filter))
+            return {};
+    }
+    return invoiceText(QStringLiteral("invoices.emptyFilter"));
+}
+
+InvoiceYearSummary InvoicesModel::summary() const
+{
+    return m_invoices.hasValue() ? invoiceYearSummary(m_invoices.value(), m_today().year()) : InvoiceYearSummary{};
+}
+
+QString InvoicesModel::spentCaption() const
+{
+    return invoiceText(QStringLiteral("invoices.spent"), {{QStringLiteral("year"), m_today().year()}}).toUpper();
+}
+
+QString InvoicesModel::spent() const
+{
+    const InvoiceYearSummary s = summary();
+    return invoiceMoney(s.spentCents, s.currency);
+}
+
+QString InvoicesModel::purchases() const { return QString::number(summary().count); }
+
+QVariantList InvoicesModel::filters() const
+{
+    QVariantList out;
+    for (InvoiceFilter filter : kFilters) {
+        QString label;
+        switch (filter) {
+        case InvoiceFilter::all:
+            label = invoiceText(QStringLiteral("invoices.filterAll"));
+            break;
+        case InvoiceFilter::subscriptions:
+            label = invoiceText(QStringLiteral("invoices.filterSubscriptions"));
+            break;
+        case InvoiceFilter::esim:
+            label = invoiceText(QStringLiteral("invoices.filterEsim"));
+            break;
+        case InvoiceFilter::call:
+            label = invoiceText(QStringLiteral("call.settings.section"));
+            break;
+        }
+        out.append(QVariantMap{{QStringLiteral("name"), invoiceFilterName(filter)},
+                               {QStringLiteral("label"), label.toUpper()},
+                               {QStringLiteral("selected"), filter == m_filter}});
+    }
+    return out;
+}
+
+QVariantList InvoicesModel::groups() const
+{
+    if (!m_invoices.hasValue())
+        return {};
+    QList<MobileInvoice> kept;
+    for (const MobileInvoice &invoice : m_invoices.value()) {
+        if (invoiceMatches(invoice, m_filter))
+            kept.append(invoice);
+    }
+    const QStringList months = invoiceMonthNames();
+    QVariantList out;
+    for (const InvoiceMonthGroup &group : invoiceMonthGroups(sortedNewestFirst(kept), months)) {
+        QVariantList tiles;
+        for (const MobileInvoice &invoice : group.invoices) {
+            const bool paid = isPaid(invoice);
+            QString subtitle = invoiceDay(effectiveDate(invoice), months);
+            if (!paid)
+                subtitle += QStringLiteral(" \u00b7 ") + invoiceText(QStringLiteral("invoices.notPaid"));
+            else if (const auto label = invoiceCardLabel(invoice))
+                subtitle += QStringLiteral(" \u00b7 ") + *label;
+            tiles.append(QVariantMap{{QStringLiteral("id"), invoice.id},
+                                     {QStringLiteral("title"), invoiceTitle(invoice)},
+                                     {QStringLiteral("subtitle"), subtitle},
+                                     {QStringLiteral("amount"), invoiceMoney(invoice.totalCents, invoice.currency)},
+                                     {QStringLiteral("paid"), paid},
+                                     {QStringLiteral("refunded"), invoice.refundedCents > 0},
+                                     {QStringLiteral("icon"), invoiceKindIcon(invoice)}});
+        }
+        out.append(QVariantMap{{QStringLiteral("key"), group.key.toUpper()}, {QStringLiteral("invoices"), tiles}});
+    }
+    return out;
+}
+
+QString InvoicesModel::emailNote() const
+{
+    if (!m_account || m_account->email.isEmpty())
+        return {};
+    return invoiceText(QStringLiteral("invoices.emailNote"), {{QStringLiteral("email"), m_account->email}});
+}
+
+QVariantMap InvoicesModel::texts() const
+{
+    return {
+        {QStringLiteral("title"), invoiceText(QStringLiteral("invoices.title"))},
+        {QStringLiteral("purchases"), invoiceText(QStringLiteral("invoices.purchases")).toUpper()},
+        {QStringLiteral("refunded"), invoiceText(QStringLiteral("invoices.refunded")).toUpper()},
+    };
+}
+
+void InvoicesModel::selectFilter(const QString &name)
+{
+    for (InvoiceFilter filter : kFilters) {
+        if (invoiceFilterName(filter) == name && filter != m_filter) {
+            m_filter = filter;
+            emit changed();
+        }
+    }
+}
+
+void InvoicesModel::open(qint64 id)
+{
+    if (!m_invoices.hasValue())
+        return;
+    for (const MobileInvoice &invoice : m_invoices.value()) {
+        if (invoice.id == id && isPaid(invoice)) {
+            if (m_navigation.push)
+                m_navigation.push(QStringLiteral("/settings/invoices/%1").arg(id));
+            return;
+        }
+    }
+}
+
+void InvoicesModel::refresh() { m_container.invalidate(vpn::invoicesProvider); }
+
+void InvoicesModel::back()
+{
+    if (m_navigation.canPop && m_navigation.canPop()) {
+        m_navigation.pop();
+    } else if (m_navigation.go) {
+        m_navigation.go(QStringLiteral("/settings"));
+    }
+}
+
+}  // namespace ostrel::settings

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "features/settings/application/invoice_providers.h"
+#include "features/settings/presentation/invoice_format.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace ostrel::settings {
+
+// "/settings/invoices": this year's spending, the filter chips, the invoices by month, and
+// where copies are e-mailed. A paid invoice opens its detail page.
+class InvoicesModel : public QObject {
+    Q_OBJECT
+    // "loading", "error" or "data"; a reload keeps the list on screen.
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    // The one note line in place of the groups, empty when the groups show.
+    Q_PROPERTY(QString note READ note NOTIFY changed)
+    Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY changed)
+    Q_PROPERTY(QString spentCaption READ spentCaption NOTIFY changed)
+    Q_PROPERTY(QString spent READ spent NOTIFY changed)
+    Q_PROPERTY(QString purchases READ purchases NOTIFY changed)
+    // {name, label, selected} per chip.
+    Q_PROPERTY(QVariantList filters READ filters NOTIFY changed)
+    // {key, invoices: [{id, title, subtitle, amount, paid, struck, refunded, icon}]} per month.
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(QString emailNote READ emailNote NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+
+public:
+    using Today = std::function<QDate()>;
+
+    // The container must outlive the model. `today` gives the current local date.
+    InvoicesModel(core::ProviderContainer &container, InvoiceNavigation navigation, Today today = {},
+                  QObject *parent = nullptr);
+
+    QString state() const;
+    QString note() const;
+    bool hasSummary() const { return m_invoices.hasValue(); }
+    QString spentCaption() const;
+    QString spent() const;
+    QString purchases() const;
+    QVariantList filters() const;
+    QVariantList groups() const;
+    QString emailNote() const;
+    QVariantMap texts() const;
+    InvoiceFilter filter() const { return m_filter; }
+
+    Q_INVOKABLE void selectFilter(const QString &name);
+    // The tile of a paid invoice opens it; others do nothing.
+    Q_INVOKABLE void open(qint64 id);
+    // The pull-to-refresh gesture: loads the list again (a failure shows the error note).
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void retranslate() { emit changed(); }
+
+signals:
+    void changed();
+
+private:
+    InvoiceYearSummary summary() const;
+
+    core::ProviderContainer &m_container;
+    InvoiceNavigation m_navigation;
+    Today m_today;
+    InvoiceFilter m_filter = InvoiceFilter::all;
+    core::AsyncValue<QList<MobileInvoice>> m_invoices;
+    std::optional<InvoiceAccount> m_account;
+    core::Subscription m_invoicesWatch;
+    core::Subscription m_accountWatch;
+};
+
+}  // namespace ostrel::settings

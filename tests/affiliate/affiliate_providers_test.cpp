@@ -1,0 +1,130 @@
+// The affiliate providers and writes against the test back end: the signed-out account, the
+// opt-in whose rules step may fail, the writes that reload, cents on the wire, and the read
+// cache that serves the last good answers when the network is gone.
+
+#include "affiliate_test_support.h"
+
+#include "features/auth/application/with_auto_refresh.h"
+#include "features/offline/application/offline_since.h"
+
+#include <exceptions.h>
+
+using namespace ostrel;
+using namespace ostrel::affiliate;
+using namespace ostrel::affiliate::test;
+
+namespace {
+
+class AffiliateProvidersTest : public AffiliateBackendTest {
+protected:
+    template <typename P>
+    std::exception_ptr failureOf(core::ProviderContainer &container, const P &provider)
+    {
+        try {
+            waitOrThrow(container.future(provider));
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(AffiliateProvidersTest, SignedOutThereIsNoRequest)
+{
+    auto container = makeContainer(std::nullopt);
+    auto keep = container->listen(affiliateProvider, [](const auto &) {});
+    const api::Affiliate affiliate = waitOrThrow(container->future(affiliateProvider));
+    EXPECT_FALSE(affiliate.enrolled);
+    EXPECT_EQ(affiliate.matureDays, 30);
+    EXPECT_TRUE(affiliate.payoutMethods.isEmpty());
+    auto keepReferrals = container->listen(affiliateReferralsProvider, [](const auto &) {});
+    EXPECT_TRUE(ostrel::testing::errorAs<auth::SessionStateError>(failureOf(*container, affiliateReferralsProvider)));
+    EXPECT_TRUE(backend->requests().empty());
+}
+
+TEST_F(AffiliateProvidersTest, OptInSurvivesAFailedRulesStep)
+{
+    const api::MobileAuthBundle bundle = freshBundle();
+    control("/__control/affiliate/account", {{"email", bundle.email.toStdString()}, {"enrolled", false}, {"rules_accepted", false}});
+    auto container = makeContainer(bundle);
+    auto keep = container->listen(affiliateProvider, [](const auto &) {});
+    ASSERT_FALSE(waitOrThrow(container->future(affiliateProvider)).enrolled);
+    backend->addFault({{"path", "/api/me/affiliate/rules/accept"}, {"mode", "status"}, {"status", 500}, {"times", 1}});
+    waitOrThrow(container->read(affiliateOptInProvider)());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto value = container->read(affiliateProvider);
+        return !value.isLoading() && value.hasValue() && value.value().enrolled;
+    }));
+    ASSERT_TRUE(container->read(affiliateProvider).value().rules);
+    EXPECT_FALSE(container->read(affiliateProvider).value().rules->accepted);  // still to accept
+
+    waitOrThrow(container->read(affiliateAgreeRulesProvider)());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto value = container->read(affiliateProvider);
+        return !value.isLoading() && value.value().rules && value.value().rules->accepted;
+    }));
+}
+
+TEST_F(AffiliateProvidersTest, WritesReloadAndWithdrawalsGoInCents)
+{
+    auto container = makeContainer(freshBundle());
+    auto keep = container->listen(affiliateProvider, [](const auto &) {});
+    auto keepBalance = container->listen(affiliateBalanceProvider, [](const auto &) {});
+    ASSERT_EQ(waitOrThrow(container->future(affiliateBalanceProvider)).availableCents, 12840);
+    const auto actions = container->read(affiliateActionsProvider);
+
+    // A quote changes nothing the pages show: no reload.
+    backend->clearRequests();
+    EXPECT_EQ(waitOrThrow(actions->quoteWithdrawal(8450, QStringLiteral("paypal"))).feeCents, 169);
+    EXPECT_TRUE(requestsTo("GET", "/api/me/affiliate/balance").empty());
+
+    const api::AffiliateWithdrawResult made = waitOrThrow(actions->withdraw(8450, QStringLiteral("wd-test-1"), QStringLiteral("paypal")));
+    ASSERT_TRUE(made.withdrawal);
+    EXPECT_EQ(made.withdrawal->amountCents, 8450);  // what the back end recorded
+    const auto posted = requestsTo("POST", "/api/me/affiliate/withdraw");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(bodyOf(posted[0])["amount_cents"], 8450);
+    EXPECT_EQ(headerOf(posted[0], "idempotency-key"), "wd-test-1");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto balance = container->read(affiliateBalanceProvider);
+        return !balance.isLoading() && balance.value().availableCents == 12840 - 8450;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return container->read(affiliateProvider).value().inProgress.has_value(); }));
+
+    // A failed write reloads nothing.
+    backend->clearRequests();
+    EXPECT_TRUE(ostrel::testing::errorAs<api::OstrelApiException>(
+        settle(actions->deletePayoutMethod(QStringLiteral("bank"))).error));  // none saved
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(requestsTo("GET", "/api/me/affiliate").empty());
+}
+
+TEST_F(AffiliateProvidersTest, TheReadCacheServesTheLastGoodAnswersOffline)
+{
+    auto container = makeContainer(demoBundle());
+    auto keep = container->listen(affiliateProvider, [](const auto &) {});
+    const api::Affiliate fresh = waitOrThrow(container->future(affiliateProvider));
+    EXPECT_FALSE(container->read(offline::offlineSinceProvider(QStringLiteral("affiliate"))));
+
+    backend->addFault({{"path", "/api/me/affiliate*"}, {"mode", "drop"}});
+    // The snapshot is written in the background: reload until the copy comes back.
+    ASSERT_TRUE(waitUntil([&] {
+        container->invalidate(affiliateProvider);
+        const auto value = container->read(affiliateProvider);
+        waitUntil([&] { return !container->read(affiliateProvider).isLoading(); }, 30000);
+        return !container->read(affiliateProvider).hasError();
+    }, 60000));
+    EXPECT_EQ(container->read(affiliateProvider).value().referralCode, fresh.referralCode);
+    EXPECT_TRUE(container->read(offline::offlineSinceProvider(QStringLiteral("affiliate"))));
+
+    auto keepShare = container->listen(affiliateShareProvider(QString()), [](const auto &) {});
+    EXPECT_TRUE(failureOf(*container, affiliateShareProvider(QString())));  // never cached
+
+    backend->clearFaults();
+    container->invalidate(affiliateProvider);
+    waitOrThrow(container->future(affiliateProvider));
+    EXPECT_TRUE(waitUntil([&] { return !container->read(offline::offlineSinceProvider(QStringLiteral("affiliate"))); }));
+}
+
+}  // namespace

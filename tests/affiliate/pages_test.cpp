@@ -1,0 +1,224 @@
+// The invoice and affiliate pages built offscreen against the test back end: each loads
+// without a single QML warning; screenshots land in screens/ of the working directory.
+
+#include "affiliate_test_support.h"
+#include "qml_harness.h"
+
+#include "features/affiliate/application/affiliate_sharing.h"
+#include "features/affiliate/presentation/affiliate_screens.h"
+#include "features/settings/presentation/invoice_screens.h"
+
+#include <QTemporaryDir>
+
+#include <QQuickItem>
+
+using namespace ostrel;
+using namespace ostrel::affiliate::test;
+
+namespace {
+
+class PagesTest : public AffiliateBackendTest {
+public:
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        invoiceScreens.reset();
+        affiliateScreens.reset();
+        shared.reset();
+        AffiliateBackendTest::TearDownTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        AffiliateBackendTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The singletons serve one engine for the run, so they keep one container.
+        if (!shared) {
+            // The clipboard and the saved pictures stay inside the test.
+            shared = makeContainer(demoBundle(), {platform::clipboardProvider.overrideWithValue(clipboard()),
+                                                  affiliate::affiliateImageSaverProvider.overrideWithValue(
+                                                      affiliate::folderImageSaver(pictures().path()))});
+            invoiceScreens = std::make_unique<settings::InvoiceScreens>(
+                *shared, settings::InvoiceNavigation{
+                             .push = [](const QString &location) { visited().push_back(location); },
+                             .pop = [] { visited().push_back(QStringLiteral("pop")); },
+                             .canPop = [] { return false; },
+                             .go = [](const QString &location) { visited().push_back(location); },
+                             .openNewTicketSheet = [](QQuickItem *, QString) -> QCoro::Task<bool> { co_return false; },
+                         });
+            settings::registerInvoiceQmlTypes(invoiceScreens.get());
+            affiliateScreens = std::make_unique<affiliate::AffiliateScreens>(
+                *shared, affiliate::AffiliateNavigation{
+                             .push = [](const QString &location) { visited().push_back(location); },
+                             .pop = [] { visited().push_back(QStringLiteral("pop")); },
+                             .canPop = [] { return true; },
+                             .go = [](const QString &location) { visited().push_back(location); },
+                         });
+            affiliate::registerAffiliateQmlTypes(affiliateScreens.get());
+        }
+        container = shared.get();
+        visited().clear();
+    }
+
+    class RecordingClipboard : public platform::ClipboardAccess {
+    public:
+        QString text() const override { return m_text; }
+        void setText(const QString &text) override { m_text = text; }
+
+    private:
+        QString m_text;
+    };
+    static std::shared_ptr<platform::ClipboardAccess> clipboard()
+    {
+        static const auto held = std::make_shared<RecordingClipboard>();
+        return held;
+    }
+    static QTemporaryDir &pictures()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
+
+    static std::vector<QString> &visited()
+    {
+        static std::vector<QString> locations;
+        return locations;
+    }
+
+    QQuickItem *open(QmlHarness &harness, const QUrl &page, const QVariantMap &arguments = {})
+    {
+        return harness.showPage(page, arguments, QSize(400, 820));
+    }
+
+    static void screenshot(QmlHarness &harness, const QString &name) { EXPECT_TRUE(harness.saveScreenshot(name)); }
+
+    static QString textOf(QQuickItem *page, const QString &name)
+    {
+        QQuickItem *item = findNamedItem(page, name);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+    }
+
+    static inline std::unique_ptr<core::ProviderContainer> shared;
+    static inline std::unique_ptr<settings::InvoiceScreens> invoiceScreens;
+    static inline std::unique_ptr<affiliate::AffiliateScreens> affiliateScreens;
+    core::ProviderContainer *container = nullptr;
+};
+
+TEST_F(PagesTest, TheInvoiceListAndAnInvoice)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, settings::invoicesScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *list = pageModel<settings::InvoicesModel>(page);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->state() == QStringLiteral("data"); }));
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("invoice-1003")));
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("invoices.filter.call")));
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("invoices-email-note"))->isVisible());
+    screenshot(harness, QStringLiteral("invoices"));
+
+    QmlHarness detailHarness;
+    QQuickItem *detail = open(detailHarness, settings::invoiceDetailScreenUrl(), {{QStringLiteral("id"), 1003}});
+    ASSERT_TRUE(detail) << detailHarness.warnings().join('\n').toStdString();
+    detailHarness.waitForFrame();
+    EXPECT_EQ(textOf(detail, QStringLiteral("invoice-number")), "OST-2026-1003");
+    EXPECT_EQ(textOf(detail, QStringLiteral("invoice-total")), "$13.79");
+    screenshot(detailHarness, QStringLiteral("invoice_detail"));
+
+    QmlHarness appStore;
+    QQuickItem *store = open(appStore, settings::invoiceDetailScreenUrl(), {{QStringLiteral("id"), 1006}});
+    ASSERT_TRUE(store);
+    appStore.waitForFrame();
+    EXPECT_TRUE(findNamedItem(store, QStringLiteral("invoice-app-store-note"))->isVisible());
+    EXPECT_FALSE(findNamedItem(store, QStringLiteral("invoice-download"))->isVisible());
+
+    QmlHarness missing;
+    QQuickItem *none = open(missing, settings::invoiceDetailScreenUrl(), {{QStringLiteral("id"), 1005}});
+    ASSERT_TRUE(none);
+    missing.waitForFrame();
+    EXPECT_TRUE(findNamedItem(none, QStringLiteral("invoice-message"))->isVisible());
+
+    for (QmlHarness *each : {&harness, &detailHarness, &appStore, &missing})
+        EXPECT_TRUE(each->warnings().isEmpty()) << each->warnings().join('\n').toStdString();
+}
+
+// Every affiliate page, as the demo affiliate sees it.
+TEST_F(PagesTest, EveryAffiliatePage)
+{
+    const struct {
+        const char *page;
+        QVariantMap arguments;
+        const char *shows;  // an item that is there once the page has its data
+    } pages[] = {
+        {"AffiliateScreen", {}, "aff-available"},
+        {"AffiliateReferralsScreen", {}, "ref-filter-paid"},
+        {"AffiliateBalanceScreen", {}, "bal-total"},
+        {"AffiliatePayoutsScreen", {{QStringLiteral("ref"), QStringLiteral("WD-0001")}}, "payout-detail-WD-0001"},
+        {"AffiliatePayoutMethodsScreen", {}, "pm-row-paypal"},
+        {"AffiliatePayoutMethodDetailScreen", {{QStringLiteral("type"), QStringLiteral("paypal")}}, "pm-detail-status"},
+        {"AffiliatePayoutMethodDetailScreen", {{QStringLiteral("type"), QStringLiteral("bank")}}, "pm-not-set"},
+        {"AffiliatePaypalScreen", {}, "pp-current"},
+        {"AffiliateBankScreen", {}, "bank-routing_number-help"},
+        {"AffiliateShareScreen", {}, "share-qr"},
+        {"AffiliateWithdrawScreen", {}, "wd-pay-paypal"},
+    };
+    for (const auto &entry : pages) {
+        const QString name = QString::fromLatin1(entry.page);
+        SCOPED_TRACE(entry.page);
+        QmlHarness harness;
+        QQuickItem *page = open(harness, affiliate::affiliateScreenUrl(name), entry.arguments);
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            QQuickItem *item = findNamedItem(page, QString::fromLatin1(entry.shows));
+            return item && item->isVisible();
+        })) << entry.shows;
+        harness.waitForFrame();
+        if (name == QStringLiteral("AffiliateScreen")) {
+            EXPECT_EQ(textOf(page, QStringLiteral("aff-payout-methods-value")), "PayPal PayPal \u00b7 j***@example.com");
+            screenshot(harness, QStringLiteral("affiliate_home"));
+        } else if (name == QStringLiteral("AffiliateShareScreen")) {
+            QQuickItem *tag = findNamedItem(page, QStringLiteral("share-tag"));
+            ASSERT_TRUE(tag);
+            tag->setProperty("text", QStringLiteral("youtube-march"));
+            pageModel<affiliate::AffiliateShareModel>(page)->setTag(QStringLiteral("youtube-march"));
+            harness.waitForFrame();
+            EXPECT_TRUE(textOf(page, QStringLiteral("share-link")).endsWith(QStringLiteral("?s=youtube-march")));
+            screenshot(harness, QStringLiteral("affiliate_share"));
+        } else if (name == QStringLiteral("AffiliateWithdrawScreen")) {
+            auto *flow = pageModel<affiliate::AffiliateWithdrawModel>(page);
+            ASSERT_TRUE(flow);
+            ASSERT_TRUE(waitUntil([&] { return !flow->amountText().isEmpty(); }));
+            screenshot(harness, QStringLiteral("affiliate_withdraw_amount"));
+            flow->setAmountText(QStringLiteral("84.50"));
+            flow->proceed();
+            ASSERT_TRUE(waitUntil([&] { return flow->step() == 1; }));
+            harness.waitForFrame();
+            EXPECT_TRUE(findNamedItem(page, QStringLiteral("wd-summary"))->isVisible());
+            EXPECT_EQ(findNamedItem(page, QStringLiteral("wd-confirm"))->property("label").toString(), "Confirm \u00b7 $82.81");
+            screenshot(harness, QStringLiteral("affiliate_withdraw_review"));
+        } else {
+            screenshot(harness, name);
+        }
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+
+    // Someone who has not joined yet.
+    control("/__control/affiliate/account", {{"email", "demo@example.com"}, {"enrolled", false}});
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, affiliate::affiliateScreenUrl(QStringLiteral("AffiliateScreen")));
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(waitUntil([&] {
+            QQuickItem *item = findNamedItem(page, QStringLiteral("aff-opt-in"));
+            return item && item->isVisible();
+        }));
+        screenshot(harness, QStringLiteral("affiliate_not_enrolled"));
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+    control("/__control/affiliate/account", {{"email", "demo@example.com"}, {"enrolled", true}});
+}
+
+}  // namespace
