@@ -37,15 +37,11 @@
 namespace ostrel::affiliate::test {
 
 using namespace std::chrono_literals;
+using ostrel::testing::settle;
 using ostrel::testing::waitOrThrow;
 using ostrel::testing::waitUntil;
 namespace api = ostrel::api;
 
-template <typename T>
-core::detail::Outcome<T> settle(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(core::detail::captureOutcome(std::move(task)));
-}
 
 // One test back end with the demo data for a suite; each test gets a container signed in as
 // the demo account or a fresh one, the affiliate client behind the area's read cache, and a

@@ -181,8 +181,8 @@ TEST_F(Routes, EveryBranchStartsOnItsFirstPage)
 
 TEST(PageComponents, PagesOfAreasWithoutScreensShowThePlaceholder)
 {
-    EXPECT_TRUE(isPlaceholderPage(QStringLiteral("OstrelInvoicesScreen")));
-    EXPECT_EQ(pageComponent(QStringLiteral("OstrelInvoicesScreen")), pageComponent(QStringLiteral("CallPlanScreen")));
+    EXPECT_TRUE(isPlaceholderPage(QStringLiteral("NetworkAnalyzerScreen")));
+    EXPECT_EQ(pageComponent(QStringLiteral("NetworkAnalyzerScreen")), pageComponent(QStringLiteral("CallPlanScreen")));
     EXPECT_FALSE(isPlaceholderPage(QStringLiteral("OstrelVaultItemScreen")));
     EXPECT_FALSE(isPlaceholderPage(QStringLiteral("OstrelFeatureUnavailableScreen")));
     EXPECT_EQ(pageComponent(QStringLiteral("OstrelShellPage")).toString(),
