@@ -52,14 +52,25 @@ QString peerId(int i)
 
 const QString kOwn = QStringLiteral("OWNAAAA-BBBBBBB-CCCCCCC-DDDDDDD-EEEEEEE-FFFFFFF-GGGGGGG-HHHHHHH");
 
-template <typename T>
-T run(QCoro::Task<T> task)
+// One tick's work of the transfer controller, as it runs it: the connections, then per peer
+// the status of its staged files and the cleanup of what that status showed delivered, then
+// the inbox.
+QCoro::Task<qsizetype> tick(const sync::SyncthingRest &rest, sync::Sender &sender, sync::InboxMover &inbox)
 {
-    return QCoro::waitFor(std::move(task));
+    auto asking = rest.connections();
+    const nlohmann::json connections = co_await std::move(asking);
+    qsizetype shown = 0;
+    for (int p = 0; p < 5; ++p) {
+        auto reading = sender.status(peerId(p), true);
+        const QList<sync::OutgoingFile> outgoing = co_await std::move(reading);
+        shown += outgoing.size();
+        auto cleaning = sender.cleanup(peerId(p), outgoing);
+        co_await std::move(cleaning);
+    }
+    inbox.collect();
+    co_return shown + inbox.items().size() + qsizetype(connections.size());
 }
 
-// One tick's work of the transfer controller: the connections, then per peer the cleanup
-// (connected) and the status of 100 staged files, then the inbox.
 void BM_TickOfFivePeersWithAHundredStagedFilesEach(benchmark::State &state)
 {
     QTemporaryDir home;
@@ -78,13 +89,9 @@ void BM_TickOfFivePeersWithAHundredStagedFilesEach(benchmark::State &state)
     sync::Sender sender(rest, home.path(), kOwn);
     sync::InboxMover inbox(home.path(), std::make_shared<sync::DirectoryInboxSink>(sink.path()));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run(rest->connections()));
-        for (int p = 0; p < 5; ++p) {
-            benchmark::DoNotOptimize(run(sender.cleanup(peerId(p))));
-            benchmark::DoNotOptimize(run(sender.status(peerId(p), true)));
-        }
-        inbox.collect();
-        benchmark::DoNotOptimize(inbox.items());
+        const qsizetype shown = QCoro::waitFor(tick(*rest, sender, inbox));
+        if (shown != 500)
+            state.SkipWithError("the tick did not see every staged file");
     }
 }
 BENCHMARK(BM_TickOfFivePeersWithAHundredStagedFilesEach)->Unit(benchmark::kMillisecond);

@@ -166,6 +166,19 @@ TEST_F(P2pEndToEndTest, TwoDevicesOfOneAccountSendAFileThroughTheRelay)
         out.write("hello from A");
     }
     const QString idB = deviceOf(*a, codeB)->deviceId;
+    // Every state A publishes for B's row, in order: "Delivered" must come before the file goes.
+    QList<QList<TransferState>> shown;
+    const core::Subscription recording = a->container->listen(p2pControllerProvider, [&](const P2pState &state) {
+        for (const P2pDeviceView &device : state.devices) {
+            if (device.deviceId != idB)
+                continue;
+            QList<TransferState> states;
+            for (const OutgoingFile &f : device.outgoing)
+                states.append(f.state);
+            if (shown.isEmpty() || shown.last() != states)
+                shown.append(states);
+        }
+    });
     waitOrThrow(a->controller()->send(idB, {file}));
     ASSERT_TRUE(waitUntil([&] { return !b->state().inbox.isEmpty(); }, 90000)) << "nothing arrived";
     const InboxItem received = b->state().inbox.first();
@@ -173,15 +186,16 @@ TEST_F(P2pEndToEndTest, TwoDevicesOfOneAccountSendAFileThroughTheRelay)
     EXPECT_EQ(received.from, codeA);
     EXPECT_TRUE(received.location.startsWith(b->sink()));
     EXPECT_TRUE(QFile::exists(file));  // the sender's own file stays
-    // Delivered, then cleaned up. The status and the cleanup of one tick ask the engine apart,
-    // so a delivery seen first by the cleanup removes the file without a "Delivered" tick.
-    EXPECT_TRUE(waitUntil(
+    // Delivered, then cleaned up: the cleanup removes only what its tick showed delivered.
+    ASSERT_TRUE(waitUntil(
         [&] {
             const P2pDeviceView *peer = deviceOf(*a, codeB);
-            return peer && (peer->outgoing.isEmpty() || peer->outgoing.first().state == TransferState::done);
+            return peer && peer->outgoing.isEmpty() && !shown.isEmpty() && shown.last().isEmpty();
         },
         30000))
-        << "A never saw the file delivered";
+        << "A never cleaned the delivered file up";
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[shown.size() - 2], QList<TransferState>{TransferState::done}) << "A never showed the file delivered";
 
     // An engine that dies is noticed; "Try again" starts it again.
     ASSERT_TRUE(killEngineOf(a->home()));
@@ -246,8 +260,24 @@ TEST_F(P2pEndToEndTest, StartPathsDisabledFailedSignOutAndBack)
     EXPECT_EQ(a->state().selfCode, before.selfCode);
     EXPECT_EQ(a->state().status, P2pStatus::running);
 
-    // Sign-out stops the engine; signing in again starts afresh.
+    // A token refresh of the same account is no account switch: the engine runs on untouched.
     const QString email = a->session->bundle()->email;
+    const ostrel::testing::BackendSession refreshed = backend->createSession(email);
+    ASSERT_EQ(refreshed.userId, a->session->userId());
+    lines.clear();
+    const QtMessageHandler kept = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) {
+        lines.append(line);
+    });
+    waitOrThrow(a->session->signIn(
+        api::MobileAuthBundle{api::MobileTokenPair{refreshed.accessToken, refreshed.refreshToken}, refreshed.userId, email, std::nullopt}));
+    waitOrThrow(a->controller()->start());  // queued behind a switch, were there one
+    waitOrThrow(a->controller()->confirmDevice(office));
+    qInstallMessageHandler(kept);
+    EXPECT_TRUE(lines.filter(QStringLiteral("[drive-p2p]")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_EQ(a->state().status, P2pStatus::running);
+    EXPECT_EQ(a->state().selfCode, before.selfCode);
+
+    // Sign-out stops the engine; signing in again starts afresh.
     waitOrThrow(a->session->signOut());
     ASSERT_TRUE(waitUntil([&] { return a->state().status == P2pStatus::stopped; }, 15000));
     const ostrel::testing::BackendSession again = backend->createSession(email);

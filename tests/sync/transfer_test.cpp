@@ -132,6 +132,36 @@ TEST_F(SenderTest, StatusReadsDeliveryAndCleanupRemovesDeliveredFiles)
     EXPECT_THROW(waitOrThrow(sender.status(kPeer, true)), SyncthingRestException);
 }
 
+// The tick's cleanup takes the delivered set of the status it just read: a delivery the engine
+// reports in between waits for the next status, so it is always shown before the file goes.
+TEST_F(SenderTest, CleanupAfterStatusRemovesOnlyWhatTheStatusShowedDelivered)
+{
+    writeFile(out() + QStringLiteral("/late.txt"), "1");
+    writeFile(out() + QStringLiteral("/early.txt"), "1");
+    engine.answer("GET " + file("early.txt"), 200, R"({"global":{"deleted":true,"modifiedBy":"PEERPEE"}})");
+    engine.answer("POST /rest/db/scan?folder=bt-OWNOWNO-PEERPEE", 200, "");
+
+    const auto first = waitOrThrow(sender.status(kPeer, true));
+    engine.answer("GET " + file("late.txt"), 200, R"({"global":{"deleted":true,"modifiedBy":"PEERPEE"}})");
+    const std::size_t asked = engine.seen.size();
+    EXPECT_EQ(waitOrThrow(sender.cleanup(kPeer, first)), 1);
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files), QStringList{QStringLiteral("late.txt")});
+    ASSERT_EQ(engine.seen.size(), asked + 1);  // the rescan only, no file queries
+    EXPECT_EQ(engine.seen.back().method, "POST");
+
+    const auto second = waitOrThrow(sender.status(kPeer, true));
+    EXPECT_EQ(second, (QList<OutgoingFile>{{QStringLiteral("late.txt"), 1, TransferState::done}}));
+    EXPECT_EQ(waitOrThrow(sender.cleanup(kPeer, second)), 1);
+    EXPECT_TRUE(QDir(out()).entryList(QDir::Files).isEmpty());
+
+    // Nothing shown delivered: nothing removed and no rescan; another id shape never becomes a path.
+    writeFile(out() + QStringLiteral("/kept.txt"), "1");
+    const std::size_t before = engine.seen.size();
+    EXPECT_EQ(waitOrThrow(sender.cleanup(kPeer, {{QStringLiteral("kept.txt"), 1, TransferState::transferring}})), 0);
+    EXPECT_EQ(engine.seen.size(), before);
+    EXPECT_THROW(waitOrThrow(sender.cleanup(QStringLiteral("../x"), {})), std::invalid_argument);
+}
+
 class InboxTest : public ::testing::Test {
 protected:
     QString in(const char *name) const { return home.path() + QStringLiteral("/in/PEERPEE/") + QString::fromLatin1(name); }

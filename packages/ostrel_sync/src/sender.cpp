@@ -131,13 +131,31 @@ QCoro::Task<QList<OutgoingFile>> Sender::status(QString deviceId, bool connected
 QCoro::Task<int> Sender::cleanup(QString deviceId)
 {
     auto reading = staged(deviceId);
-    const Staged current = co_await std::move(reading);
+    Staged current = co_await std::move(reading);
+    auto removing = remove(std::move(deviceId), std::move(current.files), std::move(current.delivered));
+    co_return co_await std::move(removing);
+}
+
+QCoro::Task<int> Sender::cleanup(QString deviceId, QList<OutgoingFile> shown)
+{
+    requireDeviceId(deviceId);
+    QSet<QString> done;
+    for (const OutgoingFile &f : shown)
+        if (f.state == TransferState::done)
+            done.insert(f.name);
+    QFileInfoList files = stagedFiles(TransferFolders::outDir(home_, deviceId));
+    auto removing = remove(std::move(deviceId), std::move(files), std::move(done));
+    co_return co_await std::move(removing);
+}
+
+QCoro::Task<int> Sender::remove(QString deviceId, QFileInfoList files, QSet<QString> delivered)
+{
     const QDateTime now = QDateTime::currentDateTimeUtc();
     int removed = 0;
-    for (const QFileInfo &f : current.files) {
+    for (const QFileInfo &f : files) {
         // We create every staged copy, so its status change time is the moment it was staged.
         const bool stale = f.metadataChangeTime().secsTo(now) > kStaleAfterSeconds;
-        if ((current.delivered.contains(f.fileName()) || stale) && QFile::remove(f.absoluteFilePath()))
+        if ((delivered.contains(f.fileName()) || stale) && QFile::remove(f.absoluteFilePath()))
             ++removed;
     }
     if (removed > 0) {

@@ -40,6 +40,9 @@ public:
     QCoro::Task<QList<OutgoingFile>> status(QString deviceId, bool connected);
     // Deletes staged files that are delivered or were staged more than 7 days ago.
     QCoro::Task<int> cleanup(QString deviceId);
+    // The same, with the delivered set taken from `shown` (a status just read) instead of asking
+    // the engine again: a file goes only once it was reported delivered.
+    QCoro::Task<int> cleanup(QString deviceId, QList<OutgoingFile> shown);
 
 private:
     struct Staged {
@@ -48,6 +51,7 @@ private:
     };
     QCoro::Task<Staged> staged(QString deviceId);
     QCoro::Task<QSet<QString>> delivered(QString deviceId, QStringList staged);
+    QCoro::Task<int> remove(QString deviceId, QFileInfoList files, QSet<QString> delivered);
 
     std::shared_ptr<const SyncthingRest> rest_;
     QString home_;

@@ -556,12 +556,12 @@ QCoro::Task<> P2pController::tick()
                                    && connections[id].value("connected", false) == true;
             QList<OutgoingFile> outgoing;
             if (sender) {
-                // Read before the cleanup, so that a delivered file shows "Delivered" for one
-                // tick before it goes.
+                // Read before the cleanup, which removes only what this status reports delivered:
+                // a delivered file shows "Delivered" for one tick before it goes.
                 QCoro::Task<QList<OutgoingFile>> reading = sender->status(peer.syncDeviceId, connected);
                 outgoing = co_await std::move(reading);
                 if (connected) {
-                    QCoro::Task<int> cleaning = sender->cleanup(peer.syncDeviceId);
+                    QCoro::Task<int> cleaning = sender->cleanup(peer.syncDeviceId, outgoing);
                     co_await std::move(cleaning);
                 }
             }
