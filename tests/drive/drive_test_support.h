@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async_test_support.h"
+#include "recorded_moves.h"
 #include "test_backend.h"
 
 #include "core/platform/external_apps.h"
@@ -34,24 +35,18 @@ namespace api = ostrel::api;
 namespace auth = ostrel::auth;
 namespace core = ostrel::core;
 
-// What the pages asked of the router and the clipboard.
-struct MovesLog {
-    std::vector<QString> moves;  // "push /drive/volume/1", "pop", "go /drive"
-    std::vector<QVariant> extras;
-    bool canPop = true;
-};
+// What the pages asked of the router.
+using MovesLog = ostrel::testing::RecordedMoves;
 
 inline DriveNavigation recordingNavigation(const std::shared_ptr<MovesLog> &log)
 {
+    const ostrel::testing::MoveRecorders recorders = ostrel::testing::recordMoves(log);
     DriveNavigation navigation;
-    navigation.push = [log](const QString &location) { log->moves.push_back(QStringLiteral("push ") + location); };
-    navigation.pushWith = [log](const QString &location, const QVariant &extra) {
-        log->moves.push_back(QStringLiteral("push ") + location);
-        log->extras.push_back(extra);
-    };
-    navigation.pop = [log] { log->moves.push_back(QStringLiteral("pop")); };
-    navigation.canPop = [log] { return log->canPop; };
-    navigation.go = [log](const QString &location) { log->moves.push_back(QStringLiteral("go ") + location); };
+    navigation.push = recorders.push;
+    navigation.pushWith = recorders.pushWith;
+    navigation.pop = recorders.pop;
+    navigation.canPop = recorders.canPop;
+    navigation.go = recorders.go;
     return navigation;
 }
 

@@ -2,6 +2,7 @@
 
 #include "async_test_support.h"
 #include "error_inspection.h"
+#include "recorded_moves.h"
 #include "test_backend.h"
 
 #include "core/async/detail/outcome.h"
@@ -39,26 +40,21 @@ namespace core = ostrel::core;
 
 
 // What the pages asked of the app: every move, copy, toast and confirmation, in order.
-struct PlatformLog {
-    std::vector<QString> moves;         // "push /mail/new", "pop", "go /mail"
-    std::vector<QVariant> extras;       // the extra object of each push
+struct PlatformLog : ostrel::testing::RecordedMoves {
     std::vector<QString> copied;
     std::vector<QString> toasts;        // "success: Alias deleted"
     std::vector<QString> confirmations; // the bodies asked about
-    bool canPop = true;
     bool confirmAnswer = true;
 };
 
 inline MailPlatform recordingPlatform(const std::shared_ptr<PlatformLog> &log)
 {
+    const ostrel::testing::MoveRecorders moves = ostrel::testing::recordMoves(log);
     MailPlatform platform;
-    platform.push = [log](const QString &location, const QVariant &extra) {
-        log->moves.push_back(QStringLiteral("push ") + location);
-        log->extras.push_back(extra);
-    };
-    platform.pop = [log] { log->moves.push_back(QStringLiteral("pop")); };
-    platform.canPop = [log] { return log->canPop; };
-    platform.go = [log](const QString &location) { log->moves.push_back(QStringLiteral("go ") + location); };
+    platform.push = moves.pushWith;
+    platform.pop = moves.pop;
+    platform.canPop = moves.canPop;
+    platform.go = moves.go;
     platform.copyText = [log](const QString &text) { log->copied.push_back(text); };
     platform.messenger = [log](QObject *) -> MailToast {
         return [log](const QString &message, const QString &kind) { log->toasts.push_back(kind + QStringLiteral(": ") + message); };
