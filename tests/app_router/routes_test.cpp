@@ -181,8 +181,9 @@ TEST_F(Routes, EveryBranchStartsOnItsFirstPage)
 
 TEST(PageComponents, PagesOfAreasWithoutScreensShowThePlaceholder)
 {
-    EXPECT_TRUE(isPlaceholderPage(QStringLiteral("NetworkAnalyzerScreen")));
-    EXPECT_EQ(pageComponent(QStringLiteral("NetworkAnalyzerScreen")), pageComponent(QStringLiteral("CallPlanScreen")));
+    // A page name no area has built yet.
+    EXPECT_TRUE(isPlaceholderPage(QStringLiteral("UnbuiltExampleScreen")));
+    EXPECT_EQ(pageComponent(QStringLiteral("UnbuiltExampleScreen")), appQmlComponent(QStringLiteral("PlaceholderPage")));
     EXPECT_FALSE(isPlaceholderPage(QStringLiteral("OstrelVaultItemScreen")));
     EXPECT_FALSE(isPlaceholderPage(QStringLiteral("OstrelFeatureUnavailableScreen")));
     EXPECT_EQ(pageComponent(QStringLiteral("OstrelShellPage")).toString(),

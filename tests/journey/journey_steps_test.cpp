@@ -320,7 +320,7 @@ const std::vector<MenuStop> &menuStops()
         {"tab.vpn", {}, "OstrelVpnHomeScreen", "vpnHomeScreen", "VPN"},
         {"tab.vpn", {"vpn-egress-row"}, "OstrelLocationsScreen", "vpnLocationsScreen", "VPN"},
         {"tab.vpn", {"vpn-egress-row", "locations-add"}, "ByoAddServerScreen", "byoAddServerScreen", "VPN"},
-        {"tab.vpn", {"vpn-usage-bar"}, "NetworkAnalyzerScreen", nullptr, "network monitor"},
+        {"tab.vpn", {"vpn-usage-bar"}, "NetworkAnalyzerScreen", "networkAnalyzerScreen", "network monitor"},
         {"tab.esim", {}, "OstrelEsimScreen", "esimScreen", "eSIM", true},
         {"tab.call", {}, "CallHomeScreen", "callHomeScreen", "phone line"},
         {"tab.affiliate", {}, "AffiliateScreen", "affiliateScreen", "affiliate programme"},

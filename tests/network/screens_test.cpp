@@ -5,8 +5,11 @@
 #include "features/network/application/monitor_ban_cards.h"
 #include "features/network/application/monitor_routing_proof.h"
 #include "features/network/application/monitor_speed_limits.h"
+#include "features/network/application/usage_day_history.h"
 #include "features/network/presentation/network_screens.h"
 #include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vpn/application/vpn_usage_reporter.h"
+#include "features/vpn/presentation/vpn_dev_mode.h"
 
 #include <QTcpServer>
 
@@ -52,7 +55,15 @@ protected:
                                     monitorRatesClockProvider.overrideWithValue(std::function<qint64()>([] {
                                         return ratesNowUs;
                                     })),
-                                    proofTargetsProvider.overrideWith([](core::Ref &) { return proofTargets; })});
+                                    proofTargetsProvider.overrideWith([](core::Ref &) { return proofTargets; }),
+                                    usageDaysProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<UsageDay>> {
+                                        co_return usageDays;
+                                    }),
+                                    vpn::vpnUsageProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::VpnUsage> {
+                                        if (!vpnUsage)
+                                            throw std::runtime_error("signed out");
+                                        co_return *vpnUsage;
+                                    })});
             screens = std::make_unique<NetworkScreens>(
                 *shared, core::PageNavigation{.push = [](const QString &l) { visited().push_back(l); },
                                               .pop = [] { visited().push_back(QStringLiteral("pop")); },
@@ -81,6 +92,20 @@ protected:
         }
     }
 
+    // Zoom, YouTube and one destination no table names, which stays in "Others".
+    void feedWithOthers()
+    {
+        const std::string json = R"({"uploadTotal": 4096, "downloadTotal": 1048576, "connections": [
+            {"id": "z", "upload": 2048, "download": 700000, "chains": ["PROXY"], "rule": "Match",
+             "metadata": {"host": "zoom.us", "destinationIP": "203.0.113.7", "destinationPort": "443", "network": "tcp"}},
+            {"id": "y", "upload": 0, "download": 0, "chains": ["DIRECT"], "rule": "GEOIP",
+             "metadata": {"host": "www.youtube.com", "destinationIP": "203.0.113.8", "destinationPort": "443", "network": "tcp"}},
+            {"id": "o", "upload": 1024, "download": 4096, "chains": ["PROXY"], "rule": "Match",
+             "metadata": {"host": "tracker.example", "destinationIP": "203.0.113.9", "destinationPort": "80", "network": "tcp"}}]})";
+        engine()->applyDesktopTelemetry(ostrel::api::Json::parse(json), clock->now());
+        settleEvents();
+    }
+
     void feed(qint64 zoomUp, qint64 zoomDown)
     {
         const std::string json = R"({"uploadTotal": 1, "downloadTotal": 1, "connections": [
@@ -99,6 +124,8 @@ protected:
     static inline std::shared_ptr<FakeEngineClock> clock;
     static inline qint64 ratesNowUs = 0;
     static inline QList<_ProofTarget> proofTargets;
+    static inline QList<UsageDay> usageDays;
+    static inline std::optional<api::VpnUsage> vpnUsage;
     core::ProviderContainer *container = nullptr;
 };
 
@@ -305,6 +332,156 @@ TEST_F(NetworkScreensTest, RoutingProofCardOverLoopbackTargets)
     EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_proof_results")));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     delete vm;
+}
+
+}  // namespace
+}  // namespace ostrel::network
+
+namespace ostrel::network {
+namespace {
+
+QString labelText(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = findNamedItem(root, name);
+    return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+}
+
+TEST_F(NetworkScreensTest, UsagePageTabsLiveCardsAndMonth)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    usageDays = {UsageDay{QDateTime(now.date(), QTime(0, 0)), 300 * 1048576LL, 700 * 1048576LL, {}}};
+    vpnUsage.reset();
+    if (engine()->snapshot().stage != vpn::EngineStage::idle) {
+        waitOrThrow(engine()->disconnect(QStringLiteral("test")));
+        settleEvents();
+    }
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(networkAnalyzerScreenUrl(), {}, QSize(400, 1500));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<NetworkAnalyzerModel>(page);
+    ASSERT_TRUE(vm);
+    settleEvents();
+    harness.waitForFrame();
+
+    // A new page starts on USAGE; the tunnel is off.
+    EXPECT_EQ(vm->tab(), NetworkTab::monitor);
+    EXPECT_EQ(toString(vm->tab()), QStringLiteral("NetworkTab.monitor"));
+    EXPECT_TRUE(vm->eyebrow().startsWith(QStringLiteral("LIVE DATA • "))) << vm->eyebrow().toStdString();
+    ASSERT_TRUE(findNamedItem(page, QStringLiteral("network-live-now")));
+    MonitorPanelModel *panel = vm->panel();
+    EXPECT_EQ(panel->uploadValue(), QStringLiteral("—"));
+    EXPECT_EQ(panel->uploadUnit(), QStringLiteral("idle"));
+    EXPECT_EQ(panel->blockedValue(), QStringLiteral("0"));
+    EXPECT_EQ(panel->blockedText(), QStringLiteral("0 dests"));
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("monitor-empty"))->isVisible());
+    EXPECT_EQ(vm->month()->state(), QStringLiteral("panel"));
+    EXPECT_EQ(vm->month()->capRest(), QStringLiteral("1 GB this month · this device"));
+    ASSERT_TRUE(findNamedItem(page, QStringLiteral("usage-day-%1").arg(now.date().day())));
+    EXPECT_EQ(labelText(findNamedItem(page, QStringLiteral("usage-app-all")), QStringLiteral("month")), QStringLiteral("1000.0 MB"));
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("usage-month-cap-bar"))->isVisible());
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_usage_idle")));
+
+    // PING, TRACE, then USAGE again; the trace notice lasts while its tab is shown.
+    vm->selectTab(QStringLiteral("ping"));
+    harness.waitForFrame();
+    ASSERT_TRUE(findNamedItem(page, QStringLiteral("ping-panel")));
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("network-live-now")));
+    auto *ping = qobject_cast<PingPanelModel *>(findNamedItem(page, QStringLiteral("ping-panel"))->property("vm").value<QObject *>());
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->host(), QStringLiteral("1.1.1.1"));
+    const QVariantList hintBefore = ping->hintRuns();
+    ping->runPing();
+    EXPECT_FALSE(ping->running());
+    EXPECT_EQ(ping->hintRuns(), hintBefore);
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_ping")));
+    vm->selectTab(QStringLiteral("traceroute"));
+    harness.waitForFrame();
+    QQuickItem *tracePanel = findNamedItem(page, QStringLiteral("trace-panel"));
+    ASSERT_TRUE(tracePanel);
+    auto *trace = qobject_cast<TraceroutePanelModel *>(tracePanel->property("vm").value<QObject *>());
+    ASSERT_TRUE(trace);
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("trace-vpn-note"))->isVisible());
+    trace->runTrace();
+    trace->runTrace();
+    EXPECT_TRUE(trace->notSupported());
+    EXPECT_EQ(trace->hintRuns().first().toMap().value("text").toString(), QStringLiteral("Traceroute "));
+    vm->selectTab(QStringLiteral("ping"));
+    vm->selectTab(QStringLiteral("traceroute"));
+    harness.waitForFrame();
+    trace = qobject_cast<TraceroutePanelModel *>(findNamedItem(page, QStringLiteral("trace-panel"))->property("vm").value<QObject *>());
+    ASSERT_TRUE(trace);
+    EXPECT_FALSE(trace->notSupported());
+    vm->selectTab(QStringLiteral("monitor"));
+    harness.waitForFrame();
+    ASSERT_TRUE(findNamedItem(page, QStringLiteral("network-live-now")));
+
+    // Connected, with a blocked app without traffic, a capped app and developer mode.
+    waitOrThrow(engine()->setAppBlocked(QStringLiteral("Slack"), true));
+    waitOrThrow(engine()->setAppSpeedLimit(QStringLiteral("Zoom"), {262144, 0}));
+    container->set(vpn::devModeProvider, true);
+    connect();
+    feedWithOthers();
+    vpnUsage = api::VpnUsage{};
+    vpnUsage->bytesUsed = 12LL << 30;
+    vpnUsage->quotaBytes = 10LL << 30;
+    container->invalidate(vpn::vpnUsageProvider);
+    settleEvents();
+    harness.waitForFrame();
+
+    const QStringList cards = panel->cards()->keys();
+    ASSERT_GE(cards.size(), 3) << cards.join(',').toStdString();
+    // Slack's card was listed while idle, so it keeps the first place; "Others" stays last.
+    EXPECT_EQ(cards.first(), QStringLiteral("Slack"));
+    EXPECT_EQ(cards.last(), QStringLiteral("Others"));
+    EXPECT_TRUE(cards.contains(QStringLiteral("Zoom")));
+    EXPECT_EQ(panel->blockedText(), QStringLiteral("0 dests · 1 app"));
+    EXPECT_NE(panel->uploadValue(), QStringLiteral("—"));
+    QQuickItem *slack = findNamedItem(page, QStringLiteral("monitor-card-Slack"));
+    ASSERT_TRUE(slack);
+    EXPECT_TRUE(findNamedItem(slack, QStringLiteral("monitor-no-flow"))->isVisible());
+    // Ban tags only on the rows of "Others".
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("ban-tracker.example")));
+    EXPECT_FALSE(findNamedItem(findNamedItem(page, QStringLiteral("monitor-card-Zoom")), QStringLiteral("ban-zoom.us")));
+    MonitorRowsModel *zoomRows = panel->hostsOf(QStringLiteral("Zoom"));
+    ASSERT_TRUE(zoomRows);
+    ASSERT_EQ(zoomRows->count(), 1);
+    EXPECT_EQ(zoomRows->rows()[0].value("routeTag").toString(), QStringLiteral("PROXY"));
+    EXPECT_EQ(zoomRows->rows()[0].value("ip").toString(), QStringLiteral("203.0.113.7"));
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("external-proof-card")));
+
+    // The order survives a rebuild with the same traffic; the rows keep their delegates.
+    QQuickItem *zoomCard = findNamedItem(page, QStringLiteral("monitor-card-Zoom"));
+    feedWithOthers();
+    harness.waitForFrame();
+    EXPECT_EQ(panel->cards()->keys(), cards);
+    EXPECT_EQ(findNamedItem(page, QStringLiteral("monitor-card-Zoom")), zoomCard);
+
+    // The month against a cap of 10 GB with 12 GB used.
+    UsageMonthModel *month = vm->month();
+    EXPECT_TRUE(month->hasAccount());
+    EXPECT_EQ(month->capUsed(), QStringLiteral("12 GB"));
+    EXPECT_EQ(month->capRest(), QStringLiteral("/ 10 GB · 120%"));
+    EXPECT_DOUBLE_EQ(month->capRatio(), 1.0);
+    EXPECT_LE(month->tickRatio(), 0.99);
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("usage-month-cap-bar"))->isVisible());
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_usage_connected")));
+
+    // A tap on a card asks for its sheet; "Others" has none.
+    QStringList opened;
+    panel->setOpenApp([&opened](const QString &label) { opened << label; });
+    panel->openApp(QStringLiteral("Zoom"));
+    panel->openApp(QStringLiteral("Others"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Zoom")});
+    panel->setOpenApp({});
+
+    vm->back();
+    EXPECT_EQ(visited(), std::vector<QString>{QStringLiteral("/home")});
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+
+    container->set(vpn::devModeProvider, false);
+    waitOrThrow(engine()->setAppBlocked(QStringLiteral("Slack"), false));
+    waitOrThrow(engine()->setAppSpeedLimit(QStringLiteral("Zoom"), {0, 0}));
+    vpnUsage.reset();
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("CallHomeScreen"), call::callHomeScreenUrl()},
         {QStringLiteral("OstrelDriveP2pScreen"), drive::driveP2pScreenUrl()},
         {QStringLiteral("DevSpeedLimitScreen"), network::devSpeedLimitScreenUrl()},
+        {QStringLiteral("NetworkAnalyzerScreen"), network::networkAnalyzerScreenUrl()},
         {QStringLiteral("OstrelInvoicesScreen"), settings::invoicesScreenUrl()},
         {QStringLiteral("OstrelInvoiceDetailScreen"), settings::invoiceDetailScreenUrl()},
         {QStringLiteral("AffiliateScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateScreen"))},

@@ -2,6 +2,9 @@
 
 #include "features/network/presentation/network_ui.h"
 
+#include "features/network/presentation/monitor_app_sheet.h"
+
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace ostrel::network {
@@ -20,6 +23,23 @@ MonitorHostBanModel *NetworkScreens::hostBanModel(QObject *owner) { return new M
 
 RoutingProofModel *NetworkScreens::routingProofModel(QObject *owner) { return new RoutingProofModel(m_container, owner); }
 
+NetworkAnalyzerModel *NetworkScreens::networkAnalyzerModel(QObject *owner)
+{
+    auto *model = new NetworkAnalyzerModel(m_container, m_navigation, owner);
+    QPointer<QQuickItem> page = qobject_cast<QQuickItem *>(owner);
+    const auto open = [page, &container = m_container](const QString &app) {
+        if (page)
+            showMonitorAppSheet(page, container, app);
+    };
+    model->panel()->setOpenApp(open);
+    model->month()->setOpenApp(open);
+    return model;
+}
+
+PingPanelModel *NetworkScreens::pingPanelModel(QObject *owner) { return new PingPanelModel(m_container, owner); }
+
+TraceroutePanelModel *NetworkScreens::traceroutePanelModel(QObject *owner) { return new TraceroutePanelModel(m_container, owner); }
+
 void registerNetworkQmlTypes(NetworkScreens *screens)
 {
     const char *uri = "Ostrel.Network";
@@ -29,7 +49,17 @@ void registerNetworkQmlTypes(NetworkScreens *screens)
     qmlRegisterUncreatableType<DevSpeedLimitModel>(uri, 1, 0, "DevSpeedLimitModel", reason);
     qmlRegisterUncreatableType<MonitorHostBanModel>(uri, 1, 0, "MonitorHostBanModel", reason);
     qmlRegisterUncreatableType<RoutingProofModel>(uri, 1, 0, "RoutingProofModel", reason);
+    qmlRegisterUncreatableType<NetworkAnalyzerModel>(uri, 1, 0, "NetworkAnalyzerModel", reason);
+    qmlRegisterUncreatableType<MonitorPanelModel>(uri, 1, 0, "MonitorPanelModel", reason);
+    qmlRegisterUncreatableType<MonitorAppSheetModel>(uri, 1, 0, "MonitorAppSheetModel", reason);
+    qmlRegisterUncreatableType<MonitorRowsModel>(uri, 1, 0, "MonitorRowsModel", reason);
+    qmlRegisterUncreatableType<UsageMonthModel>(uri, 1, 0, "UsageMonthModel", reason);
+    qmlRegisterUncreatableType<PingPanelModel>(uri, 1, 0, "PingPanelModel", reason);
+    qmlRegisterUncreatableType<TraceroutePanelModel>(uri, 1, 0, "TraceroutePanelModel", reason);
+    qmlRegisterType<MonitorDashedBorder>(uri, 1, 0, "MonitorDashedBorder");
 }
+
+QUrl networkAnalyzerScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/NetworkAnalyzerScreen.qml")); }
 
 QUrl devSpeedLimitScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/DevSpeedLimitScreen.qml")); }
 

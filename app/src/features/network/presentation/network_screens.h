@@ -4,6 +4,8 @@
 #include "core/router/page_navigation.h"
 #include "features/network/presentation/dev_speed_limit_model.h"
 #include "features/network/presentation/monitor_host_ban_model.h"
+#include "features/network/presentation/network_analyzer_model.h"
+#include "features/network/presentation/ping_panels.h"
 #include "features/network/presentation/routing_proof_model.h"
 
 #include <QObject>
@@ -23,6 +25,9 @@ public:
     Q_INVOKABLE ostrel::network::DevSpeedLimitModel *devSpeedLimitModel(QObject *owner);
     Q_INVOKABLE ostrel::network::MonitorHostBanModel *hostBanModel(QObject *owner);
     Q_INVOKABLE ostrel::network::RoutingProofModel *routingProofModel(QObject *owner);
+    Q_INVOKABLE ostrel::network::NetworkAnalyzerModel *networkAnalyzerModel(QObject *owner);
+    Q_INVOKABLE ostrel::network::PingPanelModel *pingPanelModel(QObject *owner);
+    Q_INVOKABLE ostrel::network::TraceroutePanelModel *traceroutePanelModel(QObject *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -33,6 +38,7 @@ private:
 // before the first QML engine loads a network page.
 void registerNetworkQmlTypes(NetworkScreens *screens);
 
-QUrl devSpeedLimitScreenUrl();  // "/settings/developer/speed-limits"
+QUrl devSpeedLimitScreenUrl();        // "/settings/developer/speed-limits"
+QUrl networkAnalyzerScreenUrl();      // "/network"
 
 }  // namespace ostrel::network

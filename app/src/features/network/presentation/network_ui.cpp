@@ -1,6 +1,7 @@
 #include "features/network/presentation/network_ui.h"
 
 #include "features/network/application/monitor_speed_limits.h"
+#include "l10n/translations.h"
 
 namespace ostrel::network {
 
@@ -36,5 +37,11 @@ QVariantList NetworkUi::limitTags(qint64 up, qint64 down) const
 }
 
 QString NetworkUi::rateText(qint64 bytesPerSecond) const { return monitorRateText(bytesPerSecond); }
+
+QString NetworkUi::statusTag(bool blocked, bool capped) const
+{
+    const auto texts = l10n::tr().network().monitor();
+    return blocked ? texts.blockedTag() : capped ? texts.cappedTag() : texts.allowedTag();
+}
 
 }  // namespace ostrel::network

@@ -23,6 +23,8 @@ public:
     // "↑ 256 KB/s" and "↓ 1 MB/s" for the capped directions, as {text, up}.
     Q_INVOKABLE QVariantList limitTags(qint64 up, qint64 down) const;
     Q_INVOKABLE QString rateText(qint64 bytesPerSecond) const;
+    // "BLOCKED", else "CAPPED", else "ALLOWED".
+    Q_INVOKABLE QString statusTag(bool blocked, bool capped) const;
 };
 
 }  // namespace ostrel::network

@@ -1,0 +1,179 @@
+import QtQuick
+import Ostrel.Ui
+import Ostrel.Network
+
+// One app's sheet: header, speed limits, destinations and the footnote. Its rules live in
+// MonitorAppSheetModel.
+Rectangle {
+    id: root
+
+    property var vm
+    property var dialog: null
+    property var controller: null
+
+    readonly property OstrelTokens tokens: OstrelTheme.tokens
+
+    objectName: "monitor-app-sheet"
+    color: root.tokens.surface
+    implicitHeight: Math.min(flick.contentHeight, (parent && parent.height > 0 ? parent.height : 900) * 0.88)
+
+    Component.onCompleted: root.vm.setToastContext(root)
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 32
+        clip: true
+
+        Column {
+            id: body
+            x: 16
+            y: 10
+            width: parent.width - 32
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 36
+                height: 4
+                radius: 2
+                color: root.tokens.hairline
+            }
+            Item { width: 1; height: 14 }
+
+            // The header.
+            Item {
+                width: parent.width
+                height: 44
+                MonitorServiceIcon {
+                    id: icon
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: root.vm.glyph
+                    edge: 40
+                    opacity: root.vm.appBlocked ? 0.4 : 1
+                }
+                Column {
+                    anchors.left: icon.right
+                    anchors.leftMargin: 12
+                    anchors.right: close.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    OstrelLabel {
+                        objectName: "sheet-title"
+                        width: parent.width
+                        size: 20
+                        weight: 700
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        text: root.vm.label
+                    }
+                    OstrelLabel {
+                        objectName: "sheet-count"
+                        mono: true
+                        size: 9
+                        color: root.tokens.ink50
+                        text: root.vm.countText
+                    }
+                }
+                Rectangle {
+                    id: close
+                    objectName: "sheet-close"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    radius: 16
+                    color: root.tokens.surface2
+                    OstrelIcon {
+                        anchors.centerIn: parent
+                        width: 14
+                        height: 14
+                        size: 14
+                        color: root.tokens.ink
+                        name: OstrelIconName.X
+                    }
+                    TapHandler { onTapped: if (root.dialog) root.dialog.close(true) }
+                }
+            }
+
+            // Speed limits.
+            Column {
+                visible: root.vm.canLimit
+                width: parent.width
+                Item { width: 1; height: 18 }
+                MonitorSheetLabel { text: root.vm.speedLimitsLabel }
+                MonitorLimitRow {
+                    objectName: "sheet-limit-up"
+                    width: parent.width
+                    label: root.vm.uploadLabel
+                    accent: "#FF4200"
+                    rate: root.vm.upRate
+                    cap: root.vm.upCap
+                    disabled: root.vm.appBlocked
+                    onPicked: (value) => root.vm.pickUp(value)
+                }
+                MonitorLimitRow {
+                    objectName: "sheet-limit-down"
+                    width: parent.width
+                    label: root.vm.downloadLabel
+                    accent: root.tokens.ok
+                    rate: root.vm.downRate
+                    cap: root.vm.downCap
+                    disabled: root.vm.appBlocked
+                    onPicked: (value) => root.vm.pickDown(value)
+                }
+            }
+
+            Item { width: 1; height: 18 }
+            MonitorSheetLabel { text: root.vm.destinationsLabel }
+            Rectangle {
+                width: parent.width
+                height: rows.implicitHeight + 2
+                radius: 12
+                color: "transparent"
+                border.width: 1
+                border.color: root.tokens.hairline
+                clip: true
+                Column {
+                    id: rows
+                    x: 1
+                    y: 1
+                    width: parent.width - 2
+                    Repeater {
+                        model: root.vm.rows
+                        delegate: Column {
+                            required property var row
+                            width: rows.width
+                            MonitorEarlierLabel {
+                                visible: row.earlierBefore
+                                width: parent.width
+                                text: root.vm.earlierText
+                            }
+                            MonitorSheetDestinationRow { width: parent.width; destination: row }
+                        }
+                    }
+                    OstrelLabel {
+                        objectName: "sheet-no-flow"
+                        visible: root.vm.rows.count === 0
+                        width: parent.width
+                        height: visible ? 34 : 0
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        mono: true
+                        size: 10
+                        color: root.tokens.ink30
+                        text: root.vm.noFlowText
+                        Rectangle { anchors.fill: parent; z: -1; color: Qt.rgba(1, 0.259, 0, 0.05) }
+                    }
+                }
+            }
+            Item { width: 1; height: 14 }
+            OstrelLabel {
+                width: parent.width
+                wrapMode: Text.Wrap
+                size: 10
+                color: root.tokens.ink50
+                text: root.vm.footnote
+            }
+        }
+    }
+}

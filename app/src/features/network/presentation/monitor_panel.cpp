@@ -1,0 +1,215 @@
+#include "features/network/presentation/monitor_panel.h"
+
+#include "features/network/application/monitor_geosite.h"
+#include "features/network/application/monitor_ip_owners.h"
+#include "features/network/application/monitor_regroup.h"
+#include "features/network/domain/ip_owner_list.h"
+#include "l10n/date_skeleton.h"
+#include "l10n/translations.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+
+namespace ostrel::network {
+
+template <typename T>
+QList<T> MonitorOrder::_stable(const QList<T> &items, const std::function<QString(const T &)> &key, QStringList &order)
+{
+    QSet<QString> present;
+    present.reserve(items.size());
+    QSet<QString> known(order.begin(), order.end());
+    for (const T &item : items) {
+        const QString k = key(item);
+        present.insert(k);
+        if (!known.contains(k)) {
+            known.insert(k);
+            order.append(k);
+        }
+    }
+    if (order.size() > kPruneAbove)
+        order.removeIf([&present](const QString &k) { return !present.contains(k); });
+    QHash<QString, qsizetype> position;
+    position.reserve(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        position.insert(order[i], i);
+    QList<std::pair<qsizetype, const T *>> keyed;
+    keyed.reserve(items.size());
+    for (const T &item : items)
+        keyed.append({position.value(key(item)), &item});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<T> out;
+    out.reserve(items.size());
+    for (const auto &entry : keyed)
+        out.append(*entry.second);
+    return out;
+}
+
+QList<vpn::VpnTrafficService> MonitorOrder::cards(const QList<vpn::VpnTrafficService> &cards)
+{
+    const auto sorted = _stable<vpn::VpnTrafficService>(
+        cards, [](const vpn::VpnTrafficService &card) { return card.name; }, cardOrder_);
+    QList<vpn::VpnTrafficService> out;
+    QList<vpn::VpnTrafficService> others;
+    for (const auto &card : sorted)
+        (card.name == kMonitorOthersCard ? others : out).append(card);
+    out.append(others);
+    return out;
+}
+
+QList<vpn::VpnTrafficDestination> MonitorOrder::hosts(const vpn::VpnTrafficService &card)
+{
+    QList<vpn::VpnTrafficDestination> live;
+    QList<vpn::VpnTrafficDestination> earlier;
+    for (const auto &destination : card.destinations)
+        (destination.historyLastSeen ? earlier : live).append(destination);
+    QList<vpn::VpnTrafficDestination> out = _stable<vpn::VpnTrafficDestination>(
+        live, [](const vpn::VpnTrafficDestination &d) { return d.host; }, hostOrder_[card.name]);
+    std::stable_sort(earlier.begin(), earlier.end(),
+                     [](const auto &a, const auto &b) { return *a.historyLastSeen > *b.historyLastSeen; });
+    out.append(earlier);
+    return out;
+}
+
+void MonitorOrder::clear()
+{
+    cardOrder_.clear();
+    hostOrder_.clear();
+}
+
+const core::Provider<std::shared_ptr<MonitorOrder>> monitorOrderProvider{
+    "monitorOrderProvider", [](core::Ref &) { return std::make_shared<MonitorOrder>(); }};
+
+QList<vpn::VpnTrafficService> _withBlockedApps(const QList<vpn::VpnTrafficService> &cards, const QSet<QString> &blockedApps)
+{
+    QStringList missing;
+    for (const QString &app : blockedApps) {
+        if (std::none_of(cards.begin(), cards.end(), [&app](const auto &card) { return card.name == app; }))
+            missing.append(app);
+    }
+    if (missing.isEmpty())
+        return cards;
+    std::sort(missing.begin(), missing.end());
+    QList<vpn::VpnTrafficService> out;
+    QList<vpn::VpnTrafficService> others;
+    for (const auto &card : cards)
+        (card.name == kMonitorOthersCard ? others : out).append(card);
+    for (const QString &app : missing) {
+        vpn::VpnTrafficService card;
+        card.name = app;
+        card.iconKey = QStringLiteral("globe");
+        out.append(card);
+    }
+    out.append(others);
+    return out;
+}
+
+QString _serviceLabel(const QString &label)
+{
+    return label == kMonitorOthersCard ? l10n::tr().network().monitor().others() : label;
+}
+
+QString _bytes(qint64 count)
+{
+    constexpr double kKb = 1024.0;
+    if (count < 1024)
+        return QString::number(count) + QStringLiteral(" B");
+    if (count < 1048576)
+        return QString::number(double(count) / kKb, 'f', 0) + QStringLiteral(" KB");
+    if (count < 1073741824)
+        return QString::number(double(count) / kKb / kKb, 'f', 1) + QStringLiteral(" MB");
+    return QString::number(double(count) / kKb / kKb / kKb, 'f', 2) + QStringLiteral(" GB");
+}
+
+QString _bytesValue(qint64 count)
+{
+    const QString text = _bytes(count);
+    return text.left(text.indexOf(QLatin1Char(' ')));
+}
+
+QString _bytesUnit(qint64 count)
+{
+    const QString text = _bytes(count);
+    return text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1);
+}
+
+std::optional<QString> _shownIp(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QHostAddress address;
+    if (!address.setAddress(trimmed) || trimmed.contains(QLatin1Char('%')))
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<QString> monitorIpRowLine(const QString &ownerText, const vpn::VpnTrafficDestination &destination)
+{
+    QStringList parts;
+    if (!ownerText.isEmpty())
+        parts.append(ownerText);
+    if (!destination.proto.isEmpty() && destination.port > 0)
+        parts.append(destination.proto + QLatin1Char('/') + QString::number(destination.port));
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<QString> monitorDestinationLabel(MonitorGeoSite *geoSite, MonitorIpOwners *owners,
+                                               const vpn::VpnTrafficDestination &destination)
+{
+    if (geoSite) {
+        if (auto service = geoSite->identify(destination.host))
+            return service;
+    }
+    if (!monitorIpBytes(destination.host))
+        return std::nullopt;
+    QString ownerText;
+    if (owners) {
+        if (const auto owner = owners->lookup(destination.host))
+            ownerText = monitorIpOwnerLine(*owner);
+    }
+    return monitorIpRowLine(ownerText, destination);
+}
+
+QString monitorLastSeenText(const QDateTime &time, const QDateTime &now)
+{
+    const QDateTime local = time.toLocalTime();
+    const bool today = local.date() == now.toLocalTime().date();
+    const QString text = l10n::formatDateSkeleton(local, today ? QStringLiteral("Hm") : QStringLiteral("Md"));
+    if (!text.isEmpty())
+        return text;
+    if (today)
+        return QStringLiteral("%1:%2").arg(local.time().hour(), 2, 10, QLatin1Char('0')).arg(local.time().minute(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1/%2").arg(local.date().month()).arg(local.date().day());
+}
+
+QString monitorServiceGlyph(const QString &iconKey)
+{
+    static const QHash<QString, QString> glyphs{
+        {QStringLiteral("message"), QStringLiteral("message")},
+        {QStringLiteral("tag.fill"), QStringLiteral("tag")},
+        {QStringLiteral("number"), QStringLiteral("number")},
+        {QStringLiteral("play.rectangle.fill"), QStringLiteral("play")},
+        {QStringLiteral("paperplane.fill"), QStringLiteral("send")},
+        {QStringLiteral("camera.fill"), QStringLiteral("camera")},
+        {QStringLiteral("xmark"), QStringLiteral("cross")},
+        {QStringLiteral("g.circle.fill"), QStringLiteral("letterG")},
+        {QStringLiteral("apple.logo"), QStringLiteral("apple")},
+        {QStringLiteral("bubble.left.and.bubble.right.fill"), QStringLiteral("bubbles")},
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("ellipsis")},
+    };
+    return glyphs.value(iconKey, QStringLiteral("globe"));
+}
+
+QString monitorBlockedText(qint64 destinations, qint64 apps)
+{
+    const auto texts = l10n::tr().network().monitor();
+    QString text = QString::number(destinations) + QLatin1Char(' ') + (destinations == 1 ? texts.destOne() : texts.destOther());
+    if (apps > 0)
+        text += QStringLiteral(" · ") + (apps == 1 ? texts.appOne(apps) : texts.appOther(apps));
+    return text;
+}
+
+}  // namespace ostrel::network

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/providers/providers.h"
+#include "features/network/presentation/monitor_rows_model.h"
+#include "features/network/presentation/routing_proof_model.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace ostrel::network {
+
+// The usage tab's live part: the session totals, one card per service with its destinations
+// in first-seen order, the blocked apps' cards, and in developer mode the routing proof. The
+// cards and each card's hosts are keyed lists updated by difference.
+class MonitorPanelModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString uploadLabel READ uploadLabel CONSTANT)
+    Q_PROPERTY(QString downloadLabel READ downloadLabel CONSTANT)
+    Q_PROPERTY(QString blockedLabel READ blockedLabel CONSTANT)
+    Q_PROPERTY(QString perAppLabel READ perAppLabel CONSTANT)
+    Q_PROPERTY(QString tapForLimitsLabel READ tapForLimitsLabel CONSTANT)
+    Q_PROPERTY(QString noTrafficText READ noTrafficText CONSTANT)
+    Q_PROPERTY(QString noActiveFlowText READ noActiveFlowText CONSTANT)
+    Q_PROPERTY(QString othersSubtitle READ othersSubtitle CONSTANT)
+    Q_PROPERTY(QString noteText READ noteText CONSTANT)
+    Q_PROPERTY(QString uploadValue READ uploadValue NOTIFY changed)
+    Q_PROPERTY(QString uploadUnit READ uploadUnit NOTIFY changed)
+    Q_PROPERTY(QString downloadValue READ downloadValue NOTIFY changed)
+    Q_PROPERTY(QString downloadUnit READ downloadUnit NOTIFY changed)
+    Q_PROPERTY(QString blockedValue READ blockedValue NOTIFY changed)
+    Q_PROPERTY(QString blockedText READ blockedText NOTIFY changed)
+    Q_PROPERTY(bool blockedActive READ blockedActive NOTIFY changed)
+    Q_PROPERTY(bool devMode READ devMode NOTIFY changed)
+    // {key, label, glyph, blocked, tappable, others, upText, downText, limitUp, limitDown,
+    //  hosts (a MonitorRowsModel of destination rows)}
+    Q_PROPERTY(ostrel::network::MonitorRowsModel *cards READ cards CONSTANT)
+    Q_PROPERTY(ostrel::network::RoutingProofModel *proof READ proof CONSTANT)
+
+public:
+    using OpenApp = std::function<void(const QString &label)>;
+
+    MonitorPanelModel(core::ProviderContainer &container, QObject *parent = nullptr);
+
+    QString uploadLabel() const;
+    QString downloadLabel() const;
+    QString blockedLabel() const;
+    QString perAppLabel() const;
+    QString tapForLimitsLabel() const;
+    QString noTrafficText() const;
+    QString noActiveFlowText() const;
+    QString othersSubtitle() const;
+    QString noteText() const;
+    QString uploadValue() const { return m_uploadValue; }
+    QString uploadUnit() const { return m_uploadUnit; }
+    QString downloadValue() const { return m_downloadValue; }
+    QString downloadUnit() const { return m_downloadUnit; }
+    QString blockedValue() const { return m_blockedValue; }
+    QString blockedText() const { return m_blockedText; }
+    bool blockedActive() const { return m_blockedActive; }
+    bool devMode() const { return m_devMode; }
+    MonitorRowsModel *cards() { return &m_cards; }
+    RoutingProofModel *proof() { return m_proof; }
+    // The host rows of a card, or none.
+    MonitorRowsModel *hostsOf(const QString &label) const { return m_hosts.value(label); }
+
+    void setOpenApp(OpenApp open) { m_openApp = std::move(open); }
+    Q_INVOKABLE void openApp(const QString &label);
+    // Builds now; changes of the inputs rebuild on the next turn of the event loop.
+    void rebuild();
+
+signals:
+    void changed();
+
+private:
+    void scheduleRebuild();
+
+    core::ProviderContainer &m_container;
+    std::vector<core::Subscription> m_watches;
+    MonitorRowsModel m_cards;
+    QHash<QString, MonitorRowsModel *> m_hosts;
+    RoutingProofModel *m_proof = nullptr;
+    OpenApp m_openApp;
+    bool m_pending = false;
+    QString m_uploadValue;
+    QString m_uploadUnit;
+    QString m_downloadValue;
+    QString m_downloadUnit;
+    QString m_blockedValue;
+    QString m_blockedText;
+    bool m_blockedActive = false;
+    bool m_devMode = false;
+};
+
+}  // namespace ostrel::network
