@@ -54,6 +54,7 @@ void registerNetworkQmlTypes(NetworkScreens *screens)
     qmlRegisterUncreatableType<MonitorAppSheetModel>(uri, 1, 0, "MonitorAppSheetModel", reason);
     qmlRegisterUncreatableType<MonitorRowsModel>(uri, 1, 0, "MonitorRowsModel", reason);
     qmlRegisterUncreatableType<UsageMonthModel>(uri, 1, 0, "UsageMonthModel", reason);
+    qmlRegisterUncreatableType<PathPanelModel>(uri, 1, 0, "PathPanelModel", reason);
     qmlRegisterUncreatableType<PingPanelModel>(uri, 1, 0, "PingPanelModel", reason);
     qmlRegisterUncreatableType<TraceroutePanelModel>(uri, 1, 0, "TraceroutePanelModel", reason);
     qmlRegisterType<MonitorDashedBorder>(uri, 1, 0, "MonitorDashedBorder");

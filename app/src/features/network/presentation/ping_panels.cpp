@@ -9,15 +9,6 @@
 
 namespace ostrel::network {
 
-namespace {
-
-bool engineConnected(core::ProviderContainer &container)
-{
-    return container.read(vpn::engineSnapshotProvider).stage == vpn::EngineStage::connected;
-}
-
-}  // namespace
-
 QVariantList emptyHintRuns(const QString &text)
 {
     QVariantList out;
@@ -51,10 +42,10 @@ std::vector<std::pair<double, double>> dashedEdge(double length)
     return out;
 }
 
-PingPanelModel::PingPanelModel(core::ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_container(container), m_connected(engineConnected(container))
+PathPanelModel::PathPanelModel(core::ProviderContainer &container, QObject *parent)
+    : QObject(parent), m_connected(container.read(vpn::engineSnapshotProvider).stage == vpn::EngineStage::connected)
 {
-    m_engineWatch = m_container.listen(vpn::engineSnapshotProvider, [this](const vpn::EngineSnapshot &snapshot) {
+    m_engineWatch = container.listen(vpn::engineSnapshotProvider, [this](const vpn::EngineSnapshot &snapshot) {
         const bool connected = snapshot.stage == vpn::EngineStage::connected;
         if (connected != m_connected) {
             m_connected = connected;
@@ -63,7 +54,7 @@ PingPanelModel::PingPanelModel(core::ProviderContainer &container, QObject *pare
     });
 }
 
-void PingPanelModel::setHost(const QString &host)
+void PathPanelModel::setHost(const QString &host)
 {
     if (host == m_host)
         return;
@@ -71,16 +62,17 @@ void PingPanelModel::setHost(const QString &host)
     emit changed();
 }
 
+QString PathPanelModel::hostCaption() const { return l10n::tr().network().hostLabelV4V6(); }
+QString PathPanelModel::hostHint() const { return l10n::tr().network().hostHint(); }
+QString PathPanelModel::privateNote() const { return l10n::tr().network().privateNote(); }
+
 QString PingPanelModel::label() const { return l10n::tr().network().ping().cta(); }
 QString PingPanelModel::busyLabel() const { return l10n::tr().network().ping().pinging(); }
-QString PingPanelModel::hostCaption() const { return l10n::tr().network().hostLabelV4V6(); }
-QString PingPanelModel::hostHint() const { return l10n::tr().network().hostHint(); }
-QString PingPanelModel::privateNote() const { return l10n::tr().network().privateNote(); }
 
 QVariantList PingPanelModel::hintRuns() const
 {
     const auto texts = l10n::tr().network().ping();
-    return emptyHintRuns(m_connected ? texts.emptyHintVpn() : texts.emptyHint());
+    return emptyHintRuns(connected() ? texts.emptyHintVpn() : texts.emptyHint());
 }
 
 void PingPanelModel::runPing()
@@ -94,31 +86,8 @@ void PingPanelModel::runPing()
     emit changed();
 }
 
-TraceroutePanelModel::TraceroutePanelModel(core::ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_container(container), m_connected(engineConnected(container))
-{
-    m_engineWatch = m_container.listen(vpn::engineSnapshotProvider, [this](const vpn::EngineSnapshot &snapshot) {
-        const bool connected = snapshot.stage == vpn::EngineStage::connected;
-        if (connected != m_connected) {
-            m_connected = connected;
-            emit changed();
-        }
-    });
-}
-
-void TraceroutePanelModel::setHost(const QString &host)
-{
-    if (host == m_host)
-        return;
-    m_host = host;
-    emit changed();
-}
-
 QString TraceroutePanelModel::label() const { return l10n::tr().network().trace().cta(); }
 QString TraceroutePanelModel::busyLabel() const { return l10n::tr().network().trace().tracing(); }
-QString TraceroutePanelModel::hostCaption() const { return l10n::tr().network().hostLabelV4V6(); }
-QString TraceroutePanelModel::hostHint() const { return l10n::tr().network().hostHint(); }
-QString TraceroutePanelModel::privateNote() const { return l10n::tr().network().privateNote(); }
 QString TraceroutePanelModel::vpnNote() const { return l10n::tr().network().trace().vpnNote(); }
 
 QVariantList TraceroutePanelModel::hintRuns() const

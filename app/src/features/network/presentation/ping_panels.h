@@ -20,90 +20,80 @@ QVariantMap summaryValueParts(const QString &value);
 // Each pair is (from, to) along the edge.
 std::vector<std::pair<double, double>> dashedEdge(double length);
 
-// The ping tab. This build sends no probe: a run clears the panel and ends at once.
-class PingPanelModel : public QObject {
+// What the ping and trace tabs share: the host field, the running flag and whether the
+// tunnel is connected (which changes their texts).
+class PathPanelModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString host READ host WRITE setHost NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(bool connected READ connected NOTIFY changed)
-    Q_PROPERTY(QString label READ label CONSTANT)
-    Q_PROPERTY(QString busyLabel READ busyLabel CONSTANT)
     Q_PROPERTY(QString hostCaption READ hostCaption CONSTANT)
     Q_PROPERTY(QString hostHint READ hostHint CONSTANT)
     Q_PROPERTY(QString privateNote READ privateNote CONSTANT)
-    Q_PROPERTY(QVariantList hintRuns READ hintRuns NOTIFY changed)
-    Q_PROPERTY(QVariantList results READ results NOTIFY changed)
 
 public:
-    PingPanelModel(core::ProviderContainer &container, QObject *parent = nullptr);
+    PathPanelModel(core::ProviderContainer &container, QObject *parent = nullptr);
 
     QString host() const { return m_host; }
     void setHost(const QString &host);
     bool running() const { return m_running; }
     bool connected() const { return m_connected; }
-    QString label() const;
-    QString busyLabel() const;
     QString hostCaption() const;
     QString hostHint() const;
     QString privateNote() const;
-    QVariantList hintRuns() const;
-    QVariantList results() const { return {}; }
-    Q_INVOKABLE void runPing();
 
 signals:
     void changed();
 
-private:
-    core::ProviderContainer &m_container;
-    core::Subscription m_engineWatch;
+protected:
     QString m_host = QStringLiteral("1.1.1.1");
     bool m_running = false;
+
+private:
+    core::Subscription m_engineWatch;
     bool m_connected = false;
 };
 
-// The trace tab. This build cannot trace: a run shows that it is not available.
-class TraceroutePanelModel : public QObject {
+// The ping tab. This build sends no probe: a run clears the panel and ends at once.
+class PingPanelModel : public PathPanelModel {
     Q_OBJECT
-    Q_PROPERTY(QString host READ host WRITE setHost NOTIFY changed)
-    Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString busyLabel READ busyLabel CONSTANT)
+    Q_PROPERTY(QVariantList hintRuns READ hintRuns NOTIFY changed)
+    Q_PROPERTY(QVariantList results READ results NOTIFY changed)
+
+public:
+    using PathPanelModel::PathPanelModel;
+
+    QString label() const;
+    QString busyLabel() const;
+    QVariantList hintRuns() const;
+    QVariantList results() const { return {}; }
+    Q_INVOKABLE void runPing();
+};
+
+// The trace tab. This build cannot trace: a run shows that it is not available.
+class TraceroutePanelModel : public PathPanelModel {
+    Q_OBJECT
     Q_PROPERTY(bool notSupported READ notSupported NOTIFY changed)
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(QString busyLabel READ busyLabel CONSTANT)
-    Q_PROPERTY(QString hostCaption READ hostCaption CONSTANT)
-    Q_PROPERTY(QString hostHint READ hostHint CONSTANT)
-    Q_PROPERTY(QString privateNote READ privateNote CONSTANT)
     Q_PROPERTY(QString vpnNote READ vpnNote CONSTANT)
     Q_PROPERTY(QVariantList hintRuns READ hintRuns NOTIFY changed)
     Q_PROPERTY(QVariantList hops READ hops NOTIFY changed)
 
 public:
-    TraceroutePanelModel(core::ProviderContainer &container, QObject *parent = nullptr);
+    using PathPanelModel::PathPanelModel;
 
-    QString host() const { return m_host; }
-    void setHost(const QString &host);
-    bool running() const { return m_running; }
-    bool connected() const { return m_connected; }
     bool notSupported() const { return m_notSupported; }
     QString label() const;
     QString busyLabel() const;
-    QString hostCaption() const;
-    QString hostHint() const;
-    QString privateNote() const;
     QString vpnNote() const;
     QVariantList hintRuns() const;
     QVariantList hops() const { return {}; }
     Q_INVOKABLE void runTrace();
 
-signals:
-    void changed();
-
 private:
-    core::ProviderContainer &m_container;
-    core::Subscription m_engineWatch;
-    QString m_host = QStringLiteral("1.1.1.1");
-    bool m_running = false;
-    bool m_connected = false;
     bool m_notSupported = false;
 };
 
