@@ -107,6 +107,9 @@ TEST_F(SenderTest, StatusReadsDeliveryAndCleanupRemovesDeliveredFiles)
     writeFile(out() + QStringLiteral("/moved.txt"), "1");
     writeFile(out() + QStringLiteral("/new.txt"), "1");
     writeFile(out() + QStringLiteral("/.syncthing.part.tmp"), "1");
+    // Neither a link nor a folder is a staged file.
+    ASSERT_TRUE(QFile::link(out() + QStringLiteral("/new.txt"), out() + QStringLiteral("/link.txt")));
+    ASSERT_TRUE(QDir().mkpath(out() + QStringLiteral("/folder")));
     engine.answer("GET " + file("held.txt"), 200, QByteArray(R"({"availability":[{"id":")") + kPeer.toLatin1() + R"("}]})");
     engine.answer("GET " + file("moved.txt"), 200, R"({"global":{"deleted":true,"modifiedBy":"PEERPEE"}})");
     // new.txt: 404, not indexed yet.
@@ -124,7 +127,7 @@ TEST_F(SenderTest, StatusReadsDeliveryAndCleanupRemovesDeliveredFiles)
 
     EXPECT_EQ(waitOrThrow(sender.cleanup(kPeer)), 2);
     EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral(".syncthing.part.tmp"), QStringLiteral("new.txt")}));
+              (QStringList{QStringLiteral(".syncthing.part.tmp"), QStringLiteral("link.txt"), QStringLiteral("new.txt")}));
     EXPECT_EQ(engine.seen.back().pathAndQuery.toStdString(), "/rest/db/scan?folder=bt-OWNOWNO-PEERPEE");
 
     // An engine failure other than 404 reaches the caller.

@@ -8,6 +8,12 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 namespace ostrel::sync {
 
 namespace {
@@ -18,19 +24,6 @@ void requireDeviceId(const QString &deviceId)
 {
     if (!isEngineDeviceId(deviceId))
         throw std::invalid_argument("not an engine device id");
-}
-
-// Regular files directly in the directory, links not followed, engine files left out.
-QFileInfoList stagedFiles(const QString &directory)
-{
-    QFileInfoList files;
-    const QDir dir(directory);
-    if (!dir.exists())
-        return files;
-    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort))
-        if (entry.isFile() && !entry.isSymLink() && !isEngineTemporary(entry.fileName()))
-            files.append(entry);
-    return files;
 }
 
 }  // namespace
@@ -54,6 +47,37 @@ QString freeName(const QString &directory, const QString &name)
         if (!QFileInfo::exists(dir.filePath(candidate)) && !QFileInfo(dir.filePath(candidate)).isSymLink())
             return candidate;
     }
+}
+
+// Regular files directly in the directory, links not followed, engine files left out. The tick
+// lists every peer's folder every 2 s, so on Unix it is one directory read and one lstat per
+// entry, relative to the open directory.
+QList<Sender::StagedFile> Sender::listStaged(const QString &directory)
+{
+    QList<StagedFile> files;
+#ifdef Q_OS_UNIX
+    DIR *dir = ::opendir(QFile::encodeName(directory).constData());
+    if (!dir)
+        return files;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        QString name = QFile::decodeName(entry->d_name);
+        if (!isEngineTemporary(name))
+            files.append({std::move(name), qint64(info.st_size), qint64(info.st_ctim.tv_sec)});
+    }
+    ::closedir(dir);
+#else
+    const QDir dir(directory);
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort))
+        if (entry.isFile() && !entry.isSymLink() && !isEngineTemporary(entry.fileName()))
+            files.append({entry.fileName(), entry.size(), entry.metadataChangeTime().toSecsSinceEpoch()});
+#endif
+    return files;
 }
 
 Sender::Sender(std::shared_ptr<const SyncthingRest> rest, QString home, QString ownId)
@@ -105,10 +129,10 @@ QCoro::Task<Sender::Staged> Sender::staged(QString deviceId)
 {
     requireDeviceId(deviceId);
     Staged result;
-    result.files = stagedFiles(TransferFolders::outDir(home_, deviceId));
+    result.files = listStaged(TransferFolders::outDir(home_, deviceId));
     QStringList names;
-    for (const QFileInfo &f : result.files)
-        names.append(f.fileName());
+    for (const StagedFile &f : result.files)
+        names.append(f.name);
     auto asking = delivered(deviceId, names);
     result.delivered = co_await std::move(asking);
     co_return result;
@@ -119,11 +143,11 @@ QCoro::Task<QList<OutgoingFile>> Sender::status(QString deviceId, bool connected
     auto reading = staged(deviceId);
     const Staged now = co_await std::move(reading);
     QList<OutgoingFile> result;
-    for (const QFileInfo &f : now.files) {
-        const TransferState state = now.delivered.contains(f.fileName()) ? TransferState::done
+    for (const StagedFile &f : now.files) {
+        const TransferState state = now.delivered.contains(f.name) ? TransferState::done
             : connected                                                   ? TransferState::transferring
                                                                           : TransferState::waitingForDevice;
-        result.append({f.fileName(), f.size(), state});
+        result.append({f.name, f.size, state});
     }
     co_return result;
 }
@@ -143,19 +167,20 @@ QCoro::Task<int> Sender::cleanup(QString deviceId, QList<OutgoingFile> shown)
     for (const OutgoingFile &f : shown)
         if (f.state == TransferState::done)
             done.insert(f.name);
-    QFileInfoList files = stagedFiles(TransferFolders::outDir(home_, deviceId));
+    QList<StagedFile> files = listStaged(TransferFolders::outDir(home_, deviceId));
     auto removing = remove(std::move(deviceId), std::move(files), std::move(done));
     co_return co_await std::move(removing);
 }
 
-QCoro::Task<int> Sender::remove(QString deviceId, QFileInfoList files, QSet<QString> delivered)
+QCoro::Task<int> Sender::remove(QString deviceId, QList<StagedFile> files, QSet<QString> delivered)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString directory = TransferFolders::outDir(home_, deviceId);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     int removed = 0;
-    for (const QFileInfo &f : files) {
+    for (const StagedFile &f : files) {
         // We create every staged copy, so its status change time is the moment it was staged.
-        const bool stale = f.metadataChangeTime().secsTo(now) > kStaleAfterSeconds;
-        if ((delivered.contains(f.fileName()) || stale) && QFile::remove(f.absoluteFilePath()))
+        const bool stale = now - f.changedAt > kStaleAfterSeconds;
+        if ((delivered.contains(f.name) || stale) && QFile::remove(directory + QStringLiteral("/") + f.name))
             ++removed;
     }
     if (removed > 0) {

@@ -3,7 +3,6 @@
 #include "syncthing_rest.h"
 #include "transfer_folders.h"
 
-#include <QFileInfoList>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -45,13 +44,19 @@ public:
     QCoro::Task<int> cleanup(QString deviceId, QList<OutgoingFile> shown);
 
 private:
+    struct StagedFile {
+        QString name;
+        qint64 size = 0;
+        qint64 changedAt = 0;  // seconds since the epoch
+    };
     struct Staged {
-        QFileInfoList files;
+        QList<StagedFile> files;
         QSet<QString> delivered;
     };
+    static QList<StagedFile> listStaged(const QString &directory);
     QCoro::Task<Staged> staged(QString deviceId);
     QCoro::Task<QSet<QString>> delivered(QString deviceId, QStringList staged);
-    QCoro::Task<int> remove(QString deviceId, QFileInfoList files, QSet<QString> delivered);
+    QCoro::Task<int> remove(QString deviceId, QList<StagedFile> files, QSet<QString> delivered);
 
     std::shared_ptr<const SyncthingRest> rest_;
     QString home_;

@@ -54,12 +54,11 @@ QCoro::Task<std::optional<SyncthingRest::Json>> SyncthingRest::send(QByteArray m
     api::CapForStatus capFor = [cap](int) { return cap; };
     auto sending = api::sendBounded(*http_, std::move(request), timeout_, std::move(capFor));
     const api::BoundedResponse answer = co_await std::move(sending);
-    const QString text = answer.body();
     if (answer.status < 200 || answer.status > 299)
-        throw SyncthingRestException(QString::fromLatin1(method), path, answer.status, text);
-    if (text.isEmpty())
+        throw SyncthingRestException(QString::fromLatin1(method), path, answer.status, answer.body());
+    if (answer.bytes.isEmpty())
         co_return std::nullopt;
-    co_return Json::parse(text.toStdString());
+    co_return Json::parse(answer.bytes.cbegin(), answer.bytes.cend());
 }
 
 QCoro::Task<SyncthingRest::Json> SyncthingRest::status() const

@@ -2,19 +2,30 @@
 
 namespace ostrel::api {
 
-Deadline::Deadline(std::chrono::milliseconds limit) : limit_(limit), timer_(new QTimer)
+Deadline::Deadline(std::chrono::milliseconds limit)
+    : limit_(limit), timer_(new QTimer), firing_(std::make_shared<bool>(false))
 {
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer_, &QTimer::timeout, [this] { onTimeout(); });
+    QObject::connect(timer_, &QTimer::timeout, [this, firing = firing_] {
+        *firing = true;
+        onTimeout();  // may end the wait that owns us
+        *firing = false;
+    });
     timer_->start(limit);
 }
 
 Deadline::~Deadline()
 {
     timer_->stop();
-    timer_->disconnect();
-    timer_->deleteLater();
+    if (*firing_) {
+        timer_->disconnect();
+        timer_->deleteLater();
+    } else {
+        // Most deadlines end unexpired: deleting at once spares the event loop a posted event
+        // for every request.
+        delete timer_;
+    }
 }
 
 void Deadline::onTimeout()

@@ -69,7 +69,8 @@ private:
 
     std::chrono::milliseconds limit_;
     bool expired_ = false;
-    QTimer *timer_;  // deleted later: the timer may be firing while we are destroyed
+    QTimer *timer_;  // deleted later when it is firing while we are destroyed
+    std::shared_ptr<bool> firing_;
     std::shared_ptr<Race> current_;
 };
 
