@@ -2,6 +2,7 @@
 set(OSTREL_API_HOSTS "https://api.ostrel.app/api" CACHE STRING "Ordered API base addresses, separated by ';'")
 set(OSTREL_PRODUCT_DOMAINS "ostrel.app;ostrel.net" CACHE STRING "The product's two web domains")
 set(OSTREL_WEB_ORIGIN "https://ostrel.app" CACHE STRING "The product's web site")
+set(OSTREL_ESIM_KYC_DOMAIN "nimbus.example.net" CACHE STRING "Domain of the eSIM provider's identity-check pages; links elsewhere are not opened")
 set(OSTREL_API_FALLBACK "https://api.ostrel.app/api" CACHE STRING "API base used when no configured host is admitted")
 set(OSTREL_CRASH_DSN "" CACHE STRING "Crash reporter destination; empty sends nothing")
 set(OSTREL_SUPPORT_EMAIL "support@ostrel.app" CACHE STRING "Support e-mail address named in texts")

@@ -7,7 +7,8 @@ import Ostrel.Ui
 // one shows.
 // While the on-screen keyboard is open the tab bar and the home indicator give their room
 // to the branch. Over the branches, for as long as the shell is shown, the support watcher
-// polls the unread replies (the settings tab's dot) and shows its reply banner.
+// polls the unread replies (the settings tab's dot) and shows its reply banner, and under it
+// the eSIM order watcher follows paid orders and says when one is ready.
 Rectangle {
     id: root
 
@@ -67,6 +68,16 @@ Rectangle {
             Layout.fillWidth: true
             visible: root.shell ? root.shell.tabBarShown : true
         }
+    }
+
+    // Under the support watcher: the eSIM order watcher and its "ready" banner.
+    Loader {
+        objectName: "esimOrderWatcher"
+        x: branches.x
+        y: branches.y
+        width: branches.width
+        height: branches.height
+        source: "qrc:/ostrel/esim/EsimOrderWatcher.qml"
     }
 
     Loader {

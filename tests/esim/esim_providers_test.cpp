@@ -55,6 +55,26 @@ TEST_F(EsimProvidersTest, TheCatalogueStampsItsClockAndReloadsOnlyWhenStale)
     EXPECT_EQ(container->read(esimCatalogClockProvider)->lastLoad, stamped);
 }
 
+TEST_F(EsimProvidersTest, ATabTapReloadsTheCatalogueFromSixtySecondsOnAndAgainWhileItLoads)
+{
+    QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
+    auto container = esimContainer(std::nullopt, {esimClockProvider.overrideWithValue([&now] { return now; })});
+    auto keep = container->listen(esimCatalogProvider, [](const core::AsyncValue<api::OstrelEsimCatalog> &) {});
+    ASSERT_FALSE(settle(container->future(esimCatalogProvider)).error);
+    const QDateTime loaded = now;
+
+    now = loaded.addMSecs(59'900);
+    EXPECT_FALSE(refreshEsimCatalogIfStale(*container));
+    now = loaded.addMSecs(60'000);
+    EXPECT_TRUE(refreshEsimCatalogIfStale(*container));
+    // The reload has not ended: the clock still holds the old time, so a second tap reloads again.
+    EXPECT_EQ(container->read(esimCatalogClockProvider)->lastLoad, loaded);
+    EXPECT_TRUE(refreshEsimCatalogIfStale(*container));
+    ASSERT_FALSE(settle(container->future(esimCatalogProvider)).error);
+    EXPECT_EQ(container->read(esimCatalogClockProvider)->lastLoad, now);
+    EXPECT_FALSE(refreshEsimCatalogIfStale(*container));
+}
+
 TEST_F(EsimProvidersTest, SignedOutTheOwnedListIsEmptyAndTheRepositoryRefuses)
 {
     auto container = esimContainer(std::nullopt);

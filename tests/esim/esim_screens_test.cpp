@@ -284,6 +284,8 @@ TEST_F(EsimScreensTest, TheTopUpsAndTheConfirmSheet)
     ASSERT_TRUE(waitUntil([&] { return vm->state() == QStringLiteral("offers") && vm->header().value(QStringLiteral("shown")).toBool(); }, 15000));
     ASSERT_TRUE(vm->selected().has_value());
     EXPECT_TRUE(vm->canOpen());
+    // Topped up before: the offers lead with the same size again.
+    EXPECT_EQ(vm->rows().value(0).toMap().value(QStringLiteral("text")).toString(), QStringLiteral("SAME AS LAST TIME"));
     vm->toggleOthers();
     harness.waitForFrame();
     screenshot(harness, QStringLiteral("topups"));
@@ -311,6 +313,152 @@ TEST_F(EsimScreensTest, TheTopUpsAndTheConfirmSheet)
     screenshot(confirm, QStringLiteral("topup_") + model->phaseName());
 
     for (QmlHarness *h : {&harness, &confirm})
+        EXPECT_TRUE(h->warnings().isEmpty()) << h->warnings().join('\n').toStdString();
+}
+
+TEST_F(EsimScreensTest, TheUsageHistoryAndTheIdentityCheck)
+{
+    const QList<api::OstrelEsim> owned = waitOrThrow(container->future(myEsimsProvider));
+    QString active, kyc;
+    for (const api::OstrelEsim &esim : owned) {
+        if (esim.state == QLatin1String("active") && active.isEmpty())
+            active = esim.iccid;
+        if (esim.state == QLatin1String("kyc_pending"))
+            kyc = esim.iccid;
+    }
+    ASSERT_FALSE(active.isEmpty());
+    ASSERT_FALSE(kyc.isEmpty());
+
+    QmlHarness usage;
+    QQuickItem *page = open(usage, esimLiveDetailScreenUrl(), {{QStringLiteral("iccid"), active}});
+    ASSERT_TRUE(page) << usage.warnings().join('\n').toStdString();
+    auto *vm = pageModel<EsimOwnedDetailModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == QStringLiteral("body") && vm->usageState() == QStringLiteral("data"); }, 15000));
+    usage.waitForFrame();
+    // Six daily snapshots: a trend, and one group a day from yesterday back.
+    const QVariantList groups = vm->usage().value(QStringLiteral("groups")).toList();
+    ASSERT_EQ(groups.size(), 6);
+    EXPECT_EQ(groups.first().toMap().value(QStringLiteral("label")).toString(), QStringLiteral("YESTERDAY"));
+    EXPECT_EQ(groups.at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("2 DAYS AGO"));
+    EXPECT_TRUE(child(page, QStringLiteral("esim-usage-trend"))->isVisible());
+    EXPECT_TRUE(child(page, QStringLiteral("esim-usage-history"))->isVisible());
+    EXPECT_FALSE(child(page, QStringLiteral("esim-kyc-card"))->isVisible());
+    auto *list = qobject_cast<QQuickItem *>(child(page, QStringLiteral("esim-usage-section")));
+    ASSERT_TRUE(list);
+    // The section sits low on the page: the screenshot shows it scrolled into view.
+    if (QQuickItem *flick = child(page, QStringLiteral("esim-owned-list")))
+        flick->setProperty("contentY", list->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y() - 40);
+    screenshot(usage, QStringLiteral("owned_usage"));
+
+    QmlHarness check;
+    QQuickItem *kycPage = open(check, esimLiveDetailScreenUrl(), {{QStringLiteral("iccid"), kyc}});
+    ASSERT_TRUE(kycPage) << check.warnings().join('\n').toStdString();
+    auto *kycVm = pageModel<EsimOwnedDetailModel>(kycPage);
+    ASSERT_TRUE(waitUntil([&] { return kycVm->view() == QStringLiteral("body"); }, 15000));
+    check.waitForFrame();
+    EXPECT_TRUE(child(kycPage, QStringLiteral("esim-kyc-card"))->isVisible());
+    EXPECT_TRUE(child(kycPage, QStringLiteral("esim-kyc-open"))->isVisible());
+    EXPECT_EQ(kycVm->kycCard().value(QStringLiteral("uri")).toUrl().host(), QStringLiteral("kyc.nimbus.example.net"));
+    kycVm->openKyc();  // no opener in this test: nothing happens, nothing fails
+    screenshot(check, QStringLiteral("owned_kyc"));
+
+    for (QmlHarness *h : {&usage, &check})
+        EXPECT_TRUE(h->warnings().isEmpty()) << h->warnings().join('\n').toStdString();
+}
+
+TEST_F(EsimScreensTest, TheSheetsOpenAsBottomSheets)
+{
+    ASSERT_NO_THROW(waitOrThrow(container->future(esimCatalogProvider)));
+    const QList<api::OstrelEsim> owned = waitOrThrow(container->future(myEsimsProvider));
+    ASSERT_FALSE(owned.isEmpty());
+    QmlHarness detail;
+    QQuickItem *page = open(detail, esimLiveDetailScreenUrl(), {{QStringLiteral("iccid"), owned.first().iccid}});
+    ASSERT_TRUE(page);
+    auto *vm = pageModel<EsimOwnedDetailModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == QStringLiteral("body"); }, 15000));
+
+    struct Sheet {
+        QString name;
+        QString title;
+        QVariantList rows;
+        QString copyRow;
+    };
+    const Sheet sheets[] = {{QStringLiteral("summary"), vm->texts().value(QStringLiteral("summaryTitle")).toString(),
+                             vm->summaryRows(), QStringLiteral("ICCID")},
+                            {QStringLiteral("plan_details"), vm->texts().value(QStringLiteral("detailsTitle")).toString(),
+                             vm->planDetailsRows(), QStringLiteral("APN")}};
+    for (const Sheet &sheet : sheets) {
+        ASSERT_FALSE(sheet.rows.isEmpty()) << sheet.name.toStdString();
+        QmlHarness harness;
+        QQuickItem *view = harness.showFile(QStringLiteral("qrc:/ostrel/esim/EsimRowsSheet.qml"),
+                                            {{QStringLiteral("title"), sheet.title},
+                                             {QStringLiteral("rows"), sheet.rows},
+                                             {QStringLiteral("copyRow"), sheet.copyRow},
+                                             {QStringLiteral("copyLabel"), QStringLiteral("Copy")},
+                                             {QStringLiteral("closeLabel"), QStringLiteral("Close")},
+                                             {QStringLiteral("width"), 400},
+                                             {QStringLiteral("height"), 560}});
+        ASSERT_TRUE(view) << harness.warnings().join('\n').toStdString();
+        EXPECT_TRUE(child(view, QStringLiteral("esim-rows-sheet-close")));
+        screenshot(harness, QStringLiteral("sheet_") + sheet.name);
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+
+    QmlHarness plans;
+    QQuickItem *plansPage = open(plans, esimScopePlansScreenUrl(), {{QStringLiteral("scope"), QStringLiteral("country")},
+                                                                    {QStringLiteral("code"), QStringLiteral("JP")}});
+    ASSERT_TRUE(plansPage);
+    QmlHarness currency;
+    QQuickItem *currencyView = currency.showFile(
+        QStringLiteral("qrc:/ostrel/esim/EsimCurrencySheet.qml"),
+        {{QStringLiteral("vm"), QVariant::fromValue<QObject *>(pageModel<EsimScopePlansModel>(plansPage))},
+         {QStringLiteral("width"), 400},
+         {QStringLiteral("height"), 420}});
+    ASSERT_TRUE(currencyView) << currency.warnings().join('\n').toStdString();
+    EXPECT_EQ(currencyView->objectName(), QStringLiteral("esim-currency-sheet"));
+    screenshot(currency, QStringLiteral("sheet_currency"));
+    for (QmlHarness *h : {&detail, &plans, &currency})
+        EXPECT_TRUE(h->warnings().isEmpty()) << h->warnings().join('\n').toStdString();
+}
+
+TEST_F(EsimScreensTest, AnOrderWithARefundedCardAndTheReadyBanner)
+{
+    // The demo account's order of two whose second card failed and was refunded.
+    QmlHarness order;
+    QQuickItem *orderPage = open(order, esimOrderScreenUrl(), {{QStringLiteral("orderId"), 4994}});
+    ASSERT_TRUE(orderPage) << order.warnings().join('\n').toStdString();
+    auto *orderVm = pageModel<EsimOrderModel>(orderPage);
+    ASSERT_TRUE(waitUntil([&] { return orderVm->settled(); }, 15000));
+    order.waitForFrame();
+    const QVariantList cards = orderVm->cards();
+    ASSERT_EQ(cards.size(), 2);
+    const QString refunded = QStringLiteral("We couldn't prepare this eSIM. $4.50 was refunded.");
+    bool shown = false;
+    for (const QVariant &card : cards) {
+        for (const QVariant &value : card.toMap())
+            shown = shown || value.toString() == refunded;
+    }
+    EXPECT_TRUE(shown);
+    screenshot(order, QStringLiteral("order_refunded"));
+    orderVm->stop();
+
+    // The shell's layer: a watched order that settles shows its banner.
+    QmlHarness shell;
+    QQuickItem *layer = shell.showFile(QStringLiteral("qrc:/ostrel/esim/EsimOrderWatcher.qml"),
+                                       {{QStringLiteral("width"), 400}, {QStringLiteral("height"), 200}});
+    ASSERT_TRUE(layer) << shell.warnings().join('\n').toStdString();
+    auto *watcher = qobject_cast<EsimOrderWatcherModel *>(layer->property("vm").value<QObject *>());
+    ASSERT_TRUE(watcher);
+    watchEsimOrder(*container, 4994);
+    timers().advance(EsimOrderWatcherModel::kTick);
+    ASSERT_TRUE(waitUntil([&] { return watcher->bannerShown(); }, 15000));
+    shell.waitForFrame();
+    EXPECT_TRUE(child(layer, QStringLiteral("esim-ready-banner-4994"))->isVisible());
+    screenshot(shell, QStringLiteral("order_banner"));
+    timers().advance(EsimOrderWatcherModel::kBannerTime);
+    EXPECT_FALSE(watcher->bannerShown());
+
+    for (QmlHarness *h : {&order, &shell})
         EXPECT_TRUE(h->warnings().isEmpty()) << h->warnings().join('\n').toStdString();
 }
 

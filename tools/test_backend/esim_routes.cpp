@@ -279,6 +279,8 @@ struct Order {
     int polls = 0;
     std::vector<std::string> iccids;
     bool delivered = false;
+    // Cards (by position) that could not be prepared, and what was given back for each.
+    std::map<int, int> failedRefunds;
 };
 
 struct Topup {
@@ -365,6 +367,8 @@ Json ownedEsim(int id, const std::string &iccid, const Json &plan, const std::st
     return esim;
 }
 
+std::string topupOfferCode(const std::string &country, int mb);
+
 EsimAccount seedAccount(const User &user)
 {
     EsimAccount account;
@@ -381,7 +385,7 @@ EsimAccount seedAccount(const User &user)
     for (const char *member : {"lpa", "activationCode", "smdpAddress"})
         kyc.erase(member);
     kyc["qr"] = nullptr;
-    kyc["kyc_url"] = "https://kyc.nimbus.example.net/check/" + kyc["iccid"].get<std::string>();
+    kyc["kycUrl"] = "https://kyc.nimbus.example.net/check/" + kyc["iccid"].get<std::string>();
     account.esims.push_back(std::move(kyc));
     // Only the back end's QR picture, no LPA text; its top-ups never settle.
     Json pictureOnly = ownedEsim(105, newIccid(account.nextCard++, user.id), *findPlan("it-1gb-7d"), "issued", 0,
@@ -390,6 +394,19 @@ EsimAccount seedAccount(const User &user)
         pictureOnly.erase(member);
     pictureOnly["qr"] = {{"source", "base64"}, {"src", kQrPicture}};
     account.esims.push_back(std::move(pictureOnly));
+    // The Paris eSIM was topped up before: its offers lead with the same size again.
+    account.lastTopupCode = topupOfferCode("FR", 3072);
+    // A paid order of two whose second card could not be prepared and was refunded.
+    Order partly;
+    partly.id = 4994;
+    partly.planCode = "fr-5gb-30d";
+    partly.quantity = 2;
+    partly.totalCents = 2 * findPlan(partly.planCode)->value("price_cents", 0);
+    partly.createdAt = isoFromNow(-3600);
+    partly.paidAt = isoFromNow(-3500);
+    partly.polls = 2;
+    partly.failedRefunds[2] = 450;
+    account.orders[partly.id] = partly;
     return account;
 }
 
@@ -456,15 +473,22 @@ Json orderJson(Order &order, EsimAccount &account, const std::string &userId)
         for (int i = 0; i < order.quantity; ++i) {
             const std::string iccid = newIccid(account.nextCard++, userId);
             order.iccids.push_back(iccid);
-            account.esims.push_back(ownedEsim(200 + account.nextCard, iccid, plan, "issued", 0,
-                                              isoFromNow(180 * 24 * 3600), "", order.id));
+            if (order.failedRefunds.count(i + 1) == 0)
+                account.esims.push_back(ownedEsim(200 + account.nextCard, iccid, plan, "issued", 0,
+                                                  isoFromNow(180 * 24 * 3600), "", order.id));
         }
     }
     Json cards = Json::array();
+    int refunded = 0;
     for (int i = 0; i < order.quantity; ++i) {
         Json card{{"position", i + 1}, {"status", ready ? "ready" : "waiting"}};
-        if (ready)
+        if (const auto failed = order.failedRefunds.find(i + 1); ready && failed != order.failedRefunds.end()) {
+            card["status"] = "failed";
+            card["refund_cents"] = failed->second;
+            refunded += failed->second;
+        } else if (ready) {
             card["iccid"] = order.iccids[std::size_t(i)];
+        }
         cards.push_back(std::move(card));
     }
     return Json{{"order_id", order.id},
@@ -472,7 +496,7 @@ Json orderJson(Order &order, EsimAccount &account, const std::string &userId)
                 {"steps", {{"paid", paid}, {"ready", ready}}},
                 {"quantity", order.quantity},
                 {"total_cents", order.totalCents},
-                {"refunded_cents", 0},
+                {"refunded_cents", refunded},
                 {"currency", "usd"},
                 {"cards", std::move(cards)},
                 {"invoice_number", paid ? Json("INV-E" + std::to_string(order.id)) : Json()},

@@ -243,6 +243,11 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
                       },
         platform::AppLifecycle::instance());
     esim::registerEsimScreens(m_esimScreens.get());
+    // A tap on the eSIM tab reloads a stale catalogue, and the owned list when it shows.
+    m_root->shell()->setEsimTabHooks({
+        .refreshCatalogIfStale = [&container] { return esim::refreshEsimCatalogIfStale(container); },
+        .refreshMyEsimsIfShown = [&container] { return esim::refreshMyEsimsIfShown(container); },
+    });
     m_vaultScreens = std::make_unique<vault::VaultScreens>(
         *m_container, vault::VaultNavigation{
                           .push = [&router](const QString &location) { router.push(location); },

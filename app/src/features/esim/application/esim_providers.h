@@ -7,12 +7,12 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -86,7 +86,34 @@ extern const core::Provider<EsimOrderFetcher> esimOrderFetcherProvider;
 
 // The orders followed until they settle. Emptied when the signed-in user or sign-in changes
 // (the session's stamp), not on a token refresh. Writers replace the set.
-using EsimOrderIds = QSet<qint64>;
+class EsimOrderIds {
+public:
+    // Ids in the order they were first added; each at most once.
+    EsimOrderIds() = default;
+    EsimOrderIds(std::initializer_list<qint64> ids)
+    {
+        for (qint64 id : ids)
+            insert(id);
+    }
+
+    bool contains(qint64 id) const { return m_ids.contains(id); }
+    void insert(qint64 id)
+    {
+        if (!m_ids.contains(id))
+            m_ids.append(id);
+    }
+    void remove(qint64 id) { m_ids.removeAll(id); }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    qsizetype size() const { return m_ids.size(); }
+    const QList<qint64> &ids() const { return m_ids; }
+    QList<qint64>::const_iterator begin() const { return m_ids.begin(); }
+    QList<qint64>::const_iterator end() const { return m_ids.end(); }
+
+    friend bool operator==(const EsimOrderIds &, const EsimOrderIds &) = default;
+
+private:
+    QList<qint64> m_ids;
+};
 extern const core::StateProvider<EsimOrderIds> esimWatchedOrdersProvider;
 // Adds one id, as a new set.
 void watchEsimOrder(core::ProviderContainer &container, qint64 orderId);

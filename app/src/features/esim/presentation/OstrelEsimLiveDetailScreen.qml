@@ -33,7 +33,7 @@ OstrelScaffold {
             OstrelToasts.show(root, message, { kind: kind === "error" ? OstrelToastKind.Error : kind === "info" ? OstrelToastKind.Info : OstrelToastKind.Success })
         }
         function onPlanDetailsRequested() {
-            OstrelDialogs.show(root, rowsSheet, { title: root.vm.texts.detailsTitle, rows: root.vm.planDetailsRows(),
+            OstrelDialogs.showScrollSheet(root, rowsSheet, { title: root.vm.texts.detailsTitle, rows: root.vm.planDetailsRows(),
                                                   copyRow: "APN", copyLabel: root.vm.texts.copy, closeLabel: root.vm.texts.close,
                                                   onCopy: function() { root.vm.copyApn() } })
         }
@@ -84,7 +84,7 @@ OstrelScaffold {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: OstrelDialogs.show(root, rowsSheet, { title: root.vm.texts.summaryTitle, rows: root.vm.summaryRows(),
+                onClicked: OstrelDialogs.showScrollSheet(root, rowsSheet, { title: root.vm.texts.summaryTitle, rows: root.vm.summaryRows(),
                                                                  copyRow: "ICCID", copyLabel: root.vm.texts.copy,
                                                                  closeLabel: root.vm.texts.close,
                                                                  onCopy: function() { root.vm.copyIccid() } })
@@ -95,6 +95,7 @@ OstrelScaffold {
     OstrelRefreshList {
         id: list
 
+        objectName: "esim-owned-list"
         anchors.top: bar.bottom
         anchors.bottom: home.top
         width: parent.width
@@ -350,6 +351,13 @@ OstrelScaffold {
                     font: OstrelText.sans(12)
                 }
 
+                EsimKycCard {
+                    visible: root.vm !== null && root.vm.kycCard.title !== undefined
+                    width: parent.width
+                    card: root.vm ? root.vm.kycCard : ({})
+                    onOpen: root.vm.openKyc()
+                }
+
                 Item { width: 1; height: 8 }
 
                 Text {
@@ -460,14 +468,10 @@ OstrelScaffold {
                         font: OstrelText.sans(12)
                     }
 
-                    EsimSparkline {
-                        visible: root.vm !== null && root.vm.usageState === "data" && root.vm.usageValues.length > 0
+                    EsimUsageSection {
+                        visible: root.vm !== null && root.vm.usageState === "data"
                         width: parent.width
-                        height: 48
-                        values: root.vm ? root.vm.usageValues : []
-                        lineColor: root.tokens.accent
-                        fillColor: Qt.rgba(root.tokens.accent.r, root.tokens.accent.g, root.tokens.accent.b, 0.12)
-                        baselineColor: root.tokens.hairline
+                        section: root.vm ? root.vm.usage : ({})
                     }
                 }
 

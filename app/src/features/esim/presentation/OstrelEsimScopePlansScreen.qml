@@ -105,7 +105,7 @@ OstrelScaffold {
 
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: OstrelDialogs.show(root, currencySheet, {})
+                        onClicked: OstrelDialogs.showScrollSheet(root, currencySheet, {})
                     }
                 }
             }
@@ -247,62 +247,8 @@ OstrelScaffold {
     Component {
         id: currencySheet
 
-        OstrelDialog {
-            id: sheet
-
-            objectName: "esim-currency-sheet"
-            title: root.vm.texts.currencyTitle
-            message: root.vm.texts.currencyNote
-            content: Component {
-                Column {
-                    width: parent ? parent.width : 300
-
-                    Repeater {
-                        model: root.vm.currencies
-
-                        Item {
-                            required property var modelData
-
-                            objectName: modelData.key
-                            width: parent.width
-                            height: 44
-
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.code
-                                textFormat: Text.PlainText
-                                color: modelData.available ? root.tokens.ink : root.tokens.ink50
-                                font: OstrelText.mono(13, 0.08, 600)
-                            }
-
-                            Text {
-                                visible: !modelData.available
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: root.vm.texts.currencyUnavailable
-                                textFormat: Text.PlainText
-                                color: root.tokens.ink50
-                                font: OstrelText.sans(12)
-                            }
-
-                            OstrelIcon {
-                                visible: modelData.available
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: OstrelIconName.Check
-                                size: 16
-                                color: root.tokens.accent
-                            }
-
-                            MouseArea {
-                                anchors.fill: parent
-                                enabled: modelData.available
-                                onClicked: sheet.dialog.close()
-                            }
-                        }
-                    }
-                }
-            }
+        EsimCurrencySheet {
+            vm: root.vm
         }
     }
 }

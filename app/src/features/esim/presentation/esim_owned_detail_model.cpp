@@ -8,6 +8,7 @@
 #include "features/esim/presentation/esim_install_models.h"
 #include "features/esim/presentation/esim_plan_facts.h"
 #include "features/esim/presentation/esim_texts.h"
+#include "features/esim/presentation/esim_usage_views.h"
 #include "features/offline/application/offline_since.h"
 #include "l10n/date_skeleton.h"
 
@@ -267,14 +268,26 @@ QString EsimOwnedDetailModel::usageState() const
     return m_usage.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
 }
 
-QVariantList EsimOwnedDetailModel::usageValues() const
+QVariantMap EsimOwnedDetailModel::usage() const
 {
-    QVariantList values;
-    if (m_usage.hasValue()) {
-        for (const api::OstrelEsimUsage &point : m_usage.value().history)
-            values.append(point.usedMb.value_or(0));
-    }
-    return values;
+    if (!m_usage.hasValue())
+        return {};
+    return esimUsageSectionView(m_usage.value(), m_container.read(esimClockProvider)());
+}
+
+QVariantMap EsimOwnedDetailModel::kycCard() const
+{
+    if (!m_esim || m_esim->state.toLower() != QLatin1String("kyc_pending"))
+        return {};
+    return esimKycCardView(m_esim->kycUrl);
+}
+
+void EsimOwnedDetailModel::openKyc()
+{
+    if (!m_esim)
+        return;
+    if (const std::optional<QUrl> uri = esimSafeKycUri(m_esim->kycUrl); uri && m_navigation.openExternal)
+        m_navigation.openExternal(*uri);
 }
 
 QVariantList EsimOwnedDetailModel::aboutRows() const

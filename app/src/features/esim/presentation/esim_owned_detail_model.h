@@ -44,7 +44,10 @@ class EsimOwnedDetailModel : public QObject {
     Q_PROPERTY(bool topUpShown READ topUpShown NOTIFY changed)
     Q_PROPERTY(bool showsUsage READ showsUsage NOTIFY changed)
     Q_PROPERTY(QString usageState READ usageState NOTIFY changed)  // loading, error, data
-    Q_PROPERTY(QVariantList usageValues READ usageValues NOTIFY changed)
+    // The usage section's boxes, groups and trend (see esimUsageSectionView).
+    Q_PROPERTY(QVariantMap usage READ usage NOTIFY changed)
+    // The identity-check card while the eSIM waits for it; empty otherwise.
+    Q_PROPERTY(QVariantMap kycCard READ kycCard NOTIFY changed)
     Q_PROPERTY(QVariantList aboutRows READ aboutRows NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(QObject *labelEditor READ labelEditor NOTIFY changed)
@@ -66,7 +69,8 @@ public:
     bool topUpShown() const;
     bool showsUsage() const;
     QString usageState() const;
-    QVariantList usageValues() const;
+    QVariantMap usage() const;
+    QVariantMap kycCard() const;
     QVariantList aboutRows() const;
     QVariantMap texts() const;
     QObject *labelEditor() const { return m_labelEditor; }
@@ -85,6 +89,9 @@ public:
     Q_INVOKABLE void copyOrder();
     Q_INVOKABLE void copyIccid();
     Q_INVOKABLE void copyApn();
+    // Opens the identity check in the system browser, only for a safe link; a failure to
+    // launch shows nothing.
+    Q_INVOKABLE void openKyc();
     Q_INVOKABLE void retranslate() { emit changed(); }
 
     // The install page's, guide's and manual sheet's models over the loaded eSIM, owned by

@@ -61,6 +61,11 @@ EsimTopupScreenModel *EsimScreens::topupModel(const QString &iccid, QObject *own
     return new EsimTopupScreenModel(m_container, iccid, m_navigation, m_timers, owner);
 }
 
+EsimOrderWatcherModel *EsimScreens::orderWatcher(QObject *owner)
+{
+    return new EsimOrderWatcherModel(m_container, m_navigation, m_lifecycle, m_timers, owner);
+}
+
 void EsimScreens::openSupport()
 {
     if (m_navigation.push)
@@ -78,6 +83,7 @@ void registerEsimScreens(EsimScreens *screens)
     qmlRegisterUncreatableType<EsimBuyBarModel>(uri, 1, 0, "EsimBuyBarModel", made);
     qmlRegisterUncreatableType<EsimOwnedDetailModel>(uri, 1, 0, "EsimOwnedDetailModel", made);
     qmlRegisterUncreatableType<EsimTopupScreenModel>(uri, 1, 0, "EsimTopupScreenModel", made);
+    qmlRegisterUncreatableType<EsimOrderWatcherModel>(uri, 1, 0, "EsimOrderWatcherModel", made);
 }
 
 QUrl esimScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScreen.qml")); }
@@ -88,6 +94,7 @@ QUrl esimLiveDetailScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/Os
 QUrl esimInstallScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelOwnedEsimInstallScreen.qml")); }
 QUrl esimGuideScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimGuideScreen.qml")); }
 QUrl esimTopupScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimTopupScreen.qml")); }
+QUrl esimOrderWatcherUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/EsimOrderWatcher.qml")); }
 QUrl esimScopePlansScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScopePlansScreen.qml")); }
 
 }  // namespace ostrel::esim

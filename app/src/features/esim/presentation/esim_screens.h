@@ -4,6 +4,7 @@
 #include "core/providers/providers.h"
 #include "features/esim/presentation/esim_market_models.h"
 #include "features/esim/presentation/esim_order_model.h"
+#include "features/esim/presentation/esim_order_watcher.h"
 #include "features/esim/presentation/esim_owned_detail_model.h"
 #include "features/esim/presentation/esim_topup_screen_model.h"
 #include "features/esim/presentation/esim_plan_models.h"
@@ -33,6 +34,8 @@ public:
     // The owned eSIM's page, install page and guide load the eSIM through this model.
     Q_INVOKABLE ostrel::esim::EsimOwnedDetailModel *ownedModel(const QString &iccid, QObject *owner);
     Q_INVOKABLE ostrel::esim::EsimTopupScreenModel *topupModel(const QString &iccid, QObject *owner);
+    // The shell's order watcher, for as long as the shell is shown.
+    Q_INVOKABLE ostrel::esim::EsimOrderWatcherModel *orderWatcher(QObject *owner);
     Q_INVOKABLE void openSupport();
 
 private:
@@ -55,5 +58,6 @@ QUrl esimLiveDetailScreenUrl();  // "/esim/owned/:iccid": argument iccid
 QUrl esimInstallScreenUrl();     // "/esim/owned/:iccid/install?qr=1": arguments iccid, showQr
 QUrl esimGuideScreenUrl();       // "/esim/owned/:iccid/guide": argument iccid
 QUrl esimTopupScreenUrl();       // "/esim/owned/:iccid/topup": argument iccid
+QUrl esimOrderWatcherUrl();      // the shell's layer over its content
 
 }  // namespace ostrel::esim
