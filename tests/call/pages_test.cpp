@@ -1,9 +1,12 @@
 #include "call_screens_support.h"
+#include "fake_audio_player.h"
 #include "qml_harness.h"
 
 #include "features/call/presentation/call_screens.h"
 
+#include <QDir>
 #include <QQuickItem>
+#include <QTest>
 
 namespace ostrel::call::test {
 namespace {
@@ -28,7 +31,11 @@ protected:
             return;
         // The singleton serves one engine for the run, so it keeps one container.
         if (!shared) {
-            shared = makeCallContainer();
+            // The pages' player is a fake: the offscreen run has no audio.
+            CallVoicemailIo io;
+            io.directory = []() -> QCoro::Task<QString> { co_return QDir::tempPath(); };
+            io.newPlayer = [] { return std::unique_ptr<CallAudioPlayer>(std::make_unique<FakeAudioPlayer>(std::make_shared<AudioLog>())); };
+            shared = makeCallContainer({callVoicemailIoProvider.overrideWithValue(io)});
             signIn(*shared, "pages");
             screens = std::make_unique<CallScreens>(*shared, recordingPlatform(log, false));
             registerCallQmlTypes(screens.get());
@@ -80,6 +87,166 @@ TEST_F(CallPagesTest, HomeTabs)
         EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_home_") + QString::fromLatin1(segment)));
         expectClean(harness);
     }
+}
+
+TEST_F(CallPagesTest, ConversationVoicemailKeypadAndNumbers)
+{
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callSmsThreadScreenUrl(),
+                                {{QStringLiteral("threadId"), QStringLiteral("th_ada")}, {QStringLiteral("to"), QVariant()}});
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<CallSmsThreadModel>(page);
+        ASSERT_TRUE(vm && waitUntil([&] { return vm->state() == "ready" && vm->composer().value("fromShown").toBool(); }));
+        harness.waitForFrame();
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-bubble-msg_1")));
+        EXPECT_EQ(textOf(page, QStringLiteral("call-sms-title")), "Ada Lovelace");
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_conversation")));
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callSmsThreadScreenUrl(), {{QStringLiteral("threadId"), QStringLiteral("nope")}});
+        auto *vm = pageModel<CallSmsThreadModel>(page);
+        ASSERT_TRUE(vm && waitUntil([&] { return vm->state() == "notFound"; }));
+        harness.waitForFrame();
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-sms-not-found"))->isVisible());
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callVoicemailScreenUrl(), {{QStringLiteral("messageId"), QStringLiteral("vm_ada")}});
+        auto *vm = pageModel<CallVoicemailModel>(page);
+        ASSERT_TRUE(vm && waitUntil([&] { return vm->state() == "ready"; }));
+        harness.waitForFrame();
+        EXPECT_EQ(textOf(page, QStringLiteral("call-vm-position")), "0:00");
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_voicemail")));
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callKeypadSheetUrl(), {{QStringLiteral("fromSms"), true}});
+        auto *vm = pageModel<CallKeypadModel>(page);
+        ASSERT_TRUE(vm && waitUntil([&] { return !vm->fromLine().isEmpty(); }));
+        vm->press(QStringLiteral("4"));
+        vm->press(QStringLiteral("1"));
+        vm->press(QStringLiteral("5"));
+        harness.waitForFrame();
+        EXPECT_EQ(textOf(page, QStringLiteral("call-keypad-display")), "415");
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-keypad-backspace"))->isVisible());
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_keypad")));
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callNumbersSheetUrl());
+        auto *vm = pageModel<CallNumbersModel>(page);
+        ASSERT_TRUE(vm && waitUntil([&] { return vm->loaded() && vm->balance().value("balance") != "—"; }));
+        harness.waitForFrame();
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-number-num_gb")));
+        EXPECT_FALSE(findNamedItem(page, QStringLiteral("call-top-up-balance"))->isVisible());
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_numbers_sheet")));
+        expectClean(harness);
+    }
+}
+
+TEST_F(CallPagesTest, SettingsPagesOfTheLine)
+{
+    struct Case {
+        QUrl url;
+        const char *shot;
+        const char *ready;  // an item that shows once the data is there
+    } cases[] = {
+        {callForwardingScreenUrl(), "call_forwarding", "call-when-always"},
+        {callGreetingScreenUrl(), "call_greeting", "call-rings-4"},
+        {callPlanScreenUrl(), "call_plan", "call-plan-number-num_gb"},
+        {callBalanceScreenUrl(), "call_balance", "call-balance-row-we_1"},
+    };
+    for (const Case &c : cases) {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, c.url);
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QString::fromLatin1(c.ready)) != nullptr; })) << c.shot;
+        QTest::qWait(200);
+        EXPECT_TRUE(harness.saveScreenshot(QString::fromLatin1(c.shot)));
+        expectClean(harness);
+    }
+}
+
+}  // namespace
+}  // namespace ostrel::call::test
+
+namespace ostrel::call::test {
+namespace {
+
+TEST_F(CallPagesTest, PeopleAndTheSettingsGroup)
+{
+    struct Case {
+        QUrl url;
+        QVariantMap arguments;
+        const char *shot;
+        const char *ready;
+    } cases[] = {
+        {callDetailScreenUrl(), {{"callId", "call_2"}}, "call_detail", "call-detail-name"},
+        {callContactScreenUrl(), {{"contactId", "ct_ada"}}, "call_contact", "call-detail-number-+14155550199"},
+        {callContactNewScreenUrl(), {{"number", "+442071838751"}}, "call_contact_new", "call-new-phone"},
+        {callInCallScreenUrl(), {}, "call_in_call_none", "call-incall-none"},
+    };
+    for (const Case &c : cases) {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, c.url, c.arguments);
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem *item = findNamedItem(page, QString::fromLatin1(c.ready));
+            return item && item->isVisible();
+        })) << c.shot;
+        QTest::qWait(200);
+        EXPECT_TRUE(harness.saveScreenshot(QString::fromLatin1(c.shot)));
+        expectClean(harness);
+    }
+    QmlHarness harness;
+    QQuickItem *group = harness.showFile(callSettingsGroupUrl().toString());
+    ASSERT_TRUE(group) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<CallSettingsGroupModel>(group);
+    ASSERT_TRUE(vm && waitUntil([&] { return !vm->value().isEmpty(); }));
+    EXPECT_EQ(vm->subtitle(), "US, GB");
+    expectClean(harness);
+}
+
+}  // namespace
+}  // namespace ostrel::call::test
+
+#include "features/call/presentation/call_audio_player.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace ostrel::call::test {
+namespace {
+
+// The platform player plays the demo recording where this machine has an audio device.
+TEST_F(CallPagesTest, RealPlayerPlaysTheDemoRecording)
+{
+    if (QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "no audio output device here; the platform player is not tried";
+    QTemporaryDir directory;
+    const QString file = callVoicemailFilePath(directory.path(), QStringLiteral("vm_ada"));
+    const auto actions = container->read(callUiActionsProvider);
+    ASSERT_TRUE(actions);
+    waitOrThrow(actions->voicemailAudioTo(QStringLiteral("vm_ada"), file));
+    std::unique_ptr<CallAudioPlayer> player = createMediaAudioPlayer();
+    QSignalSpy playing(player.get(), &CallAudioPlayer::playing);
+    waitOrThrow(player->playFile(file, std::chrono::milliseconds(0)));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QList<QVariant> &args : playing) {
+            if (args.value(0).toBool())
+                return true;
+        }
+        return false;
+    }));
+    waitOrThrow(player->dispose());
 }
 
 }  // namespace

@@ -643,6 +643,44 @@ void addCallRoutes(Router &callRouter, Router &mainRouter, Store &store, CallSer
         call->lineOf(user->id).deleted = true;
         return emptyResponse(204);
     });
+    // An incoming SMS for a user's line: {"email" (or "user_id"), "from", "body", "name"}. It joins
+    // the conversation with that sender (a new one, first in the list, when there is none) as
+    // an unread inbound message.
+    mainRouter.post("/__control/call/sms", [call, userOf, unknownUser](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        const User *user = userOf(body);
+        if (!user)
+            return unknownUser();
+        const std::string from = textMember(body, "from");
+        const std::string text = textMember(body, "body");
+        if (from.empty() || text.empty())
+            return problemResponse(400, "Bad Request", "invalid_request", "\"from\" and \"body\" are required");
+        CallServer::Line &line = call->lineOf(user->id);
+        const Json participants = Json::array({from});
+        Json *thread = nullptr;
+        for (Json &row : line.threads) {
+            if (row["participants"] == participants)
+                thread = &row;
+        }
+        if (!thread) {
+            line.threads.insert(line.threads.begin(), Json{{"id", call->newId("th_")},
+                                                           {"participants", participants},
+                                                           {"preview", ""},
+                                                           {"last_message_at", nowIso()},
+                                                           {"unread_count", 0},
+                                                           {"messages", Json::array()}});
+            thread = &line.threads.front();
+        }
+        const std::string name = textMember(body, "name");
+        if (!name.empty())
+            (*thread)["participant_names"] = Json{{from, name}};
+        Json message{{"id", call->newId("msg_")}, {"direction", "inbound"}, {"body", text}, {"created_at", nowIso()}};
+        (*thread)["messages"].insert((*thread)["messages"].begin(), message);
+        (*thread)["preview"] = text;
+        (*thread)["last_message_at"] = message["created_at"];
+        (*thread)["unread_count"] = (*thread).value("unread_count", 0) + 1;
+        return jsonResponse(201, Json{{"data", message}, {"meta", {{"thread", {{"id", (*thread)["id"]}}}}}});
+    });
     // Replaces the named lists of a user's line: {"email", "data": {"numbers": [...], "wallet": {...}}}.
     mainRouter.put("/__control/call/data", [call, userOf, unknownUser](const Request &request) {
         const std::optional<Json> body = jsonObjectBody(request);

@@ -99,6 +99,18 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("AffiliatePaypalScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliatePaypalScreen"))},
         {QStringLiteral("AffiliateBankScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateBankScreen"))},
         {QStringLiteral("AffiliateWithdrawScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateWithdrawScreen"))},
+        {QStringLiteral("CallSmsThreadScreen"), call::callSmsThreadScreenUrl()},
+        {QStringLiteral("CallVoicemailScreen"), call::callVoicemailScreenUrl()},
+        {QStringLiteral("CallKeypadSheet"), call::callKeypadSheetUrl()},
+        {QStringLiteral("CallNumbersSheet"), call::callNumbersSheetUrl()},
+        {QStringLiteral("CallForwardingScreen"), call::callForwardingScreenUrl()},
+        {QStringLiteral("CallGreetingScreen"), call::callGreetingScreenUrl()},
+        {QStringLiteral("CallPlanScreen"), call::callPlanScreenUrl()},
+        {QStringLiteral("CallBalanceScreen"), call::callBalanceScreenUrl()},
+        {QStringLiteral("CallDetailScreen"), call::callDetailScreenUrl()},
+        {QStringLiteral("CallContactScreen"), call::callContactScreenUrl()},
+        {QStringLiteral("CallContactNewScreen"), call::callContactNewScreenUrl()},
+        {QStringLiteral("CallInCallScreen"), call::callInCallScreenUrl()},
     };
     return pages;
 }

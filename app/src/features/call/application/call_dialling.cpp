@@ -139,7 +139,10 @@ const core::AsyncFamily<DestinationRate, DestinationRateArgs> destinationRatePro
         const std::shared_ptr<CallRepository> repository = ref.watch(callRepositoryProvider);
         try {
             QCoro::Task<std::optional<CallRate>> asking = repository->rate(args.kind, dialE164(args.to));
-            co_return DestinationRate{co_await std::move(asking), std::nullopt};
+            // Awaited into a local first: a co_await inside a braced initialiser loses its
+            // temporary with this compiler.
+            std::optional<CallRate> rate = co_await std::move(asking);
+            co_return DestinationRate{std::move(rate), std::nullopt};
         } catch (const CallApiException &refused) {
             co_return DestinationRate{std::nullopt, refused.reason()};
         } catch (...) {

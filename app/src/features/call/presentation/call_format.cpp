@@ -1,6 +1,5 @@
 #include "features/call/presentation/call_format.h"
 
-#include <QRegularExpression>
 
 #include <cstdlib>
 
@@ -68,20 +67,23 @@ QString callInitials(const std::optional<QString> &name, bool blocked)
 {
     if (blocked)
         return QStringLiteral("!");
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = name.value_or(QString()).trimmed().split(blanks, Qt::SkipEmptyParts);
-    QStringList kept;
-    for (const QString &word : words) {
-        const QChar first = word.at(0);
-        if (first.unicode() < 128 && first.isLetterOrNumber())
-            kept.append(word);
+    // Words are runs of non-blanks; only those that start with an ASCII letter or digit count.
+    QString initials;
+    if (name) {
+        const QString &text = *name;
+        bool inWord = false;
+        for (qsizetype i = 0; i < text.size() && initials.size() < 2; ++i) {
+            const QChar c = text.at(i);
+            if (c.isSpace()) {
+                inWord = false;
+                continue;
+            }
+            if (!inWord && c.unicode() < 128 && c.isLetterOrNumber())
+                initials.append(c);
+            inWord = true;
+        }
     }
-    if (kept.isEmpty())
-        return QStringLiteral("#");
-    QString initials = kept.at(0).left(1);
-    if (kept.size() >= 2)
-        initials += kept.at(1).left(1);
-    return initials.toUpper();
+    return initials.isEmpty() ? QStringLiteral("#") : initials.toUpper();
 }
 
 QString formatCallMoney(qint64 micros, const QString &currency)

@@ -1,5 +1,6 @@
 #include "features/call/presentation/call_home_model.h"
 
+#include "features/call/presentation/call_last_value.h"
 #include "features/call/application/call_providers.h"
 #include "features/call/application/call_voice.h"
 #include "features/call/domain/call_contact_list.h"
@@ -14,13 +15,6 @@
 namespace ostrel::call {
 
 namespace {
-
-template <typename T>
-std::optional<T> lastValue(const core::AsyncValue<T> &value)
-{
-    const T *held = value.valueOrNull();
-    return held ? std::optional<T>(*held) : std::nullopt;
-}
 
 QString encoded(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
@@ -102,9 +96,9 @@ CallHomeModel::~CallHomeModel() = default;
 
 void CallHomeModel::statusChanged()
 {
-    const auto before = lastValue(m_status);
+    const auto before = callLastValue(m_status);
     reload();
-    const auto after = lastValue(m_status);
+    const auto after = callLastValue(m_status);
     // Each new status with numbers makes sure this device is registered for calls.
     if (after && !after->numbers.isEmpty() && before != after)
         ensureDeviceQuietly(m_container.notifier(callVoiceProvider));
@@ -113,13 +107,13 @@ void CallHomeModel::statusChanged()
 void CallHomeModel::reload()
 {
     m_status = m_container.read(callStatusProvider);
-    m_wallet = lastValue(m_container.read(callWalletProvider));
-    m_threads = lastValue(m_container.read(smsThreadsProvider));
-    m_voicemails = lastValue(m_container.read(voicemailsProvider));
+    m_wallet = callLastValue(m_container.read(callWalletProvider));
+    m_threads = callLastValue(m_container.read(smsThreadsProvider));
+    m_voicemails = callLastValue(m_container.read(voicemailsProvider));
     if (m_segment == CallSegment::calls)
-        m_calls = lastValue(m_container.read(recentCallsProvider));
+        m_calls = callLastValue(m_container.read(recentCallsProvider));
     if (m_segment == CallSegment::contacts)
-        m_contacts = lastValue(m_container.read(callContactsProvider));
+        m_contacts = callLastValue(m_container.read(callContactsProvider));
     emit changed();
 }
 
@@ -168,7 +162,7 @@ QStringList CallHomeModel::liveKeys() const
 
 QVariantMap CallHomeModel::card() const
 {
-    const auto status = lastValue(m_status).value_or(CallStatus{});
+    const auto status = callLastValue(m_status).value_or(CallStatus{});
     QVariantMap card = callNumberCard(status.selectedNumber(), m_wallet, m_platform.currentTime());
     card.insert(QStringLiteral("caption"), callText(QStringLiteral("call.callingFrom")));
     card.insert(QStringLiteral("shared"), callText(QStringLiteral("call.wallet.shared")));
@@ -204,7 +198,7 @@ QVariantMap CallHomeModel::sms() const
         footnote.append(callText(QStringLiteral("call.sms.priceNote"),
                                  {{QStringLiteral("price"), formatCallRate(*m_wallet->smsPriceMicros, m_wallet->currency)}}));
     }
-    if (const auto status = lastValue(m_status)) {
+    if (const auto status = callLastValue(m_status)) {
         for (const CallNumber &number : status->numbers) {
             if (number.smsCapable)
                 continue;
@@ -262,51 +256,20 @@ QVariantMap CallHomeModel::voicemail() const
 
 QVariantMap CallHomeModel::contacts() const
 {
-    QVariantList favourites;
-    QVariantList entries;
-    bool empty = false;
-    bool noMatches = false;
-    if (m_contacts) {
-        const CallContactListing listing = callContactListing(*m_contacts, m_contactsQuery);
-        for (qsizetype index : listing.favourites) {
-            const CallContact &contact = listing.sorted.at(index);
-            favourites.append(QVariantMap{
-                {QStringLiteral("id"), contact.id},
-                {QStringLiteral("initials"), callInitials(contact.name)},
-                {QStringLiteral("caption"), contact.name.split(QLatin1Char(' ')).value(0)},
-            });
-        }
-        for (qsizetype i = 0; i < listing.entries.size(); ++i) {
-            const auto &entry = listing.entries.at(i);
-            if (entry.contact < 0) {
-                entries.append(QVariantMap{{QStringLiteral("section"), entry.section}});
-                continue;
-            }
-            const CallContact &contact = listing.sorted.at(entry.contact);
-            entries.append(QVariantMap{
-                {QStringLiteral("section"), QString()},
-                {QStringLiteral("id"), contact.id},
-                {QStringLiteral("title"), contact.name},
-                {QStringLiteral("subtitle"), contact.subtitle.value_or(QString())},
-                {QStringLiteral("initials"), callInitials(contact.name)},
-                {QStringLiteral("last"), listing.lastOfSection(i)},
-            });
-        }
-        empty = m_contacts->isEmpty();
-        noMatches = !empty && listing.sorted.isEmpty();
+    QVariantMap view = m_contacts ? callContactsView(*m_contacts, m_contactsQuery) : QVariantMap{};
+    const bool empty = view.value(QStringLiteral("empty")).toBool();
+    view.insert(QStringLiteral("loaded"), m_contacts.has_value());
+    view.insert(QStringLiteral("query"), m_contactsQuery);
+    view.insert(QStringLiteral("placeholder"), callText(QStringLiteral("call.contacts.search")));
+    view.insert(QStringLiteral("favouritesLabel"), callText(QStringLiteral("call.contacts.favorites")));
+    view.insert(QStringLiteral("emptyText"), empty ? callText(QStringLiteral("call.empty.contacts")) : callText(QStringLiteral("call.empty.search")));
+    if (!m_contacts) {
+        view.insert(QStringLiteral("favourites"), QVariantList{});
+        view.insert(QStringLiteral("entries"), QVariantList{});
+        view.insert(QStringLiteral("noMatches"), false);
+        view.insert(QStringLiteral("empty"), false);
     }
-    return {
-        {QStringLiteral("loaded"), m_contacts.has_value()},
-        {QStringLiteral("query"), m_contactsQuery},
-        {QStringLiteral("placeholder"), callText(QStringLiteral("call.contacts.search"))},
-        {QStringLiteral("favouritesLabel"), callText(QStringLiteral("call.contacts.favorites"))},
-        {QStringLiteral("favourites"), favourites},
-        {QStringLiteral("entries"), entries},
-        {QStringLiteral("empty"), empty},
-        {QStringLiteral("noMatches"), noMatches},
-        {QStringLiteral("emptyText"), empty ? callText(QStringLiteral("call.empty.contacts"))
-                                            : callText(QStringLiteral("call.empty.search"))},
-    };
+    return view;
 }
 
 QVariantMap CallHomeModel::texts() const

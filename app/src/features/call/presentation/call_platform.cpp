@@ -4,6 +4,8 @@
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include <QDesktopServices>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -35,6 +37,24 @@ CallPlatform callPlatformOver(std::function<void(const QString &)> push, std::fu
             co_return false;
         QCoro::Task<bool> asking = ui::showOstrelConfirm(item, cancelLabel, confirmLabel, body, std::nullopt, destructive);
         co_return co_await std::move(asking);
+    };
+    platform.askCode = [](QObject *context, QString title, QString body, QString confirmLabel,
+                          QString cancelLabel) -> QCoro::Task<std::optional<QString>> {
+        auto *item = qobject_cast<QQuickItem *>(context);
+        QQmlEngine *engine = item ? qmlEngine(item) : nullptr;
+        if (!engine)
+            co_return std::nullopt;
+        // The component lives as long as its dialog is open.
+        auto component = std::make_unique<QQmlComponent>(engine, QUrl(QStringLiteral("qrc:/ostrel/call/CallCodeDialog.qml")));
+        QCoro::Task<QVariant> asking = ui::showOstrelDialog(item, component.get(),
+                                                            {{QStringLiteral("title"), title},
+                                                             {QStringLiteral("message"), body},
+                                                             {QStringLiteral("confirmLabel"), confirmLabel},
+                                                             {QStringLiteral("cancelLabel"), cancelLabel}});
+        const QVariant result = co_await std::move(asking);
+        if (!result.isValid() || result.isNull())
+            co_return std::nullopt;
+        co_return result.toString();
     };
     platform.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     return platform;

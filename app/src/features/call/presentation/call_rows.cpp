@@ -1,6 +1,7 @@
 #include "features/call/presentation/call_rows.h"
 
 #include "features/call/application/call_dialling.h"
+#include "features/call/domain/call_contact_list.h"
 #include "features/call/presentation/call_format.h"
 #include "features/call/presentation/call_texts.h"
 
@@ -85,6 +86,44 @@ QVariantMap callVoicemailRow(const Voicemail &voicemail, const QDateTime &now)
         {QStringLiteral("when"), callWhenText(voicemail.createdAt, now)},
         {QStringLiteral("duration"), callDurationText(voicemail.duration)},
         {QStringLiteral("unread"), voicemail.unread},
+    };
+}
+
+QVariantMap callContactsView(const QList<CallContact> &contacts, const QString &query)
+{
+    const CallContactListing listing = callContactListing(contacts, query);
+    QVariantList favourites;
+    for (qsizetype index : listing.favourites) {
+        const CallContact &contact = listing.sorted.at(index);
+        favourites.append(QVariantMap{
+            {QStringLiteral("id"), contact.id},
+            {QStringLiteral("initials"), callInitials(contact.name)},
+            {QStringLiteral("caption"), contact.name.split(QLatin1Char(' ')).value(0)},
+        });
+    }
+    QVariantList entries;
+    entries.reserve(listing.entries.size());
+    for (qsizetype i = 0; i < listing.entries.size(); ++i) {
+        const auto &entry = listing.entries.at(i);
+        if (entry.contact < 0) {
+            entries.append(QVariantMap{{QStringLiteral("section"), entry.section}});
+            continue;
+        }
+        const CallContact &contact = listing.sorted.at(entry.contact);
+        entries.append(QVariantMap{
+            {QStringLiteral("section"), QString()},
+            {QStringLiteral("id"), contact.id},
+            {QStringLiteral("title"), contact.name},
+            {QStringLiteral("subtitle"), contact.subtitle.value_or(QString())},
+            {QStringLiteral("initials"), callInitials(contact.name)},
+            {QStringLiteral("last"), listing.lastOfSection(i)},
+        });
+    }
+    return {
+        {QStringLiteral("favourites"), favourites},
+        {QStringLiteral("entries"), entries},
+        {QStringLiteral("empty"), contacts.isEmpty()},
+        {QStringLiteral("noMatches"), !contacts.isEmpty() && listing.sorted.isEmpty()},
     };
 }
 

@@ -22,6 +22,10 @@ QVariantMap callVoicemailRow(const Voicemail &voicemail, const QDateTime &now);
 // balanceShown, balance, low.
 QVariantMap callNumberCard(const CallNumber *number, const std::optional<CallWallet> &wallet, const QDateTime &now);
 
+// The contacts tab for a query: favourites (id, initials, caption), entries (a section label,
+// or id, title, subtitle, initials and last), empty and noMatches.
+QVariantMap callContactsView(const QList<CallContact> &contacts, const QString &query);
+
 // Whether the wallet is loaded with a known balance.
 bool callBalanceKnown(const std::optional<CallWallet> &wallet);
 

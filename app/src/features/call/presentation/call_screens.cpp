@@ -26,6 +26,56 @@ CallHomeModel *CallScreens::homeModel(const QString &segment, QObject *owner)
     return new CallHomeModel(m_container, m_platform, callSegmentFromQuery(segment), owner);
 }
 
+CallSmsThreadModel *CallScreens::smsThreadModel(const QString &threadId, const QVariant &to, QObject *owner)
+{
+    const std::optional<QString> given = to.isValid() && !to.isNull() ? std::optional<QString>(to.toString()) : std::nullopt;
+    return new CallSmsThreadModel(m_container, m_platform, threadId, given, owner);
+}
+
+CallVoicemailModel *CallScreens::voicemailModel(const QString &messageId, QObject *owner)
+{
+    return new CallVoicemailModel(m_container, m_platform, messageId, owner);
+}
+
+CallKeypadModel *CallScreens::keypadModel(bool fromSms, QObject *owner)
+{
+    return new CallKeypadModel(m_container, m_platform, fromSms, owner);
+}
+
+CallNumbersModel *CallScreens::numbersModel(QObject *owner) { return new CallNumbersModel(m_container, m_platform, owner); }
+
+CallForwardingModel *CallScreens::forwardingModel(QObject *owner) { return new CallForwardingModel(m_container, m_platform, owner); }
+
+CallGreetingModel *CallScreens::greetingModel(QObject *owner) { return new CallGreetingModel(m_container, m_platform, owner); }
+
+CallPlanModel *CallScreens::planModel(QObject *owner) { return new CallPlanModel(m_container, m_platform, owner); }
+
+CallBalanceModel *CallScreens::balanceModel(QObject *owner) { return new CallBalanceModel(m_container, m_platform, owner); }
+
+CallSettingsGroupModel *CallScreens::settingsGroupModel(QObject *owner)
+{
+    return new CallSettingsGroupModel(m_container, m_platform, owner);
+}
+
+CallPersonModel *CallScreens::callDetailModel(const QString &callId, QObject *owner)
+{
+    return new CallPersonModel(m_container, m_platform, CallPersonModel::Kind::call, callId, owner);
+}
+
+CallPersonModel *CallScreens::contactModel(const QString &contactId, QObject *owner)
+{
+    return new CallPersonModel(m_container, m_platform, CallPersonModel::Kind::contact, contactId, owner);
+}
+
+CallContactNewModel *CallScreens::contactNewModel(const QVariant &number, QObject *owner)
+{
+    const std::optional<QString> given =
+        number.isValid() && !number.isNull() ? std::optional<QString>(number.toString()) : std::nullopt;
+    return new CallContactNewModel(m_container, m_platform, given, owner);
+}
+
+CallInCallModel *CallScreens::inCallModel(QObject *owner) { return new CallInCallModel(m_container, m_platform, owner); }
+
 void registerCallQmlTypes(CallScreens *screens)
 {
     const char *uri = "Ostrel.Call";
@@ -35,8 +85,33 @@ void registerCallQmlTypes(CallScreens *screens)
     qmlRegisterType<CallDirIcon>(uri, 1, 0, "CallDirIcon");
     qmlRegisterType<CallWaveform>(uri, 1, 0, "CallWaveform");
     qmlRegisterUncreatableType<CallHomeModel>(uri, 1, 0, "CallHomeModel", reason);
+    qmlRegisterUncreatableType<CallSmsThreadModel>(uri, 1, 0, "CallSmsThreadModel", reason);
+    qmlRegisterUncreatableType<CallVoicemailModel>(uri, 1, 0, "CallVoicemailModel", reason);
+    qmlRegisterUncreatableType<CallKeypadModel>(uri, 1, 0, "CallKeypadModel", reason);
+    qmlRegisterUncreatableType<CallNumbersModel>(uri, 1, 0, "CallNumbersModel", reason);
+    qmlRegisterUncreatableType<CallForwardingModel>(uri, 1, 0, "CallForwardingModel", reason);
+    qmlRegisterUncreatableType<CallGreetingModel>(uri, 1, 0, "CallGreetingModel", reason);
+    qmlRegisterUncreatableType<CallPlanModel>(uri, 1, 0, "CallPlanModel", reason);
+    qmlRegisterUncreatableType<CallBalanceModel>(uri, 1, 0, "CallBalanceModel", reason);
+    qmlRegisterUncreatableType<CallSettingsGroupModel>(uri, 1, 0, "CallSettingsGroupModel", reason);
+    qmlRegisterUncreatableType<CallPersonModel>(uri, 1, 0, "CallPersonModel", reason);
+    qmlRegisterUncreatableType<CallContactNewModel>(uri, 1, 0, "CallContactNewModel", reason);
+    qmlRegisterUncreatableType<CallInCallModel>(uri, 1, 0, "CallInCallModel", reason);
 }
 
 QUrl callHomeScreenUrl() { return page("CallHomeScreen.qml"); }
+QUrl callSmsThreadScreenUrl() { return page("CallSmsThreadScreen.qml"); }
+QUrl callVoicemailScreenUrl() { return page("CallVoicemailScreen.qml"); }
+QUrl callKeypadSheetUrl() { return page("CallKeypadSheet.qml"); }
+QUrl callNumbersSheetUrl() { return page("CallNumbersSheet.qml"); }
+QUrl callForwardingScreenUrl() { return page("CallForwardingScreen.qml"); }
+QUrl callGreetingScreenUrl() { return page("CallGreetingScreen.qml"); }
+QUrl callPlanScreenUrl() { return page("CallPlanScreen.qml"); }
+QUrl callBalanceScreenUrl() { return page("CallBalanceScreen.qml"); }
+QUrl callDetailScreenUrl() { return page("CallDetailScreen.qml"); }
+QUrl callContactScreenUrl() { return page("CallContactScreen.qml"); }
+QUrl callContactNewScreenUrl() { return page("CallContactNewScreen.qml"); }
+QUrl callInCallScreenUrl() { return page("CallInCallScreen.qml"); }
+QUrl callSettingsGroupUrl() { return page("CallSettingsGroup.qml"); }
 
 }  // namespace ostrel::call

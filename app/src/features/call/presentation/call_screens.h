@@ -1,8 +1,18 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/call/presentation/call_forwarding_model.h"
+#include "features/call/presentation/call_greeting_model.h"
 #include "features/call/presentation/call_home_model.h"
+#include "features/call/presentation/call_in_call_model.h"
+#include "features/call/presentation/call_keypad_model.h"
+#include "features/call/presentation/call_numbers_model.h"
+#include "features/call/presentation/call_person_model.h"
+#include "features/call/presentation/call_plan_model.h"
 #include "features/call/presentation/call_platform.h"
+#include "features/call/presentation/call_settings_group_model.h"
+#include "features/call/presentation/call_sms_thread_model.h"
+#include "features/call/presentation/call_voicemail_model.h"
 
 #include <QObject>
 #include <QUrl>
@@ -24,6 +34,21 @@ public:
     ~CallScreens() override;
 
     Q_INVOKABLE ostrel::call::CallHomeModel *homeModel(const QString &segment, QObject *owner);
+    // `to` is the query value, or nothing.
+    Q_INVOKABLE ostrel::call::CallSmsThreadModel *smsThreadModel(const QString &threadId, const QVariant &to, QObject *owner);
+    Q_INVOKABLE ostrel::call::CallVoicemailModel *voicemailModel(const QString &messageId, QObject *owner);
+    Q_INVOKABLE ostrel::call::CallKeypadModel *keypadModel(bool fromSms, QObject *owner);
+    Q_INVOKABLE ostrel::call::CallNumbersModel *numbersModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallForwardingModel *forwardingModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallGreetingModel *greetingModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallPlanModel *planModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallBalanceModel *balanceModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallSettingsGroupModel *settingsGroupModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallPersonModel *callDetailModel(const QString &callId, QObject *owner);
+    Q_INVOKABLE ostrel::call::CallPersonModel *contactModel(const QString &contactId, QObject *owner);
+    // `number` is the query value, or nothing.
+    Q_INVOKABLE ostrel::call::CallContactNewModel *contactNewModel(const QVariant &number, QObject *owner);
+    Q_INVOKABLE ostrel::call::CallInCallModel *inCallModel(QObject *owner);
 
     const CallPlatform &platform() const { return m_platform; }
 
@@ -37,6 +62,20 @@ private:
 // the first QML engine loads a phone-line page.
 void registerCallQmlTypes(CallScreens *screens);
 
-QUrl callHomeScreenUrl();  // "/call", argument "segment"
+QUrl callHomeScreenUrl();       // "/call", argument "segment"
+QUrl callSmsThreadScreenUrl();  // "/call/sms/:threadId", arguments "threadId" and "to"
+QUrl callVoicemailScreenUrl();  // "/call/voicemail/:messageId", argument "messageId"
+QUrl callKeypadSheetUrl();      // "/call/keypad", argument "fromSms"
+QUrl callNumbersSheetUrl();     // "/call/numbers"
+QUrl callForwardingScreenUrl(); // "/call/forwarding"
+QUrl callGreetingScreenUrl();   // "/call/voicemail-greeting"
+QUrl callPlanScreenUrl();       // "/call/plan"
+QUrl callBalanceScreenUrl();    // "/call/balance"
+QUrl callDetailScreenUrl();     // "/call/calls/:callId", argument "callId"
+QUrl callContactScreenUrl();    // "/call/contacts/:contactId", argument "contactId"
+QUrl callContactNewScreenUrl(); // "/call/contacts/new", argument "number"
+QUrl callInCallScreenUrl();     // "/call/active"
+// The settings home's group of the phone line, a component to place (not a page).
+QUrl callSettingsGroupUrl();
 
 }  // namespace ostrel::call

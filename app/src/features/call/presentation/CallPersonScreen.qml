@@ -1,0 +1,327 @@
+import QtQuick
+import Ostrel.Ui
+import Ostrel.Call
+
+// The person view of a recent call or a contact; `vm` is a CallPersonModel.
+OstrelScaffold {
+    id: root
+
+    property var vm: null
+    readonly property var person: vm ? vm.person : ({})
+
+    // The body waits for the model the page hands in.
+    Loader {
+        anchors.fill: parent
+        active: !!root.vm
+        sourceComponent: body
+    }
+
+    Component {
+        id: body
+
+        Item {
+            OstrelNavBar {
+                id: nav
+
+                width: parent.width
+                showBack: true
+                onBack: root.vm.back()
+                trailing: root.vm.state === "ready" && root.person.favouriteShown ? favourite : null
+            }
+
+            Component {
+                id: favourite
+
+                OstrelLabel {
+                    objectName: "call-detail-fav"
+                    mono: true
+                    size: 10.5
+                    color: !root.person.favouriteEnabled ? root.tokens.ink30
+                           : root.person.favouriteOn ? root.tokens.accent : root.tokens.ink50
+                    text: root.person.favouriteText
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: root.vm.toggleFavourite()
+
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -8
+                        enabled: root.person.favouriteEnabled
+                        onClicked: root.vm.toggleFavourite()
+                    }
+                }
+            }
+
+            CallEmptyState {
+                objectName: "call-detail-not-found"
+                visible: root.vm.state === "notFound"
+                anchors.top: nav.bottom
+                text: root.vm.texts.notFound
+            }
+
+            Flickable {
+                visible: root.vm.state === "ready"
+                anchors.top: nav.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                contentWidth: width
+                contentHeight: column.implicitHeight + 32
+                clip: true
+
+                Column {
+                    id: column
+
+                    x: 16
+                    y: 8
+                    width: parent.width - 32
+                    spacing: 12
+
+                    CallAvatar {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        size: 76
+                        initials: root.person.initials || "#"
+                        blocked: !!root.person.blocked
+                    }
+
+                    OstrelLabel {
+                        objectName: "call-detail-name"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        size: 24
+                        weight: 700
+                        text: root.person.title || ""
+                    }
+
+                    OstrelLabel {
+                        visible: text.length > 0
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        size: 13
+                        color: root.tokens.ink50
+                        text: root.person.subtitle || ""
+                    }
+
+                    Row {
+                        width: parent.width
+                        spacing: 8
+
+                        Repeater {
+                            model: [
+                                { key: "call-detail-call", icon: OstrelIconName.Phone, label: root.vm.texts.call, on: false, go: () => {} },
+                                { key: "call-detail-text", icon: OstrelIconName.Message, label: root.vm.texts.text,
+                                  on: !!root.person.textEnabled, go: () => root.vm.text() }
+                            ]
+
+                            delegate: Rectangle {
+                                id: tile
+
+                                required property var modelData
+
+                                objectName: modelData.key
+                                width: (column.width - 8) / 2
+                                height: 58
+                                color: root.tokens.surface
+                                border.width: 1
+                                border.color: root.tokens.hairline
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData.label
+                                Accessible.onPressAction: if (tile.modelData.on) tile.modelData.go()
+
+                                Column {
+                                    anchors.centerIn: parent
+                                    spacing: 4
+
+                                    OstrelIcon {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        name: tile.modelData.icon
+                                        size: 16
+                                        color: tile.modelData.on ? root.tokens.ink : root.tokens.ink30
+                                    }
+
+                                    OstrelLabel {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        mono: true
+                                        size: 9.5
+                                        color: tile.modelData.on ? root.tokens.ink : root.tokens.ink30
+                                        text: tile.modelData.label
+                                    }
+                                }
+
+                                MouseArea {
+                                    anchors.fill: parent
+                                    enabled: tile.modelData.on
+                                    onClicked: tile.modelData.go()
+                                }
+                            }
+                        }
+                    }
+
+                    CallNotYet {
+                        visible: !!root.person.notYet
+                        label: root.vm.texts.notYet
+                    }
+
+                    Rectangle {
+                        visible: (root.person.numbers || []).length > 0 || (root.person.email || "").length > 0
+                        width: parent.width
+                        height: fields.implicitHeight + 2
+                        color: root.tokens.surface
+                        border.width: 1
+                        border.color: root.tokens.hairline
+
+                        Column {
+                            id: fields
+
+                            x: 1
+                            y: 1
+                            width: parent.width - 2
+
+                            Repeater {
+                                model: root.person.numbers || []
+
+                                delegate: Item {
+                                    id: field
+
+                                    required property var modelData
+                                    required property int index
+
+                                    objectName: "call-detail-number-" + modelData.key
+                                    width: fields.width
+                                    height: 54
+
+                                    Rectangle {
+                                        visible: field.index > 0
+                                        width: parent.width
+                                        height: 1
+                                        color: root.tokens.hairline
+                                    }
+
+                                    Column {
+                                        x: 14
+                                        anchors.verticalCenter: parent.verticalCenter
+
+                                        OstrelLabel { mono: true; size: 9; color: root.tokens.ink50; text: root.vm.texts.number }
+                                        OstrelLabel { mono: true; size: 13; text: field.modelData.value }
+                                    }
+                                }
+                            }
+
+                            Item {
+                                visible: (root.person.email || "").length > 0
+                                width: fields.width
+                                height: visible ? 54 : 0
+
+                                Rectangle { width: parent.width; height: 1; color: root.tokens.hairline }
+
+                                Column {
+                                    x: 14
+                                    anchors.verticalCenter: parent.verticalCenter
+
+                                    OstrelLabel { mono: true; size: 9; color: root.tokens.ink50; text: root.vm.texts.email }
+                                    OstrelLabel { size: 14; text: root.person.email || "" }
+                                }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "call-detail-add"
+                        visible: !!root.person.addShown
+                        width: parent.width
+                        height: 46
+                        color: "transparent"
+                        border.width: 1
+                        border.color: root.tokens.hairline
+                        opacity: root.person.addEnabled ? 1 : 0.45
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.vm.texts.add
+
+                        OstrelLabel {
+                            anchors.centerIn: parent
+                            size: 14
+                            weight: 500
+                            text: root.vm.texts.add
+                        }
+
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: !!root.person.addEnabled
+                            onClicked: root.vm.addToContacts()
+                        }
+                    }
+
+                    OstrelLabel {
+                        visible: root.vm.history.length > 0
+                        mono: true
+                        size: 9.5
+                        letter: 0.18
+                        color: root.tokens.ink50
+                        text: root.vm.texts.recent
+                    }
+
+                    Rectangle {
+                        visible: root.vm.history.length > 0
+                        width: parent.width
+                        height: lines.implicitHeight + 2
+                        color: root.tokens.surface
+                        border.width: 1
+                        border.color: root.tokens.hairline
+
+                        Column {
+                            id: lines
+
+                            x: 1
+                            y: 1
+                            width: parent.width - 2
+
+                            Repeater {
+                                model: root.vm.history
+
+                                delegate: Item {
+                                    id: line
+
+                                    required property var modelData
+
+                                    objectName: "call-detail-recent-" + modelData.id
+                                    width: lines.width
+                                    height: 42
+
+                                    Row {
+                                        x: 14
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 8
+
+                                        CallDirIcon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: 13
+                                            height: 13
+                                            direction: line.modelData.direction
+                                            color: line.modelData.direction === "incoming" ? root.tokens.ok
+                                                   : line.modelData.direction === "outgoing" ? root.tokens.ink50 : root.tokens.danger
+                                        }
+
+                                        OstrelLabel { size: 13; text: line.modelData.word }
+                                        OstrelLabel { mono: true; size: 12; color: root.tokens.ink50; text: line.modelData.duration }
+                                    }
+
+                                    OstrelLabel {
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 14
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 62
+                                        horizontalAlignment: Text.AlignRight
+                                        mono: true
+                                        size: 11
+                                        color: root.tokens.ink50
+                                        text: line.modelData.when
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/call/presentation/call_audio_player.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace ostrel::call::test {
+
+// What the fake players of a test were asked, in order.
+struct AudioLog {
+    std::vector<std::pair<QString, qint64>> plays;  // file, from (ms)
+    int pauses = 0;
+    std::vector<double> rates;
+    int disposed = 0;
+};
+
+class FakeAudioPlayer final : public CallAudioPlayer {
+public:
+    explicit FakeAudioPlayer(std::shared_ptr<AudioLog> log) : m_log(std::move(log)) {}
+
+    QCoro::Task<void> playFile(QString path, std::chrono::milliseconds from) override
+    {
+        m_log->plays.emplace_back(path, from.count());
+        co_return;
+    }
+    QCoro::Task<void> pause() override
+    {
+        ++m_log->pauses;
+        co_return;
+    }
+    QCoro::Task<void> setRate(double rate) override
+    {
+        m_log->rates.push_back(rate);
+        co_return;
+    }
+    QCoro::Task<void> dispose() override
+    {
+        ++m_log->disposed;
+        co_return;
+    }
+
+    // The states a real player would report.
+    void reportPlaying(bool on) { emit playing(on); }
+    void reportPosition(qint64 ms) { emit position(ms); }
+    void reportFinished()
+    {
+        emit finished();
+        emit playing(false);
+    }
+
+private:
+    std::shared_ptr<AudioLog> m_log;
+};
+
+}  // namespace ostrel::call::test
