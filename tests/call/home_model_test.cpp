@@ -19,7 +19,10 @@ TEST_F(CallHomeModelTest, CardBadgesAndTheSmsTab)
     auto container = makeCallContainer();
     signIn(*container);
     auto model = home(*container, CallSegment::sms);
-    ASSERT_TRUE(waitUntil([&] { return model->sms().value("loaded").toBool() && model->card().value("balanceShown").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return model->sms().value("loaded").toBool() && model->voicemail().value("loaded").toBool() &&
+               model->card().value("balanceShown").toBool() && model->sms().value("footnote").toString().contains("$");
+    }));
 
     const QVariantMap card = model->card();
     EXPECT_EQ(card.value("country"), "US");

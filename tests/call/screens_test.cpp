@@ -190,7 +190,10 @@ TEST_F(CallScreensTest, ConversationSendMarkReadAndNewThread)
 {
     auto container = lineContainer();
     auto thread = std::make_unique<CallSmsThreadModel>(*container, recordingPlatform(log), QStringLiteral("th_ada"), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return thread->state() == "ready" && thread->composer().value("fromShown").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return thread->state() == "ready" && thread->composer().value("fromShown").toBool() &&
+               !thread->composer().value("price").toString().isEmpty();
+    }));
     EXPECT_EQ(thread->header().value("title"), "Ada Lovelace");
     EXPECT_EQ(thread->header().value("subtitle"), "+1 415-555-0199");
     ASSERT_TRUE(waitUntil([&] { return callRequests("/threads/th_ada/read").size() == 1; }));
