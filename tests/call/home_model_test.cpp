@@ -109,13 +109,15 @@ TEST_F(CallHomeModelTest, FailedFirstLoadAndAPullThatHangs)
     EXPECT_FALSE(model->loadError().value("retry").toBool());
 
     // A pull whose reload stalls ends after 10 s all the same.
-    callFault("/calls", {{"mode", "delay_head"}, {"ms", 20000}, {"times", 1}});
+    // The fake clock passes the 10 s at once; the reload itself ends before the test does.
+    callFault("/calls", {{"mode", "delay_head"}, {"ms", 1500}, {"times", 1}});
     model->refresh();
     EXPECT_TRUE(model->refreshing());
     log->timers.advance(std::chrono::milliseconds(9999));
     EXPECT_TRUE(model->refreshing());
     log->timers.advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(model->refreshing());
+    ASSERT_TRUE(waitUntil([&] { return !container->read(recentCallsProvider).isLoading(); }));
 }
 
 }  // namespace

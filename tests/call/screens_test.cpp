@@ -153,6 +153,7 @@ TEST_F(CallScreensTest, VoicemailLeftMidDownloadAndWithoutARecording)
     EXPECT_TRUE(audio->plays.empty());
 
     // The older voicemail has no recording yet: the toast says so and play can be tried again.
+    const int bumps = container->read(callRefreshProvider);
     auto old = std::make_unique<CallVoicemailModel>(*container, recordingPlatform(log), QStringLiteral("vm_old"));
     ASSERT_TRUE(waitUntil([&] { return old->player().value("playEnabled").toBool(); }));
     old->toggle();
@@ -161,6 +162,11 @@ TEST_F(CallScreensTest, VoicemailLeftMidDownloadAndWithoutARecording)
     EXPECT_FALSE(old->downloading());
     EXPECT_FALSE(old->file().has_value());
     EXPECT_TRUE(filesInDirectory().isEmpty());
+    // Opening it marked it read; that and the reload it starts end before the line goes.
+    ASSERT_TRUE(waitUntil([&] {
+        return container->read(callRefreshProvider) > bumps &&
+               !container->read(voicemailProvider(QStringLiteral("vm_old"))).isLoading();
+    }));
 }
 
 TEST_F(CallScreensTest, VoicemailTextBackAndDelete)
