@@ -89,21 +89,24 @@ protected:
         devices = std::make_shared<api::DevicesClient>(backend->baseUrl(), http, 20s);
     }
 
-    std::unique_ptr<Side> side(const QString &email, const QString &home = {})
+    std::unique_ptr<Side> side(const QString &email, const QString &home = {}, std::optional<P2pTimings> timings = {})
     {
         auto made = std::make_unique<Side>();
         const ostrel::testing::BackendSession login = backend->createSession(email);
         const QString homePath = home.isEmpty() ? made->home() : home;
+        std::vector<core::Override> overrides{
+            app::devicesClientProvider.overrideWithValue(devices),
+            platform::secureStoreProvider.overrideWithValue(
+                std::static_pointer_cast<platform::SecureStore>(std::make_shared<platform::InMemorySecureStore>())),
+            p2pHomeProvider.overrideWithValue(homePath),
+            p2pInboxSinkProvider.overrideWithValue(
+                std::static_pointer_cast<sync::InboxSink>(std::make_shared<sync::DirectoryInboxSink>(made->sink()))),
+        };
+        if (timings)
+            overrides.push_back(p2pTimingsProvider.overrideWithValue(*timings));
         made->container = makeContainer(
             api::MobileAuthBundle{api::MobileTokenPair{login.accessToken, login.refreshToken}, login.userId, email, std::nullopt},
-            {
-                app::devicesClientProvider.overrideWithValue(devices),
-                platform::secureStoreProvider.overrideWithValue(
-                    std::static_pointer_cast<platform::SecureStore>(std::make_shared<platform::InMemorySecureStore>())),
-                p2pHomeProvider.overrideWithValue(homePath),
-                p2pInboxSinkProvider.overrideWithValue(
-                    std::static_pointer_cast<sync::InboxSink>(std::make_shared<sync::DirectoryInboxSink>(made->sink()))),
-            });
+            std::move(overrides));
         made->session = session;
         made->watch = made->container->listen(p2pControllerProvider, [](const P2pState &) {});
         return made;
@@ -286,6 +289,22 @@ TEST_F(P2pEndToEndTest, StartPathsDisabledFailedSignOutAndBack)
     ASSERT_TRUE(waitUntil([&] { return running(*a); }, 60000));
     EXPECT_EQ(a->state().selfCode, before.selfCode);
     waitOrThrow(a->controller()->stopReceiving());
+}
+
+// The roster is asked for again on its timer (here every 200 ms instead of 600 s): a roster
+// turned off meanwhile stops the engine.
+TEST_F(P2pEndToEndTest, TheRosterTimerAppliesARosterTurnedOff)
+{
+    const QString email = QStringLiteral("p2p.roster.%1@example.com").arg(++accounts);
+    auto a = side(email, {}, P2pTimings{.tick = 2s, .roster = 200ms});
+    ASSERT_TRUE(waitUntil([&] { return running(*a) || a->state().status == P2pStatus::failed; }, 60000));
+    ASSERT_EQ(a->state().status, P2pStatus::running);
+    const auto reply = backend->call("POST", QStringLiteral("/__control/drive/p2p"),
+                                     QByteArray::fromStdString(nlohmann::json{{"email", email.toStdString()}, {"enabled", false}}.dump()),
+                                     {{"Content-Type", "application/json"}});
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return a->state().status == P2pStatus::disabled; }, 20000))
+        << int(a->state().status);
 }
 
 TEST_F(P2pEndToEndTest, ATakenIdentityIsReplacedAndAnotherAccountWipesTheHome)

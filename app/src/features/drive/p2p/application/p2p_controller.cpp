@@ -30,8 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTickEvery = 2s;
-constexpr auto kRosterEvery = 600s;
 
 // A start whose session moved on: it ends without a word; the account switch follows.
 class StaleStart : public std::exception {
@@ -292,15 +290,16 @@ QCoro::Task<> P2pController::startProper(auth::SessionStamp stamp)
     publish(P2pStatus::running, m_handle->deviceId.left(7));
     sync::syncLog(QStringLiteral("[drive-p2p] running, %1 other device(s)").arg(m_peers.size()));
     std::weak_ptr<P2pController> weak = self();
+    const P2pTimings timings = m_ref.read(p2pTimingsProvider);
     m_tickTimer = std::make_unique<QTimer>();
-    m_tickTimer->setInterval(kTickEvery);
+    m_tickTimer->setInterval(timings.tick);
     QObject::connect(m_tickTimer.get(), &QTimer::timeout, [weak] {
         if (auto controller = weak.lock())
             controller->tick();
     });
     m_tickTimer->start();
     m_rosterTimer = std::make_unique<QTimer>();
-    m_rosterTimer->setInterval(kRosterEvery);
+    m_rosterTimer->setInterval(timings.roster);
     QObject::connect(m_rosterTimer.get(), &QTimer::timeout, [weak] {
         if (auto controller = weak.lock())
             controller->refreshRoster();

@@ -48,6 +48,8 @@ const core::AsyncProvider<std::shared_ptr<sync::InboxSink>> p2pInboxSinkProvider
         co_return std::make_shared<sync::DirectoryInboxSink>(base + QStringLiteral("/Ostrel"));
     }};
 
+const core::Provider<P2pTimings> p2pTimingsProvider{"p2pTimingsProvider", [](core::Ref &) { return P2pTimings{}; }};
+
 const core::Provider<std::optional<QString>> p2pAccountKeyProvider{
     "p2pAccountKeyProvider", [](core::Ref &ref) { return p2pAccountKey(ref.watch(auth::magicLinkUserIdProvider)); }};
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -24,5 +25,12 @@ extern const core::AsyncProvider<std::shared_ptr<sync::InboxSink>> p2pInboxSinkP
 // Lower-case hex SHA-256 of a fixed prefix and the user id; none signed out.
 extern const core::Provider<std::optional<QString>> p2pAccountKeyProvider;
 std::optional<QString> p2pAccountKey(const std::optional<QString> &userId);
+
+// How often a running engine's state is read, and the roster asked for again.
+struct P2pTimings {
+    std::chrono::milliseconds tick = std::chrono::seconds(2);
+    std::chrono::milliseconds roster = std::chrono::seconds(600);
+};
+extern const core::Provider<P2pTimings> p2pTimingsProvider;
 
 }  // namespace ostrel::drive
