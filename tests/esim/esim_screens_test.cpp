@@ -452,8 +452,9 @@ TEST_F(EsimScreensTest, AnOrderWithARefundedCardAndTheReadyBanner)
     watchEsimOrder(*container, 4994);
     timers().advance(EsimOrderWatcherModel::kTick);
     ASSERT_TRUE(waitUntil([&] { return watcher->bannerShown(); }, 15000));
-    shell.waitForFrame();
-    EXPECT_TRUE(child(layer, QStringLiteral("esim-ready-banner-4994"))->isVisible());
+    QQuickItem *banner = child(layer, QStringLiteral("esim-ready-banner-4994"));
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(waitUntil([&] { return banner->opacity() == 1.0; }, 5000));  // faded in
     screenshot(shell, QStringLiteral("order_banner"));
     timers().advance(EsimOrderWatcherModel::kBannerTime);
     EXPECT_FALSE(watcher->bannerShown());
