@@ -316,6 +316,53 @@ TEST_F(EsimScreensTest, TheTopUpsAndTheConfirmSheet)
         EXPECT_TRUE(h->warnings().isEmpty()) << h->warnings().join('\n').toStdString();
 }
 
+TEST_F(EsimScreensTest, TheTopUpSheetOnceAppliedAndOnceFailed)
+{
+    const QList<api::OstrelEsim> owned = waitOrThrow(container->future(myEsimsProvider));
+    QString active, kyc;
+    for (const api::OstrelEsim &esim : owned) {
+        if (esimCanTopUp(esim) && !esimNotInstalled(esim) && active.isEmpty())
+            active = esim.iccid;
+        if (esim.state == QLatin1String("kyc_pending"))
+            kyc = esim.iccid;
+    }
+    ASSERT_FALSE(active.isEmpty());
+    ASSERT_FALSE(kyc.isEmpty());
+    // The identity check's eSIM takes the payment, then its top-up fails.
+    const struct {
+        QString iccid;
+        EsimTopupPhase phase;
+    } cases[] = {{active, EsimTopupPhase::applied}, {kyc, EsimTopupPhase::failed}};
+    auto repository = container->read(esimRepositoryProvider);
+    for (const auto &c : cases) {
+        const api::OstrelEsimTopupList offers = waitOrThrow(container->future(esimTopupsProvider(c.iccid)));
+        ASSERT_FALSE(offers.topups.isEmpty());
+        const api::OstrelEsimPlan offer = offers.topups.first();
+        EsimTopupSheetModel model(*container, c.iccid, offer, QStringLiteral("Top up"), timers());
+        const EsimTopupScreenModel texts(*container, c.iccid, EsimNavigation{}, timers());
+        ASSERT_TRUE(waitUntil([&] { return model.quote().has_value(); }, 15000));
+        const auto paid = settle(repository->purchaseTopup(c.iccid, model.planCode(), std::nullopt));
+        ASSERT_FALSE(paid.error) << errorText(paid.error);
+        ASSERT_TRUE(paid.get().reference);
+        model.startPolling(paid.get().reference);
+        for (int i = 0; i < 10 && model.phase() == EsimTopupPhase::waiting; ++i) {
+            const int before = model.polls();
+            timers().advance(std::chrono::seconds(3));
+            waitUntil([&] { return model.polls() > before || model.phase() != EsimTopupPhase::waiting; }, 5000);
+        }
+        ASSERT_EQ(model.phase(), c.phase) << model.phaseName().toStdString();
+        QmlHarness sheet;
+        QQuickItem *view = sheet.showFile(QStringLiteral("qrc:/ostrel/esim/EsimTopupSheet.qml"),
+                                          {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(&model)},
+                                           {QStringLiteral("texts"), texts.texts()},
+                                           {QStringLiteral("width"), 400},
+                                           {QStringLiteral("height"), 520}});
+        ASSERT_TRUE(view) << sheet.warnings().join('\n').toStdString();
+        screenshot(sheet, QStringLiteral("topup_") + model.phaseName());
+        EXPECT_TRUE(sheet.warnings().isEmpty()) << sheet.warnings().join('\n').toStdString();
+    }
+}
+
 TEST_F(EsimScreensTest, TheUsageHistoryAndTheIdentityCheck)
 {
     const QList<api::OstrelEsim> owned = waitOrThrow(container->future(myEsimsProvider));
@@ -346,8 +393,12 @@ TEST_F(EsimScreensTest, TheUsageHistoryAndTheIdentityCheck)
     auto *list = qobject_cast<QQuickItem *>(child(page, QStringLiteral("esim-usage-section")));
     ASSERT_TRUE(list);
     // The section sits low on the page: the screenshot shows it scrolled into view.
-    if (QQuickItem *flick = child(page, QStringLiteral("esim-owned-list")))
-        flick->setProperty("contentY", list->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y() - 40);
+    if (QQuickItem *refresh = child(page, QStringLiteral("esim-owned-list"))) {
+        auto *flick = refresh->property("flickable").value<QQuickItem *>();
+        ASSERT_TRUE(flick);
+        const auto *content = flick->property("contentItem").value<QQuickItem *>();
+        flick->setProperty("contentY", list->mapToItem(content, QPointF(0, 0)).y() - 40);
+    }
     screenshot(usage, QStringLiteral("owned_usage"));
 
     QmlHarness check;
