@@ -387,6 +387,7 @@ TEST_F(EsimScreensTest, TheUsageHistoryAndTheIdentityCheck)
     ASSERT_EQ(groups.size(), 6);
     EXPECT_EQ(groups.first().toMap().value(QStringLiteral("label")).toString(), QStringLiteral("YESTERDAY"));
     EXPECT_EQ(groups.at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("2 DAYS AGO"));
+    EXPECT_FALSE(child(page, QStringLiteral("esim-usage-loading"))->isVisible());
     EXPECT_TRUE(child(page, QStringLiteral("esim-usage-trend"))->isVisible());
     EXPECT_TRUE(child(page, QStringLiteral("esim-usage-history"))->isVisible());
     EXPECT_FALSE(child(page, QStringLiteral("esim-kyc-card"))->isVisible());

@@ -14,6 +14,17 @@ OstrelScaffold {
     property var app
     property var vm: null
 
+    // A card with a spinner while something loads.
+    component LoadingCard: Rectangle {
+        height: 120
+        radius: 12
+        color: root.tokens.surface
+        border.width: 1
+        border.color: root.tokens.hairline
+
+        OstrelSpinner { anchors.centerIn: parent; width: 22; height: 22 }
+    }
+
     objectName: "esimLiveDetailScreen"
 
     onPageChanged: {
@@ -110,17 +121,10 @@ OstrelScaffold {
             width: list.width - 40
             spacing: 12
 
-            Rectangle {
+            LoadingCard {
                 objectName: "esim-owned-loading"
                 visible: root.vm !== null && root.vm.view === "loading"
                 width: parent.width
-                height: 120
-                radius: 12
-                color: root.tokens.surface
-                border.width: 1
-                border.color: root.tokens.hairline
-
-                OstrelSpinner { anchors.centerIn: parent; width: 22; height: 22 }
             }
 
             EsimNoticeCard {
@@ -466,6 +470,12 @@ OstrelScaffold {
                         textFormat: Text.PlainText
                         color: root.tokens.ink50
                         font: OstrelText.sans(12)
+                    }
+
+                    LoadingCard {
+                        objectName: "esim-usage-loading"
+                        visible: root.vm !== null && root.vm.usageState === "loading"
+                        width: parent.width
                     }
 
                     EsimUsageSection {
