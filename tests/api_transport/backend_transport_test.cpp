@@ -193,6 +193,20 @@ TEST_F(PlatformClientTest, CancelEndsAPendingRead)
     EXPECT_FALSE(*chunk.value);
 }
 
+TEST_F(PlatformClientTest, ClosingEndsTheRequestsOnTheirWayAndRefusesNewOnes)
+{
+    a->addFault({{"path", "/api/availability"}, {"mode", "delay_head"}, {"ms", 20000}});
+    auto pending = captured(client->send(HttpRequest{.url = a->url("/api/availability")}));
+    QTimer::singleShot(50ms, [&] { client->close(); });
+    const auto ended = QCoro::waitFor(pending);
+    EXPECT_TRUE(ended.errorAs<HttpNetworkError>());
+
+    const auto refused = run(client->send(HttpRequest{.url = a->url("/api/availability")}));
+    const auto *error = refused.errorAs<HttpNetworkError>();
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->what(), "the HTTP client is closed");
+}
+
 class RetryingBackendTest : public BackendTest {
 protected:
     void build(QList<QUrl> hosts, std::chrono::milliseconds connectTimeout = 5s)

@@ -4,6 +4,8 @@
 #include "network_reply_response.h"
 
 #include <QBuffer>
+#include <QList>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 
@@ -102,6 +104,15 @@ PlatformHttpClient::~PlatformHttpClient() = default;
 void PlatformHttpClient::close()
 {
     closed_ = true;
+    // Requests still on their way end now, as failures: a caller's frame that waits on one would
+    // otherwise hold this client alive through the reply, and never finish.
+    QList<QPointer<QNetworkReply>> pending;
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        pending.append(reply);
+    for (const QPointer<QNetworkReply> &reply : pending) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
     manager_->clearConnectionCache();
 }
 
