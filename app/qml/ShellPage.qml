@@ -8,7 +8,8 @@ import Ostrel.Ui
 // While the on-screen keyboard is open the tab bar and the home indicator give their room
 // to the branch. Over the branches, for as long as the shell is shown, the support watcher
 // polls the unread replies (the settings tab's dot) and shows its reply banner, and under it
-// the eSIM order watcher follows paid orders and says when one is ready.
+// the eSIM order watcher follows paid orders and says when one is ready; the network
+// monitor's throttle alerts stand above every tab.
 Rectangle {
     id: root
 
@@ -89,6 +90,15 @@ Rectangle {
         width: branches.width
         height: branches.height
         source: "qrc:/ostrel/support/SupportUnreadWatcher.qml"
+    }
+
+    Loader {
+        objectName: "monitorThrottleAlertHost"
+        x: branches.x
+        y: branches.y
+        width: branches.width
+        height: branches.height
+        source: "qrc:/ostrel/network/MonitorThrottleAlertHost.qml"
     }
 
     Binding {

@@ -6,6 +6,8 @@
 #include "features/network/application/monitor_routing_proof.h"
 #include "features/network/application/monitor_speed_limits.h"
 #include "features/network/application/usage_day_history.h"
+#include "features/network/presentation/monitor_app_sheet.h"
+#include "features/network/presentation/monitor_throttle_dialog.h"
 #include "features/network/presentation/network_screens.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/vpn_usage_reporter.h"
@@ -344,6 +346,133 @@ QString labelText(QQuickItem *root, const QString &name)
 {
     QQuickItem *item = findNamedItem(root, name);
     return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+}
+
+// The sheet of an app over the live cards and the month's history.
+TEST_F(NetworkScreensTest, AppSheetLimitsAndDestinations)
+{
+    connect();
+    auto *zoom = new MonitorAppSheetModel(*container, QStringLiteral("Zoom"));
+    auto *others = new MonitorAppSheetModel(*container, QStringLiteral("Others"));
+    {
+    QmlHarness harness;
+    QQuickItem *frame = harness.show(R"(
+        import QtQuick
+        import "qrc:/ostrel/network"
+        Column {
+            property var zoom: null
+            property var others: null
+            width: 400
+            MonitorAppSheet { objectName: "zoom"; width: 400; height: 520; vm: parent.zoom }
+            MonitorAppSheet { objectName: "others"; width: 400; height: 300; vm: parent.others }
+        })", {{QStringLiteral("zoom"), QVariant::fromValue<QObject *>(zoom)},
+              {QStringLiteral("others"), QVariant::fromValue<QObject *>(others)}});
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+
+    // zoom.us and api.zoom.us in one session, zoom.us alone in the next: api.zoom.us is a row
+    // of the month's history.
+    const auto feedZoom = [this](bool withApi) {
+        std::string json = R"({"uploadTotal": 1, "downloadTotal": 1, "connections": [
+            {"id": "z", "upload": 900, "download": 9000, "chains": ["PROXY"], "rule": "Match",
+             "metadata": {"host": "zoom.us", "destinationIP": "203.0.113.7", "destinationPort": "443", "network": "tcp"}})";
+        if (withApi)
+            json += R"(, {"id": "za", "upload": 5, "download": 5, "chains": ["DIRECT"], "rule": "Match",
+             "metadata": {"host": "api.zoom.us", "destinationIP": "203.0.113.17", "destinationPort": "443", "network": "tcp"}})";
+        json += R"(, {"id": "o", "upload": 1, "download": 1, "chains": ["PROXY"], "rule": "Match",
+             "metadata": {"host": "tracker.example", "destinationIP": "203.0.113.9", "destinationPort": "80", "network": "tcp"}}]})";
+        engine()->applyDesktopTelemetry(ostrel::api::Json::parse(json), clock->now());
+        settleEvents();
+    };
+    feedZoom(true);
+    waitOrThrow(engine()->disconnect(QStringLiteral("test")));
+    settleEvents();
+    connect();
+    feedZoom(false);
+    harness.waitForFrame();
+    const QList<QVariantMap> rows = zoom->rows()->rows();
+    QStringList shown;
+    for (const auto &row : rows)
+        shown << row.value("host").toString() + (row.value("earlierBefore").toBool() ? "|band" : "");
+    EXPECT_EQ(shown, (QStringList{"zoom.us", "api.zoom.us|band"}));
+    EXPECT_NE(rows.last().value("lastSeen").toString(), QString());
+    EXPECT_EQ(rows.first().value("line2").toString(), QStringLiteral("203.0.113.7 · PROXY"));
+    EXPECT_EQ(zoom->countText(), QStringLiteral("2 DESTINATIONS"));
+    EXPECT_TRUE(zoom->canLimit());
+    EXPECT_EQ(rows.first().value("banCard").toString(), QStringLiteral("Zoom"));
+    EXPECT_TRUE(findNamedItem(findNamedItem(frame, QStringLiteral("zoom")), QStringLiteral("ban-zoom.us")));
+    EXPECT_TRUE(findNamedItem(frame, QStringLiteral("sheet-earlier"))->isVisible());
+    // "Others" has no limits and no ban tags.
+    EXPECT_FALSE(others->canLimit());
+    for (const auto &row : others->rows()->rows())
+        EXPECT_EQ(row.value("banCard").toString(), QString());
+    EXPECT_FALSE(findNamedItem(findNamedItem(frame, QStringLiteral("others")), QStringLiteral("sheet-limit-up"))->isVisible());
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_app_sheet")));
+
+    // A pick while another is in flight is ignored; the engine's limit reaches the chips.
+    bridge->holdSpeedLimits = true;
+    zoom->pickUp(262144);
+    EXPECT_TRUE(zoom->limitBusy());
+    zoom->pickDown(1048576);
+    bridge->holdSpeedLimits = false;
+    bridge->releaseSpeedLimits();
+    settleEvents();
+    EXPECT_FALSE(zoom->limitBusy());
+    EXPECT_EQ(zoom->upCap(), 262144);
+    EXPECT_EQ(zoom->downCap(), 0);
+
+    // A refused change toasts and keeps the limit.
+    QStringList toasts;
+    QObject::connect(zoom, &MonitorAppSheetModel::toast, [&toasts](const QString &m) { toasts << m; });
+    bridge->speedLimitsError = std::make_exception_ptr(std::runtime_error("refused"));
+    zoom->pickDown(1048576);
+    settleEvents();
+    bridge->speedLimitsError = nullptr;
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Couldn't update the blocklist. Check your connection and try again.")});
+    EXPECT_EQ(zoom->downCap(), 0);
+
+    // A blocked app: every row blocked, no ban tags, the limit rows disabled.
+    waitOrThrow(engine()->setAppBlocked(QStringLiteral("Zoom"), true));
+    settleEvents();
+    EXPECT_TRUE(zoom->appBlocked());
+    for (const auto &row : zoom->rows()->rows()) {
+        EXPECT_TRUE(row.value("dimmed").toBool());
+        EXPECT_TRUE(row.value("line2").toString().endsWith(QStringLiteral("BLOCKED")));
+        EXPECT_EQ(row.value("banTarget").toString(), QString());
+    }
+    harness.waitForFrame();
+    EXPECT_FALSE(findNamedItem(findNamedItem(frame, QStringLiteral("zoom")), QStringLiteral("sheet-limit-up"))->isEnabled() &&
+                 findNamedItem(findNamedItem(frame, QStringLiteral("zoom")), QStringLiteral("sheet-limit-up"))->opacity() == 1);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    waitOrThrow(engine()->setAppBlocked(QStringLiteral("Zoom"), false));
+    waitOrThrow(engine()->setAppSpeedLimit(QStringLiteral("Zoom"), {0, 0}));
+    }
+    delete zoom;
+    delete others;
+}
+
+TEST_F(NetworkScreensTest, ThrottleDialogOffersItsThreeChoices)
+{
+    auto *texts = new MonitorThrottleDialogTexts({QStringLiteral("Zoom <b>x</b>"), 1048576, 262144});
+    {
+    QmlHarness harness;
+    QQuickItem *frame = harness.show(R"(
+        import QtQuick
+        import "qrc:/ostrel/network"
+        Item {
+            property var texts: null
+            width: 420
+            height: 260
+            MonitorThrottleDialog { objectName: "dialog"; width: 420; height: 260; texts: parent.texts }
+        })", {{QStringLiteral("texts"), QVariant::fromValue<QObject *>(texts)}});
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+    EXPECT_EQ(texts->title(), QStringLiteral("Zoom <b>x</b> is being slowed down"));
+    EXPECT_EQ(texts->mute(), QStringLiteral("Don't remind me for Zoom <b>x</b>"));
+    for (const char *key : {"monitor-throttle-ok", "monitor-throttle-mute", "monitor-throttle-change"})
+        EXPECT_TRUE(findNamedItem(frame, QString::fromUtf8(key))) << key;
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_throttle_dialog")));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+    delete texts;
 }
 
 TEST_F(NetworkScreensTest, UsagePageTabsLiveCardsAndMonth)

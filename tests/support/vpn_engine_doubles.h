@@ -119,6 +119,7 @@ public:
     bool holdBlocked = false;                // setBlockedDomains waits for releaseBlocked()
     bool holdDisconnect = false;             // disconnect waits for releaseDisconnect()
     std::exception_ptr speedLimitsError;     // the core refuses the speed limits
+    bool holdSpeedLimits = false;            // setSpeedLimits waits for releaseSpeedLimits()
     std::optional<vpn::Json> lastSpeedLimits;
     QList<vpn::VpnRouteDecision> decisions;
     LogWriter log;
@@ -126,6 +127,7 @@ public:
     void releaseConnect() { held_.fire(); }
     void releaseBlocked() { heldBlocked_.fire(); }
     void releaseDisconnect() { heldDisconnect_.fire(); }
+    void releaseSpeedLimits() { heldSpeedLimits_.fire(); }
 
     void setLogWriter(LogWriter writer) override { log = std::move(writer); }
 
@@ -171,6 +173,10 @@ public:
     QCoro::Task<> setSpeedLimits(vpn::Json wireMap) override
     {
         calls.append(QStringLiteral("speed limits"));
+        if (holdSpeedLimits) {
+            heldSpeedLimits_.reset();
+            co_await heldSpeedLimits_.wait();
+        }
         if (speedLimitsError)
             std::rethrow_exception(speedLimitsError);
         lastSpeedLimits = wireMap;
@@ -201,6 +207,7 @@ private:
     core::detail::WakeEvent held_;
     core::detail::WakeEvent heldBlocked_;
     core::detail::WakeEvent heldDisconnect_;
+    core::detail::WakeEvent heldSpeedLimits_;
 };
 
 }  // namespace ostrel::testing

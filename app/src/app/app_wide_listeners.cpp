@@ -6,6 +6,7 @@
 #include "features/call/application/call_voice.h"
 #include "features/mail/application/mail_providers.h"
 #include "features/network/application/monitor_history.h"
+#include "features/network/application/monitor_throttle_alert.h"
 #include "features/network/application/usage_day_history.h"
 #include "features/offline/application/offline_since.h"
 #include "features/offline/application/offline_snapshot_sign_out_cleaner.h"
@@ -44,11 +45,13 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     kept.push_back(container.listen(vpn::blocklistSyncProvider, [](const vpn::BlocklistSyncState &) {}));
     kept.push_back(container.listen(vpn::wireguardSignOutWipeProvider, nothing));
     kept.push_back(container.listen(vpn::vpnUsageReporterProvider, [](const std::shared_ptr<vpn::VpnUsageReporter> &) {}));
-    // The network monitor: the month's destinations with their account, and the usage days.
+    // The network monitor: the month's destinations with their account, the usage days and
+    // the throttle watcher.
     kept.push_back(container.listen(network::monitorHistoryProvider, [](const std::shared_ptr<network::MonitorHistory> &) {}));
     kept.push_back(container.listen(network::monitorHistorySignOutProvider, nothing));
     kept.push_back(container.listen(network::desktopUsageRecorderProvider,
                                     [](const std::shared_ptr<network::DesktopUsageRecorder> &) {}));
+    kept.push_back(container.listen(network::monitorThrottleWatcherProvider, [](const network::MonitorThrottleState &) {}));
     // The phone line: its sign-out clean-up, the voice registration's resume and the in-call
     // page that opens for an incoming call.
     kept.push_back(container.listen(call::callSignOutProvider, nothing));

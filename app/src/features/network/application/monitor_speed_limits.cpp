@@ -77,7 +77,9 @@ const core::Provider<std::function<qint64()>> monitorRatesClockProvider{"monitor
     return std::function<qint64()>([timer] { return timer->nsecsElapsed() / 1000; });
 }};
 
-const core::NotifierProvider<MonitorRatesNotifier> monitorRatesProvider{"monitorRatesProvider", {.autoDispose = true}};
+// Every reading notifies, also an unchanged map: the throttle watcher times runs at a steady cap.
+const core::NotifierProvider<MonitorRatesNotifier> monitorRatesProvider{"monitorRatesProvider",
+                                                                         {.autoDispose = true, .alwaysNotify = true}};
 
 MonitorLimitLine monitorLimitLine(qint64 rate, qint64 cap, bool disabled)
 {

@@ -144,6 +144,7 @@ Rectangle {
                             required property var row
                             width: rows.width
                             MonitorEarlierLabel {
+                                objectName: row.earlierBefore ? "sheet-earlier" : ""
                                 visible: row.earlierBefore
                                 width: parent.width
                                 text: root.vm.earlierText

@@ -8,7 +8,6 @@ Rectangle {
     property string text
     readonly property OstrelTokens tokens: OstrelTheme.tokens
 
-    objectName: "sheet-earlier"
     height: visible ? 26 : 0
     color: Qt.rgba(root.tokens.bg.r, root.tokens.bg.g, root.tokens.bg.b, 0.35)
     OstrelLabel {

@@ -40,6 +40,16 @@ PingPanelModel *NetworkScreens::pingPanelModel(QObject *owner) { return new Ping
 
 TraceroutePanelModel *NetworkScreens::traceroutePanelModel(QObject *owner) { return new TraceroutePanelModel(m_container, owner); }
 
+MonitorThrottleAlertHost *NetworkScreens::throttleAlertHost(QQuickItem *owner)
+{
+    return new MonitorThrottleAlertHost(
+        m_container, owner, showMonitorThrottleDialog,
+        [&container = m_container, navigation = m_navigation](QQuickItem *context, const QString &app) {
+            openMonitorThrottledApp(context, container, navigation, app);
+        },
+        owner);
+}
+
 void registerNetworkQmlTypes(NetworkScreens *screens)
 {
     const char *uri = "Ostrel.Network";
@@ -52,6 +62,8 @@ void registerNetworkQmlTypes(NetworkScreens *screens)
     qmlRegisterUncreatableType<NetworkAnalyzerModel>(uri, 1, 0, "NetworkAnalyzerModel", reason);
     qmlRegisterUncreatableType<MonitorPanelModel>(uri, 1, 0, "MonitorPanelModel", reason);
     qmlRegisterUncreatableType<MonitorAppSheetModel>(uri, 1, 0, "MonitorAppSheetModel", reason);
+    qmlRegisterUncreatableType<MonitorThrottleAlertHost>(uri, 1, 0, "MonitorThrottleAlertHost", reason);
+    qmlRegisterUncreatableType<MonitorThrottleDialogTexts>(uri, 1, 0, "MonitorThrottleDialogTexts", reason);
     qmlRegisterUncreatableType<MonitorRowsModel>(uri, 1, 0, "MonitorRowsModel", reason);
     qmlRegisterUncreatableType<UsageMonthModel>(uri, 1, 0, "UsageMonthModel", reason);
     qmlRegisterUncreatableType<PathPanelModel>(uri, 1, 0, "PathPanelModel", reason);
@@ -61,6 +73,8 @@ void registerNetworkQmlTypes(NetworkScreens *screens)
 }
 
 QUrl networkAnalyzerScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/NetworkAnalyzerScreen.qml")); }
+
+QUrl monitorThrottleAlertHostUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/MonitorThrottleAlertHost.qml")); }
 
 QUrl devSpeedLimitScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/DevSpeedLimitScreen.qml")); }
 

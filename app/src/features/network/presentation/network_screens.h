@@ -4,6 +4,7 @@
 #include "core/router/page_navigation.h"
 #include "features/network/presentation/dev_speed_limit_model.h"
 #include "features/network/presentation/monitor_host_ban_model.h"
+#include "features/network/presentation/monitor_throttle_dialog.h"
 #include "features/network/presentation/network_analyzer_model.h"
 #include "features/network/presentation/ping_panels.h"
 #include "features/network/presentation/routing_proof_model.h"
@@ -28,6 +29,8 @@ public:
     Q_INVOKABLE ostrel::network::NetworkAnalyzerModel *networkAnalyzerModel(QObject *owner);
     Q_INVOKABLE ostrel::network::PingPanelModel *pingPanelModel(QObject *owner);
     Q_INVOKABLE ostrel::network::TraceroutePanelModel *traceroutePanelModel(QObject *owner);
+    // The host's item shows the dialogs; the owner is that item.
+    Q_INVOKABLE ostrel::network::MonitorThrottleAlertHost *throttleAlertHost(QQuickItem *owner);
 
 private:
     core::ProviderContainer &m_container;
@@ -40,5 +43,6 @@ void registerNetworkQmlTypes(NetworkScreens *screens);
 
 QUrl devSpeedLimitScreenUrl();        // "/settings/developer/speed-limits"
 QUrl networkAnalyzerScreenUrl();      // "/network"
+QUrl monitorThrottleAlertHostUrl();   // placed by the shell over its branches
 
 }  // namespace ostrel::network
