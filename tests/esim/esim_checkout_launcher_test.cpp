@@ -1,6 +1,8 @@
 #include "esim_test_support.h"
 
+#include "features/billing/application/billing_providers.h"
 #include "features/esim/application/esim_checkout_launcher.h"
+#include "features/esim/presentation/esim_plan_models.h"
 
 namespace ostrel::esim::test {
 namespace {
@@ -205,6 +207,41 @@ TEST_F(EsimCheckoutLauncherTest, AResetWhileTheSheetIsOpenLeavesIdleAndStillWatc
     second.open();
     ASSERT_FALSE(settle(std::move(orphan)).error);
     EXPECT_EQ(container->read(esimWatchedOrdersProvider).size(), 2);
+}
+
+TEST_F(EsimCheckoutLauncherTest, TheReviewSendsOneKeyUntilItsCouponChanges)
+{
+    container = esimContainer(bundle, {esimStripeInitializerProvider.overrideWithValue(
+                                           std::make_shared<billing::OstrelStripeInitializer>(payments)),
+                                       billing::inAppCardPaymentsProvider.overrideWithValue(true)});
+    keepLauncher = container->listen(esimCheckoutLauncherProvider, [](const EsimCheckoutLaunchState &) {});
+    EsimReviewModel review(*container, QStringLiteral("fr-5gb-30d"), 1);
+    const auto payAndFail = [&] {
+        EXPECT_TRUE(waitUntil([&] { return review.canPay(); }));
+        const std::size_t before = requestsTo("/api/esim/orders").size();
+        review.pay();
+        EXPECT_TRUE(waitUntil([&] { return !review.failureText().isEmpty() && !review.busy(); }));
+        const json sent = requestsTo("/api/esim/orders");
+        EXPECT_EQ(sent.size(), before + 1);
+        return sent.back()["headers"].value("idempotency-key", std::string());
+    };
+    payments->outcome = FakeCardPayments::Outcome::fail;
+    const std::string first = payAndFail();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(payAndFail(), first);  // the same purchase again after a failure
+
+    review.setPromoInput(QStringLiteral("welcome10"));
+    review.applyPromo();
+    ASSERT_TRUE(waitUntil([&] { return review.quote() && review.quote()->couponCode; }));
+    const std::string withCoupon = payAndFail();
+    EXPECT_NE(withCoupon, first);
+    EXPECT_EQ(payAndFail(), withCoupon);
+
+    review.removePromo();
+    ASSERT_TRUE(waitUntil([&] { return review.quote() && !review.quote()->couponCode; }));
+    const std::string removed = payAndFail();
+    EXPECT_NE(removed, withCoupon);
+    EXPECT_NE(removed, first);
 }
 
 }  // namespace
