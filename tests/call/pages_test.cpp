@@ -161,6 +161,7 @@ TEST_F(CallPagesTest, SettingsPagesOfTheLine)
         {callGreetingScreenUrl(), "call_greeting", "call-rings-4"},
         {callPlanScreenUrl(), "call_plan", "call-plan-number-num_gb"},
         {callBalanceScreenUrl(), "call_balance", "call-balance-row-we_1"},
+        {callAutoTopupScreenUrl(), "call_auto_top_up", "call-auto-amount-call-25"},
     };
     for (const Case &c : cases) {
         QmlHarness harness;
@@ -179,7 +180,7 @@ TEST_F(CallPagesTest, SettingsPagesOfTheLine)
 namespace ostrel::call::test {
 namespace {
 
-TEST_F(CallPagesTest, PeopleAndTheSettingsGroup)
+TEST_F(CallPagesTest, PeopleAndTheInCallPage)
 {
     struct Case {
         QUrl url;
@@ -204,13 +205,6 @@ TEST_F(CallPagesTest, PeopleAndTheSettingsGroup)
         EXPECT_TRUE(harness.saveScreenshot(QString::fromLatin1(c.shot)));
         expectClean(harness);
     }
-    QmlHarness harness;
-    QQuickItem *group = harness.showFile(callSettingsGroupUrl().toString());
-    ASSERT_TRUE(group) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<CallSettingsGroupModel>(group);
-    ASSERT_TRUE(vm && waitUntil([&] { return !vm->value().isEmpty(); }));
-    EXPECT_EQ(vm->subtitle(), "US, GB");
-    expectClean(harness);
 }
 
 }  // namespace

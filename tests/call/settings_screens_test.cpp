@@ -3,6 +3,8 @@
 #include "features/call/presentation/call_forwarding_model.h"
 #include "features/call/presentation/call_greeting_model.h"
 #include "features/call/presentation/call_plan_model.h"
+#include "features/call/presentation/call_settings_group_model.h"
+#include "features/settings/application/settings_app_sources.h"
 #include "features/billing/application/billing_providers.h"
 
 #include <QTest>
@@ -162,6 +164,54 @@ TEST_F(CallSettingsScreensTest, GreetingSavesForEveryNumber)
     ASSERT_TRUE(waitUntil([&] { return model.choices().at(0).toMap().value("subtitle").toString().contains("this number"); }));
     model.save();
     EXPECT_EQ(log->toasts.back(), "error: Get a number first.");
+}
+
+CallNumber numberIn(const char *country)
+{
+    CallNumber number;
+    number.id = QStringLiteral("num_") + QString::fromLatin1(country);
+    number.country = QString::fromLatin1(country);
+    return number;
+}
+
+TEST(CallSettingsRow, SubtitleAndValue)
+{
+    CallStatus connected;
+    connected.connected = true;
+    CallStatus three = connected;
+    three.numbers = {numberIn("US"), numberIn("US"), numberIn("CA")};
+    CallStatus offline = three;
+    offline.connected = false;
+    struct Case {
+        std::optional<CallStatus> status;
+        const char *subtitle;
+    } cases[] = {
+        {three, "US, CA"},
+        {connected, "You don't have a number yet."},
+        {offline, "Not available yet"},
+        {std::nullopt, "Not available yet"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(callSettingsSubtitle(c.status), QString::fromUtf8(c.subtitle)) << c.subtitle;
+
+    CallWallet wallet;
+    wallet.loaded = true;
+    wallet.balanceMicros = 0;
+    EXPECT_EQ(callSettingsValue(wallet), "$0.00");
+    wallet.balanceMicros.reset();
+    EXPECT_EQ(callSettingsValue(wallet), QString());
+    EXPECT_EQ(callSettingsValue(std::nullopt), QString());
+}
+
+TEST_F(CallSettingsScreensTest, SettingsRowFollowsTheLine)
+{
+    auto container = makeCallContainer({callSettingsRowOverride()});
+    EXPECT_EQ(container->read(settings::settingsCallRowProvider).subtitle, "Not available yet");
+    email = signIn(*container).email;
+    ASSERT_TRUE(waitUntil([&] { return !container->read(settings::settingsCallRowProvider).value.isEmpty(); }));
+    const settings::SettingsCallRow row = container->read(settings::settingsCallRowProvider);
+    EXPECT_EQ(row.subtitle, "US, GB");
+    EXPECT_EQ(row.value, "$12.50");
 }
 
 }  // namespace

@@ -205,6 +205,14 @@ TEST_F(HomeModelTest, SectionsFollowTheFeatureSwitchesAndTheMailOverview)
     EXPECT_EQ(rowOf(*other, QStringLiteral("mail")).value(QStringLiteral("subtitle")).toString(), QString());
     EXPECT_FALSE(sectionKeys(*other).contains(QStringLiteral("settings-call-group")));
 
+    // The phone line's row reads "Not available yet" until the line tells it more.
+    EXPECT_EQ(rowOf(*model, QStringLiteral("callPlan")).value(QStringLiteral("subtitle")).toString(), "Not available yet");
+    auto withLine = open(bundleFor(QStringLiteral("a@example.com")),
+                         {settingsCallRowProvider.overrideWithValue(SettingsCallRow{QStringLiteral("US, CA"), QStringLiteral("$0.00")})});
+    const QVariantMap line = rowOf(*home(*withLine), QStringLiteral("callPlan"));
+    EXPECT_EQ(line.value(QStringLiteral("subtitle")).toString(), "US, CA");
+    EXPECT_EQ(line.value(QStringLiteral("value")).toString(), "$0.00");
+
     // Rows open their pages.
     model->tapRow(QStringLiteral("devices"));
     model->tapRow(QStringLiteral("help"));

@@ -196,6 +196,7 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
         [](core::Ref &ref) { return ref.watch(entitlement::appFeatureSwitchesProvider); }));
     overrides.push_back(settings::settingsGrantedFeaturesProvider.overrideWith(
         [](core::Ref &ref) { return ref.watch(entitlement::grantedFeaturesProvider); }));
+    overrides.push_back(call::callSettingsRowOverride());
     overrides.push_back(vpn::wireguardDevicesSummaryWaitProvider.overrideWith([](core::Ref &ref) -> vpn::WireguardDevicesSummaryWait {
         return [ref] { return waitForDevicesSummary(ref); };
     }));

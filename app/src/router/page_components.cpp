@@ -107,6 +107,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("CallGreetingScreen"), call::callGreetingScreenUrl()},
         {QStringLiteral("CallPlanScreen"), call::callPlanScreenUrl()},
         {QStringLiteral("CallBalanceScreen"), call::callBalanceScreenUrl()},
+        {QStringLiteral("CallAutoTopupScreen"), call::callAutoTopupScreenUrl()},
         {QStringLiteral("CallDetailScreen"), call::callDetailScreenUrl()},
         {QStringLiteral("CallContactScreen"), call::callContactScreenUrl()},
         {QStringLiteral("CallContactNewScreen"), call::callContactNewScreenUrl()},

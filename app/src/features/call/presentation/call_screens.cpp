@@ -47,15 +47,12 @@ CallNumbersModel *CallScreens::numbersModel(QObject *owner) { return new CallNum
 CallForwardingModel *CallScreens::forwardingModel(QObject *owner) { return new CallForwardingModel(m_container, m_platform, owner); }
 
 CallGreetingModel *CallScreens::greetingModel(QObject *owner) { return new CallGreetingModel(m_container, m_platform, owner); }
+CallAutoTopupModel *CallScreens::autoTopupModel(QObject *owner) { return new CallAutoTopupModel(m_container, m_platform, owner); }
 
 CallPlanModel *CallScreens::planModel(QObject *owner) { return new CallPlanModel(m_container, m_platform, owner); }
 
 CallBalanceModel *CallScreens::balanceModel(QObject *owner) { return new CallBalanceModel(m_container, m_platform, owner); }
 
-CallSettingsGroupModel *CallScreens::settingsGroupModel(QObject *owner)
-{
-    return new CallSettingsGroupModel(m_container, m_platform, owner);
-}
 
 CallPersonModel *CallScreens::callDetailModel(const QString &callId, QObject *owner)
 {
@@ -93,7 +90,7 @@ void registerCallQmlTypes(CallScreens *screens)
     qmlRegisterUncreatableType<CallGreetingModel>(uri, 1, 0, "CallGreetingModel", reason);
     qmlRegisterUncreatableType<CallPlanModel>(uri, 1, 0, "CallPlanModel", reason);
     qmlRegisterUncreatableType<CallBalanceModel>(uri, 1, 0, "CallBalanceModel", reason);
-    qmlRegisterUncreatableType<CallSettingsGroupModel>(uri, 1, 0, "CallSettingsGroupModel", reason);
+    qmlRegisterUncreatableType<CallAutoTopupModel>(uri, 1, 0, "CallAutoTopupModel", reason);
     qmlRegisterUncreatableType<CallPersonModel>(uri, 1, 0, "CallPersonModel", reason);
     qmlRegisterUncreatableType<CallContactNewModel>(uri, 1, 0, "CallContactNewModel", reason);
     qmlRegisterUncreatableType<CallInCallModel>(uri, 1, 0, "CallInCallModel", reason);
@@ -108,10 +105,10 @@ QUrl callForwardingScreenUrl() { return page("CallForwardingScreen.qml"); }
 QUrl callGreetingScreenUrl() { return page("CallGreetingScreen.qml"); }
 QUrl callPlanScreenUrl() { return page("CallPlanScreen.qml"); }
 QUrl callBalanceScreenUrl() { return page("CallBalanceScreen.qml"); }
+QUrl callAutoTopupScreenUrl() { return page("CallAutoTopupScreen.qml"); }
 QUrl callDetailScreenUrl() { return page("CallDetailScreen.qml"); }
 QUrl callContactScreenUrl() { return page("CallContactScreen.qml"); }
 QUrl callContactNewScreenUrl() { return page("CallContactNewScreen.qml"); }
 QUrl callInCallScreenUrl() { return page("CallInCallScreen.qml"); }
-QUrl callSettingsGroupUrl() { return page("CallSettingsGroup.qml"); }
 
 }  // namespace ostrel::call

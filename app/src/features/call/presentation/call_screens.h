@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/call/presentation/call_auto_topup_model.h"
 #include "features/call/presentation/call_forwarding_model.h"
 #include "features/call/presentation/call_greeting_model.h"
 #include "features/call/presentation/call_home_model.h"
@@ -43,7 +44,7 @@ public:
     Q_INVOKABLE ostrel::call::CallGreetingModel *greetingModel(QObject *owner);
     Q_INVOKABLE ostrel::call::CallPlanModel *planModel(QObject *owner);
     Q_INVOKABLE ostrel::call::CallBalanceModel *balanceModel(QObject *owner);
-    Q_INVOKABLE ostrel::call::CallSettingsGroupModel *settingsGroupModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallAutoTopupModel *autoTopupModel(QObject *owner);
     Q_INVOKABLE ostrel::call::CallPersonModel *callDetailModel(const QString &callId, QObject *owner);
     Q_INVOKABLE ostrel::call::CallPersonModel *contactModel(const QString &contactId, QObject *owner);
     // `number` is the query value, or nothing.
@@ -71,11 +72,10 @@ QUrl callForwardingScreenUrl(); // "/call/forwarding"
 QUrl callGreetingScreenUrl();   // "/call/voicemail-greeting"
 QUrl callPlanScreenUrl();       // "/call/plan"
 QUrl callBalanceScreenUrl();    // "/call/balance"
+QUrl callAutoTopupScreenUrl();  // "/call/auto-top-up"
 QUrl callDetailScreenUrl();     // "/call/calls/:callId", argument "callId"
 QUrl callContactScreenUrl();    // "/call/contacts/:contactId", argument "contactId"
 QUrl callContactNewScreenUrl(); // "/call/contacts/new", argument "number"
 QUrl callInCallScreenUrl();     // "/call/active"
-// The settings home's group of the phone line, a component to place (not a page).
-QUrl callSettingsGroupUrl();
 
 }  // namespace ostrel::call

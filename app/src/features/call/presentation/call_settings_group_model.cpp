@@ -2,8 +2,10 @@
 
 #include "features/call/application/call_providers.h"
 #include "features/call/presentation/call_format.h"
+#include "features/call/presentation/call_last_value.h"
 #include "features/call/presentation/call_rows.h"
 #include "features/call/presentation/call_texts.h"
+#include "features/settings/application/settings_app_sources.h"
 
 namespace ostrel::call {
 
@@ -21,38 +23,19 @@ QString callSettingsSubtitle(const std::optional<CallStatus> &status)
     return countries.join(QStringLiteral(", "));
 }
 
-CallSettingsGroupModel::CallSettingsGroupModel(core::ProviderContainer &container, CallPlatform platform, QObject *parent)
-    : QObject(parent), m_container(container), m_platform(std::move(platform))
+QString callSettingsValue(const std::optional<CallWallet> &wallet)
 {
-    auto changed = [this](const auto &) { reload(); };
-    m_watches.push_back(m_container.listen(callStatusProvider, changed));
-    m_watches.push_back(m_container.listen(callWalletProvider, changed));
-    reload();
+    return callBalanceKnown(wallet) ? formatCallMoney(*wallet->balanceMicros, wallet->currency) : QString();
 }
 
-CallSettingsGroupModel::~CallSettingsGroupModel() = default;
-
-void CallSettingsGroupModel::reload()
+core::Override callSettingsRowOverride()
 {
-    const auto status = m_container.read(callStatusProvider);
-    m_status = status.hasValue() && !status.hasError() ? std::optional<CallStatus>(status.value()) : std::nullopt;
-    const auto wallet = m_container.read(callWalletProvider);
-    m_wallet = wallet.valueOrNull() ? std::optional<CallWallet>(*wallet.valueOrNull()) : std::nullopt;
-    emit changed();
-}
-
-QString CallSettingsGroupModel::caption() const { return callText(QStringLiteral("call.settings.section")).toUpper(); }
-QString CallSettingsGroupModel::title() const { return callText(QStringLiteral("call.plan.screenTitle")); }
-
-QString CallSettingsGroupModel::value() const
-{
-    return callBalanceKnown(m_wallet) ? formatCallMoney(*m_wallet->balanceMicros, m_wallet->currency) : QString();
-}
-
-void CallSettingsGroupModel::open()
-{
-    if (m_platform.push)
-        m_platform.push(QStringLiteral("/call/plan"));
+    return settings::settingsCallRowProvider.overrideWith([](core::Ref &ref) {
+        const auto status = ref.watch(callStatusProvider);
+        // A failed status counts as not connected; a reload keeps the last one.
+        const std::optional<CallStatus> shown = status.hasError() ? std::nullopt : callLastValue(status);
+        return settings::SettingsCallRow{callSettingsSubtitle(shown), callSettingsValue(callLastValue(ref.watch(callWalletProvider)))};
+    });
 }
 
 }  // namespace ostrel::call

@@ -8,6 +8,9 @@ const core::Provider<QMap<QString, bool>> settingsFeatureSwitchesProvider{
 const core::Provider<QSet<QString>> settingsGrantedFeaturesProvider{"settingsGrantedFeaturesProvider",
                                                                    [](core::Ref &) { return QSet<QString>{}; }};
 
+const core::Provider<SettingsCallRow> settingsCallRowProvider{"settingsCallRowProvider",
+                                                              [](core::Ref &) { return SettingsCallRow{}; }};
+
 bool settingsFeatureOn(const QMap<QString, bool> &switches, const QString &feature)
 {
     return switches.value(feature, true);

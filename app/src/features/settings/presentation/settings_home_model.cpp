@@ -121,6 +121,7 @@ SettingsHomeModel::SettingsHomeModel(core::ProviderContainer &container, Setting
     m_watches.push_back(m_container.listen(ui::ostrelThemeProvider, changedAny));
     m_watches.push_back(m_container.listen(mail::mailOverviewProvider, changedAny));
     m_watches.push_back(m_container.listen(support::ticketsUnreadProvider, changedAny));
+    m_watches.push_back(m_container.listen(settingsCallRowProvider, changedAny));
     m_watches.push_back(m_container.listen(vpn::devModeProvider, changedAny));
     m_watches.push_back(m_container.listen(settingsFeatureSwitchesProvider, changedAny));
     connect(ui::PlatformBrightness::instance(), &ui::PlatformBrightness::changed, this, &SettingsHomeModel::changed);
@@ -231,13 +232,14 @@ QVariantList SettingsHomeModel::sections() const
                               .title = l10n::tr().mail().title(), .subtitle = aliases}}));
     }
 
-    // The phone line's own group stands here; until its pages exist it shows its row as not
-    // available yet.
+    // The phone line's group: one row that sums up its numbers and balance.
     if (settingsFeatureOn(switches, QStringLiteral("call"))) {
+        const SettingsCallRow row = m_container.read(settingsCallRowProvider);
         list.append(section(QStringLiteral("settings-call-group"), l10n::tr().call().settings().section(),
                             {{.id = QStringLiteral("callPlan"), .icon = int(OstrelIconName::Phone),
                               .title = l10n::tr().call().plan().screenTitle(),
-                              .subtitle = l10n::tr().featureUnavailable().title()}}));
+                              .subtitle = row.subtitle.isEmpty() ? l10n::tr().featureUnavailable().title() : row.subtitle,
+                              .value = row.value}}));
     }
 
     std::vector<RowSpec> vpnRows;
