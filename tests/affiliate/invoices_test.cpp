@@ -178,6 +178,8 @@ TEST_F(InvoicePagesModelTest, TheListByMonthWithFiltersAndTheYear)
         EXPECT_EQ(list.purchases(), "4");
         EXPECT_EQ(list.spent(), "$83.78");  // 13.79 + 10.00 + 59.99: the USD ones
     }
+    // The account, which names the address, loads on its own.
+    ASSERT_TRUE(waitUntil([&] { return !list.emailNote().isEmpty(); }));
     EXPECT_TRUE(list.emailNote().contains("demo@example.com"));
     const QVariantList groups = list.groups();
     ASSERT_FALSE(groups.isEmpty());
