@@ -26,6 +26,7 @@ struct PlatformLog {
     std::optional<QString> codeAnswer;
     std::optional<QDateTime> now;
     FakeTimers timers;
+    std::shared_ptr<CallPageResults> results = std::make_shared<CallPageResults>();
 
     QString lastMove() const { return moves.empty() ? QString() : moves.back(); }
 };
@@ -52,6 +53,7 @@ inline CallPlatform recordingPlatform(const std::shared_ptr<PlatformLog> &log, b
     platform.now = [log] { return log->now.value_or(QDateTime::currentDateTime()); };
     if (fakeTimers)
         platform.timers = &log->timers;
+    platform.results = log->results;
     return platform;
 }
 

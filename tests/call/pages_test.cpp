@@ -192,6 +192,7 @@ TEST_F(CallPagesTest, PeopleAndTheInCallPage)
         {callContactScreenUrl(), {{"contactId", "ct_ada"}}, "call_contact", "call-detail-number-+14155550199"},
         {callContactNewScreenUrl(), {{"number", "+442071838751"}}, "call_contact_new", "call-new-phone"},
         {callInCallScreenUrl(), {}, "call_in_call_none", "call-incall-none"},
+        {callVerifyPhoneScreenUrl(), {}, "call_verify_phone", "call-verify-send"},
     };
     for (const Case &c : cases) {
         QmlHarness harness;

@@ -108,6 +108,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("CallPlanScreen"), call::callPlanScreenUrl()},
         {QStringLiteral("CallBalanceScreen"), call::callBalanceScreenUrl()},
         {QStringLiteral("CallAutoTopupScreen"), call::callAutoTopupScreenUrl()},
+        {QStringLiteral("CallVerifyPhoneScreen"), call::callVerifyPhoneScreenUrl()},
         {QStringLiteral("CallDetailScreen"), call::callDetailScreenUrl()},
         {QStringLiteral("CallContactScreen"), call::callContactScreenUrl()},
         {QStringLiteral("CallContactNewScreen"), call::callContactNewScreenUrl()},

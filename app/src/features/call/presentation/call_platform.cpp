@@ -57,6 +57,7 @@ CallPlatform callPlatformOver(std::function<void(const QString &)> push, std::fu
         co_return result.toString();
     };
     platform.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    platform.results = std::make_shared<CallPageResults>();
     return platform;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/call/presentation/call_page_result.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
 #include <QDateTime>
@@ -38,6 +39,8 @@ struct CallPlatform {
     std::function<void(const QUrl &url)> openUrl;
     std::function<QDateTime()> now;
     ui::UiTimerSource *timers = nullptr;
+    // The pages opened for a result (see callPushForResult).
+    std::shared_ptr<CallPageResults> results;
 
     // Pops when there is a page to pop, else goes to `fallback`.
     void back(const QString &fallback) const

@@ -13,6 +13,7 @@
 #include "features/call/presentation/call_platform.h"
 #include "features/call/presentation/call_settings_group_model.h"
 #include "features/call/presentation/call_sms_thread_model.h"
+#include "features/call/presentation/call_verify_phone_model.h"
 #include "features/call/presentation/call_voicemail_model.h"
 
 #include <QObject>
@@ -45,6 +46,7 @@ public:
     Q_INVOKABLE ostrel::call::CallPlanModel *planModel(QObject *owner);
     Q_INVOKABLE ostrel::call::CallBalanceModel *balanceModel(QObject *owner);
     Q_INVOKABLE ostrel::call::CallAutoTopupModel *autoTopupModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallVerifyPhoneModel *verifyPhoneModel(QObject *owner);
     Q_INVOKABLE ostrel::call::CallPersonModel *callDetailModel(const QString &callId, QObject *owner);
     Q_INVOKABLE ostrel::call::CallPersonModel *contactModel(const QString &contactId, QObject *owner);
     // `number` is the query value, or nothing.
@@ -73,6 +75,7 @@ QUrl callGreetingScreenUrl();   // "/call/voicemail-greeting"
 QUrl callPlanScreenUrl();       // "/call/plan"
 QUrl callBalanceScreenUrl();    // "/call/balance"
 QUrl callAutoTopupScreenUrl();  // "/call/auto-top-up"
+QUrl callVerifyPhoneScreenUrl(); // "/call/verify-phone"
 QUrl callDetailScreenUrl();     // "/call/calls/:callId", argument "callId"
 QUrl callContactScreenUrl();    // "/call/contacts/:contactId", argument "contactId"
 QUrl callContactNewScreenUrl(); // "/call/contacts/new", argument "number"
