@@ -2,6 +2,9 @@
 
 // Fixtures of the network monitor's tests: protobuf site lists, owner lists, gzip, cards.
 
+#include "core/async/detail/wake_event.h"
+#include "features/network/data/wifi_info_service.h"
+
 #include <traffic_cards.h>
 
 #include <QByteArray>
@@ -167,5 +170,39 @@ inline QStringList cardLines(const QList<vpn::VpnTrafficService> &cards)
     }
     return lines;
 }
+
+// Facts the test sets; a fact set to fail throws.
+class FakeWifi : public network::WifiPlatform {
+public:
+    bool on = true;
+    bool checkFails = false;
+    std::optional<QString> name = QStringLiteral("\"Home\"");
+    bool bssidFails = false;
+    std::shared_ptr<core::detail::WakeEvent> hold;  // when set, the check waits for it
+    int permissionAsks = 0;
+
+    QCoro::Task<bool> onWifi() override
+    {
+        if (hold)
+            co_await hold->wait();
+        if (checkFails)
+            throw std::runtime_error("no connectivity service");
+        co_return on;
+    }
+    QCoro::Task<std::optional<QString>> networkName() override { co_return name; }
+    QCoro::Task<std::optional<QString>> bssid() override
+    {
+        if (bssidFails)
+            throw std::runtime_error("no access point");
+        co_return QStringLiteral("aa:bb:cc:dd:ee:ff");
+    }
+    QCoro::Task<std::optional<QString>> localIp() override { co_return QStringLiteral("192.0.2.10"); }
+    QCoro::Task<std::optional<QString>> gateway() override { co_return QStringLiteral("192.0.2.1"); }
+    QCoro::Task<> requestLocationPermission() override
+    {
+        ++permissionAsks;
+        throw std::runtime_error("denied");
+    }
+};
 
 }  // namespace ostrel::testing

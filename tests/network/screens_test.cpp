@@ -1,5 +1,6 @@
 #include "auth_test_support.h"
 #include "qml_harness.h"
+#include "network_test_support.h"
 #include "vpn_engine_doubles.h"
 
 #include "features/network/application/monitor_ban_cards.h"
@@ -58,6 +59,7 @@ protected:
                                         return ratesNowUs;
                                     })),
                                     proofTargetsProvider.overrideWith([](core::Ref &) { return proofTargets; }),
+                                    wifiInfoServiceProvider.overrideWith([](core::Ref &) { return wifiService; }),
                                     usageDaysProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<UsageDay>> {
                                         co_return usageDays;
                                     }),
@@ -127,6 +129,9 @@ protected:
     static inline qint64 ratesNowUs = 0;
     static inline QList<_ProofTarget> proofTargets;
     static inline QList<UsageDay> usageDays;
+    static inline platform::MethodChannelRegistry wifiChannels;
+    static inline std::shared_ptr<ostrel::testing::FakeWifi> fakeWifi = std::make_shared<ostrel::testing::FakeWifi>();
+    static inline std::shared_ptr<WifiInfoService> wifiService = std::make_shared<WifiInfoService>(fakeWifi, wifiChannels);
     static inline std::optional<api::VpnUsage> vpnUsage;
     core::ProviderContainer *container = nullptr;
 };
@@ -473,6 +478,74 @@ TEST_F(NetworkScreensTest, ThrottleDialogOffersItsThreeChoices)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
     delete texts;
+}
+
+TEST_F(NetworkScreensTest, DeveloperSignalAndTransportPages)
+{
+    struct Case {
+        const char *name;
+        bool on;
+        std::optional<int> rssi;
+        const char *shown;
+    };
+    for (const Case &c : {Case{"network_dev_signal", true, -54, "signal-rssi"},
+                          Case{"network_dev_signal_no_rssi", true, std::nullopt, "signal-unavailable"},
+                          Case{"network_dev_signal_off", false, std::nullopt, "wifi-off"}}) {
+        fakeWifi->on = c.on;
+        if (c.rssi) {
+            const int rssi = *c.rssi;
+            wifiChannels.setHandler(QStringLiteral("ostrel.network/wifi"), [rssi](QString, QVariant) -> QCoro::Task<QVariant> {
+                co_return QVariant(rssi);
+            });
+        } else {
+            wifiChannels.setHandler(QStringLiteral("ostrel.network/wifi"), nullptr);
+        }
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(devNetworkPanelScreenUrl(), {{QStringLiteral("panel"), QStringLiteral("signal")}},
+                                            QSize(400, 760));
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        settleEvents();
+        harness.waitForFrame();
+        QQuickItem *shown = findNamedItem(page, QString::fromUtf8(c.shown));
+        ASSERT_TRUE(shown) << c.name;
+        EXPECT_TRUE(shown->isVisible()) << c.name;
+        EXPECT_TRUE(harness.saveScreenshot(QString::fromUtf8(c.name)));
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+    fakeWifi->on = true;
+    wifiChannels.setHandler(QStringLiteral("ostrel.network/wifi"), nullptr);
+
+    // The transport page against loopback targets.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(devNetworkPanelScreenUrl(), {{QStringLiteral("panel"), QStringLiteral("transport")}},
+                                        QSize(400, 900));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *screen = pageModel<DevNetworkPanelModel>(page);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->title(), QStringLiteral("TCP/UDP transport"));
+    QQuickItem *panelItem = findNamedItem(page, QStringLiteral("transport-panel"));
+    ASSERT_TRUE(panelItem);
+    auto *transport = qobject_cast<TransportPanelModel *>(panelItem->property("vm").value<QObject *>());
+    ASSERT_TRUE(transport);
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("transport-hint"))->isVisible());
+    transport->setTimeoutMs(300);
+    transport->setTcpHost(QStringLiteral("127.0.0.1"));
+    transport->setTcpPort(QString::number(listener.serverPort()));
+    transport->setUdpHost(QStringLiteral("127.0.0.1"));
+    transport->setUdpPort(QString::number(ostrel::testing::TestBackend::unusedPort()));
+    waitOrThrow(transport->runTransportTest());
+    harness.waitForFrame();
+    ASSERT_EQ(transport->results().size(), 2);
+    EXPECT_TRUE(transport->results()[0].ok);
+    EXPECT_FALSE(transport->results()[1].ok);
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("transport-summary"))->isVisible());
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_dev_transport")));
+    // A first page: back does nothing.
+    screen->back();
+    EXPECT_TRUE(visited().empty());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
 TEST_F(NetworkScreensTest, UsagePageTabsLiveCardsAndMonth)

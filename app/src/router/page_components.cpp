@@ -87,6 +87,7 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("OstrelDriveP2pScreen"), drive::driveP2pScreenUrl()},
         {QStringLiteral("DevSpeedLimitScreen"), network::devSpeedLimitScreenUrl()},
         {QStringLiteral("NetworkAnalyzerScreen"), network::networkAnalyzerScreenUrl()},
+        {QStringLiteral("DevNetworkPanelScreen"), network::devNetworkPanelScreenUrl()},
         {QStringLiteral("OstrelInvoicesScreen"), settings::invoicesScreenUrl()},
         {QStringLiteral("OstrelInvoiceDetailScreen"), settings::invoiceDetailScreenUrl()},
         {QStringLiteral("AffiliateScreen"), affiliate::affiliateScreenUrl(QStringLiteral("AffiliateScreen"))},

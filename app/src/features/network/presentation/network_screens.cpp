@@ -40,6 +40,19 @@ PingPanelModel *NetworkScreens::pingPanelModel(QObject *owner) { return new Ping
 
 TraceroutePanelModel *NetworkScreens::traceroutePanelModel(QObject *owner) { return new TraceroutePanelModel(m_container, owner); }
 
+DevNetworkPanelModel *NetworkScreens::devNetworkPanelModel(const QString &panel, QObject *owner)
+{
+    return new DevNetworkPanelModel(panel == QLatin1String("transport") ? DevNetworkPanel::transport : DevNetworkPanel::signal,
+                                    m_navigation, owner);
+}
+
+SignalPanelModel *NetworkScreens::signalPanelModel(QObject *owner)
+{
+    return new SignalPanelModel(m_container.read(wifiInfoServiceProvider), true, owner);
+}
+
+TransportPanelModel *NetworkScreens::transportPanelModel(QObject *owner) { return new TransportPanelModel(owner); }
+
 MonitorThrottleAlertHost *NetworkScreens::throttleAlertHost(QQuickItem *owner)
 {
     return new MonitorThrottleAlertHost(
@@ -70,11 +83,17 @@ void registerNetworkQmlTypes(NetworkScreens *screens)
     qmlRegisterUncreatableType<PingPanelModel>(uri, 1, 0, "PingPanelModel", reason);
     qmlRegisterUncreatableType<TraceroutePanelModel>(uri, 1, 0, "TraceroutePanelModel", reason);
     qmlRegisterType<MonitorDashedBorder>(uri, 1, 0, "MonitorDashedBorder");
+    qmlRegisterType<MonitorSparkline>(uri, 1, 0, "MonitorSparkline");
+    qmlRegisterUncreatableType<DevNetworkPanelModel>(uri, 1, 0, "DevNetworkPanelModel", reason);
+    qmlRegisterUncreatableType<SignalPanelModel>(uri, 1, 0, "SignalPanelModel", reason);
+    qmlRegisterUncreatableType<TransportPanelModel>(uri, 1, 0, "TransportPanelModel", reason);
 }
 
 QUrl networkAnalyzerScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/NetworkAnalyzerScreen.qml")); }
 
 QUrl monitorThrottleAlertHostUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/MonitorThrottleAlertHost.qml")); }
+
+QUrl devNetworkPanelScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/DevNetworkPanelScreen.qml")); }
 
 QUrl devSpeedLimitScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/DevSpeedLimitScreen.qml")); }
 

@@ -4,7 +4,10 @@
 #include "core/router/page_navigation.h"
 #include "features/network/presentation/dev_speed_limit_model.h"
 #include "features/network/presentation/monitor_host_ban_model.h"
+#include "features/network/presentation/dev_network_panel_model.h"
 #include "features/network/presentation/monitor_throttle_dialog.h"
+#include "features/network/presentation/signal_panel.h"
+#include "features/network/presentation/transport_panel.h"
 #include "features/network/presentation/network_analyzer_model.h"
 #include "features/network/presentation/ping_panels.h"
 #include "features/network/presentation/routing_proof_model.h"
@@ -29,6 +32,10 @@ public:
     Q_INVOKABLE ostrel::network::NetworkAnalyzerModel *networkAnalyzerModel(QObject *owner);
     Q_INVOKABLE ostrel::network::PingPanelModel *pingPanelModel(QObject *owner);
     Q_INVOKABLE ostrel::network::TraceroutePanelModel *traceroutePanelModel(QObject *owner);
+    // panel "signal" or "transport" (anything else: signal).
+    Q_INVOKABLE ostrel::network::DevNetworkPanelModel *devNetworkPanelModel(const QString &panel, QObject *owner);
+    Q_INVOKABLE ostrel::network::SignalPanelModel *signalPanelModel(QObject *owner);
+    Q_INVOKABLE ostrel::network::TransportPanelModel *transportPanelModel(QObject *owner);
     // The host's item shows the dialogs; the owner is that item.
     Q_INVOKABLE ostrel::network::MonitorThrottleAlertHost *throttleAlertHost(QQuickItem *owner);
 
@@ -44,5 +51,6 @@ void registerNetworkQmlTypes(NetworkScreens *screens);
 QUrl devSpeedLimitScreenUrl();        // "/settings/developer/speed-limits"
 QUrl networkAnalyzerScreenUrl();      // "/network"
 QUrl monitorThrottleAlertHostUrl();   // placed by the shell over its branches
+QUrl devNetworkPanelScreenUrl();      // "/settings/developer/signal" and "/transport"
 
 }  // namespace ostrel::network

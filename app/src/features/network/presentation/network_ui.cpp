@@ -1,6 +1,7 @@
 #include "features/network/presentation/network_ui.h"
 
 #include "features/network/application/monitor_speed_limits.h"
+#include "features/network/presentation/ping_panels.h"
 #include "l10n/translations.h"
 
 namespace ostrel::network {
@@ -43,5 +44,11 @@ QString NetworkUi::statusTag(bool blocked, bool capped) const
     const auto texts = l10n::tr().network().monitor();
     return blocked ? texts.blockedTag() : capped ? texts.cappedTag() : texts.allowedTag();
 }
+
+QVariantList NetworkUi::hintRuns(const QString &text) const { return emptyHintRuns(text); }
+
+QString NetworkUi::privateNote() const { return l10n::tr().network().privateNote(); }
+
+QVariantMap NetworkUi::summaryParts(const QString &value) const { return summaryValueParts(value); }
 
 }  // namespace ostrel::network

@@ -25,6 +25,11 @@ public:
     Q_INVOKABLE QString rateText(qint64 bytesPerSecond) const;
     // "BLOCKED", else "CAPPED", else "ALLOWED".
     Q_INVOKABLE QString statusTag(bool blocked, bool capped) const;
+    // The plain and bold runs of a hint of our own ("**" marks the bold ones).
+    Q_INVOKABLE QVariantList hintRuns(const QString &text) const;
+    Q_INVOKABLE QString privateNote() const;
+    // {head, rest}: a summary value split at its first blank.
+    Q_INVOKABLE QVariantMap summaryParts(const QString &value) const;
 };
 
 }  // namespace ostrel::network
