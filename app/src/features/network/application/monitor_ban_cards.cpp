@@ -42,6 +42,17 @@ vpn::VpnTrafficDestination placeholderRow(const QString &target)
     return row;
 }
 
+// Lower-case letters, digits, dots and hyphens, not ending in a dot: the normal form of such
+// a text is the text itself or nothing, so it can be compared with normal forms as it is.
+bool isAlreadyNormal(const QString &text)
+{
+    if (text.isEmpty() || text.back() == u'.')
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+    });
+}
+
 std::shared_ptr<platform::PreferencesStore> prefsOrNull(const core::Ref &ref)
 {
     try {
@@ -131,9 +142,15 @@ QList<vpn::VpnTrafficService> withBannedRows(const QList<vpn::VpnTrafficService>
 {
     if (blocked.isEmpty())
         return cards;
+    // Only the blocked targets that some row stands for matter. A row whose text is already
+    // in normal form can only stand for itself, so the full normalisation runs only for the
+    // few that might be blocked or that are not in that form.
     QSet<QString> shown;
     for (const auto &card : cards) {
         for (const auto &destination : card.destinations) {
+            const QString &source = destination.host.isEmpty() ? destination.ip : destination.host;
+            if (isAlreadyNormal(source) && !blocked.contains(source))
+                continue;
             if (auto target = monitorBanTarget(destination))
                 shown.insert(std::move(*target));
         }

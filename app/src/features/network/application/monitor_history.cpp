@@ -261,20 +261,41 @@ std::shared_ptr<MonitorHistory> forApp(std::optional<QString> account)
     return std::make_shared<MonitorHistory>(std::move(settings));
 }
 
+namespace {
+
+vpn::VpnTrafficDestination rowOf(const MonitorHistoryEntry &row)
+{
+    vpn::VpnTrafficDestination destination;
+    destination.host = row.host;
+    destination.ip = row.ip;
+    destination.route = row.route;
+    destination.proto = row.protocol;
+    destination.port = row.port;
+    destination.historyLastSeen = row.lastSeen;
+    return destination;
+}
+
+// The rows of one card, pointing into the caller's entries: grouping and ordering a month
+// of rows then moves pointers, not rows.
+using RowGroup = QList<const MonitorHistoryEntry *>;
+
+vpn::VpnTrafficService withRowGroup(const vpn::VpnTrafficService &card, const RowGroup &rows)
+{
+    vpn::VpnTrafficService out = card;
+    out.destinations.reserve(card.destinations.size() + rows.size());
+    for (const MonitorHistoryEntry *row : rows)
+        out.destinations.append(rowOf(*row));
+    return out;
+}
+
+}  // namespace
+
 vpn::VpnTrafficService withRows(const vpn::VpnTrafficService &card, const QList<MonitorHistoryEntry> &rows)
 {
     vpn::VpnTrafficService out = card;
     out.destinations.reserve(card.destinations.size() + rows.size());
-    for (const auto &row : rows) {
-        vpn::VpnTrafficDestination destination;
-        destination.host = row.host;
-        destination.ip = row.ip;
-        destination.route = row.route;
-        destination.proto = row.protocol;
-        destination.port = row.port;
-        destination.historyLastSeen = row.lastSeen;
-        out.destinations.append(std::move(destination));
-    }
+    for (const auto &row : rows)
+        out.destinations.append(rowOf(row));
     return out;
 }
 
@@ -289,21 +310,25 @@ QList<vpn::VpnTrafficService> mergeMonitorHistory(const QList<vpn::VpnTrafficSer
             live.insert(monitorHistoryKey(destination.host, destination.ip));
     }
     QStringList labels;
-    QHash<QString, QList<MonitorHistoryEntry>> groups;
+    QHash<QString, RowGroup> groups;
     for (const auto &entry : entries) {
-        if (live.contains(entry.key()))
+        if (!live.isEmpty() && live.contains(entry.key()))
             continue;
         auto found = groups.find(entry.cardLabel);
         if (found == groups.end()) {
             labels.append(entry.cardLabel);
             found = groups.insert(entry.cardLabel, {});
         }
-        found->append(entry);
+        found->append(&entry);
     }
     if (labels.isEmpty())
         return cards;
-    for (auto &group : groups)
-        std::stable_sort(group.begin(), group.end(), [](const auto &a, const auto &b) { return a.lastSeen > b.lastSeen; });
+    const auto newerFirst = [](const MonitorHistoryEntry *a, const MonitorHistoryEntry *b) { return a->lastSeen > b->lastSeen; };
+    for (auto &group : groups) {
+        // The store hands its rows newest first already.
+        if (!std::is_sorted(group.begin(), group.end(), newerFirst))
+            std::stable_sort(group.begin(), group.end(), newerFirst);
+    }
 
     QList<vpn::VpnTrafficService> result;
     result.reserve(cards.size() + labels.size());
@@ -315,8 +340,9 @@ QList<vpn::VpnTrafficService> mergeMonitorHistory(const QList<vpn::VpnTrafficSer
                 others = &card;
             continue;
         }
-        if (groups.contains(card.name) && !used.contains(card.name)) {
-            result.append(withRows(card, groups.value(card.name)));
+        const auto group = groups.constFind(card.name);
+        if (group != groups.constEnd() && !used.contains(card.name)) {
+            result.append(withRowGroup(card, *group));
             used.insert(card.name);
         } else {
             result.append(card);
@@ -328,13 +354,13 @@ QList<vpn::VpnTrafficService> mergeMonitorHistory(const QList<vpn::VpnTrafficSer
             remaining.append(label);
     }
     std::stable_sort(remaining.begin(), remaining.end(), [&groups](const QString &a, const QString &b) {
-        return groups[a].first().lastSeen > groups[b].first().lastSeen;
+        return groups[a].first()->lastSeen > groups[b].first()->lastSeen;
     });
     for (const QString &label : remaining) {
         vpn::VpnTrafficService card;
         card.name = label;
-        card.iconKey = groups[label].first().iconKey;
-        result.append(withRows(card, groups[label]));
+        card.iconKey = groups[label].first()->iconKey;
+        result.append(withRowGroup(card, groups[label]));
     }
     const auto othersGroup = groups.constFind(kMonitorOthersCard);
     if (others || othersGroup != groups.constEnd()) {
@@ -343,9 +369,9 @@ QList<vpn::VpnTrafficService> mergeMonitorHistory(const QList<vpn::VpnTrafficSer
             card = *others;
         } else {
             card.name = kMonitorOthersCard;
-            card.iconKey = othersGroup->first().iconKey;
+            card.iconKey = othersGroup->first()->iconKey;
         }
-        result.append(othersGroup != groups.constEnd() ? withRows(card, *othersGroup) : card);
+        result.append(othersGroup != groups.constEnd() ? withRowGroup(card, *othersGroup) : card);
     }
     return result;
 }

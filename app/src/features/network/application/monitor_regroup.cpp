@@ -139,8 +139,15 @@ QList<vpn::VpnTrafficService> regroupOthersByGeoSite(const QList<vpn::VpnTraffic
     QList<vpn::VpnTrafficDestination> keep;
     qint64 movedUp = 0;
     qint64 movedDown = 0;
+    // Each host is classified once per call: many rows share a host, and a classifier's own
+    // cache would otherwise see every repeat.
+    QHash<QString, std::optional<MonitorCard>> cardOfHost;
+    cardOfHost.reserve(others.destinations.size());
     for (const auto &destination : others.destinations) {
-        const std::optional<MonitorCard> card = monitorCardFor(classifier(destination.host));
+        auto known = cardOfHost.constFind(destination.host);
+        if (known == cardOfHost.constEnd())
+            known = cardOfHost.insert(destination.host, monitorCardFor(classifier(destination.host)));
+        const std::optional<MonitorCard> &card = *known;
         if (!card) {
             keep.append(destination);
             continue;
