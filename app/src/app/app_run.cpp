@@ -4,6 +4,7 @@
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
 #include "core/router/router.h"
+#include "ui/ostrel/primitives/ostrel_text.h"
 
 #include <ostrel/build_settings.h>
 
@@ -57,6 +58,8 @@ int runOstrel(int argc, char **argv)
 {
     OstrelApplication application(argc, argv);
     nameOstrelApplication();
+    // The fonts load in the background while start-up reads its stores.
+    ui::OstrelFonts::startRegisteringOstrelFonts();
 
     OstrelRun run;
     startOstrel(run);

@@ -213,6 +213,10 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
 AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m_transport(std::move(transport))
 {
     m_container = std::make_unique<core::ProviderContainer>(bootstrapOverrides(startup, m_transport));
+    // The chosen language's texts would be fetched while the root is built: the request (and
+    // the TLS set-up under it) waits for the first frame.
+    if (startup.texts)
+        startup.texts->holdRefreshes();
     // Each sign-in registers this device for push, without waiting.
     core::ProviderContainer &container = *m_container;
     m_root = std::make_unique<OstrelApp>(*m_container, platform::AppLifecycle::instance(),
@@ -341,10 +345,14 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
         throw std::runtime_error("the main window could not be loaded");
     m_root->attachWindow(shown);
     platform::installFirstFrameProbe(shown);
-    // After the first frame, the current locale's downloaded texts are fetched (for the next
-    // start or change of language).
+    // After the first frame, the held refreshes and the current locale's downloaded texts are
+    // fetched (for the next start or change of language).
     QObject::connect(shown, &QQuickWindow::frameSwapped, m_root.get(),
-                     [&container] { container.read(settings::i18nOtaServiceProvider)->refresh(l10n::LocaleSettings::instance().currentLocale()); },
+                     [&container] {
+                         const auto texts = container.read(settings::i18nOtaServiceProvider);
+                         texts->releaseRefreshes();
+                         texts->refresh(l10n::LocaleSettings::instance().currentLocale());
+                     },
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 

@@ -76,7 +76,6 @@ OstrelApp::OstrelApp(core::ProviderContainer &container, platform::AppLifecycle 
             container.read(settings::i18nOtaServiceProvider)->refresh(l10n::LocaleSettings::instance().currentLocale());
         },
         lifecycle);
-    m_textsWatcher->followSystemConnectivity();
     m_updateGate = std::make_unique<update::UpdateGateModel>(container, lifecycle, platform::systemOpenUrl());
 
     connect(m_router.get(), &core::Router::changed, this, &OstrelApp::dismissKeyboard);
@@ -97,11 +96,18 @@ void OstrelApp::attachWindow(QQuickWindow *window)
 {
     m_window = window;
     m_switchWatcher->refreshAfterNextFrame(window);
-    // The first update check after the first frame.
-    if (window) {
-        connect(window, &QQuickWindow::frameSwapped, m_updateGate.get(), &update::UpdateGateModel::firstFrame,
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    if (!window) {
+        m_textsWatcher->followSystemConnectivity();
+        return;
     }
+    const auto afterFirstFrame = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection);
+    // The first update check after the first frame.
+    m_updateGate->awaitFirstFrame();
+    connect(window, &QQuickWindow::frameSwapped, m_updateGate.get(), &update::UpdateGateModel::firstFrame, afterFirstFrame);
+    // Loading the system's connectivity backend takes a while, and its first report only
+    // asks for the texts that the first frame's own refresh fetches: it waits for that frame.
+    connect(window, &QQuickWindow::frameSwapped, m_textsWatcher.get(),
+            [watcher = m_textsWatcher.get()] { watcher->followSystemConnectivity(); }, afterFirstFrame);
 }
 
 void OstrelApp::backOrHome()

@@ -50,7 +50,8 @@ public:
     update::UpdateGateModel *updateGate() const { return m_updateGate.get(); }
     core::Router &router() const { return *m_router; }
 
-    // The window the pages are drawn in: the feature switches refresh after its next frame.
+    // The window the pages are drawn in: the feature switches refresh after its next frame, and
+    // the texts start following the system's connectivity then (at once without a window).
     void attachWindow(QQuickWindow *window);
 
     // The back action of a page with nothing of its own: back to the page below, or "/home".

@@ -1,5 +1,7 @@
 #include "features/settings/application/i18n_ota_service.h"
 
+#include <utility>
+
 #include "core/async/with_timeout.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/crash_reporter.h"
@@ -135,6 +137,11 @@ QCoro::Task<void> I18nOtaService::refresh(l10n::AppLocale locale)
     if (!m_sources.bundleDirectory || !m_client)
         co_return;
     const QString code = appLocaleCode(locale);
+    if (m_holding) {
+        if (!m_held.contains(locale))
+            m_held.append(locale);
+        co_return;
+    }
     if (m_inFlight.contains(code))
         co_return;
     if (const auto next = m_nextAttempt.constFind(code); next != m_nextAttempt.constEnd() && m_sources.clock() < *next)
@@ -150,6 +157,14 @@ QCoro::Task<void> I18nOtaService::refresh(l10n::AppLocale locale)
     }
     self->m_inFlight.remove(code);
     self->m_nextAttempt.insert(code, self->m_sources.clock().addSecs(ok ? kSuccessPauseSeconds : kFailurePauseSeconds));
+}
+
+void I18nOtaService::releaseRefreshes()
+{
+    m_holding = false;
+    const QList<l10n::AppLocale> held = std::exchange(m_held, {});
+    for (const l10n::AppLocale locale : held)
+        refresh(locale);
 }
 
 QCoro::Task<bool> I18nOtaService::refreshOnce(QString code)

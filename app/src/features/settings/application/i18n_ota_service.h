@@ -74,6 +74,10 @@ public:
     void attachClient(std::shared_ptr<api::I18nBundleClient> client) { m_client = std::move(client); }
 
     QCoro::Task<void> refresh(l10n::AppLocale locale);
+    // Refreshes asked for meanwhile wait until the release, which starts each held locale's
+    // once: start-up holds them until its first frame is drawn.
+    void holdRefreshes() { m_holding = true; }
+    void releaseRefreshes();
     QCoro::Task<int> applyCached(l10n::AppLocale locale);
     // Applies the locale's cached texts, then starts its refresh without waiting.
     QCoro::Task<void> onLocaleChanged(l10n::AppLocale locale);
@@ -91,6 +95,8 @@ private:
     std::shared_ptr<const I18nBundleValidator> m_validator;
     QSet<QString> m_inFlight;
     QHash<QString, QDateTime> m_nextAttempt;
+    bool m_holding = false;
+    QList<l10n::AppLocale> m_held;
 };
 
 // The one service of the run; a disabled one until start-up overrides it.

@@ -17,7 +17,7 @@ UpdateGateModel::UpdateGateModel(core::ProviderContainer &container, platform::A
 {
     m_watch = m_container.listen(appUpdateControllerProvider, [this](const UpdateState &) { emit changed(); });
     connect(&lifecycle, &platform::AppLifecycle::stateChanged, this, [this](platform::AppLifecycleState state) {
-        if (state == platform::AppLifecycleState::Resumed)
+        if (state == platform::AppLifecycleState::Resumed && !m_awaitingFrame)
             m_container.notifier(appUpdateControllerProvider)->onResumed();
     });
 }
@@ -52,6 +52,7 @@ QVariantMap UpdateGateModel::texts() const
 
 void UpdateGateModel::firstFrame()
 {
+    m_awaitingFrame = false;
     if (m_checkedFirst)
         return;
     m_checkedFirst = true;

@@ -27,6 +27,9 @@ public:
     bool suggestionVisible() const;
     QVariantMap texts() const;
 
+    // A window's first frame will call firstFrame(): until then a resume checks nothing (the
+    // window's first activation comes before that frame, whose own check follows).
+    void awaitFirstFrame() { m_awaitingFrame = true; }
     // The first frame is on screen: the first check, without waiting.
     Q_INVOKABLE void firstFrame();
     Q_INVOKABLE void openUpdate();
@@ -41,6 +44,7 @@ private:
     platform::OpenUrl m_openUrl;
     core::Subscription m_watch;
     bool m_checkedFirst = false;
+    bool m_awaitingFrame = false;
 };
 
 }  // namespace ostrel::update

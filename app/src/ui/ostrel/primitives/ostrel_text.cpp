@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 
+#include <future>
+
 // The toolkit's font resolution (exported by Qt GUI): turns a fractional pixel size into
 // the point size that gives exactly that many pixels.
 Q_GUI_EXPORT int qt_defaultDpiY();
@@ -32,23 +34,39 @@ QString familyFor(const char *name)
     return QString::fromLatin1(name);
 }
 
+// Adds the shipped files to the font database. The database locks itself, so this may run
+// off the GUI thread.
+bool addFontFiles()
+{
+    bool ok = true;
+    const char *files[] = {
+        "SpaceGrotesk_400Regular.ttf", "SpaceGrotesk_500Medium.ttf", "SpaceGrotesk_600SemiBold.ttf",
+        "SpaceGrotesk_700Bold.ttf",    "JetBrainsMono-Regular.ttf",  "JetBrainsMono-Medium.ttf",
+        "JetBrainsMono-SemiBold.ttf",  "JetBrainsMono-Bold.ttf",     "JetBrainsMono-ExtraBold.ttf",
+        "TwemojiCountryFlags.ttf",
+    };
+    for (const char *file : files) {
+        const QString path = QStringLiteral(":/ostrel/fonts/") + QString::fromLatin1(file);
+        if (QFontDatabase::addApplicationFont(path) < 0) {
+            qWarning("[ui] font %s could not be loaded", file);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// Reading and scanning the files takes a good part of start-up: it runs in a thread of its
+// own from the first call, while the caller goes on.
+std::shared_future<bool> &fontFilesAdded()
+{
+    static std::shared_future<bool> added = std::async(std::launch::async, addFontFiles).share();
+    return added;
+}
+
 bool loadFonts()
 {
     static const bool loaded = [] {
-        bool ok = true;
-        const char *files[] = {
-            "SpaceGrotesk_400Regular.ttf", "SpaceGrotesk_500Medium.ttf", "SpaceGrotesk_600SemiBold.ttf",
-            "SpaceGrotesk_700Bold.ttf",    "JetBrainsMono-Regular.ttf",  "JetBrainsMono-Medium.ttf",
-            "JetBrainsMono-SemiBold.ttf",  "JetBrainsMono-Bold.ttf",     "JetBrainsMono-ExtraBold.ttf",
-            "TwemojiCountryFlags.ttf",
-        };
-        for (const char *file : files) {
-            const QString path = QStringLiteral(":/ostrel/fonts/") + QString::fromLatin1(file);
-            if (QFontDatabase::addApplicationFont(path) < 0) {
-                qWarning("[ui] font %s could not be loaded", file);
-                ok = false;
-            }
-        }
+        const bool ok = fontFilesAdded().get();
         for (const Face &face : kFaces) {
             if (qstrcmp(face.name, face.family) != 0)
                 QFont::insertSubstitution(QString::fromLatin1(face.name), QString::fromLatin1(face.family));
@@ -112,6 +130,7 @@ QStringList themeFallback()
             QStringLiteral("Roboto"),        QStringLiteral("sans-serif")};
 }
 
+void startRegisteringOstrelFonts() { fontFilesAdded(); }
 bool registerOstrelFonts() { return loadFonts(); }
 QString sansFamily() { return familyFor(kSans); }
 QString monoFamily() { return familyFor(kMono); }

@@ -40,8 +40,11 @@ inline constexpr auto kFlags = "TwemojiCountryFlags";
 
 // A new list each call: the flag font first, then the system faces.
 QStringList themeFallback();
-// Loads the shipped fonts from the resources once and maps the names above to them.
-// False when a file could not be loaded (the toolkit's default face then stands in).
+// Starts adding the shipped fonts in the background; needs the application object.
+void startRegisteringOstrelFonts();
+// Loads the shipped fonts from the resources once (waiting for a start above) and maps the
+// names above to them. False when a file could not be loaded (the toolkit's default face
+// then stands in).
 bool registerOstrelFonts();
 // The family names inside the shipped files ("Space Grotesk", "JetBrains Mono", ...).
 QString sansFamily();
