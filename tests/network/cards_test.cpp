@@ -73,6 +73,21 @@ TEST(MonitorCards, RegroupingMovesNamedDestinationsWithTheirBytes)
     EXPECT_EQ(regrouped[2].iconKey, QStringLiteral("ellipsis.circle"));
 }
 
+TEST(MonitorCards, RegroupingAsksOncePerHostAndMovesEveryRowOfIt)
+{
+    QHash<QString, int> asked;
+    const MonitorClassifier counting = [&asked](const QString &host) -> std::optional<QString> {
+        ++asked[host];
+        return host == QLatin1String("x.test") ? std::optional<QString>(QStringLiteral("Zoom")) : std::nullopt;
+    };
+    const QList<vpn::VpnTrafficService> input{card("Others", 9, 9,
+                                                   {dest("x.test", 1, 1), dest("y.test", 1, 1), dest("x.test", 2, 2),
+                                                    dest("", 1, 1, "203.0.113.1"), dest("", 1, 1, "203.0.113.2")})};
+    EXPECT_EQ(cardLines(regroupOthersByGeoSite(input, counting)),
+              (QStringList{"Zoom 3/3 [x.test x.test]", "Others 6/6 [y.test 203.0.113.1 203.0.113.2]"}));
+    EXPECT_EQ(asked, (QHash<QString, int>{{"x.test", 1}, {"y.test", 1}, {"", 1}}));
+}
+
 TEST(MonitorCards, BannedRowsStayInTheirCards)
 {
     const QList<vpn::VpnTrafficService> live{
@@ -96,6 +111,29 @@ TEST(MonitorCards, BannedRowsStayInTheirCards)
     EXPECT_EQ(rows[2].destinations[0].ip, QStringLiteral("198.51.100.4"));
     EXPECT_EQ(rows[2].destinations[1].ip, QString());
     EXPECT_EQ(rows[1].destinations[1].ip, QStringLiteral("2001:db8::1"));
+
+    // A live row stands for its target in any spelling; one that normalises to nothing
+    // stands for none, even when its text is in the list.
+    struct Spelling {
+        const char *host;
+        const char *ip;
+        const char *target;
+        bool shown;
+    };
+    const Spelling spellings[] = {
+        {"Ads.Example", "", "ads.example", true},
+        {"ads.example.", "", "ads.example", true},
+        {" ads.example", "", "ads.example", true},
+        {"ads.example", "", "ads.example", true},
+        {"", "2001:DB8:0:0:0:0:0:1", "2001:db8::1", true},
+        {"", "010.0.0.1", "010.0.0.1", false},
+        {"-bad.example", "", "-bad.example", false},
+    };
+    for (const Spelling &c : spellings) {
+        const QList<vpn::VpnTrafficService> one{card("Others", 1, 1, {dest(c.host, 1, 1, c.ip)})};
+        const auto out = withBannedRows(one, {QString::fromUtf8(c.target)}, {});
+        EXPECT_EQ(out.last().destinations.size(), c.shown ? 1 : 2) << c.host << c.ip;
+    }
 
     // Without an Others card, one is made last.
     const auto noOthers = withBannedRows({live[0]}, {"tracker.test"}, {});

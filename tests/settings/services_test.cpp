@@ -12,6 +12,7 @@
 #include "features/settings/application/locale_controller.h"
 #include "features/settings/domain/dns_input.h"
 #include "features/update/application/app_update_controller.h"
+#include "features/update/presentation/update_gate_model.h"
 #include "api/api_client_providers.h"
 #include "features/auth/application/device_fingerprint.h"
 
@@ -241,6 +242,26 @@ TEST_F(I18nServiceTest, ASecondRefreshWhileOneRunsDoesNothing)
     EXPECT_EQ(requestsTo("/api/i18n/bundles").size(), 1u);
 }
 
+TEST_F(I18nServiceTest, HeldRefreshesStartOncePerLocaleAtTheRelease)
+{
+    serve(QStringLiteral("fr_FR"), 3, {{"settings.title", "Réglages"}});
+    serve(QStringLiteral("tr_TR"), 4, {{"settings.title", "Ayarlar"}});
+    service->holdRefreshes();
+    settle(service->refresh(l10n::AppLocale::frFr));
+    settle(service->refresh(l10n::AppLocale::trTr));
+    settle(service->refresh(l10n::AppLocale::frFr));
+    EXPECT_EQ(fetches(), 0);
+
+    service->releaseRefreshes();
+    ASSERT_TRUE(ostrel::testing::waitUntil([this] { return cacheOf(QStringLiteral("fr_FR")) != nullptr && cacheOf(QStringLiteral("tr_TR")) != nullptr; }));
+    EXPECT_EQ(fetches(), 2);
+    EXPECT_EQ(titleIn(QStringLiteral("tr_TR")), "Ayarlar");
+    // Released: a refresh runs at once again.
+    now = now.addSecs(301);
+    settle(service->refresh(l10n::AppLocale::frFr));
+    EXPECT_EQ(fetches(), 3);
+}
+
 TEST(DnsInput, ParsesTheEditorsField)
 {
     using developer_screen::_parseDnsInput;
@@ -467,6 +488,27 @@ TEST_F(UpdateControllerTest, SuggestsDismissesAndChecksAgainAfterSixHours)
     now = now.addSecs(2 * 3600);
     settle(controller->onResumed());
     EXPECT_EQ(requestsTo("/api/config/app-version").size(), asked + 1);
+}
+
+TEST_F(UpdateControllerTest, TheGateLeavesAResumeBeforeTheFirstFrameToThatFrame)
+{
+    release("2.4.0", "2.0.0", false);
+    auto container = open(QStringLiteral("2.3.0"));
+    const auto checks = [this] { return requestsTo("/api/config/app-version").size(); };
+    platform::AppLifecycle lifecycle;
+    update::UpdateGateModel gate(*container, lifecycle, {});
+    gate.awaitFirstFrame();
+    lifecycle.report(platform::AppLifecycleState::Resumed);  // the window's activation
+    gate.firstFrame();
+    ASSERT_TRUE(ostrel::testing::waitUntil([&] { return gate.suggestionVisible(); }));
+    EXPECT_FALSE(ostrel::testing::waitUntil([&] { return checks() > 1; }, 300));
+    EXPECT_EQ(checks(), 1u);
+
+    // After the frame a resume checks as before (the last check is 7 h old).
+    now = now.addSecs(7 * 3600);
+    lifecycle.report(platform::AppLifecycleState::Inactive);
+    lifecycle.report(platform::AppLifecycleState::Resumed);
+    EXPECT_TRUE(ostrel::testing::waitUntil([&] { return checks() == 2; }));
 }
 
 TEST_F(UpdateControllerTest, AForcedAnswerHoldsOfflineForTheSameVersionOnly)
