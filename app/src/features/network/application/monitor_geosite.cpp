@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <openssl/crypto.h>
 #include <openssl/sha.h>
 
 #include <array>
@@ -76,6 +77,11 @@ QCoro::Task<std::shared_ptr<MonitorGeoSite>> loadMonitorGeoSite(QString path, QS
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("site list asset unreadable");
         const QByteArray bytes = file.read(kMonitorGeoSiteMaxBytes + 1);
+        // The pool thread may still be parked when the process ends: free its OpenSSL state
+        // (left by the hash) now rather than at the thread's end.
+        struct ThreadStop {
+            ~ThreadStop() { OPENSSL_thread_stop(); }
+        } stop;
         return _verifiedIndexes(bytes, expectedDigest);
     };
     QCoro::Task<MonitorGeoSiteIndexes> work = inBackground(std::move(readAndDecode));
