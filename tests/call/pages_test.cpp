@@ -193,11 +193,17 @@ TEST_F(CallPagesTest, PeopleAndTheInCallPage)
         {callContactNewScreenUrl(), {{"number", "+442071838751"}}, "call_contact_new", "call-new-phone"},
         {callInCallScreenUrl(), {}, "call_in_call_none", "call-incall-none"},
         {callVerifyPhoneScreenUrl(), {}, "call_verify_phone", "call-verify-send"},
+        {callAddSheetUrl(), {{"partyName", "Ada Lovelace"}}, "call_add_sheet", "call-add-hold-line"},
     };
     for (const Case &c : cases) {
         QmlHarness harness;
         QQuickItem *page = open(harness, c.url, c.arguments);
         ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        // A component that is not a page takes its arguments as its own properties.
+        for (auto it = c.arguments.begin(); it != c.arguments.end(); ++it) {
+            if (page->property(it.key().toLatin1().constData()).isValid())
+                page->setProperty(it.key().toLatin1().constData(), it.value());
+        }
         ASSERT_TRUE(waitUntil([&] {
             QQuickItem *item = findNamedItem(page, QString::fromLatin1(c.ready));
             return item && item->isVisible();

@@ -1,6 +1,7 @@
 #include "call_screens_support.h"
 #include "fake_audio_player.h"
 
+#include "features/call/presentation/call_add_sheet_model.h"
 #include "features/call/presentation/call_in_call_model.h"
 #include "features/call/presentation/call_keypad_model.h"
 #include "features/call/application/call_voice.h"
@@ -470,6 +471,8 @@ TEST_F(CallScreensTest, InCallWithoutACallAndWithTheTestChannel)
     const QVariantList controls = screen.controls();
     EXPECT_TRUE(controls.at(0).toMap().value("enabled").toBool());   // mute
     EXPECT_FALSE(controls.at(4).toMap().value("enabled").toBool());  // add, only for a call that is not live
+    screen.control(QStringLiteral("add"));
+    EXPECT_FALSE(screen.addOpen());
     screen.control(QStringLiteral("mute"));
     ASSERT_TRUE(waitUntil([&] { return channel->commands.contains("muted=1"); }));
     screen.control(QStringLiteral("keypad"));
@@ -487,6 +490,24 @@ TEST_F(CallScreensTest, InCallWithoutACallAndWithTheTestChannel)
     ASSERT_TRUE(waitUntil([&] { return log->lastMove() == "pop"; }));
     ASSERT_FALSE(log->toasts.empty());
     EXPECT_EQ(log->toasts.back(), "error: The call couldn't be connected. Try again.");
+}
+
+TEST_F(CallScreensTest, AddSheetHoldLineAndRecentCalls)
+{
+    struct Case {
+        const char *name;
+        const char *first;
+    } cases[] = {{"  Ada   Lovelace ", "Ada"}, {"Grace\tHopper", "Grace"}, {"+1 415-555-0199", "+1"}, {"   ", ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(callFirstWord(QString::fromLatin1(c.name)), QString::fromLatin1(c.first)) << c.name;
+
+    auto container = lineContainer();
+    CallAddSheetModel sheet(*container, recordingPlatform(log));
+    sheet.setPartyName(QStringLiteral(" Ada Lovelace"));
+    EXPECT_EQ(sheet.holdLine(), "Ada goes on hold while you connect.");
+    ASSERT_TRUE(waitUntil([&] { return sheet.recent().size() == 4; }));
+    EXPECT_EQ(sheet.recent().at(0).toMap().value("id"), "call_1");
+    EXPECT_TRUE(log->moves.empty());
 }
 
 }  // namespace

@@ -198,4 +198,13 @@ OstrelScaffold {
         iconColor: "#FFFFFF"
         onTapped: root.vm.end()
     }
+
+    Loader {
+        anchors.fill: parent
+        active: root.vm.addOpen
+        sourceComponent: CallAddSheet {
+            partyName: root.vm.call.name || ""
+            onClosed: root.vm.closeAdd()
+        }
+    }
 }

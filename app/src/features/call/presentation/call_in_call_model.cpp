@@ -179,6 +179,14 @@ void CallInCallModel::control(const QString &key)
         emit changed();
         return;
     }
+    // Adding someone is offered only on a call that is not live here.
+    if (key == QLatin1String("add")) {
+        if (current && !live()) {
+            m_addOpen = true;
+            emit changed();
+        }
+        return;
+    }
     if (!current || !live())
         return;
     auto voice = m_container.notifier(callVoiceProvider);
@@ -188,6 +196,12 @@ void CallInCallModel::control(const QString &key)
         quietly(voice->setSpeaker(!current->speaker));
     else if (key == QLatin1String("hold"))
         quietly(voice->setHeld(!current->held));
+}
+
+void CallInCallModel::closeAdd()
+{
+    m_addOpen = false;
+    emit changed();
 }
 
 void CallInCallModel::tone(const QString &key)

@@ -30,6 +30,7 @@ class CallInCallModel : public QObject {
     // Maps of key, label, icon, enabled and on.
     Q_PROPERTY(QVariantList controls READ controls NOTIFY changed)
     Q_PROPERTY(bool padOpen READ padOpen NOTIFY changed)
+    Q_PROPERTY(bool addOpen READ addOpen NOTIFY changed)
     Q_PROPERTY(QString tones READ tones NOTIFY changed)
     Q_PROPERTY(QVariantList keys READ keys CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
@@ -43,6 +44,7 @@ public:
     QVariantMap call() const;
     QVariantList controls() const;
     bool padOpen() const { return m_padOpen; }
+    bool addOpen() const { return m_addOpen; }
     QString tones() const { return m_tones; }
     QVariantList keys() const;
     QVariantMap texts() const;
@@ -50,6 +52,7 @@ public:
     Q_INVOKABLE void control(const QString &key);
     Q_INVOKABLE void tone(const QString &key);
     Q_INVOKABLE void hidePad();
+    Q_INVOKABLE void closeAdd();
     Q_INVOKABLE void end();
     Q_INVOKABLE void close();
     Q_INVOKABLE void retranslate() { emit changed(); }
@@ -71,6 +74,7 @@ private:
     std::optional<ActiveCall> m_kept;
     std::unique_ptr<ui::UiTimerHandle> m_timer;
     bool m_padOpen = false;
+    bool m_addOpen = false;
     QString m_tones;
 };
 

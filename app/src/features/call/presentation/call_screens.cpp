@@ -48,6 +48,7 @@ CallForwardingModel *CallScreens::forwardingModel(QObject *owner) { return new C
 
 CallGreetingModel *CallScreens::greetingModel(QObject *owner) { return new CallGreetingModel(m_container, m_platform, owner); }
 CallAutoTopupModel *CallScreens::autoTopupModel(QObject *owner) { return new CallAutoTopupModel(m_container, m_platform, owner); }
+CallAddSheetModel *CallScreens::addSheetModel(QObject *owner) { return new CallAddSheetModel(m_container, m_platform, owner); }
 CallVerifyPhoneModel *CallScreens::verifyPhoneModel(QObject *owner)
 {
     return new CallVerifyPhoneModel(m_container, m_platform, owner);
@@ -96,6 +97,7 @@ void registerCallQmlTypes(CallScreens *screens)
     qmlRegisterUncreatableType<CallBalanceModel>(uri, 1, 0, "CallBalanceModel", reason);
     qmlRegisterUncreatableType<CallAutoTopupModel>(uri, 1, 0, "CallAutoTopupModel", reason);
     qmlRegisterUncreatableType<CallVerifyPhoneModel>(uri, 1, 0, "CallVerifyPhoneModel", reason);
+    qmlRegisterUncreatableType<CallAddSheetModel>(uri, 1, 0, "CallAddSheetModel", reason);
     qmlRegisterUncreatableType<CallPersonModel>(uri, 1, 0, "CallPersonModel", reason);
     qmlRegisterUncreatableType<CallContactNewModel>(uri, 1, 0, "CallContactNewModel", reason);
     qmlRegisterUncreatableType<CallInCallModel>(uri, 1, 0, "CallInCallModel", reason);
@@ -112,6 +114,7 @@ QUrl callPlanScreenUrl() { return page("CallPlanScreen.qml"); }
 QUrl callBalanceScreenUrl() { return page("CallBalanceScreen.qml"); }
 QUrl callAutoTopupScreenUrl() { return page("CallAutoTopupScreen.qml"); }
 QUrl callVerifyPhoneScreenUrl() { return page("CallVerifyPhoneScreen.qml"); }
+QUrl callAddSheetUrl() { return page("CallAddSheet.qml"); }
 QUrl callDetailScreenUrl() { return page("CallDetailScreen.qml"); }
 QUrl callContactScreenUrl() { return page("CallContactScreen.qml"); }
 QUrl callContactNewScreenUrl() { return page("CallContactNewScreen.qml"); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/call/presentation/call_add_sheet_model.h"
 #include "features/call/presentation/call_auto_topup_model.h"
 #include "features/call/presentation/call_forwarding_model.h"
 #include "features/call/presentation/call_greeting_model.h"
@@ -52,6 +53,7 @@ public:
     // `number` is the query value, or nothing.
     Q_INVOKABLE ostrel::call::CallContactNewModel *contactNewModel(const QVariant &number, QObject *owner);
     Q_INVOKABLE ostrel::call::CallInCallModel *inCallModel(QObject *owner);
+    Q_INVOKABLE ostrel::call::CallAddSheetModel *addSheetModel(QObject *owner);
 
     const CallPlatform &platform() const { return m_platform; }
 
@@ -76,6 +78,8 @@ QUrl callPlanScreenUrl();       // "/call/plan"
 QUrl callBalanceScreenUrl();    // "/call/balance"
 QUrl callAutoTopupScreenUrl();  // "/call/auto-top-up"
 QUrl callVerifyPhoneScreenUrl(); // "/call/verify-phone"
+// The in-call page's add-to-call sheet, argument "partyName" (not a page of its own).
+QUrl callAddSheetUrl();
 QUrl callDetailScreenUrl();     // "/call/calls/:callId", argument "callId"
 QUrl callContactScreenUrl();    // "/call/contacts/:contactId", argument "contactId"
 QUrl callContactNewScreenUrl(); // "/call/contacts/new", argument "number"
