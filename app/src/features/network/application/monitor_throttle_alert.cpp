@@ -30,22 +30,27 @@ QString toString(MonitorThrottleChoice choice)
 MonitorThrottleHitMap MonitorThrottleTracker::update(const vpn::AppSpeedLimits &limits, qint64 nowUs,
                                                      const MonitorRates &rates, const QSet<QString> &blockedApps)
 {
-    const auto limitOf = [&limits](const QString &app) -> std::optional<vpn::AppSpeedLimit> {
-        for (const auto &[name, limit] : limits) {
-            if (name == app)
-                return limit;
-        }
-        return std::nullopt;
+    QHash<QString, vpn::AppSpeedLimit> current;
+    current.reserve(limits.size());
+    for (const auto &[name, limit] : limits)
+        current.insert(name, limit);
+    const auto limitOf = [&current](const QString &app) -> std::optional<vpn::AppSpeedLimit> {
+        const auto it = current.constFind(app);
+        return it == current.constEnd() ? std::nullopt : std::optional<vpn::AppSpeedLimit>(*it);
     };
     const auto forget = [this](const QString &app) {
         upSince_.remove(app);
         downSince_.remove(app);
         lastLimits_.remove(app);
     };
-    const QStringList remembered = lastLimits_.keys();
-    for (const QString &app : remembered) {
-        if (limitOf(app) != lastLimits_.value(app))
-            forget(app);
+    for (auto it = lastLimits_.begin(); it != lastLimits_.end();) {
+        if (limitOf(it.key()) == *it) {
+            ++it;
+            continue;
+        }
+        upSince_.remove(it.key());
+        downSince_.remove(it.key());
+        it = lastLimits_.erase(it);
     }
     MonitorThrottleHitMap hits;
     for (const auto &[app, limit] : limits) {
