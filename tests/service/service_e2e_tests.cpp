@@ -1,5 +1,6 @@
 // The service program end to end: a copy of it in a temporary directory, with the
 // stand-in core as its core and the relay client installed as the allowed `ostrel`.
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -174,7 +175,11 @@ TEST_F(ServiceE2E, RefusesEveryOtherCaller) {
   std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   const std::string request = frame(R"({"id":"1","cmd":"version"})");
-  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  // The service may refuse and close before it reads anything: the refusal is still in our
+  // receive queue then, and the write finds the other end gone.
+  const ssize_t sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  EXPECT_TRUE(sent == static_cast<ssize_t>(request.size()) || (sent == -1 && (errno == EPIPE || errno == ECONNRESET)))
+      << sent << " " << errno;
   const std::string expected = frame(R"({"id":"","ok":false,"error":{"code":"vpn.unauthorized","message":"client not allowed"}})");
   timeval tv{10, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
