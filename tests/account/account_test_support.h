@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_http_client.h"
 #include "async_test_support.h"
 #include "error_inspection.h"
 #include "test_backend.h"
@@ -16,13 +17,9 @@
 #include "features/settings/application/devices_providers.h"
 #include "features/settings/application/profile_providers.h"
 
-#include <api_host_resolver.h>
 #include <devices_client.h>
-#include <host_store.h>
 #include <magic_link_auth_client.h>
 #include <profile_client.h>
-#include <retrying_http_client.h>
-#include <tunnel_aware_client.h>
 
 #include <QTemporaryDir>
 
@@ -103,10 +100,7 @@ protected:
             return;
         ASSERT_TRUE(prefsDir.isValid());
         prefs = std::make_shared<platform::PreferencesStore>(prefsDir.filePath(QStringLiteral("prefs.json")));
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{backend->baseUrl()},
-                                                               std::make_shared<api::InMemoryHostStore>());
-        http = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                         resolver, api::RetryingHttpClientOptions{.connectTimeout = 5s});
+        http = ostrel::testing::retryingClientFor(backend->baseUrl());
         profiles = std::make_shared<api::ProfileClient>(backend->baseUrl(), http, 5s);
         devices = std::make_shared<api::DevicesClient>(backend->baseUrl(), http, 5s);
         signInClient = std::make_shared<api::MagicLinkAuthClient>(backend->origin(), http);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_http_client.h"
 #include "async_test_support.h"
 #include "error_inspection.h"
 #include "qt_print.h"
@@ -18,12 +19,8 @@
 #include "features/vpn/data/mobile_vpn_client.h"
 
 #include <affiliate_client.h>
-#include <api_host_resolver.h>
-#include <host_store.h>
 #include <platform_http_client.h>
 #include <profile_client.h>
-#include <tunnel_aware_client.h>
-#include <retrying_http_client.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -60,10 +57,7 @@ protected:
         SharedBackendTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{backend->baseUrl()},
-                                                               std::make_shared<api::InMemoryHostStore>());
-        http = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                         resolver, api::RetryingHttpClientOptions{.connectTimeout = 5s});
+        http = ostrel::testing::retryingClientFor(backend->baseUrl());
         opened->clear();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "call_test_support.h"
+#include "recorded_moves.h"
 
 #include "features/call/presentation/call_platform.h"
 #include "../ui_ostrel/fake_timers.h"
@@ -16,12 +17,10 @@ namespace ostrel::call::test {
 using ostrel::testing::waitUntil;
 
 // What the phone-line pages asked of the app: every move, toast, confirmation and URL, in order.
-struct PlatformLog {
-    std::vector<QString> moves;  // "push /call/numbers", "pop", "go /call?tab=sms"
+struct PlatformLog : ostrel::testing::RecordedMoves {
     std::vector<QString> toasts;  // "success: Voicemail deleted."
     std::vector<QString> confirmations;
     std::vector<QUrl> opened;
-    bool canPop = true;
     bool confirmAnswer = true;
     std::optional<QString> codeAnswer;
     std::optional<QDateTime> now;
@@ -33,11 +32,12 @@ struct PlatformLog {
 
 inline CallPlatform recordingPlatform(const std::shared_ptr<PlatformLog> &log, bool fakeTimers = true)
 {
+    const ostrel::testing::MoveRecorders moves = ostrel::testing::recordMoves(log);
     CallPlatform platform;
-    platform.push = [log](const QString &location) { log->moves.push_back(QStringLiteral("push ") + location); };
-    platform.pop = [log] { log->moves.push_back(QStringLiteral("pop")); };
-    platform.canPop = [log] { return log->canPop; };
-    platform.go = [log](const QString &location) { log->moves.push_back(QStringLiteral("go ") + location); };
+    platform.push = moves.push;
+    platform.pop = moves.pop;
+    platform.canPop = moves.canPop;
+    platform.go = moves.go;
     platform.messenger = [log](QObject *) -> CallToast {
         return [log](const QString &message, const QString &kind) { log->toasts.push_back(kind + QStringLiteral(": ") + message); };
     };

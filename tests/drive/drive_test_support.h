@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_http_client.h"
 #include "async_test_support.h"
 #include "recorded_moves.h"
 #include "test_backend.h"
@@ -11,12 +12,9 @@
 #include "features/drive/application/drive_providers.h"
 #include "features/drive/presentation/drive_navigation.h"
 
-#include <api_host_resolver.h>
 #include <drive_client.h>
 #include <drive_p2p_client.h>
-#include <host_store.h>
 #include <magic_link_auth_client.h>
-#include <retrying_http_client.h>
 #include <tunnel_aware_client.h>
 
 #include <gtest/gtest.h>
@@ -73,13 +71,7 @@ protected:
         SharedBackendTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{backend->baseUrl()},
-                                                               std::make_shared<api::InMemoryHostStore>());
-        api::RetryingHttpClientOptions options;
-        options.connectTimeout = 5s;
-        options.extraApiOrigins = {api::productWebOrigin()};
-        http = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                         resolver, std::move(options));
+        http = ostrel::testing::retryingClientFor(backend->baseUrl(), {.connectTimeout = 5s, .extraApiOrigins = {api::productWebOrigin()}});
         client = std::make_shared<api::DriveClient>(backend->baseUrl(), http,
                                                     std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()), 20s);
         p2pClient = std::make_shared<api::DriveP2pClient>(backend->baseUrl(), http, 20s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_http_client.h"
 #include "auth_test_support.h"
 
 #include "api/api_client_providers.h"
@@ -39,9 +40,7 @@ protected:
     // The shared client as start-up builds it: the retrying client over the API hosts.
     static std::shared_ptr<api::HttpClient> sharedClient(const QUrl &host)
     {
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{host}, std::make_shared<api::InMemoryHostStore>());
-        return std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                         resolver, api::RetryingHttpClientOptions{.connectTimeout = 5s});
+        return ostrel::testing::retryingClientFor(host);
     }
 
     // The container with a session holding `bundle` (signed out without one).

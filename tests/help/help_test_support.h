@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_http_client.h"
 #include "async_test_support.h"
 #include "error_inspection.h"
 #include "test_backend.h"
@@ -23,11 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
-#include <api_host_resolver.h>
 #include <help_client.h>
-#include <host_store.h>
-#include <retrying_http_client.h>
-#include <tunnel_aware_client.h>
 
 #include <QString>
 
@@ -62,10 +59,7 @@ protected:
         SharedBackendTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{backend->baseUrl()},
-                                                               std::make_shared<api::InMemoryHostStore>());
-        http = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                         resolver, api::RetryingHttpClientOptions{.connectTimeout = 5s});
+        http = ostrel::testing::retryingClientFor(backend->baseUrl());
     }
 
     std::shared_ptr<api::HelpClient> client(std::chrono::milliseconds timeout = api::HelpClient::kTimeout) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_http_client.h"
 #include "async_test_support.h"
 #include "error_inspection.h"
 #include "recorded_moves.h"
@@ -12,12 +13,8 @@
 #include "features/mail/application/mail_providers.h"
 #include "features/mail/presentation/mail_platform.h"
 
-#include <api_host_resolver.h>
-#include <host_store.h>
 #include <mail_client.h>
 #include <magic_link_auth_client.h>
-#include <retrying_http_client.h>
-#include <tunnel_aware_client.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -82,13 +79,7 @@ protected:
         SharedBackendTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{backend->baseUrl()},
-                                                               std::make_shared<api::InMemoryHostStore>());
-        api::RetryingHttpClientOptions options;
-        options.connectTimeout = 5s;
-        options.extraApiOrigins = {api::productWebOrigin()};
-        http = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                         resolver, std::move(options));
+        http = ostrel::testing::retryingClientFor(backend->baseUrl(), {.connectTimeout = 5s, .extraApiOrigins = {api::productWebOrigin()}});
         client = std::make_shared<api::MailClient>(backend->baseUrl(), http, 20s);
         authClient = std::make_shared<api::MagicLinkAuthClient>(api::productWebOrigin(), http, 20s);
     }

@@ -1,6 +1,7 @@
 // The view models of the notifications, blocked-domains and rules pages, over the real
 // providers against the test back end, with a scripted tunnel under the VPN engine.
 
+#include "backend_http_client.h"
 #include "settings_test_support.h"
 #include "test_backend.h"
 #include "vpn_engine_doubles.h"
@@ -13,11 +14,7 @@
 #include "features/vpn/application/blocklist_sync.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 
-#include <api_host_resolver.h>
 #include <blocklist_client.h>
-#include <host_store.h>
-#include <retrying_http_client.h>
-#include <tunnel_aware_client.h>
 
 #include <QSignalSpy>
 
@@ -35,10 +32,7 @@ protected:
         SharedBackendTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{backend->baseUrl()},
-                                                               std::make_shared<api::InMemoryHostStore>());
-        http = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                         resolver, api::RetryingHttpClientOptions{.connectTimeout = 5s});
+        http = ostrel::testing::retryingClientFor(backend->baseUrl());
         const QString email = QStringLiteral("screens.%1@example.com").arg(++accounts);
         const ostrel::testing::BackendSession session = backend->createSession(email);
         bundle = api::MobileAuthBundle{api::MobileTokenPair{session.accessToken, session.refreshToken}, session.userId, email,

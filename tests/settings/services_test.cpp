@@ -2,6 +2,7 @@
 // texts (validator, cache, throttle), the update check, the DNS field, the live-activity picks
 // and the push registration.
 
+#include "backend_http_client.h"
 #include "settings_test_support.h"
 #include "test_backend.h"
 
@@ -16,11 +17,7 @@
 #include "api/api_client_providers.h"
 #include "features/auth/application/device_fingerprint.h"
 
-#include <api_host_resolver.h>
 #include <exceptions.h>
-#include <host_store.h>
-#include <retrying_http_client.h>
-#include <tunnel_aware_client.h>
 
 #include <QDir>
 #include <QFile>
@@ -52,10 +49,7 @@ protected:
         SharedBackendTest::SetUp();
         if (HasFatalFailure())
             return;
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{backend->baseUrl()},
-                                                               std::make_shared<api::InMemoryHostStore>());
-        http = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()),
-                                                         resolver, api::RetryingHttpClientOptions{.connectTimeout = 5s});
+        http = ostrel::testing::retryingClientFor(backend->baseUrl());
     }
     void control(const QString &path, const Json &body)
     {

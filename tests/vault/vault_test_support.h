@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_http_client.h"
 #include "async_test_support.h"
 #include "manual_clock.h"
 #include "error_inspection.h"
@@ -16,10 +17,6 @@
 #include "features/vault/data/vault_crypto.h"
 #include "features/vault/data/vault_repository.h"
 
-#include <api_host_resolver.h>
-#include <host_store.h>
-#include <retrying_http_client.h>
-#include <tunnel_aware_client.h>
 #include <vault_client.h>
 
 #include <QRegularExpression>
@@ -109,10 +106,7 @@ protected:
         if (HasFatalFailure())
             return;
         setMinimum(600000);
-        auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{backend->baseUrl()},
-                                                               std::make_shared<api::InMemoryHostStore>());
-        http = std::make_shared<api::RetryingHttpClient>(std::shared_ptr<api::HttpClient>(ostrel::api::createOstrelHttpClient()),
-                                                         resolver, api::RetryingHttpClientOptions{.connectTimeout = 5s});
+        http = ostrel::testing::retryingClientFor(backend->baseUrl());
         client = std::make_shared<api::VaultClient>(backend->baseUrl(), http, 20s);
     }
 
