@@ -122,7 +122,7 @@ TEST_F(VpnAccountTest, OwnServerListsGiveUpAfterTenSeconds)
 {
     auto container = vpnContainer();
     signIn(*container, "slow");
-    fault("/api/vpn/byo-servers", {{"mode", "delay_head"}, {"ms", 11000}});
+    fault("/api/vpn/byo-servers", {{"mode", "delay_head"}, {"ms", 20000}});
     EXPECT_THROW(waitOrThrow(container->future(byoServersProvider)), core::TimeoutError);
     // The VPN domain client's own 30 s apply to the service's nodes.
     fault("/api/me/vpn/config", {{"mode", "delay_head"}, {"ms", 10500}, {"times", 1}});

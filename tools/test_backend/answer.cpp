@@ -140,8 +140,10 @@ void Answer::runNext()
             m_socket->write(step.bytes);
             break;
         case Step::Kind::Wait:
+            // Precise: a coarse timer may fire 5 % early, and tests pit these waits against
+            // the client's own limits.
             if (step.ms >= 0)
-                QTimer::singleShot(step.ms, this, &Answer::runNext);
+                QTimer::singleShot(step.ms, Qt::PreciseTimer, this, &Answer::runNext);
             return;  // a negative wait never resumes: the answer stalls for good
         case Step::Kind::Stream:
             m_streamLeft = step.count;
