@@ -342,10 +342,6 @@ void CallHomeModel::setContactsQuery(const QString &query)
 
 void CallHomeModel::refresh()
 {
-    if (m_refreshing)
-        return;
-    m_refreshing = true;
-    emit changed();
     core::ProviderContainer &container = m_container;
     std::vector<std::function<QCoro::Task<void>()>> reloads;
     reloads.push_back([&container] { return callSettled(container.future(callStatusProvider)); });
@@ -363,13 +359,7 @@ void CallHomeModel::refresh()
         reloads.push_back([&container] { return callSettled(container.future(callContactsProvider)); });
         break;
     }
-    QPointer<CallHomeModel> self(this);
-    runCallPullRefresh(m_container, std::move(reloads), m_platform.timerSource(), [self] {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        emit self->changed();
-    });
+    runCallPagePull(this, m_refreshing, [this] { emit changed(); }, m_container, std::move(reloads), m_platform.timerSource());
 }
 
 void CallHomeModel::retry() { bumpCallRefresh(m_container); }

@@ -295,22 +295,12 @@ QCoro::Task<> CallPlanModel::runRelease(CallNumber number)
 
 void CallPlanModel::refresh()
 {
-    if (m_refreshing)
-        return;
-    m_refreshing = true;
-    emit changed();
     core::ProviderContainer &container = m_container;
     std::vector<std::function<QCoro::Task<void>()>> reloads{
         [&container] { return callSettled(container.future(callStatusProvider)); },
         [&container] { return callSettled(container.future(callWalletProvider)); },
     };
-    QPointer<CallPlanModel> self(this);
-    runCallPullRefresh(m_container, std::move(reloads), m_platform.timerSource(), [self] {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        emit self->changed();
-    });
+    runCallPagePull(this, m_refreshing, [this] { emit changed(); }, m_container, std::move(reloads), m_platform.timerSource());
 }
 
 void CallPlanModel::back() { m_platform.back(QStringLiteral("/call")); }
@@ -372,20 +362,10 @@ QVariantMap CallBalanceModel::texts() const
 
 void CallBalanceModel::refresh()
 {
-    if (m_refreshing)
-        return;
-    m_refreshing = true;
-    emit changed();
     core::ProviderContainer &container = m_container;
     std::vector<std::function<QCoro::Task<void>()>> reloads{
         [&container] { return callSettled(container.future(callWalletHistoryProvider)); }};
-    QPointer<CallBalanceModel> self(this);
-    runCallPullRefresh(m_container, std::move(reloads), m_platform.timerSource(), [self] {
-        if (!self)
-            return;
-        self->m_refreshing = false;
-        emit self->changed();
-    });
+    runCallPagePull(this, m_refreshing, [this] { emit changed(); }, m_container, std::move(reloads), m_platform.timerSource());
 }
 
 void CallBalanceModel::back() { m_platform.back(QStringLiteral("/call/plan")); }

@@ -2,6 +2,8 @@
 
 #include "features/call/application/call_providers.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace ostrel::call {
@@ -54,6 +56,23 @@ void runCallPullRefresh(core::ProviderContainer &container, std::vector<std::fun
     });
     for (auto &reload : reloads)
         follow(state, reload());
+}
+
+void runCallPagePull(QObject *page, bool &refreshing, std::function<void()> changed, core::ProviderContainer &container,
+                     std::vector<std::function<QCoro::Task<void>()>> reloads, ui::UiTimerSource &timers)
+{
+    if (refreshing)
+        return;
+    refreshing = true;
+    changed();
+    QPointer<QObject> alive(page);
+    bool *flag = &refreshing;
+    runCallPullRefresh(container, std::move(reloads), timers, [alive, flag, changed = std::move(changed)] {
+        if (!alive)
+            return;
+        *flag = false;
+        changed();
+    });
 }
 
 }  // namespace ostrel::call

@@ -25,4 +25,9 @@ QCoro::Task<void> callSettled(Future future)
 void runCallPullRefresh(core::ProviderContainer &container, std::vector<std::function<QCoro::Task<void>()>> reloads,
                         ui::UiTimerSource &timers, std::function<void()> done);
 
+// A page's pull to refresh: none starts while one runs; `refreshing` is true until it ends, and
+// `changed` is called when it starts and when it ends, never once `page` is gone.
+void runCallPagePull(QObject *page, bool &refreshing, std::function<void()> changed, core::ProviderContainer &container,
+                     std::vector<std::function<QCoro::Task<void>()>> reloads, ui::UiTimerSource &timers);
+
 }  // namespace ostrel::call
