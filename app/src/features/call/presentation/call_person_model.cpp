@@ -5,6 +5,7 @@
 #include "features/call/application/call_dialling.h"
 #include "features/call/application/call_providers.h"
 #include "features/call/presentation/call_format.h"
+#include "features/call/presentation/call_rows.h"
 #include "features/call/presentation/call_texts.h"
 #include "ui/ostrel/widgets/friendly_error.h"
 
@@ -16,16 +17,6 @@
 namespace ostrel::call {
 
 namespace {
-
-QString kindWord(CallKind kind)
-{
-    switch (kind) {
-    case CallKind::ostrel: return callText(QStringLiteral("call.kind.ostrel"));
-    case CallKind::mobile: return callText(QStringLiteral("call.kind.mobile"));
-    case CallKind::landline: return callText(QStringLiteral("call.kind.landline"));
-    }
-    return {};
-}
 
 // "+1 415-555-0123" as "+1 415-555-0123": the calling code, a blank and the national form.
 QString numberValue(const QString &stored)
@@ -174,7 +165,7 @@ QVariantMap CallPersonModel::person() const
         if (shownCall->spam) {
             subtitle = callText(QStringLiteral("call.kind.spam"));
         } else {
-            subtitle = kindWord(shownCall->kind);
+            subtitle = callKindWord(shownCall->kind);
             const std::optional<QString> country =
                 shownCall->counterpartCountry ? shownCall->counterpartCountry : callNumberCountry(shownCall->counterpart);
             if (country && !country->isEmpty())
@@ -226,10 +217,7 @@ QVariantList CallPersonModel::history() const
                                                                       : "call.contact.incoming";
         rows.append(QVariantMap{
             {QStringLiteral("id"), row.id},
-            {QStringLiteral("direction"), row.spam ? QStringLiteral("blocked")
-                                          : row.direction == CallDirection::missed  ? QStringLiteral("missed")
-                                          : row.direction == CallDirection::outgoing ? QStringLiteral("outgoing")
-                                                                                     : QStringLiteral("incoming")},
+            {QStringLiteral("direction"), callDirectionName(row)},
             {QStringLiteral("word"), callText(QLatin1String(word))},
             {QStringLiteral("duration"), row.duration.count() > 0 ? callDurationText(row.duration) : QStringLiteral("—")},
             {QStringLiteral("when"), callWhenText(row.startedAt, now)},

@@ -7,9 +7,7 @@
 
 namespace ostrel::call {
 
-namespace {
-
-QString kindWord(CallKind kind)
+QString callKindWord(CallKind kind)
 {
     switch (kind) {
     case CallKind::ostrel: return callText(QStringLiteral("call.kind.ostrel"));
@@ -19,17 +17,17 @@ QString kindWord(CallKind kind)
     return {};
 }
 
-QString directionName(CallDirection direction)
+QString callDirectionName(const RecentCall &call)
 {
-    switch (direction) {
+    if (call.spam)
+        return QStringLiteral("blocked");
+    switch (call.direction) {
     case CallDirection::incoming: return QStringLiteral("incoming");
     case CallDirection::outgoing: return QStringLiteral("outgoing");
     case CallDirection::missed: return QStringLiteral("missed");
     }
     return {};
 }
-
-}  // namespace
 
 QVariantMap callRecentRow(const RecentCall &call, const QDateTime &now)
 {
@@ -39,7 +37,7 @@ QVariantMap callRecentRow(const RecentCall &call, const QDateTime &now)
     if (call.spam) {
         kindText = callText(QStringLiteral("call.kind.spam"));
     } else {
-        kindText = kindWord(call.kind);
+        kindText = callKindWord(call.kind);
         if (call.counterpartCountry && !call.counterpartCountry->isEmpty())
             kindText += QStringLiteral(" · ") + callTagCode(*call.counterpartCountry);
         if (call.duration.count() > 0)
@@ -56,7 +54,7 @@ QVariantMap callRecentRow(const RecentCall &call, const QDateTime &now)
         {QStringLiteral("durationText"), durationText},
         {QStringLiteral("screened"), !call.spam && call.screened},
         {QStringLiteral("screenedText"), QStringLiteral(" · ") + callText(QStringLiteral("call.kind.screened"))},
-        {QStringLiteral("direction"), call.spam ? QStringLiteral("blocked") : directionName(call.direction)},
+        {QStringLiteral("direction"), callDirectionName(call)},
         {QStringLiteral("when"), callWhenText(call.startedAt, now)},
         {QStringLiteral("viaCountry"), via.value_or(QString())},
         {QStringLiteral("viaTag"), via ? callTagCode(*via) : QString()},

@@ -11,6 +11,11 @@ namespace ostrel::call {
 
 // The maps the phone-line pages draw their rows from; the QML rows only bind to them.
 
+// The word for the kind of line a call went over.
+QString callKindWord(CallKind kind);
+// How a recent call's row is marked: "incoming", "outgoing", "missed", or "blocked" for spam.
+QString callDirectionName(const RecentCall &call);
+
 // A recent call: id, title, danger, initials, blocked, kindText, durationText, screened,
 // direction ("incoming", "outgoing", "missed" or "blocked"), when, viaCountry, viaTag.
 QVariantMap callRecentRow(const RecentCall &call, const QDateTime &now);
