@@ -2,9 +2,8 @@
 
 #include "features/call/application/call_dialling.h"
 #include "features/call/application/call_providers.h"
-#include "features/call/data/call_api_exception.h"
+#include "features/call/presentation/call_page_save.h"
 #include "features/call/presentation/call_texts.h"
-#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -144,74 +143,60 @@ void CallForwardingModel::save()
 
 void CallForwardingModel::back() { m_platform.back(QStringLiteral("/settings")); }
 
-QCoro::Task<> CallForwardingModel::runSave(bool wanted)
+void CallForwardingModel::runSave(bool wanted)
 {
-    QPointer<CallForwardingModel> self(this);
     const CallToast toast = m_platform.toastFor(parent());
     const std::optional<QString> number = callForwardNumber(m_number);
     if (!number) {
         if (toast)
             toast(callText(QStringLiteral("call.forwarding.badNumber")), QStringLiteral("error"));
-        co_return;
+        return;
     }
-    core::ProviderContainer &container = m_container;
-    const CallPlatform platform = m_platform;
-    const auto actions = container.read(callUiActionsProvider);
+    const auto actions = m_container.read(callUiActionsProvider);
     if (!actions)
-        co_return;
+        return;
     const ForwardingSettings current = settings();
     const ForwardWhen when = condition();
-    m_busy = true;
-    emit changed();
-    std::exception_ptr failure;
-    bool stopped = false;
-    try {
-        const std::optional<ForwardTarget> known = callKnownTarget(current, *number);
-        QString targetId = known ? known->id : QString();
-        if (!known || !known->verified) {
-            if (!known) {
-                QCoro::Task<QString> adding = actions->addForwardTarget(*number);
-                targetId = co_await std::move(adding);
-                // A write like any other: the known targets reload, so a retry finds this one.
-                bumpCallRefresh(container);
-            }
-            std::optional<QString> code;
-            if (self && platform.askCode) {
-                QCoro::Task<std::optional<QString>> asking = platform.askCode(
-                    parent(), callText(QStringLiteral("call.forwarding.checkTitle")),
-                    callText(QStringLiteral("call.forwarding.checkBody"), {{QStringLiteral("number"), formatCallNumber(*number)}}),
-                    callText(QStringLiteral("call.forwarding.confirm")), callText(QStringLiteral("common.cancel")));
-                code = co_await std::move(asking);
-            }
-            if (!self || !code || code->trimmed().isEmpty()) {
-                stopped = true;
-            } else {
-                QCoro::Task<Json> verifying = actions->verifyForwardTarget(targetId, code->trimmed());
-                co_await std::move(verifying);
-                bumpCallRefresh(container);
-            }
-        }
-        if (!stopped) {
-            QCoro::Task<Json> saving = actions->saveForwardRule(wanted, current.ruleId, targetId, when);
-            co_await std::move(saving);
+    const QString target = *number;
+    runCallPageSave(this, m_busy, [this] { emit changed(); }, toast,
+                    [this, actions, current, when, target, wanted] { return saveSteps(actions, current, when, target, wanted); },
+                    {wanted ? QStringLiteral("call.forwarding.saved") : QStringLiteral("call.forwarding.turnedOff"),
+                     QStringLiteral("call.verify.wrongCode")});
+}
+
+QCoro::Task<bool> CallForwardingModel::saveSteps(std::shared_ptr<CallActions> actions, ForwardingSettings current,
+                                                 ForwardWhen when, QString number, bool wanted)
+{
+    QPointer<CallForwardingModel> self(this);
+    core::ProviderContainer &container = m_container;
+    const CallPlatform platform = m_platform;
+    const std::optional<ForwardTarget> known = callKnownTarget(current, number);
+    QString targetId = known ? known->id : QString();
+    if (!known || !known->verified) {
+        if (!known) {
+            QCoro::Task<QString> adding = actions->addForwardTarget(number);
+            targetId = co_await std::move(adding);
+            // A write like any other: the known targets reload, so a retry finds this one.
             bumpCallRefresh(container);
         }
-    } catch (...) {
-        failure = std::current_exception();
+        std::optional<QString> code;
+        if (self && platform.askCode) {
+            QCoro::Task<std::optional<QString>> asking = platform.askCode(
+                parent(), callText(QStringLiteral("call.forwarding.checkTitle")),
+                callText(QStringLiteral("call.forwarding.checkBody"), {{QStringLiteral("number"), formatCallNumber(number)}}),
+                callText(QStringLiteral("call.forwarding.confirm")), callText(QStringLiteral("common.cancel")));
+            code = co_await std::move(asking);
+        }
+        if (!self || !code || code->trimmed().isEmpty())
+            co_return false;
+        QCoro::Task<Json> verifying = actions->verifyForwardTarget(targetId, code->trimmed());
+        co_await std::move(verifying);
+        bumpCallRefresh(container);
     }
-    if (!self)
-        co_return;
-    if (failure) {
-        const auto *refusal = api::failureAs<CallApiException>(failure);
-        if (toast)
-            toast(refusal && refusal->status() == 422 ? callText(QStringLiteral("call.verify.wrongCode")) : ui::friendlyErrorText(failure),
-                  QStringLiteral("error"));
-    } else if (!stopped && toast) {
-        toast(callText(wanted ? QStringLiteral("call.forwarding.saved") : QStringLiteral("call.forwarding.turnedOff")),
-              QStringLiteral("success"));
-    }
-    m_busy = false;
-    emit changed();
+    QCoro::Task<Json> saving = actions->saveForwardRule(wanted, current.ruleId, targetId, when);
+    co_await std::move(saving);
+    bumpCallRefresh(container);
+    co_return true;
 }
 
 }  // namespace ostrel::call

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/call/data/call_actions.h"
 #include "features/call/domain/call_records.h"
 #include "features/call/presentation/call_platform.h"
 
@@ -8,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace ostrel::call {
@@ -61,7 +63,10 @@ signals:
 private:
     ForwardingSettings settings() const { return m_settings.value_or(ForwardingSettings{}); }
     void reload();
-    QCoro::Task<> runSave(bool wanted);
+    void runSave(bool wanted);
+    // Proves a new target by a texted code, then saves the rule; false when the user stopped.
+    QCoro::Task<bool> saveSteps(std::shared_ptr<CallActions> actions, ForwardingSettings current, ForwardWhen when,
+                                QString number, bool wanted);
 
     core::ProviderContainer &m_container;
     CallPlatform m_platform;

@@ -3,11 +3,8 @@
 #include "features/call/presentation/call_last_value.h"
 #include "features/call/application/call_dialling.h"
 #include "features/call/application/call_providers.h"
-#include "features/call/data/call_api_exception.h"
+#include "features/call/presentation/call_page_save.h"
 #include "features/call/presentation/call_texts.h"
-#include "ui/ostrel/widgets/friendly_error.h"
-
-#include <QPointer>
 
 namespace ostrel::call {
 
@@ -16,6 +13,15 @@ namespace {
 const std::pair<GreetingKind, const char *> kKinds[] = {
     {GreetingKind::standard, "standard"}, {GreetingKind::nameOnly, "nameOnly"}, {GreetingKind::custom, "custom"}};
 const int kRings[] = {2, 4, 6, 8};
+
+QCoro::Task<bool> saveGreeting(std::shared_ptr<CallActions> actions, GreetingSettings wanted, QStringList ids,
+                               core::ProviderContainer &container)
+{
+    QCoro::Task<void> saving = actions->saveGreeting(wanted, ids);
+    co_await std::move(saving);
+    bumpCallRefresh(container);
+    co_return true;
+}
 
 }  // namespace
 
@@ -121,9 +127,8 @@ void CallGreetingModel::save()
         runSave(kind(), ringCount());
 }
 
-QCoro::Task<> CallGreetingModel::runSave(GreetingKind greeting, qint64 rings)
+void CallGreetingModel::runSave(GreetingKind greeting, qint64 rings)
 {
-    QPointer<CallGreetingModel> self(this);
     const CallToast toast = m_platform.toastFor(parent());
     QStringList ids;
     if (m_status) {
@@ -133,39 +138,21 @@ QCoro::Task<> CallGreetingModel::runSave(GreetingKind greeting, qint64 rings)
     if (ids.isEmpty()) {
         if (toast)
             toast(callText(QStringLiteral("call.greeting.needNumber")), QStringLiteral("error"));
-        co_return;
+        return;
     }
-    core::ProviderContainer &container = m_container;
-    const auto actions = container.read(callUiActionsProvider);
+    const auto actions = m_container.read(callUiActionsProvider);
     if (!actions)
-        co_return;
-    m_busy = true;
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        GreetingSettings wanted;
-        wanted.kind = greeting;
-        wanted.rings = rings;
-        QCoro::Task<void> saving = actions->saveGreeting(wanted, ids);
-        co_await std::move(saving);
-        bumpCallRefresh(container);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (toast) {
-        if (!failure) {
-            toast(callText(QStringLiteral("call.greeting.saved")), QStringLiteral("success"));
-        } else {
-            const auto *refusal = api::failureAs<CallApiException>(failure);
-            const bool noRecording = refusal && refusal->status() == 422 && greeting == GreetingKind::custom;
-            toast(noRecording ? callText(QStringLiteral("call.greeting.needRecording")) : ui::friendlyErrorText(failure),
-                  QStringLiteral("error"));
-        }
-    }
-    m_busy = false;
-    emit changed();
+        return;
+    GreetingSettings wanted;
+    wanted.kind = greeting;
+    wanted.rings = rings;
+    core::ProviderContainer *container = &m_container;
+    // A refused custom greeting has no recording yet.
+    const std::optional<QString> refused =
+        greeting == GreetingKind::custom ? std::optional<QString>(QStringLiteral("call.greeting.needRecording")) : std::nullopt;
+    runCallPageSave(this, m_busy, [this] { emit changed(); }, toast,
+                    [actions, wanted, ids, container] { return saveGreeting(actions, wanted, ids, *container); },
+                    {QStringLiteral("call.greeting.saved"), refused});
 }
 
 }  // namespace ostrel::call

@@ -52,7 +52,7 @@ signals:
 private:
     GreetingSettings settings() const { return m_settings.value_or(GreetingSettings{}); }
     void reload();
-    QCoro::Task<> runSave(GreetingKind kind, qint64 rings);
+    void runSave(GreetingKind kind, qint64 rings);
 
     core::ProviderContainer &m_container;
     CallPlatform m_platform;
