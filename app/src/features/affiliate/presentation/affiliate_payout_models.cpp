@@ -190,7 +190,7 @@ QCoro::Task<> AffiliatePayoutMethodDetailModel::runRemove()
 
 AffiliatePaypalModel::AffiliatePaypalModel(core::ProviderContainer &container, AffiliateNavigation navigation,
                                            ui::UiTimerSource *timers, QObject *parent)
-    : AffiliatePageModel(container, std::move(navigation), parent), m_timers(timers ? timers : &ui::UiTimerSource::system())
+    : AffiliateFormModel(container, std::move(navigation), parent), m_timers(timers ? timers : &ui::UiTimerSource::system())
 {
 }
 
@@ -237,7 +237,7 @@ QString AffiliatePaypalModel::emailError() const
     return !trimmed.isEmpty() && !hasEmailShape(trimmed) ? affText(QStringLiteral("affiliate.payoutMethod.errEmail")) : QString();
 }
 
-bool AffiliatePaypalModel::sendEnabled() const { return hasEmailShape(m_email) && m_cooldown == 0 && !m_busy; }
+bool AffiliatePaypalModel::sendEnabled() const { return hasEmailShape(m_email) && m_cooldown == 0 && !busy(); }
 
 QString AffiliatePaypalModel::sendLabel() const
 {
@@ -254,7 +254,7 @@ QString AffiliatePaypalModel::resendLabel() const
 bool AffiliatePaypalModel::confirmEnabled() const
 {
     static const QRegularExpression six(QStringLiteral("^\\d{6}$"));
-    return six.match(m_code.trimmed()).hasMatch() && !m_busy;
+    return six.match(m_code.trimmed()).hasMatch() && !busy();
 }
 
 bool AffiliatePaypalModel::hasCurrent() const { return affiliate() && affiliate()->methodOf(QStringLiteral("paypal")); }
@@ -322,38 +322,27 @@ QString AffiliatePaypalModel::payoutErrorText(const std::exception_ptr &error) c
 void AffiliatePaypalModel::send()
 {
     // The code step's resend link shares this, with the cooldown as its guard.
-    if (m_busy || m_cooldown > 0 || !hasEmailShape(m_email))
+    if (busy() || m_cooldown > 0 || !hasEmailShape(m_email))
         return;
     runSend();
 }
 
 QCoro::Task<> AffiliatePaypalModel::runSend()
 {
-    m_busy = true;
-    m_error.reset();
-    emit changed();
-    QPointer<AffiliatePaypalModel> self(this);
     const auto actions = container().read(affiliateActionsProvider);
+    const QString email = m_email.trimmed();
     std::optional<api::AffiliatePaypalCodeSent> sent;
-    try {
-        auto sending = actions->sendPaypalCode(m_email.trimmed());
+    auto request = [actions, email, &sent]() -> QCoro::Task<void> {
+        auto sending = actions->sendPaypalCode(email);
         sent = co_await std::move(sending);
-    } catch (const api::OstrelApiException &) {
-        if (self)
-            m_error = payoutErrorText(std::current_exception());
-    } catch (...) {
-        if (self)
-            m_error = affText(QStringLiteral("affiliate.payoutMethod.failed"));
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (sent) {
+    };
+    auto running = submit(request, [this](const std::exception_ptr &error) { return std::optional(payoutErrorText(error)); });
+    const bool done = co_await std::move(running);
+    if (done) {
         m_sentTo = sent->sentTo;
         m_code.clear();
         setCooldown(int(sent->resendAfter));
     }
-    emit changed();
 }
 
 void AffiliatePaypalModel::confirm()
@@ -365,28 +354,15 @@ void AffiliatePaypalModel::confirm()
 
 QCoro::Task<> AffiliatePaypalModel::runConfirm()
 {
-    m_busy = true;
-    m_error.reset();
-    emit changed();
-    QPointer<AffiliatePaypalModel> self(this);
     const auto actions = container().read(affiliateActionsProvider);
-    bool saved = false;
-    try {
-        auto confirming = actions->confirmPaypalCode(m_code.trimmed());
+    const QString code = m_code.trimmed();
+    auto request = [actions, code]() -> QCoro::Task<void> {
+        auto confirming = actions->confirmPaypalCode(code);
         co_await std::move(confirming);
-        saved = true;
-    } catch (const api::OstrelApiException &) {
-        if (self)
-            m_error = payoutErrorText(std::current_exception());
-    } catch (...) {
-        if (self)
-            m_error = affText(QStringLiteral("affiliate.payoutMethod.failed"));
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    emit changed();
-    if (saved) {
+    };
+    auto running = submit(request, [this](const std::exception_ptr &error) { return std::optional(payoutErrorText(error)); });
+    const bool done = co_await std::move(running);
+    if (done) {
         emit toast(affText(QStringLiteral("affiliate.payoutMethod.saved")), QStringLiteral("success"));
         close();
     }
@@ -394,7 +370,7 @@ QCoro::Task<> AffiliatePaypalModel::runConfirm()
 
 void AffiliatePaypalModel::changeEmail()
 {
-    if (m_busy || !m_sentTo)
+    if (busy() || !m_sentTo)
         return;
     m_sentTo.reset();
     emit changed();
@@ -413,7 +389,7 @@ void AffiliatePaypalModel::back()
 // Bank form.
 
 AffiliateBankModel::AffiliateBankModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
-    : AffiliatePageModel(container, std::move(navigation), parent)
+    : AffiliateFormModel(container, std::move(navigation), parent)
 {
 }
 
@@ -443,7 +419,7 @@ void AffiliateBankModel::setRouting(const QString &text)
 
 bool AffiliateBankModel::saveEnabled() const
 {
-    return m_holder.trimmed().size() >= 2 && !m_account.trimmed().isEmpty() && !m_routing.trimmed().isEmpty() && !m_busy;
+    return m_holder.trimmed().size() >= 2 && !m_account.trimmed().isEmpty() && !m_routing.trimmed().isEmpty() && !busy();
 }
 
 bool AffiliateBankModel::hasCurrent() const { return affiliate() && affiliate()->methodOf(QStringLiteral("bank")); }
@@ -492,56 +468,51 @@ void AffiliateBankModel::save()
 
 QCoro::Task<> AffiliateBankModel::runSave()
 {
-    m_busy = true;
     m_fieldErrors.clear();
-    m_error.reset();
-    emit changed();
-    QPointer<AffiliateBankModel> self(this);
     const auto actions = container().read(affiliateActionsProvider);
-    bool saved = false;
-    try {
-        auto saving = actions->saveBankAccount(m_account.trimmed(), m_holder.trimmed(), m_routing.trimmed());
+    const QString account = m_account.trimmed();
+    const QString holder = m_holder.trimmed();
+    const QString routing = m_routing.trimmed();
+    auto request = [actions, account, holder, routing]() -> QCoro::Task<void> {
+        auto saving = actions->saveBankAccount(account, holder, routing);
         co_await std::move(saving);
-        saved = true;
-    } catch (const api::OstrelApiException &refusal) {
-        if (self) {
-            const api::Json &raw = refusal.problem().raw;
-            const auto errors = raw.is_object() ? raw.find("errors") : raw.end();
-            if (raw.is_object() && errors != raw.end() && errors->is_object()) {
-                for (auto it = errors->begin(); it != errors->end(); ++it) {
-                    const QString field = QString::fromStdString(it.key());
-                    const QString typed = field == QStringLiteral("holder_name")      ? m_holder
-                                          : field == QStringLiteral("account_number") ? m_account
-                                          : field == QStringLiteral("routing_number") ? m_routing
-                                                                                      : QString();
-                    QString serverText;
-                    if (it->is_string())
-                        serverText = QString::fromStdString(it->get<std::string>());
-                    else if (it->is_array() && !it->empty() && it->front().is_string())
-                        serverText = QString::fromStdString(it->front().get<std::string>());
-                    else
-                        serverText = QString::fromStdString(it->dump());
-                    m_fieldErrors.insert(field, bankFieldText(field, typed, serverText));
-                }
-            }
-            // Refusals that name none of the three fields show the friendly message here.
-            static const QStringList shown{QStringLiteral("holder_name"), QStringLiteral("account_number"), QStringLiteral("routing_number")};
-            const bool anyShown = std::any_of(shown.begin(), shown.end(), [this](const QString &f) { return m_fieldErrors.contains(f); });
-            if (!anyShown)
-                m_error = ui::friendlyErrorText(std::current_exception());
-        }
-    } catch (...) {
-        if (self)
-            m_error = affText(QStringLiteral("affiliate.payoutMethod.failed"));
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    emit changed();
-    if (saved) {
+    };
+    auto running = submit(request, [this](const std::exception_ptr &error) { return refusalLine(error); });
+    const bool done = co_await std::move(running);
+    if (done) {
         emit toast(affText(QStringLiteral("affiliate.payoutMethod.saved")), QStringLiteral("success"));
         close();
     }
+}
+
+std::optional<QString> AffiliateBankModel::refusalLine(const std::exception_ptr &error)
+{
+    const auto *refusal = api::failureAs<api::OstrelApiException>(error);
+    const api::Json &raw = refusal->problem().raw;
+    const auto errors = raw.is_object() ? raw.find("errors") : raw.end();
+    if (raw.is_object() && errors != raw.end() && errors->is_object()) {
+        for (auto it = errors->begin(); it != errors->end(); ++it) {
+            const QString field = QString::fromStdString(it.key());
+            const QString typed = field == QStringLiteral("holder_name")      ? m_holder
+                                  : field == QStringLiteral("account_number") ? m_account
+                                  : field == QStringLiteral("routing_number") ? m_routing
+                                                                              : QString();
+            QString serverText;
+            if (it->is_string())
+                serverText = QString::fromStdString(it->get<std::string>());
+            else if (it->is_array() && !it->empty() && it->front().is_string())
+                serverText = QString::fromStdString(it->front().get<std::string>());
+            else
+                serverText = QString::fromStdString(it->dump());
+            m_fieldErrors.insert(field, bankFieldText(field, typed, serverText));
+        }
+    }
+    // Refusals that name none of the three fields show the friendly message here.
+    static const QStringList shown{QStringLiteral("holder_name"), QStringLiteral("account_number"), QStringLiteral("routing_number")};
+    const bool anyShown = std::any_of(shown.begin(), shown.end(), [this](const QString &f) { return m_fieldErrors.contains(f); });
+    if (anyShown)
+        return std::nullopt;
+    return ui::friendlyErrorText(error);
 }
 
 }  // namespace ostrel::affiliate

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/affiliate/presentation/affiliate_form_model.h"
 #include "features/affiliate/presentation/affiliate_page_model.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
@@ -75,14 +76,12 @@ private:
 
 // "/affiliate/payout/paypal": the PayPal address, a code e-mailed to it, and its confirmation,
 // with the back end's resend cooldown counted down once a second.
-class AffiliatePaypalModel : public AffiliatePageModel {
+class AffiliatePaypalModel : public AffiliateFormModel {
     Q_OBJECT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
     Q_PROPERTY(bool codeStep READ codeStep NOTIFY changed)
     Q_PROPERTY(int cooldown READ cooldown NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY changed)
     Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY changed)
@@ -106,12 +105,10 @@ public:
     void setCode(const QString &code);
     bool codeStep() const { return m_sentTo.has_value(); }
     int cooldown() const { return m_cooldown; }
-    bool busy() const { return m_busy; }
-    QString error() const { return m_error.value_or(QString()); }
     QString emailError() const;
     bool sendEnabled() const;
     QString sendLabel() const;
-    bool resendEnabled() const { return m_cooldown < 1 && !m_busy; }
+    bool resendEnabled() const { return m_cooldown < 1 && !busy(); }
     QString resendLabel() const;
     bool confirmEnabled() const;
     bool hasCurrent() const;
@@ -137,21 +134,17 @@ private:
     QString m_code;
     std::optional<QString> m_sentTo;
     int m_cooldown = 0;
-    bool m_busy = false;
-    std::optional<QString> m_error;
     std::unique_ptr<ui::UiTimerHandle> m_tick;
 };
 
 // "/affiliate/payout/bank": the US bank account (holder, account, routing number); the back
 // end's refusals of a field become a fixed explanation under it.
-class AffiliateBankModel : public AffiliatePageModel {
+class AffiliateBankModel : public AffiliateFormModel {
     Q_OBJECT
     Q_PROPERTY(QString holder READ holder WRITE setHolder NOTIFY changed)
     Q_PROPERTY(QString account READ account WRITE setAccount NOTIFY changed)
     Q_PROPERTY(QString routing READ routing WRITE setRouting NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY changed)
-    Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY changed)
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed)
     Q_PROPERTY(QString currentLabel READ currentLabel NOTIFY changed)
@@ -168,9 +161,7 @@ public:
     void setAccount(const QString &text);
     QString routing() const { return m_routing; }
     void setRouting(const QString &text);
-    bool busy() const { return m_busy; }
     QVariantMap fieldErrors() const { return m_fieldErrors; }
-    QString error() const { return m_error.value_or(QString()); }
     bool saveEnabled() const;
     bool hasCurrent() const;
     QString currentLabel() const;
@@ -185,13 +176,13 @@ public:
 
 private:
     QCoro::Task<> runSave();
+    // Marks the refused fields; the line for a refusal that names none of them.
+    std::optional<QString> refusalLine(const std::exception_ptr &error);
 
     QString m_holder;
     QString m_account;
     QString m_routing;
-    bool m_busy = false;
     QVariantMap m_fieldErrors;
-    std::optional<QString> m_error;
 };
 
 }  // namespace ostrel::affiliate
