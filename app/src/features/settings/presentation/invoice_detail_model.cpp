@@ -35,25 +35,15 @@ QVariantMap priceLine(const QString &label, const QString &amount, bool strong =
 
 InvoiceDetailModel::InvoiceDetailModel(core::ProviderContainer &container, InvoiceNavigation navigation, qint64 id,
                                        QObject *parent)
-    : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_id(id)
+    : InvoicePageModel(container, std::move(navigation), QStringLiteral("/settings/invoices"), parent), m_id(id)
 {
-    m_invoicesWatch = m_container.listen(vpn::invoicesProvider, [this](const core::AsyncValue<QList<MobileInvoice>> &value) {
-        m_invoices = value;
-        emit changed();
-    });
-    m_accountWatch = m_container.listen(invoiceAccountProvider, [this](const std::optional<InvoiceAccount> &account) {
-        m_account = account;
-        emit changed();
-    });
-    m_invoices = m_container.read(vpn::invoicesProvider);
-    m_account = m_container.read(invoiceAccountProvider);
 }
 
 const MobileInvoice *InvoiceDetailModel::invoice() const
 {
-    if (!m_invoices.hasValue())
+    if (!invoices().hasValue())
         return nullptr;
-    for (const MobileInvoice &invoice : m_invoices.value()) {
+    for (const MobileInvoice &invoice : invoices().value()) {
         if (invoice.id == m_id)
             return isPaid(invoice) ? &invoice : nullptr;
     }
@@ -62,8 +52,8 @@ const MobileInvoice *InvoiceDetailModel::invoice() const
 
 QString InvoiceDetailModel::state() const
 {
-    if (!m_invoices.hasValue())
-        return m_invoices.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+    if (!invoices().hasValue())
+        return invoices().hasError() ? QStringLiteral("error") : QStringLiteral("loading");
     return invoice() ? QStringLiteral("invoice") : QStringLiteral("notFound");
 }
 
@@ -156,8 +146,8 @@ QVariantList InvoiceDetailModel::billedTo() const
     const auto row = [](const QString &label, const QString &value) {
         return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
     };
-    return {row(invoiceText(QStringLiteral("settings.sectionAccount")), orDash(m_account ? m_account->email : QString())),
-            row(invoiceText(QStringLiteral("profile.company")), orDash(m_account ? m_account->company : QString())),
+    return {row(invoiceText(QStringLiteral("settings.sectionAccount")), orDash(account() ? account()->email : QString())),
+            row(invoiceText(QStringLiteral("profile.company")), orDash(account() ? account()->company : QString())),
             row(invoiceText(QStringLiteral("invoices.paidWith")), paidWith)};
 }
 
@@ -188,11 +178,11 @@ QCoro::Task<> InvoiceDetailModel::runDownload()
     m_downloading = true;
     emit changed();
     QPointer<InvoiceDetailModel> self(this);
-    core::ProviderContainer &container = m_container;
+    core::ProviderContainer &providers = container();
     const qint64 id = m_id;
     std::optional<QString> address;
     try {
-        auto asking = container.read(vpn::invoiceViewUrlProvider)(id);
+        auto asking = providers.read(vpn::invoiceViewUrlProvider)(id);
         address = co_await std::move(asking);
     } catch (...) {
         address.reset();
@@ -202,7 +192,7 @@ QCoro::Task<> InvoiceDetailModel::runDownload()
     const QUrl url(address.value_or(QString()), QUrl::StrictMode);
     if (self && address && !address->isEmpty() && api::isProductWebAddress(url)) {
         try {
-            auto opening = container.read(platform::openUrlProvider)(url);
+            auto opening = providers.read(platform::openUrlProvider)(url);
             opened = co_await std::move(opening);
         } catch (...) {
             opened = false;
@@ -228,12 +218,12 @@ QCoro::Task<> InvoiceDetailModel::runEmail()
     m_emailing = true;
     emit changed();
     QPointer<InvoiceDetailModel> self(this);
-    core::ProviderContainer &container = m_container;
+    core::ProviderContainer &providers = container();
     const qint64 id = m_id;
     QString text;
     bool sent = false;
     try {
-        auto sending = container.read(vpn::emailInvoiceProvider)(id);
+        auto sending = providers.read(vpn::emailInvoiceProvider)(id);
         co_await std::move(sending);
         text = invoiceText(QStringLiteral("invoices.emailSent"));
         sent = true;
@@ -261,29 +251,20 @@ void InvoiceDetailModel::getHelp(QQuickItem *context)
 
 QCoro::Task<> InvoiceDetailModel::runHelp(QPointer<QQuickItem> context)
 {
-    if (!m_navigation.openNewTicketSheet)
+    if (!navigation().openNewTicketSheet)
         co_return;
     QPointer<InvoiceDetailModel> self(this);
-    const InvoiceNavigation navigation = m_navigation;
+    const InvoiceNavigation moves = navigation();
     const QString subject = invoiceText(QStringLiteral("invoices.helpSubject"), {{QStringLiteral("number"), invoice()->number}});
     bool created = false;
     try {
-        auto opening = navigation.openNewTicketSheet(context.data(), subject);
+        auto opening = moves.openNewTicketSheet(context.data(), subject);
         created = co_await std::move(opening);
     } catch (...) {
         created = false;
     }
-    if (self && created && navigation.push)
-        navigation.push(QStringLiteral("/settings/support"));
-}
-
-void InvoiceDetailModel::back()
-{
-    if (m_navigation.canPop && m_navigation.canPop()) {
-        m_navigation.pop();
-    } else if (m_navigation.go) {
-        m_navigation.go(QStringLiteral("/settings/invoices"));
-    }
+    if (self && created && moves.push)
+        moves.push(QStringLiteral("/settings/support"));
 }
 
 }  // namespace ostrel::settings

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/providers/providers.h"
-#include "features/settings/application/invoice_providers.h"
-#include "features/settings/presentation/invoice_format.h"
+#include "features/settings/presentation/invoice_page_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +15,7 @@ namespace ostrel::settings {
 
 // "/settings/invoices/<id>": one paid invoice of the list, its price lines and who was
 // billed, with the document, an e-mailed copy and help.
-class InvoiceDetailModel : public QObject {
+class InvoiceDetailModel : public InvoicePageModel {
     Q_OBJECT
     // "loading", "error", "notFound" or "invoice".
     Q_PROPERTY(QString state READ state NOTIFY changed)
@@ -68,11 +66,8 @@ public:
     Q_INVOKABLE void emailCopy();
     // The new-ticket sheet opens over the window of `context` (the page).
     Q_INVOKABLE void getHelp(QQuickItem *context);
-    Q_INVOKABLE void back();
-    Q_INVOKABLE void retranslate() { emit changed(); }
 
 signals:
-    void changed();
     // kind is "success" or "error".
     void toast(const QString &message, const QString &kind);
 
@@ -82,15 +77,9 @@ private:
     QCoro::Task<> runEmail();
     QCoro::Task<> runHelp(QPointer<QQuickItem> context);
 
-    core::ProviderContainer &m_container;
-    InvoiceNavigation m_navigation;
     qint64 m_id;
-    core::AsyncValue<QList<MobileInvoice>> m_invoices;
-    std::optional<InvoiceAccount> m_account;
     bool m_downloading = false;
     bool m_emailing = false;
-    core::Subscription m_invoicesWatch;
-    core::Subscription m_accountWatch;
 };
 
 }  // namespace ostrel::settings

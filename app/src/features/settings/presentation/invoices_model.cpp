@@ -10,33 +10,23 @@ const InvoiceFilter kFilters[] = {InvoiceFilter::all, InvoiceFilter::subscriptio
 }
 
 InvoicesModel::InvoicesModel(core::ProviderContainer &container, InvoiceNavigation navigation, Today today, QObject *parent)
-    : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
+    : InvoicePageModel(container, std::move(navigation), QStringLiteral("/settings"), parent),
       m_today(today ? std::move(today) : Today([] { return QDate::currentDate(); }))
 {
-    m_invoicesWatch = m_container.listen(vpn::invoicesProvider, [this](const core::AsyncValue<QList<MobileInvoice>> &value) {
-        m_invoices = value;
-        emit changed();
-    });
-    m_accountWatch = m_container.listen(invoiceAccountProvider, [this](const std::optional<InvoiceAccount> &account) {
-        m_account = account;
-        emit changed();
-    });
-    m_invoices = m_container.read(vpn::invoicesProvider);
-    m_account = m_container.read(invoiceAccountProvider);
 }
 
 QString InvoicesModel::state() const
 {
-    if (m_invoices.hasValue())
+    if (invoices().hasValue())
         return QStringLiteral("data");
-    return m_invoices.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+    return invoices().hasError() ? QStringLiteral("error") : QStringLiteral("loading");
 }
 
 QString InvoicesModel::note() const
 {
-    if (!m_invoices.hasValue())
-        return m_invoices.hasError() ? invoiceText(QStringLiteral("invoices.loadError")) : invoiceText(QStringLiteral("common.loading"));
-    const QList<MobileInvoice> &all = m_invoices.value();
+    if (!invoices().hasValue())
+        return invoices().hasError() ? invoiceText(QStringLiteral("invoices.loadError")) : invoiceText(QStringLiteral("common.loading"));
+    const QList<MobileInvoice> &all = invoices().value();
     if (all.isEmpty())
         return invoiceText(QStringLiteral("invoices.empty"));
     for (const MobileInvoice &invoice : all) {
@@ -48,7 +38,7 @@ QString InvoicesModel::note() const
 
 InvoiceYearSummary InvoicesModel::summary() const
 {
-    return m_invoices.hasValue() ? invoiceYearSummary(m_invoices.value(), m_today().year()) : InvoiceYearSummary{};
+    return invoices().hasValue() ? invoiceYearSummary(invoices().value(), m_today().year()) : InvoiceYearSummary{};
 }
 
 QString InvoicesModel::spentCaption() const
@@ -92,10 +82,10 @@ QVariantList InvoicesModel::filters() const
 
 QVariantList InvoicesModel::groups() const
 {
-    if (!m_invoices.hasValue())
+    if (!invoices().hasValue())
         return {};
     QList<MobileInvoice> kept;
-    for (const MobileInvoice &invoice : m_invoices.value()) {
+    for (const MobileInvoice &invoice : invoices().value()) {
         if (invoiceMatches(invoice, m_filter))
             kept.append(invoice);
     }
@@ -125,9 +115,9 @@ QVariantList InvoicesModel::groups() const
 
 QString InvoicesModel::emailNote() const
 {
-    if (!m_account || m_account->email.isEmpty())
+    if (!account() || account()->email.isEmpty())
         return {};
-    return invoiceText(QStringLiteral("invoices.emailNote"), {{QStringLiteral("email"), m_account->email}});
+    return invoiceText(QStringLiteral("invoices.emailNote"), {{QStringLiteral("email"), account()->email}});
 }
 
 QVariantMap InvoicesModel::texts() const
@@ -151,26 +141,17 @@ void InvoicesModel::selectFilter(const QString &name)
 
 void InvoicesModel::open(qint64 id)
 {
-    if (!m_invoices.hasValue())
+    if (!invoices().hasValue())
         return;
-    for (const MobileInvoice &invoice : m_invoices.value()) {
+    for (const MobileInvoice &invoice : invoices().value()) {
         if (invoice.id == id && isPaid(invoice)) {
-            if (m_navigation.push)
-                m_navigation.push(QStringLiteral("/settings/invoices/%1").arg(id));
+            if (navigation().push)
+                navigation().push(QStringLiteral("/settings/invoices/%1").arg(id));
             return;
         }
     }
 }
 
-void InvoicesModel::refresh() { m_container.invalidate(vpn::invoicesProvider); }
-
-void InvoicesModel::back()
-{
-    if (m_navigation.canPop && m_navigation.canPop()) {
-        m_navigation.pop();
-    } else if (m_navigation.go) {
-        m_navigation.go(QStringLiteral("/settings"));
-    }
-}
+void InvoicesModel::refresh() { container().invalidate(vpn::invoicesProvider); }
 
 }  // namespace ostrel::settings

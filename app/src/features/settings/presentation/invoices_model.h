@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/providers/providers.h"
-#include "features/settings/application/invoice_providers.h"
-#include "features/settings/presentation/invoice_format.h"
+#include "features/settings/presentation/invoice_page_model.h"
 
 #include <QDate>
 #include <QObject>
@@ -16,7 +14,7 @@ namespace ostrel::settings {
 
 // "/settings/invoices": this year's spending, the filter chips, the invoices by month, and
 // where copies are e-mailed. A paid invoice opens its detail page.
-class InvoicesModel : public QObject {
+class InvoicesModel : public InvoicePageModel {
     Q_OBJECT
     // "loading", "error" or "data"; a reload keeps the list on screen.
     Q_PROPERTY(QString state READ state NOTIFY changed)
@@ -42,7 +40,7 @@ public:
 
     QString state() const;
     QString note() const;
-    bool hasSummary() const { return m_invoices.hasValue(); }
+    bool hasSummary() const { return invoices().hasValue(); }
     QString spentCaption() const;
     QString spent() const;
     QString purchases() const;
@@ -57,23 +55,12 @@ public:
     Q_INVOKABLE void open(qint64 id);
     // The pull-to-refresh gesture: loads the list again (a failure shows the error note).
     Q_INVOKABLE void refresh();
-    Q_INVOKABLE void back();
-    Q_INVOKABLE void retranslate() { emit changed(); }
-
-signals:
-    void changed();
 
 private:
     InvoiceYearSummary summary() const;
 
-    core::ProviderContainer &m_container;
-    InvoiceNavigation m_navigation;
     Today m_today;
     InvoiceFilter m_filter = InvoiceFilter::all;
-    core::AsyncValue<QList<MobileInvoice>> m_invoices;
-    std::optional<InvoiceAccount> m_account;
-    core::Subscription m_invoicesWatch;
-    core::Subscription m_accountWatch;
 };
 
 }  // namespace ostrel::settings
