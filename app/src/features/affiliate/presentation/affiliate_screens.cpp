@@ -68,6 +68,7 @@ void registerAffiliateQmlTypes(AffiliateScreens *screens)
     qmlRegisterSingletonInstance(uri, 1, 0, "AffiliateScreens", screens);
     qmlRegisterType<auth::QrCodeItem>(uri, 1, 0, "AffQrCode");
     qmlRegisterUncreatableType<AffiliatePageModel>(uri, 1, 0, "AffiliatePageModel", reason);
+    qmlRegisterUncreatableType<AffiliateFormModel>(uri, 1, 0, "AffiliateFormModel", reason);
     qmlRegisterUncreatableType<AffiliateHomeModel>(uri, 1, 0, "AffiliateHomeModel", reason);
     qmlRegisterUncreatableType<AffiliateReferralsModel>(uri, 1, 0, "AffiliateReferralsModel", reason);
     qmlRegisterUncreatableType<AffiliateBalanceModel>(uri, 1, 0, "AffiliateBalanceModel", reason);
