@@ -3,21 +3,10 @@
 #include "features/call/application/call_topup_controllers.h"
 #include "features/call/presentation/call_format.h"
 #include "features/call/presentation/call_last_value.h"
+#include "features/call/presentation/call_settled.h"
 #include "features/call/presentation/call_texts.h"
 
 namespace ostrel::call {
-
-namespace {
-
-QCoro::Task<> quietly(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
-}  // namespace
 
 QString callCardLabel(const api::CallSavedCard &card)
 {
@@ -112,7 +101,7 @@ void CallAutoTopupModel::save(bool enabled, std::optional<QString> key)
     // The running save disables the controls; a second tap meanwhile does nothing.
     if (m_saving)
         return;
-    quietly(m_container.notifier(callAutoTopupControllerProvider)->save(enabled, std::move(key)));
+    callSettled(m_container.notifier(callAutoTopupControllerProvider)->save(enabled, std::move(key)));
 }
 
 void CallAutoTopupModel::setOn(bool on)

@@ -4,6 +4,7 @@
 #include "features/call/application/call_voice.h"
 #include "features/call/presentation/call_format.h"
 #include "features/call/presentation/call_keypad_model.h"
+#include "features/call/presentation/call_settled.h"
 #include "features/call/presentation/call_texts.h"
 #include "ui/ostrel/primitives/ostrel_icon.h"
 
@@ -14,15 +15,6 @@ namespace ostrel::call {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Task>
-QCoro::Task<> quietly(Task task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 }  // namespace
 
@@ -191,11 +183,11 @@ void CallInCallModel::control(const QString &key)
         return;
     auto voice = m_container.notifier(callVoiceProvider);
     if (key == QLatin1String("mute"))
-        quietly(voice->setMuted(!current->muted));
+        callSettled(voice->setMuted(!current->muted));
     else if (key == QLatin1String("speaker"))
-        quietly(voice->setSpeaker(!current->speaker));
+        callSettled(voice->setSpeaker(!current->speaker));
     else if (key == QLatin1String("hold"))
-        quietly(voice->setHeld(!current->held));
+        callSettled(voice->setHeld(!current->held));
 }
 
 void CallInCallModel::closeAdd()
@@ -209,7 +201,7 @@ void CallInCallModel::tone(const QString &key)
     m_tones += key;
     emit changed();
     if (live())
-        quietly(m_container.notifier(callVoiceProvider)->sendDigits(key));
+        callSettled(m_container.notifier(callVoiceProvider)->sendDigits(key));
 }
 
 void CallInCallModel::hidePad()
@@ -221,7 +213,7 @@ void CallInCallModel::hidePad()
 void CallInCallModel::end()
 {
     if (live())
-        quietly(m_container.notifier(callVoiceProvider)->end());
+        callSettled(m_container.notifier(callVoiceProvider)->end());
     else
         close();
 }

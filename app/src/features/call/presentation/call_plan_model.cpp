@@ -27,14 +27,6 @@ QObject *bannerFor(core::ProviderContainer &container, QObject *parent)
     return banner;
 }
 
-QCoro::Task<> quietly(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 std::optional<QString> callPlanPriceText(const std::optional<CallPlanOffer> &offer)
@@ -230,7 +222,7 @@ void CallPlanModel::pay()
     const auto selected = callSelectedTopup(options, m_picked);
     if (!canPay() || !selected)
         return;
-    quietly(m_container.notifier(callTopupControllerProvider)->buy(*selected));
+    callSettled(m_container.notifier(callTopupControllerProvider)->buy(*selected));
 }
 
 void CallPlanModel::openAutoTopup()

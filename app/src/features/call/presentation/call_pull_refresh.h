@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/call/presentation/call_settled.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
 #include <qcoro/qcorotask.h>
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace ostrel::call {
-
-// One wait of a pull: the new value of a provider, its failure swallowed.
-template <typename Future>
-QCoro::Task<void> callSettled(Future future)
-{
-    try {
-        co_await std::move(future);
-    } catch (...) {
-    }
-}
 
 // A pull to refresh: adds 1 to the refresh counter, then waits until every reload has ended
 // or 10 s have passed, whichever comes first, and calls `done` once. Failures are swallowed.

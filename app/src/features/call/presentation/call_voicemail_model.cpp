@@ -5,6 +5,7 @@
 #include "features/call/application/call_providers.h"
 #include "features/call/data/call_api_exception.h"
 #include "features/call/presentation/call_format.h"
+#include "features/call/presentation/call_settled.h"
 #include "features/call/presentation/call_texts.h"
 #include "ui/ostrel/widgets/friendly_error.h"
 
@@ -23,15 +24,6 @@ QCoro::Task<> disposeLater(std::unique_ptr<CallAudioPlayer> audio)
     try {
         QCoro::Task<void> disposing = audio->dispose();
         co_await std::move(disposing);
-    } catch (...) {
-    }
-}
-
-template <typename Task>
-QCoro::Task<> quietly(Task task)
-{
-    try {
-        co_await std::move(task);
     } catch (...) {
     }
 }
@@ -203,7 +195,7 @@ QCoro::Task<> CallVoicemailModel::runToggle(quint64 generation)
     auto alive = [self, generation] { return self && self->m_generation == generation; };
     if (m_playing) {
         if (m_audio) {
-            QCoro::Task<> pausing = quietly(m_audio->pause());
+            QCoro::Task<> pausing = callSettled(m_audio->pause());
             co_await std::move(pausing);
         }
         co_return;
@@ -284,7 +276,7 @@ void CallVoicemailModel::cycleRate()
     m_rate = callNextRate(m_rate);
     emit changed();
     if (m_playing && m_audio)
-        quietly(m_audio->setRate(m_rate));
+        callSettled(m_audio->setRate(m_rate));
 }
 
 void CallVoicemailModel::textBack()
