@@ -22,22 +22,6 @@ QVariantMap tile(const QString &label, const QString &value, bool ok = false)
     return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("ok"), ok}};
 }
 
-// Feeds a page's retry view from its provider and keeps the value for the page.
-template <typename T, typename Provider>
-core::Subscription watchInto(core::ProviderContainer &container, const Provider &provider, ui::OstrelAsyncRetryModel &retry,
-                             core::AsyncValue<T> &value, AffiliatePageModel *page)
-{
-    retry.setOnRetry([&container, provider] { container.invalidate(provider); });
-    auto subscription = container.listen(provider, [&retry, &value, page](const core::AsyncValue<T> &next) {
-        value = next;
-        retry.setValue(next);
-        emit page->changed();
-    });
-    value = container.read(provider);
-    retry.setValue(value);
-    return subscription;
-}
-
 }  // namespace
 
 // Referrals.
@@ -45,7 +29,7 @@ core::Subscription watchInto(core::ProviderContainer &container, const Provider 
 AffiliateReferralsModel::AffiliateReferralsModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
     : AffiliatePageModel(container, std::move(navigation), parent)
 {
-    m_watch = watchInto(container, affiliateReferralsProvider, m_retry, m_value, this);
+    m_watch = watchInto(affiliateReferralsProvider, m_retry, m_value);
 }
 
 QVariantList AffiliateReferralsModel::tiles() const
@@ -188,7 +172,7 @@ void AffiliateReferralsModel::setFilter(const QString &filter)
 AffiliateBalanceModel::AffiliateBalanceModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
     : AffiliatePageModel(container, std::move(navigation), parent)
 {
-    m_watch = watchInto(container, affiliateBalanceProvider, m_retry, m_value, this);
+    m_watch = watchInto(affiliateBalanceProvider, m_retry, m_value);
 }
 
 QString AffiliateBalanceModel::intro() const
@@ -299,7 +283,7 @@ AffiliatePayoutsModel::AffiliatePayoutsModel(core::ProviderContainer &container,
                                              std::optional<QString> ref, QObject *parent)
     : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref))
 {
-    m_watch = watchInto(container, affiliatePayoutsProvider, m_retry, m_value, this);
+    m_watch = watchInto(affiliatePayoutsProvider, m_retry, m_value);
 }
 
 QVariantList AffiliatePayoutsModel::tiles() const

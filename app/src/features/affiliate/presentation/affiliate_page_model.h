@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/offline/presentation/offline_snapshot_banner_model.h"
+#include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/affiliate_models.h>
 
@@ -52,6 +53,23 @@ protected:
     void close() const;
     core::ProviderContainer &container() const { return m_container; }
     const AffiliateNavigation &navigation() const { return m_navigation; }
+
+    // Keeps `value` as the provider last told and feeds the page's retry view from it; a retry
+    // loads the provider again.
+    template <typename T, typename Provider>
+    core::Subscription watchInto(const Provider &provider, ui::OstrelAsyncRetryModel &retry, core::AsyncValue<T> &value)
+    {
+        core::ProviderContainer &providers = m_container;
+        retry.setOnRetry([&providers, provider] { providers.invalidate(provider); });
+        auto subscription = providers.listen(provider, [this, &retry, &value](const core::AsyncValue<T> &next) {
+            value = next;
+            retry.setValue(next);
+            emit changed();
+        });
+        value = providers.read(provider);
+        retry.setValue(value);
+        return subscription;
+    }
 
 private:
     core::ProviderContainer &m_container;

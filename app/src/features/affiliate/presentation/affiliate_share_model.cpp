@@ -20,15 +20,7 @@ const QString kQrFile = QStringLiteral("ostrel-referral-qr.png");
 AffiliateShareModel::AffiliateShareModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
     : AffiliatePageModel(container, std::move(navigation), parent)
 {
-    const auto provider = affiliateShareProvider(QString());
-    m_retry.setOnRetry([&container, provider] { container.invalidate(provider); });
-    m_watch = container.listen(provider, [this](const core::AsyncValue<api::AffiliateShare> &next) {
-        m_value = next;
-        m_retry.setValue(next);
-        emit changed();
-    });
-    m_value = container.read(provider);
-    m_retry.setValue(m_value);
+    m_watch = watchInto(affiliateShareProvider(QString()), m_retry, m_value);
 }
 
 void AffiliateShareModel::setTag(const QString &tag)
