@@ -417,11 +417,11 @@ QString EsimReviewModel::unitText() const
 
 QString EsimReviewModel::timesText() const { return t("esim.order.review.times", {{QStringLiteral("count"), m_quantity}}); }
 
-QString EsimReviewModel::promoButton() const { return t(m_appliedPromo ? "esim.order.promo.remove" : "esim.order.promo.apply"); }
+QString EsimReviewModel::promoButton() const { return t(m_promo.applied ? "esim.order.promo.remove" : "esim.order.promo.apply"); }
 
 QVariantMap EsimReviewModel::promoResult() const
 {
-    if (!m_appliedPromo || !m_quote || !m_quote->coupon || m_quote->coupon->code != *m_appliedPromo)
+    if (!m_promo.applied || !m_quote || !m_quote->coupon || m_quote->coupon->code != *m_promo.applied)
         return {{QStringLiteral("shown"), false}};
     const api::OstrelEsimCoupon &coupon = *m_quote->coupon;
     if (!coupon.valid)
@@ -492,7 +492,7 @@ QVariantList EsimReviewModel::termsParts() const
 
 void EsimReviewModel::promoAction()
 {
-    if (m_appliedPromo)
+    if (m_promo.applied)
         removePromo();
     else
         applyPromo();
@@ -506,23 +506,19 @@ void EsimReviewModel::openTerms(const QString &which)
 
 void EsimReviewModel::setPromoInput(const QString &text)
 {
-    if (text == m_promoInput)
-        return;
-    m_promoInput = text;
-    emit stateChanged();
+    if (m_promo.setInput(text))
+        emit stateChanged();
 }
 
 void EsimReviewModel::applyPromo()
 {
-    const QString code = m_promoInput.trimmed().toUpper();
-    m_appliedPromo = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+    m_promo.apply();
     watchQuote();
 }
 
 void EsimReviewModel::removePromo()
 {
-    m_promoInput.clear();
-    m_appliedPromo.reset();
+    m_promo.remove();
     watchQuote();
 }
 

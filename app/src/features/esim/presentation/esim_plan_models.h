@@ -7,6 +7,7 @@
 #include "features/esim/application/esim_checkout_launcher.h"
 #include "features/esim/application/esim_providers.h"
 #include "features/esim/domain/esim_market_plan.h"
+#include "features/esim/presentation/esim_promo_field.h"
 
 #include <QString>
 #include <QStringList>
@@ -178,7 +179,7 @@ public:
     QString itemsLabel() const;
     QString multiNote() const;  // empty for one eSIM
     QString planTitle() const;
-    EsimQuoteArgs quoteArgs() const { return {m_planCode, m_quantity, m_appliedPromo}; }
+    EsimQuoteArgs quoteArgs() const { return {m_planCode, m_quantity, m_promo.applied}; }
     const std::optional<api::OstrelEsimQuote> &quote() const { return m_quote; }
     QString totalText() const;
     bool showsTotals() const { return m_quote && (m_quote->discountCents > 0 || m_quote->taxCents > 0); }
@@ -188,9 +189,9 @@ public:
     QString payLabel() const;
     bool canPay() const { return m_quote && !busy(); }
     QString validityLine() const;
-    QString promoInput() const { return m_promoInput; }
+    QString promoInput() const { return m_promo.input; }
     void setPromoInput(const QString &text);
-    const std::optional<QString> &appliedPromo() const { return m_appliedPromo; }
+    const std::optional<QString> &appliedPromo() const { return m_promo.applied; }
 
     QVariantMap texts() const;
     QString planMeta() const;
@@ -198,7 +199,7 @@ public:
     QString unitText() const;
     QString timesText() const;
     QString promoButton() const;
-    bool promoOutline() const { return m_appliedPromo || !m_promoInput.trimmed().isEmpty(); }
+    bool promoOutline() const { return m_promo.applied || !m_promo.input.trimmed().isEmpty(); }
     // {shown, ok, text, capped}: the coupon result of the applied code.
     QVariantMap promoResult() const;
     QVariantList totalsRows() const;
@@ -230,8 +231,7 @@ private:
     EsimNavigation m_navigation;
     EsimOrderKey m_orderKey;
     EsimPayMethod m_payMethod = esimDefaultPayMethod();
-    std::optional<QString> m_appliedPromo;
-    QString m_promoInput;
+    EsimPromoField m_promo;
     std::optional<api::OstrelEsimQuote> m_quote;
     bool m_quoteFailed = false;
     std::optional<EsimMarketPlan> m_plan;

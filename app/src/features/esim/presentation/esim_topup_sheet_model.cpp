@@ -112,23 +112,19 @@ QString EsimTopupSheetModel::failureText() const
 
 void EsimTopupSheetModel::setPromoInput(const QString &text)
 {
-    if (text == m_promoInput)
-        return;
-    m_promoInput = text;
-    emit stateChanged();
+    if (m_promo.setInput(text))
+        emit stateChanged();
 }
 
 void EsimTopupSheetModel::applyPromo()
 {
-    const QString code = m_promoInput.trimmed().toUpper();
-    m_appliedPromo = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+    m_promo.apply();
     watchQuote();
 }
 
 void EsimTopupSheetModel::removePromo()
 {
-    m_promoInput.clear();
-    m_appliedPromo.reset();
+    m_promo.remove();
     watchQuote();
 }
 

@@ -7,6 +7,7 @@
 #include "core/providers/providers.h"
 #include "features/esim/application/esim_checkout_launcher.h"
 #include "features/esim/application/esim_providers.h"
+#include "features/esim/presentation/esim_promo_field.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
 #include <models/esim_catalog.h>
@@ -54,7 +55,7 @@ public:
     QString phaseName() const;
     // The offer's plan code, else its id.
     QString planCode() const;
-    EsimTopupQuoteArgs quoteArgs() const { return {m_iccid, planCode(), m_appliedPromo}; }
+    EsimTopupQuoteArgs quoteArgs() const { return {m_iccid, planCode(), m_promo.applied}; }
     const std::optional<api::OstrelEsimQuote> &quote() const { return m_quote; }
     QString priceText() const;
     QString currency() const;
@@ -67,9 +68,9 @@ public:
     // the payment is not confirmed yet.
     QVariantMap outcome() const;
     QString failureText() const;
-    QString promoInput() const { return m_promoInput; }
+    QString promoInput() const { return m_promo.input; }
     void setPromoInput(const QString &text);
-    QString appliedPromoText() const { return m_appliedPromo.value_or(QString()); }
+    QString appliedPromoText() const { return m_promo.applied.value_or(QString()); }
     const std::optional<api::OstrelEsimTopupStatus> &lastStatus() const { return m_lastStatus; }
     const std::optional<QString> &reference() const { return m_reference; }
     int polls() const { return m_polls; }
@@ -99,8 +100,7 @@ private:
     std::chrono::milliseconds m_pollEvery;
     std::chrono::milliseconds m_timeout;
     EsimPayMethod m_payMethod = esimDefaultPayMethod();
-    std::optional<QString> m_appliedPromo;
-    QString m_promoInput;
+    EsimPromoField m_promo;
     EsimTopupPhase m_phase = EsimTopupPhase::confirm;
     std::optional<QString> m_reference;
     std::optional<api::OstrelEsimTopupStatus> m_lastStatus;
