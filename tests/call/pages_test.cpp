@@ -250,5 +250,46 @@ TEST_F(CallPagesTest, RealPlayerPlaysTheDemoRecording)
     waitOrThrow(player->dispose());
 }
 
+TEST_F(CallPagesTest, GetANumberAndTheAreaSearch)
+{
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callGetNumberScreenUrl(),
+                                {{QStringLiteral("country"), QStringLiteral("US")}, {QStringLiteral("numberType"), QVariant()},
+                                 {QStringLiteral("area"), QVariant()}});
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<CallGetNumberModel>(page);
+        ASSERT_TRUE(vm && waitUntil([&] { return findNamedItem(page, QStringLiteral("call-offer-+14155551201")) != nullptr; }));
+        vm->pick(QStringLiteral("+14155551201"));
+        harness.waitForFrame();
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-offer-mark-+14155551201"))->isVisible());
+        EXPECT_FALSE(findNamedItem(page, QStringLiteral("call-offer-mark-+14155551200"))->isVisible());
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-country-GB")));
+        EXPECT_EQ(textOf(page, QStringLiteral("call-offers-caption")), "AVAILABLE · 3");
+        EXPECT_FALSE(findNamedItem(page, QStringLiteral("call-area-clear"))->isVisible());
+        QTest::qWait(200);
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_get_number")));
+        expectClean(harness);
+    }
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callNumberSearchScreenUrl(),
+                                {{QStringLiteral("country"), QStringLiteral("US")}, {QStringLiteral("numberType"), QStringLiteral("local")}});
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-area-212")) != nullptr; }));
+        harness.waitForFrame();
+        EXPECT_EQ(textOf(page, QStringLiteral("call-search-searching")), "SEARCHING US · LOCAL NUMBERS");
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_number_search")));
+        auto *vm = pageModel<CallNumberSearchModel>(page);
+        ASSERT_TRUE(vm);
+        vm->edit(QStringLiteral("Springfield"));
+        ASSERT_TRUE(waitUntil([&] { return vm->state() == "noMatch"; }));
+        harness.waitForFrame();
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-search-no-match"))->isVisible());
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_number_search_no_match")));
+        expectClean(harness);
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::call::test

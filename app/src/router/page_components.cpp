@@ -114,6 +114,8 @@ const QHash<QString, QUrl> &builtPages()
         {QStringLiteral("CallContactScreen"), call::callContactScreenUrl()},
         {QStringLiteral("CallContactNewScreen"), call::callContactNewScreenUrl()},
         {QStringLiteral("CallInCallScreen"), call::callInCallScreenUrl()},
+        {QStringLiteral("CallGetNumberScreen"), call::callGetNumberScreenUrl()},
+        {QStringLiteral("CallNumberSearchScreen"), call::callNumberSearchScreenUrl()},
     };
     return pages;
 }

@@ -10,6 +10,10 @@ namespace ostrel::call {
 
 namespace {
 QUrl page(const char *file) { return QUrl(QStringLiteral("qrc:/ostrel/call/") + QLatin1String(file)); }
+std::optional<QString> textOrNone(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
 }  // namespace
 
 CallScreens::CallScreens(core::ProviderContainer &container, CallPlatform platform, QObject *parent)
@@ -76,6 +80,18 @@ CallContactNewModel *CallScreens::contactNewModel(const QVariant &number, QObjec
     return new CallContactNewModel(m_container, m_platform, given, owner);
 }
 
+CallGetNumberModel *CallScreens::getNumberModel(const QVariant &country, const QVariant &numberType, const QVariant &area,
+                                                QObject *owner)
+{
+    return new CallGetNumberModel(m_container, m_platform, textOrNone(country),
+                                  numberTypeFromQuery(textOrNone(numberType).value_or(QString())), textOrNone(area), owner);
+}
+
+CallNumberSearchModel *CallScreens::numberSearchModel(const QString &country, const QString &numberType, QObject *owner)
+{
+    return new CallNumberSearchModel(m_container, m_platform, country, numberTypeFromQuery(numberType), owner);
+}
+
 CallInCallModel *CallScreens::inCallModel(QObject *owner) { return new CallInCallModel(m_container, m_platform, owner); }
 
 void registerCallQmlTypes(CallScreens *screens)
@@ -101,6 +117,8 @@ void registerCallQmlTypes(CallScreens *screens)
     qmlRegisterUncreatableType<CallPersonModel>(uri, 1, 0, "CallPersonModel", reason);
     qmlRegisterUncreatableType<CallContactNewModel>(uri, 1, 0, "CallContactNewModel", reason);
     qmlRegisterUncreatableType<CallInCallModel>(uri, 1, 0, "CallInCallModel", reason);
+    qmlRegisterUncreatableType<CallGetNumberModel>(uri, 1, 0, "CallGetNumberModel", reason);
+    qmlRegisterUncreatableType<CallNumberSearchModel>(uri, 1, 0, "CallNumberSearchModel", reason);
 }
 
 QUrl callHomeScreenUrl() { return page("CallHomeScreen.qml"); }
@@ -119,5 +137,7 @@ QUrl callDetailScreenUrl() { return page("CallDetailScreen.qml"); }
 QUrl callContactScreenUrl() { return page("CallContactScreen.qml"); }
 QUrl callContactNewScreenUrl() { return page("CallContactNewScreen.qml"); }
 QUrl callInCallScreenUrl() { return page("CallInCallScreen.qml"); }
+QUrl callGetNumberScreenUrl() { return page("CallGetNumberScreen.qml"); }
+QUrl callNumberSearchScreenUrl() { return page("CallNumberSearchScreen.qml"); }
 
 }  // namespace ostrel::call

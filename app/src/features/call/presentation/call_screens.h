@@ -4,10 +4,12 @@
 #include "features/call/presentation/call_add_sheet_model.h"
 #include "features/call/presentation/call_auto_topup_model.h"
 #include "features/call/presentation/call_forwarding_model.h"
+#include "features/call/presentation/call_get_number_model.h"
 #include "features/call/presentation/call_greeting_model.h"
 #include "features/call/presentation/call_home_model.h"
 #include "features/call/presentation/call_in_call_model.h"
 #include "features/call/presentation/call_keypad_model.h"
+#include "features/call/presentation/call_number_search_model.h"
 #include "features/call/presentation/call_numbers_model.h"
 #include "features/call/presentation/call_person_model.h"
 #include "features/call/presentation/call_plan_model.h"
@@ -54,6 +56,11 @@ public:
     Q_INVOKABLE ostrel::call::CallContactNewModel *contactNewModel(const QVariant &number, QObject *owner);
     Q_INVOKABLE ostrel::call::CallInCallModel *inCallModel(QObject *owner);
     Q_INVOKABLE ostrel::call::CallAddSheetModel *addSheetModel(QObject *owner);
+    // `country` and `area` are the query values, or nothing; `numberType` the route's, or nothing.
+    Q_INVOKABLE ostrel::call::CallGetNumberModel *getNumberModel(const QVariant &country, const QVariant &numberType,
+                                                                 const QVariant &area, QObject *owner);
+    Q_INVOKABLE ostrel::call::CallNumberSearchModel *numberSearchModel(const QString &country, const QString &numberType,
+                                                                       QObject *owner);
 
     const CallPlatform &platform() const { return m_platform; }
 
@@ -84,5 +91,7 @@ QUrl callDetailScreenUrl();     // "/call/calls/:callId", argument "callId"
 QUrl callContactScreenUrl();    // "/call/contacts/:contactId", argument "contactId"
 QUrl callContactNewScreenUrl(); // "/call/contacts/new", argument "number"
 QUrl callInCallScreenUrl();     // "/call/active"
+QUrl callGetNumberScreenUrl();  // "/call/get-number", arguments "country", "numberType" and "area"
+QUrl callNumberSearchScreenUrl(); // "/call/get-number/search", arguments "country" and "numberType"
 
 }  // namespace ostrel::call
