@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,7 +20,9 @@ using ostrel::testing::waitUntil;
 
 // What the phone-line pages asked of the app: every move, toast, confirmation and URL, in order.
 struct PlatformLog : ostrel::testing::RecordedMoves {
-    std::vector<QString> toasts;  // "success: Voicemail deleted."
+    std::vector<QString> toasts;  // "success: Voicemail deleted.", "error: Top up first. [TOP UP]"
+    // The action of each toast that has one, in order.
+    std::vector<std::function<void()>> toastActions;
     std::vector<QString> confirmations;
     std::vector<QUrl> opened;
     bool confirmAnswer = true;
@@ -40,6 +44,16 @@ inline CallPlatform recordingPlatform(const std::shared_ptr<PlatformLog> &log, b
     platform.go = moves.go;
     platform.messenger = [log](QObject *) -> CallToast {
         return [log](const QString &message, const QString &kind) { log->toasts.push_back(kind + QStringLiteral(": ") + message); };
+    };
+    platform.actionMessenger = [log](QObject *) -> CallActionToast {
+        return [log](const QString &message, const QString &kind, const QString &label, std::function<void()> action) {
+            log->toasts.push_back(kind + QStringLiteral(": ") + message + QStringLiteral(" [") + label + QStringLiteral("]"));
+            log->toastActions.push_back(std::move(action));
+        };
+    };
+    platform.confirmTitled = [log](QObject *, QString title, QString body, QString, QString) -> QCoro::Task<bool> {
+        log->confirmations.push_back(title + QStringLiteral(": ") + body);
+        co_return log->confirmAnswer;
     };
     platform.confirm = [log](QObject *, QString body, QString, QString, bool) -> QCoro::Task<bool> {
         log->confirmations.push_back(body);

@@ -489,9 +489,12 @@ void addCallRoutes(Router &callRouter, Router &mainRouter, Store &store, CallSer
             {{"area_code", "312"}, {"locality", "Chicago"}, {"region", "IL"}, {"available", 0}},
         })}});
     });
-    route("GET", "/numbers/claim-check", [](CallServer::Line &line, const std::string &, const Request &) {
+    // Germany asks for a proof of address; claims in Australia are refused at the claim itself.
+    route("GET", "/numbers/claim-check", [](CallServer::Line &line, const std::string &, const Request &request) {
         const long long required = 1500000;
         Json reasons = Json::array();
+        if (request.queryValue("country") == "DE")
+            reasons.push_back("kyc");
         if (line.wallet.value("spendable_micros", line.wallet.value("balance_micros", 0LL)) < required)
             reasons.push_back("insufficient_balance");
         return jsonResponse(200, Json{{"data", {{"reasons", reasons}, {"required_micros", required}}}});
@@ -503,6 +506,8 @@ void addCallRoutes(Router &callRouter, Router &mainRouter, Store &store, CallSer
             return callError(422, "phone_number_required");
         if (phone == "+15555550100")
             return callError(409, "number_unavailable");
+        if (textMember(body, "country") == "AU")
+            return callError(403, "claim_not_allowed", Json{{"reasons", Json::array({"region_closed"})}});
         const long long required = 1500000;
         if (line.wallet.value("spendable_micros", line.wallet.value("balance_micros", 0LL)) < required)
             return callError(402, "insufficient_balance", Json{{"required_micros", required}});

@@ -19,16 +19,21 @@ CallPlatform callPlatformOver(std::function<void(const QString &)> push, std::fu
     platform.pop = std::move(pop);
     platform.canPop = std::move(canPop);
     platform.go = std::move(go);
-    platform.messenger = [](QObject *context) -> CallToast {
+    platform.actionMessenger = [](QObject *context) -> CallActionToast {
         QPointer<ui::OstrelToastMessenger> messenger = ui::OstrelToastMessenger::of(qobject_cast<QQuickItem *>(context));
-        return [messenger](const QString &message, const QString &kind) {
+        return [messenger](const QString &message, const QString &kind, const QString &actionLabel,
+                           std::function<void()> action) {
             if (!messenger)
                 return;
             const ui::OstrelToastKind shown = kind == QStringLiteral("success") ? ui::OstrelToastKind::Success
                                               : kind == QStringLiteral("error") ? ui::OstrelToastKind::Error
                                                                                  : ui::OstrelToastKind::Info;
-            messenger->showOstrelToast(message, shown);
+            messenger->showOstrelToast(message, shown, actionLabel, std::move(action));
         };
+    };
+    platform.messenger = [actionMessenger = platform.actionMessenger](QObject *context) -> CallToast {
+        const CallActionToast toast = actionMessenger(context);
+        return [toast](const QString &message, const QString &kind) { toast(message, kind, QString(), {}); };
     };
     platform.confirm = [](QObject *context, QString body, QString confirmLabel, QString cancelLabel,
                           bool destructive) -> QCoro::Task<bool> {
@@ -36,6 +41,14 @@ CallPlatform callPlatformOver(std::function<void(const QString &)> push, std::fu
         if (!item)
             co_return false;
         QCoro::Task<bool> asking = ui::showOstrelConfirm(item, cancelLabel, confirmLabel, body, std::nullopt, destructive);
+        co_return co_await std::move(asking);
+    };
+    platform.confirmTitled = [](QObject *context, QString title, QString body, QString confirmLabel,
+                                QString cancelLabel) -> QCoro::Task<bool> {
+        auto *item = qobject_cast<QQuickItem *>(context);
+        if (!item)
+            co_return false;
+        QCoro::Task<bool> asking = ui::showOstrelConfirm(item, cancelLabel, confirmLabel, body, title);
         co_return co_await std::move(asking);
     };
     platform.askCode = [](QObject *context, QString title, QString body, QString confirmLabel,

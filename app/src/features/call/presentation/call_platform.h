@@ -17,6 +17,9 @@ namespace ostrel::call {
 
 // Shows a toast: kind is "info", "success" or "error".
 using CallToast = std::function<void(const QString &message, const QString &kind)>;
+// A toast whose action label runs `action` when tapped.
+using CallActionToast =
+    std::function<void(const QString &message, const QString &kind, const QString &actionLabel, std::function<void()> action)>;
 
 // What the phone-line pages need of the app around them: the router, toasts, confirmations,
 // dialogs, the browser, the clock and timers. Start-up gives the real ones; tests give doubles.
@@ -28,10 +31,16 @@ struct CallPlatform {
     std::function<void(const QString &location)> go;
     // The toast messenger of the context's window, taken now, for toasts after an await.
     std::function<CallToast(QObject *context)> messenger;
+    // The same for toasts with an action.
+    std::function<CallActionToast(QObject *context)> actionMessenger;
     // A confirmation over `context`: true only when the confirm button was pressed.
     std::function<QCoro::Task<bool>(QObject *context, QString body, QString confirmLabel, QString cancelLabel,
                                     bool destructive)>
         confirm;
+    // The same with a title over the body.
+    std::function<QCoro::Task<bool>(QObject *context, QString title, QString body, QString confirmLabel,
+                                    QString cancelLabel)>
+        confirmTitled;
     // A code dialog over `context`: the trimmed text, or none when dismissed.
     std::function<QCoro::Task<std::optional<QString>>(QObject *context, QString title, QString body, QString confirmLabel,
                                                       QString cancelLabel)>
@@ -63,6 +72,10 @@ struct CallPlatform {
     QDateTime currentTime() const { return now ? now() : QDateTime::currentDateTime(); }
     ui::UiTimerSource &timerSource() const { return timers ? *timers : ui::UiTimerSource::system(); }
     CallToast toastFor(QObject *context) const { return messenger ? messenger(context) : CallToast(); }
+    CallActionToast actionToastFor(QObject *context) const
+    {
+        return actionMessenger ? actionMessenger(context) : CallActionToast();
+    }
 };
 
 // The platform of the running app over its router: the design system's toasts, confirmation
