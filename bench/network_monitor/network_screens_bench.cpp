@@ -1,10 +1,12 @@
+#include "features/network/application/monitor_geosite.h"
 #include "features/network/application/monitor_throttle_alert.h"
 #include "features/network/presentation/monitor_panel.h"
-#include "features/network/presentation/monitor_rows_model.h"
+#include "features/network/presentation/monitor_panel_model.h"
 #include "features/network/presentation/usage_month.h"
 #include "network_test_support.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -13,46 +15,52 @@ using namespace ostrel::network;
 
 namespace {
 
+MonitorGeoSiteIndexes packagedIndexes()
+{
+    QFile asset(kMonitorGeoSiteAsset);
+    if (!asset.open(QIODevice::ReadOnly))
+        return {};
+    return decodeMonitorGeoSite(asset.readAll());
+}
+
+// Twelve cards of 100 destinations, the last one "Others"; hosts under known and unknown
+// domains, a few shown by address.
 QList<vpn::VpnTrafficService> twelveCards(int tick)
 {
+    static const char *const kDomains[] = {"youtube.com", "googlevideo.com", "netflix.com", "zoom.us", "unknown.example"};
     QList<vpn::VpnTrafficService> cards;
     for (int c = 0; c < 12; ++c) {
         QList<vpn::VpnTrafficDestination> rows;
-        for (int d = 0; d < 100; ++d)
-            rows.append(testing::dest(QStringLiteral("host%1.card%2.example").arg(d).arg(c), tick + d, 2 * tick + d,
-                                      QStringLiteral("203.0.113.%1").arg(d)));
+        for (int d = 0; d < 100; ++d) {
+            const QString ip = QStringLiteral("203.0.113.%1").arg(d);
+            const QString host = d % 10 == 9 ? ip
+                                             : QStringLiteral("h%1.card%2.%3").arg(d).arg(c).arg(QLatin1String(kDomains[d % 5]));
+            rows.append(testing::dest(host, tick + d, 2 * tick + d, ip));
+        }
         cards.append(testing::card(c == 11 ? QStringLiteral("Others") : QStringLiteral("App %1").arg(c), tick, tick, rows));
     }
     return cards;
 }
 
-// One rebuild of the panel's lists: the stable order of cards and hosts, the rows, and the
-// keyed lists updated by difference (the bytes of every row change, as they do each second).
+// One rebuild of the panel's lists: the stable order of cards and hosts, every row as the
+// panel shows it (site labels from a warm cache, ban targets on "Others") and the keyed
+// lists updated by difference (the bytes of every row change, as they do each second).
 void BM_PanelRebuild(benchmark::State &state)
 {
+    MonitorGeoSite site(packagedIndexes());
+    MonitorRowContext context;
+    context.geoSite = &site;
+    context.blockedApps = {QStringLiteral("App 3")};
+    context.blockedDomains = {QStringLiteral("h5.card11.youtube.com")};
+    context.limits = {{QStringLiteral("App 1"), vpn::AppSpeedLimit{1048576, 0}}};
     MonitorOrder order;
-    MonitorRowsModel cardsModel;
-    std::vector<std::unique_ptr<MonitorRowsModel>> hostModels;
-    for (int i = 0; i < 12; ++i)
-        hostModels.push_back(std::make_unique<MonitorRowsModel>());
+    MonitorPanelLists lists;
     int tick = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const auto input = twelveCards(++tick);
         state.ResumeTiming();
-        const auto cards = order.cards(input);
-        QList<QVariantMap> cardRows;
-        for (qsizetype c = 0; c < cards.size(); ++c) {
-            QList<QVariantMap> rows;
-            for (const auto &d : order.hosts(cards[c]))
-                rows.append({{QStringLiteral("key"), d.host},
-                             {QStringLiteral("upText"), _bytes(d.upBytes)},
-                             {QStringLiteral("downText"), _bytes(d.downBytes)},
-                             {QStringLiteral("ip"), _shownIp(d.ip).value_or(QString())}});
-            hostModels[c]->update(rows);
-            cardRows.append({{QStringLiteral("key"), cards[c].name}, {QStringLiteral("upText"), _bytes(cards[c].upBytes)}});
-        }
-        cardsModel.update(cardRows);
+        lists.update(order.cards(input), order, context);
     }
 }
 BENCHMARK(BM_PanelRebuild)->Unit(benchmark::kMicrosecond);

@@ -170,34 +170,52 @@ TEST(MonitorTexts, ServiceGlyphs)
     EXPECT_EQ(monitorServiceGlyph(QStringLiteral("globe")), QStringLiteral("globe"));
 }
 
-QVariantMap keyed(const QString &key, int value) { return {{QStringLiteral("key"), key}, {QStringLiteral("v"), value}}; }
+struct KeyedRow {
+    enum Role { KeyRole = Qt::UserRole + 1, ValueRole };
+    QString key;
+    int v = 0;
+    bool operator==(const KeyedRow &) const = default;
+    QVariant value(int role) const { return role == KeyRole ? QVariant(key) : role == ValueRole ? QVariant(v) : QVariant(); }
+    static QHash<int, QByteArray> roleNames() { return {{KeyRole, "key"}, {ValueRole, "v"}}; }
+};
 
 TEST(MonitorRowsModel, UpdatesByDifference)
 {
-    MonitorRowsModel model;
-    model.update({keyed("a", 1), keyed("b", 1), keyed("c", 1)});
+    MonitorKeyedRows<KeyedRow> model;
+    model.update({{"a", 1}, {"b", 1}, {"c", 1}});
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy counted(&model, &MonitorRowsModel::countChanged);
 
     // Same rows: nothing is signalled.
-    model.update({keyed("a", 1), keyed("b", 1), keyed("c", 1)});
+    model.update({{"a", 1}, {"b", 1}, {"c", 1}});
     EXPECT_EQ(inserted.size() + removed.size() + moved.size() + changed.size(), 0);
 
+    // Same keys in place: only the changed row.
+    model.update({{"a", 1}, {"b", 5}, {"c", 1}});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(inserted.size() + removed.size() + moved.size() + counted.size(), 0);
+    changed.clear();
+
     // b goes, d comes, c moves to the front and changes.
-    model.update({keyed("c", 2), keyed("a", 1), keyed("d", 1)});
+    model.update({{"c", 2}, {"a", 1}, {"d", 1}});
     EXPECT_EQ(model.keys(), (QStringList{"c", "a", "d"}));
     EXPECT_EQ(removed.size(), 1);
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(moved.size(), 1);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(reset.size(), 0);
-    EXPECT_EQ(model.data(model.index(0), MonitorRowsModel::RowRole).toMap().value("v").toInt(), 2);
+    EXPECT_EQ(model.data(model.index(0), KeyedRow::ValueRole).toInt(), 2);
+    EXPECT_EQ(model.data(model.index(0), KeyedRow::KeyRole).toString(), QStringLiteral("c"));
+    EXPECT_EQ(model.roleNames().value(KeyedRow::ValueRole), QByteArray("v"));
 
     model.update({});
     EXPECT_EQ(model.count(), 0);
+    EXPECT_EQ(counted.size(), 1);
 }
 
 QDateTime at(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(12, 0)); }

@@ -394,22 +394,22 @@ TEST_F(NetworkScreensTest, AppSheetLimitsAndDestinations)
     connect();
     feedZoom(false);
     harness.waitForFrame();
-    const QList<QVariantMap> rows = zoom->rows()->rows();
+    const QList<MonitorSheetItem> rows = zoom->rows()->rows();
     QStringList shown;
     for (const auto &row : rows)
-        shown << row.value("host").toString() + (row.value("earlierBefore").toBool() ? "|band" : "");
+        shown << row.host + (row.earlierBefore ? "|band" : "");
     EXPECT_EQ(shown, (QStringList{"zoom.us", "api.zoom.us|band"}));
-    EXPECT_NE(rows.last().value("lastSeen").toString(), QString());
-    EXPECT_EQ(rows.first().value("line2").toString(), QStringLiteral("203.0.113.7 · PROXY"));
+    EXPECT_NE(rows.last().lastSeen, QString());
+    EXPECT_EQ(rows.first().line2, QStringLiteral("203.0.113.7 · PROXY"));
     EXPECT_EQ(zoom->countText(), QStringLiteral("2 DESTINATIONS"));
     EXPECT_TRUE(zoom->canLimit());
-    EXPECT_EQ(rows.first().value("banCard").toString(), QStringLiteral("Zoom"));
+    EXPECT_EQ(rows.first().banCard, QStringLiteral("Zoom"));
     EXPECT_TRUE(findNamedItem(findNamedItem(frame, QStringLiteral("zoom")), QStringLiteral("ban-zoom.us")));
     EXPECT_TRUE(findNamedItem(frame, QStringLiteral("sheet-earlier"))->isVisible());
     // "Others" has no limits and no ban tags.
     EXPECT_FALSE(others->canLimit());
     for (const auto &row : others->rows()->rows())
-        EXPECT_EQ(row.value("banCard").toString(), QString());
+        EXPECT_EQ(row.banCard, QString());
     EXPECT_FALSE(findNamedItem(findNamedItem(frame, QStringLiteral("others")), QStringLiteral("sheet-limit-up"))->isVisible());
     EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_app_sheet")));
 
@@ -440,9 +440,9 @@ TEST_F(NetworkScreensTest, AppSheetLimitsAndDestinations)
     settleEvents();
     EXPECT_TRUE(zoom->appBlocked());
     for (const auto &row : zoom->rows()->rows()) {
-        EXPECT_TRUE(row.value("dimmed").toBool());
-        EXPECT_TRUE(row.value("line2").toString().endsWith(QStringLiteral("BLOCKED")));
-        EXPECT_EQ(row.value("banTarget").toString(), QString());
+        EXPECT_TRUE(row.dimmed);
+        EXPECT_TRUE(row.line2.endsWith(QStringLiteral("BLOCKED")));
+        EXPECT_EQ(row.banTarget, QString());
     }
     harness.waitForFrame();
     EXPECT_FALSE(findNamedItem(findNamedItem(frame, QStringLiteral("zoom")), QStringLiteral("sheet-limit-up"))->isEnabled() &&
@@ -644,11 +644,11 @@ TEST_F(NetworkScreensTest, UsagePageTabsLiveCardsAndMonth)
     // Ban tags only on the rows of "Others".
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("ban-tracker.example")));
     EXPECT_FALSE(findNamedItem(findNamedItem(page, QStringLiteral("monitor-card-Zoom")), QStringLiteral("ban-zoom.us")));
-    MonitorRowsModel *zoomRows = panel->hostsOf(QStringLiteral("Zoom"));
+    MonitorDestinationRows *zoomRows = panel->hostsOf(QStringLiteral("Zoom"));
     ASSERT_TRUE(zoomRows);
     ASSERT_EQ(zoomRows->count(), 1);
-    EXPECT_EQ(zoomRows->rows()[0].value("routeTag").toString(), QStringLiteral("PROXY"));
-    EXPECT_EQ(zoomRows->rows()[0].value("ip").toString(), QStringLiteral("203.0.113.7"));
+    EXPECT_EQ(zoomRows->rows()[0].routeTag, QStringLiteral("PROXY"));
+    EXPECT_EQ(zoomRows->rows()[0].ip, QStringLiteral("203.0.113.7"));
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("external-proof-card")));
 
     // The order survives a rebuild with the same traffic; the rows keep their delegates.

@@ -141,15 +141,16 @@ Rectangle {
                     Repeater {
                         model: root.vm.rows
                         delegate: Column {
-                            required property var row
+                            id: sheetDelegate
+                            required property var model
                             width: rows.width
                             MonitorEarlierLabel {
-                                objectName: row.earlierBefore ? "sheet-earlier" : ""
-                                visible: row.earlierBefore
+                                objectName: sheetDelegate.model.earlierBefore ? "sheet-earlier" : ""
+                                visible: sheetDelegate.model.earlierBefore
                                 width: parent.width
                                 text: root.vm.earlierText
                             }
-                            MonitorSheetDestinationRow { width: parent.width; destination: row }
+                            MonitorSheetDestinationRow { width: parent.width; destination: sheetDelegate.model }
                         }
                     }
                     OstrelLabel {

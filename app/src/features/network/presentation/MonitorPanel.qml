@@ -78,17 +78,19 @@ Column {
     Repeater {
         model: root.vm.cards
         delegate: Column {
-            required property var row
+            id: cardDelegate
+            // The card's roles, passed on whole.
+            required property var model
             required property int index
             width: root.width
             MonitorServiceCard {
                 width: parent.width
-                card: row
+                card: cardDelegate.model
                 noFlowText: root.vm.noActiveFlowText
                 othersSubtitle: root.vm.othersSubtitle
-                onTapped: root.vm.openApp(row.key)
+                onTapped: root.vm.openApp(cardDelegate.model.key)
             }
-            Item { width: 1; height: index < root.vm.cards.count - 1 ? 6 : 0 }
+            Item { width: 1; height: cardDelegate.index < root.vm.cards.count - 1 ? 6 : 0 }
         }
     }
     Rectangle {

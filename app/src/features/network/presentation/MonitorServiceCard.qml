@@ -103,9 +103,10 @@ Rectangle {
         Repeater {
             model: root.card.hosts
             delegate: MonitorDestinationRow {
-                required property var row
+                id: destinationDelegate
+                required property var model
                 width: body.width
-                destination: row
+                destination: destinationDelegate.model
                 cardLabel: root.card.key
             }
         }

@@ -97,35 +97,42 @@ void MonitorAppSheetModel::rebuild()
     m_countText = (n == 1 ? texts.destinationOne() : texts.destinationOther(n)).toUpper();
     const bool showBans = !m_appBlocked && canLimit();
     bool earlierShown = false;
-    QList<QVariantMap> rows;
+    const QString blockedTag = texts.blockedTag();
+    const QString directTag = texts.directTag();
+    const QString proxyTag = texts.proxyTag();
+    QList<MonitorSheetItem> rows;
+    rows.reserve(n);
     QHash<QString, int> seen;
     for (qsizetype i = 0; i < n; ++i) {
         const auto &destination = hosts[i];
         const auto target = monitorBanTarget(destination);
         const bool banned = target && blocked.contains(*target);
         const bool dimmed = banned || m_appBlocked;
-        const QString tag = dimmed ? texts.blockedTag() : destination.isDirect() ? texts.directTag() : texts.proxyTag();
+        const QString &tag = dimmed ? blockedTag : destination.isDirect() ? directTag : proxyTag;
         const auto ip = _shownIp(destination.ip);
         const bool earlier = destination.historyLastSeen.has_value();
         const int k = seen[destination.host]++;
-        QString key = (earlier ? QStringLiteral("earlier:") : QStringLiteral("live:")) + destination.host;
+        MonitorSheetItem item;
+        item.key = (earlier ? QStringLiteral("earlier:") : QStringLiteral("live:")) + destination.host;
         if (k > 0)
-            key += QLatin1Char('#') + QString::number(k);
-        rows.append({{QStringLiteral("key"), key},
-                     {QStringLiteral("host"), destination.host.isEmpty() ? QStringLiteral("unknown host") : destination.host},
-                     {QStringLiteral("line2"), ip ? *ip + QStringLiteral(" · ") + tag : tag},
-                     {QStringLiteral("tagTone"), dimmed ? QStringLiteral("danger") : destination.isDirect() ? QStringLiteral("ok") : QStringLiteral("accent")},
-                     {QStringLiteral("labelLine"), monitorDestinationLabel(geoSite, owners, destination).value_or(QString())},
-                     {QStringLiteral("lastSeen"), earlier ? monitorLastSeenText(*destination.historyLastSeen) : QString()},
-                     {QStringLiteral("dimmed"), dimmed},
-                     {QStringLiteral("last"), i == n - 1},
-                     {QStringLiteral("earlierBefore"), earlier && !earlierShown},
-                     {QStringLiteral("banTarget"), showBans && target ? *target : QString()},
-                     {QStringLiteral("banCard"), showBans ? m_app : QString()},
-                     {QStringLiteral("banned"), banned}});
+            item.key += QLatin1Char('#') + QString::number(k);
+        item.host = destination.host.isEmpty() ? QStringLiteral("unknown host") : destination.host;
+        item.line2 = ip ? *ip + QStringLiteral(" · ") + tag : tag;
+        item.tagTone = dimmed ? QStringLiteral("danger") : destination.isDirect() ? QStringLiteral("ok") : QStringLiteral("accent");
+        item.labelLine = monitorDestinationLabel(geoSite, owners, destination).value_or(QString());
+        item.lastSeen = earlier ? monitorLastSeenText(*destination.historyLastSeen) : QString();
+        item.dimmed = dimmed;
+        item.last = i == n - 1;
+        item.earlierBefore = earlier && !earlierShown;
+        if (showBans) {
+            item.banTarget = target.value_or(QString());
+            item.banCard = m_app;
+        }
+        item.banned = banned;
+        rows.append(std::move(item));
         earlierShown = earlierShown || earlier;
     }
-    m_rows.update(rows);
+    m_rows.update(std::move(rows));
     emit changed();
 }
 

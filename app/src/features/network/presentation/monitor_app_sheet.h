@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
-#include "features/network/presentation/monitor_rows_model.h"
+#include "features/network/presentation/monitor_row_items.h"
 
 #include <speed_limits.h>
 
@@ -41,7 +41,7 @@ class MonitorAppSheetModel : public QObject {
     Q_PROPERTY(QString footnote READ footnote CONSTANT)
     // {key, host, line2, tagTone, labelLine, lastSeen, dimmed, last, earlierBefore, banTarget,
     //  banCard, banned}
-    Q_PROPERTY(ostrel::network::MonitorRowsModel *rows READ rows CONSTANT)
+    Q_PROPERTY(ostrel::network::MonitorRowsModel *rows READ rowsModel CONSTANT)
 
 public:
     MonitorAppSheetModel(core::ProviderContainer &container, QString app, QObject *parent = nullptr);
@@ -64,7 +64,8 @@ public:
     QString earlierText() const;
     QString noFlowText() const;
     QString footnote() const;
-    MonitorRowsModel *rows() { return &m_rows; }
+    MonitorSheetRows *rows() { return &m_rows; }
+    MonitorRowsModel *rowsModel() { return &m_rows; }
 
     // A pick of one row keeps the other direction's current cap.
     Q_INVOKABLE void pickUp(qint64 value);
@@ -90,7 +91,7 @@ private:
     core::ProviderContainer &m_container;
     QString m_app;
     std::vector<core::Subscription> m_watches;
-    MonitorRowsModel m_rows;
+    MonitorSheetRows m_rows;
     QPointer<QQuickItem> m_toastContext;
     QString m_glyph = QStringLiteral("globe");
     QString m_countText;

@@ -18,51 +18,118 @@ namespace {
 
 auto monitorTexts() { return l10n::tr().network().monitor(); }
 
-QVariantMap destinationRow(const vpn::VpnTrafficDestination &destination, const QString &key, bool last, bool hostBanned,
-                           bool appBlocked, const std::optional<QString> &banCard, MonitorGeoSite *geoSite,
-                           MonitorIpOwners *owners)
+// The texts every row may show, read once per rebuild.
+struct RowTexts {
+    QString proxyTag;
+    QString blockedTag;
+    QString directTag;
+    QString appBlockedRow;
+    QString blockedNote;
+};
+
+MonitorDestinationItem destinationItem(const vpn::VpnTrafficDestination &destination, QString key, bool last,
+                                       bool hostBanned, bool appBlocked, bool banRow, const RowTexts &texts,
+                                       const MonitorRowContext &context)
 {
-    const auto texts = monitorTexts();
     const bool blocked = hostBanned || appBlocked;
-    QString tag = texts.proxyTag();
-    QString tone = QStringLiteral("accent");
+    MonitorDestinationItem item;
+    item.key = std::move(key);
+    item.host = destination.host.isEmpty() ? QStringLiteral("unknown host") : destination.host;
+    item.recent = destination.upBytes == 0 && destination.downBytes == 0;
+    item.upText = QStringLiteral("↑ ") + _bytes(destination.upBytes);
+    item.downText = QStringLiteral("↓ ") + _bytes(destination.downBytes);
     if (blocked) {
-        tag = texts.blockedTag();
-        tone = QStringLiteral("danger");
+        item.routeTag = texts.blockedTag;
+        item.routeTone = QStringLiteral("danger");
     } else if (destination.isDirect()) {
-        tag = texts.directTag();
-        tone = QStringLiteral("ok");
+        item.routeTag = texts.directTag;
+        item.routeTone = QStringLiteral("ok");
+    } else {
+        item.routeTag = texts.proxyTag;
+        item.routeTone = QStringLiteral("accent");
     }
-    QString banTarget;
-    if (banCard) {
-        if (const auto target = monitorBanTarget(destination))
-            banTarget = *target;
-    }
-    QString note;
+    item.ip = _shownIp(destination.ip).value_or(QString());
+    item.labelLine = monitorDestinationLabel(context.geoSite, context.owners, destination).value_or(QString());
     if (blocked)
-        note = appBlocked ? texts.appBlockedRow() : texts.blockedNote();
-    return {{QStringLiteral("key"), key},
-            {QStringLiteral("host"), destination.host.isEmpty() ? QStringLiteral("unknown host") : destination.host},
-            {QStringLiteral("recent"), destination.upBytes == 0 && destination.downBytes == 0},
-            {QStringLiteral("recentText"), texts.recent()},
-            {QStringLiteral("upText"), QStringLiteral("↑ ") + _bytes(destination.upBytes)},
-            {QStringLiteral("downText"), QStringLiteral("↓ ") + _bytes(destination.downBytes)},
-            {QStringLiteral("routeTag"), tag},
-            {QStringLiteral("routeTone"), tone},
-            {QStringLiteral("ip"), _shownIp(destination.ip).value_or(QString())},
-            {QStringLiteral("labelLine"), monitorDestinationLabel(geoSite, owners, destination).value_or(QString())},
-            {QStringLiteral("note"), note},
-            {QStringLiteral("blocked"), blocked},
-            {QStringLiteral("last"), last},
-            {QStringLiteral("banTarget"), banTarget},
-            {QStringLiteral("banCard"), banCard.value_or(QString())},
-            {QStringLiteral("banned"), hostBanned}};
+        item.note = appBlocked ? texts.appBlockedRow : texts.blockedNote;
+    item.blocked = blocked;
+    item.last = last;
+    if (banRow) {
+        if (const auto target = monitorBanTarget(destination))
+            item.banTarget = *target;
+        item.banCard = kMonitorOthersCard;
+    }
+    item.banned = hostBanned;
+    return item;
 }
 
 }  // namespace
 
+MonitorPanelLists::MonitorPanelLists(QObject *parent) : QObject(parent), m_cards(this) {}
+
+void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, MonitorOrder &order,
+                               const MonitorRowContext &context)
+{
+    const auto monitor = monitorTexts();
+    const RowTexts texts{monitor.proxyTag(), monitor.blockedTag(), monitor.directTag(), monitor.appBlockedRow(),
+                         monitor.blockedNote()};
+    QList<MonitorCardItem> cardItems;
+    cardItems.reserve(cards.size());
+    QSet<QString> shown;
+    for (const auto &card : cards) {
+        const bool others = card.name == kMonitorOthersCard;
+        const bool appBlocked = context.blockedApps.contains(card.name);
+        vpn::AppSpeedLimit limit;
+        for (const auto &[app, value] : context.limits) {
+            if (app == card.name)
+                limit = value;
+        }
+        MonitorDestinationRows *&hosts = m_hosts[card.name];
+        if (!hosts)
+            hosts = new MonitorDestinationRows(this);
+        shown.insert(card.name);
+        const QList<vpn::VpnTrafficDestination> destinations = order.hosts(card);
+        QList<MonitorDestinationItem> hostItems;
+        hostItems.reserve(destinations.size());
+        QHash<QString, int> seen;
+        for (qsizetype i = 0; i < destinations.size(); ++i) {
+            const auto &destination = destinations[i];
+            const int n = seen[destination.host]++;
+            QString key = n == 0 ? destination.host : destination.host + QLatin1Char('#') + QString::number(n);
+            const QString &banKey = destination.host.isEmpty() ? destination.ip : destination.host;
+            const auto normalized = vpn::normalizeVpnBlockedDomain(banKey);
+            const bool hostBanned = normalized && context.blockedDomains.contains(*normalized);
+            hostItems.append(destinationItem(destination, std::move(key), i == destinations.size() - 1, hostBanned,
+                                             appBlocked, others, texts, context));
+        }
+        hosts->update(std::move(hostItems));
+        MonitorCardItem item;
+        item.key = card.name;
+        item.label = _serviceLabel(card.name);
+        item.glyph = monitorServiceGlyph(card.iconKey);
+        item.blocked = appBlocked;
+        item.tappable = !others;
+        item.others = others;
+        item.upText = QStringLiteral("↑ ") + _bytes(card.upBytes);
+        item.downText = QStringLiteral("↓ ") + _bytes(card.downBytes);
+        item.limitUp = appBlocked ? 0 : limit.up;
+        item.limitDown = appBlocked ? 0 : limit.down;
+        item.hosts = hosts;
+        cardItems.append(std::move(item));
+    }
+    m_cards.update(std::move(cardItems));
+    for (auto it = m_hosts.begin(); it != m_hosts.end();) {
+        if (shown.contains(it.key())) {
+            ++it;
+        } else {
+            it.value()->deleteLater();
+            it = m_hosts.erase(it);
+        }
+    }
+}
+
 MonitorPanelModel::MonitorPanelModel(core::ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_container(container), m_cards(this), m_proof(new RoutingProofModel(container, this))
+    : QObject(parent), m_container(container), m_lists(this), m_proof(new RoutingProofModel(container, this))
 {
     const auto onChange = [this](const auto &) { scheduleRebuild(); };
     m_watches.push_back(m_container.listen(vpn::engineSnapshotProvider, onChange));
@@ -107,79 +174,30 @@ void MonitorPanelModel::rebuild()
     const auto order = m_container.read(monitorOrderProvider);
     if (snapshot.trafficServices.isEmpty())
         order->clear();
+    MonitorRowContext context;
     const QStringList blockedAppList = engine->blockedApps();
-    const QSet<QString> blockedApps(blockedAppList.begin(), blockedAppList.end());
-    const QSet<QString> &blockedDomains = engine->blockedDomains();
-    const vpn::AppSpeedLimits limits = engine->appSpeedLimits();
+    context.blockedApps = QSet<QString>(blockedAppList.begin(), blockedAppList.end());
+    context.blockedDomains = engine->blockedDomains();
+    context.limits = engine->appSpeedLimits();
     const auto geoValue = m_container.read(monitorGeoSiteProvider);
     const auto ownersValue = m_container.read(monitorIpOwnersProvider);
-    MonitorGeoSite *geoSite = geoValue.valueOrNull() ? geoValue.valueOrNull()->get() : nullptr;
-    MonitorIpOwners *owners = ownersValue.valueOrNull() ? ownersValue.valueOrNull()->get() : nullptr;
+    context.geoSite = geoValue.valueOrNull() ? geoValue.valueOrNull()->get() : nullptr;
+    context.owners = ownersValue.valueOrNull() ? ownersValue.valueOrNull()->get() : nullptr;
 
     const bool connected = snapshot.stage == vpn::EngineStage::connected;
     m_uploadValue = connected ? _bytesValue(snapshot.uploadBytes) : QStringLiteral("—");
     m_uploadUnit = connected ? _bytesUnit(snapshot.uploadBytes) : monitorTexts().idle();
     m_downloadValue = connected ? _bytesValue(snapshot.downloadBytes) : QStringLiteral("—");
     m_downloadUnit = connected ? _bytesUnit(snapshot.downloadBytes) : monitorTexts().idle();
-    const qint64 blockedDestinations = blockedDomains.size();
-    const qint64 blockedAppCount = blockedApps.size();
+    const qint64 blockedDestinations = context.blockedDomains.size();
+    const qint64 blockedAppCount = context.blockedApps.size();
     m_blockedValue = QString::number(blockedDestinations + blockedAppCount);
     m_blockedText = monitorBlockedText(blockedDestinations, blockedAppCount);
     m_blockedActive = blockedDestinations + blockedAppCount > 0;
     m_devMode = m_container.read(vpn::devModeProvider);
 
-    const QList<vpn::VpnTrafficService> cards =
-        order->cards(_withBlockedApps(m_container.read(monitorServicesProvider), blockedApps));
-    QList<QVariantMap> cardRows;
-    QSet<QString> shown;
-    for (const auto &card : cards) {
-        const bool others = card.name == kMonitorOthersCard;
-        const bool appBlocked = blockedApps.contains(card.name);
-        vpn::AppSpeedLimit limit;
-        for (const auto &[app, value] : limits) {
-            if (app == card.name)
-                limit = value;
-        }
-        MonitorRowsModel *&hosts = m_hosts[card.name];
-        if (!hosts)
-            hosts = new MonitorRowsModel(this);
-        shown.insert(card.name);
-        const QList<vpn::VpnTrafficDestination> destinations = order->hosts(card);
-        QList<QVariantMap> hostRows;
-        QHash<QString, int> seen;
-        for (qsizetype i = 0; i < destinations.size(); ++i) {
-            const auto &destination = destinations[i];
-            const int n = seen[destination.host]++;
-            const QString key = n == 0 ? destination.host : destination.host + QLatin1Char('#') + QString::number(n);
-            const QString banKey = destination.host.isEmpty() ? destination.ip : destination.host;
-            const auto normalized = vpn::normalizeVpnBlockedDomain(banKey);
-            const bool hostBanned = normalized && blockedDomains.contains(*normalized);
-            hostRows.append(destinationRow(destination, key, i == destinations.size() - 1, hostBanned, appBlocked,
-                                           others ? std::optional<QString>(kMonitorOthersCard) : std::nullopt, geoSite,
-                                           owners));
-        }
-        hosts->update(hostRows);
-        cardRows.append({{QStringLiteral("key"), card.name},
-                         {QStringLiteral("label"), _serviceLabel(card.name)},
-                         {QStringLiteral("glyph"), monitorServiceGlyph(card.iconKey)},
-                         {QStringLiteral("blocked"), appBlocked},
-                         {QStringLiteral("tappable"), !others},
-                         {QStringLiteral("others"), others},
-                         {QStringLiteral("upText"), QStringLiteral("↑ ") + _bytes(card.upBytes)},
-                         {QStringLiteral("downText"), QStringLiteral("↓ ") + _bytes(card.downBytes)},
-                         {QStringLiteral("limitUp"), appBlocked ? 0 : limit.up},
-                         {QStringLiteral("limitDown"), appBlocked ? 0 : limit.down},
-                         {QStringLiteral("hosts"), QVariant::fromValue(static_cast<QObject *>(hosts))}});
-    }
-    m_cards.update(cardRows);
-    for (auto it = m_hosts.begin(); it != m_hosts.end();) {
-        if (shown.contains(it.key())) {
-            ++it;
-        } else {
-            it.value()->deleteLater();
-            it = m_hosts.erase(it);
-        }
-    }
+    m_lists.update(order->cards(_withBlockedApps(m_container.read(monitorServicesProvider), context.blockedApps)),
+                   *order, context);
     emit changed();
 }
 

@@ -1,18 +1,51 @@
 #pragma once
 
 #include "core/providers/providers.h"
-#include "features/network/presentation/monitor_rows_model.h"
+#include "features/network/presentation/monitor_row_items.h"
 #include "features/network/presentation/routing_proof_model.h"
+#include "features/vpn/domain/vpn_settings.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+
+#include <traffic_cards.h>
 
 #include <functional>
 #include <vector>
 
 namespace ostrel::network {
+
+class MonitorGeoSite;
+class MonitorIpOwners;
+class MonitorOrder;
+
+// What a rebuild's rows read besides the cards. Either table may be absent (still loading).
+struct MonitorRowContext {
+    QSet<QString> blockedApps;
+    QSet<QString> blockedDomains;
+    vpn::AppSpeedLimits limits;
+    MonitorGeoSite *geoSite = nullptr;
+    MonitorIpOwners *owners = nullptr;
+};
+
+// The panel's keyed lists: the cards and each card's host rows, which live as long as their
+// card is listed.
+class MonitorPanelLists : public QObject {
+public:
+    explicit MonitorPanelLists(QObject *parent = nullptr);
+
+    MonitorCardRows *cards() { return &m_cards; }
+    MonitorDestinationRows *hostsOf(const QString &label) const { return m_hosts.value(label); }
+    // `cards` in the order they are shown.
+    void update(const QList<vpn::VpnTrafficService> &cards, MonitorOrder &order, const MonitorRowContext &context);
+
+private:
+    MonitorCardRows m_cards;
+    QHash<QString, MonitorDestinationRows *> m_hosts;
+};
 
 // The usage tab's live part: the session totals, one card per service with its destinations
 // in first-seen order, the blocked apps' cards, and in developer mode the routing proof. The
@@ -38,7 +71,7 @@ class MonitorPanelModel : public QObject {
     Q_PROPERTY(bool devMode READ devMode NOTIFY changed)
     // {key, label, glyph, blocked, tappable, others, upText, downText, limitUp, limitDown,
     //  hosts (a MonitorRowsModel of destination rows)}
-    Q_PROPERTY(ostrel::network::MonitorRowsModel *cards READ cards CONSTANT)
+    Q_PROPERTY(ostrel::network::MonitorRowsModel *cards READ cardsModel CONSTANT)
     Q_PROPERTY(ostrel::network::RoutingProofModel *proof READ proof CONSTANT)
 
 public:
@@ -63,10 +96,11 @@ public:
     QString blockedText() const { return m_blockedText; }
     bool blockedActive() const { return m_blockedActive; }
     bool devMode() const { return m_devMode; }
-    MonitorRowsModel *cards() { return &m_cards; }
+    MonitorCardRows *cards() { return m_lists.cards(); }
+    MonitorRowsModel *cardsModel() { return m_lists.cards(); }
     RoutingProofModel *proof() { return m_proof; }
     // The host rows of a card, or none.
-    MonitorRowsModel *hostsOf(const QString &label) const { return m_hosts.value(label); }
+    MonitorDestinationRows *hostsOf(const QString &label) const { return m_lists.hostsOf(label); }
 
     void setOpenApp(OpenApp open) { m_openApp = std::move(open); }
     Q_INVOKABLE void openApp(const QString &label);
@@ -81,8 +115,7 @@ private:
 
     core::ProviderContainer &m_container;
     std::vector<core::Subscription> m_watches;
-    MonitorRowsModel m_cards;
-    QHash<QString, MonitorRowsModel *> m_hosts;
+    MonitorPanelLists m_lists;
     RoutingProofModel *m_proof = nullptr;
     OpenApp m_openApp;
     bool m_pending = false;

@@ -1,0 +1,93 @@
+#include "features/network/presentation/monitor_row_items.h"
+
+#include "l10n/translations.h"
+
+namespace ostrel::network {
+
+QVariant MonitorCardItem::value(int role) const
+{
+    switch (role) {
+    case KeyRole: return key;
+    case LabelRole: return label;
+    case GlyphRole: return glyph;
+    case BlockedRole: return blocked;
+    case TappableRole: return tappable;
+    case OthersRole: return others;
+    case UpTextRole: return upText;
+    case DownTextRole: return downText;
+    case LimitUpRole: return limitUp;
+    case LimitDownRole: return limitDown;
+    case HostsRole: return QVariant::fromValue(static_cast<QObject *>(hosts));
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MonitorCardItem::roleNames()
+{
+    return {{KeyRole, "key"},           {LabelRole, "label"},     {GlyphRole, "glyph"},         {BlockedRole, "blocked"},
+            {TappableRole, "tappable"}, {OthersRole, "others"},   {UpTextRole, "upText"},       {DownTextRole, "downText"},
+            {LimitUpRole, "limitUp"},   {LimitDownRole, "limitDown"}, {HostsRole, "hosts"}};
+}
+
+QVariant MonitorDestinationItem::value(int role) const
+{
+    switch (role) {
+    case KeyRole: return key;
+    case HostRole: return host;
+    case RecentRole: return recent;
+    // The same for every row: read when shown rather than held per row.
+    case RecentTextRole: return l10n::tr().network().monitor().recent();
+    case UpTextRole: return upText;
+    case DownTextRole: return downText;
+    case RouteTagRole: return routeTag;
+    case RouteToneRole: return routeTone;
+    case IpRole: return ip;
+    case LabelLineRole: return labelLine;
+    case NoteRole: return note;
+    case BlockedRole: return blocked;
+    case LastRole: return last;
+    case BanTargetRole: return banTarget;
+    case BanCardRole: return banCard;
+    case BannedRole: return banned;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MonitorDestinationItem::roleNames()
+{
+    return {{KeyRole, "key"},           {HostRole, "host"},         {RecentRole, "recent"},
+            {RecentTextRole, "recentText"}, {UpTextRole, "upText"}, {DownTextRole, "downText"},
+            {RouteTagRole, "routeTag"}, {RouteToneRole, "routeTone"}, {IpRole, "ip"},
+            {LabelLineRole, "labelLine"}, {NoteRole, "note"},       {BlockedRole, "blocked"},
+            {LastRole, "last"},         {BanTargetRole, "banTarget"}, {BanCardRole, "banCard"},
+            {BannedRole, "banned"}};
+}
+
+QVariant MonitorSheetItem::value(int role) const
+{
+    switch (role) {
+    case KeyRole: return key;
+    case HostRole: return host;
+    case Line2Role: return line2;
+    case TagToneRole: return tagTone;
+    case LabelLineRole: return labelLine;
+    case LastSeenRole: return lastSeen;
+    case DimmedRole: return dimmed;
+    case LastRole: return last;
+    case EarlierBeforeRole: return earlierBefore;
+    case BanTargetRole: return banTarget;
+    case BanCardRole: return banCard;
+    case BannedRole: return banned;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MonitorSheetItem::roleNames()
+{
+    return {{KeyRole, "key"},       {HostRole, "host"},           {Line2Role, "line2"},
+            {TagToneRole, "tagTone"}, {LabelLineRole, "labelLine"}, {LastSeenRole, "lastSeen"},
+            {DimmedRole, "dimmed"}, {LastRole, "last"},           {EarlierBeforeRole, "earlierBefore"},
+            {BanTargetRole, "banTarget"}, {BanCardRole, "banCard"}, {BannedRole, "banned"}};
+}
+
+}  // namespace ostrel::network

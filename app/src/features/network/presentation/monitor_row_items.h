@@ -1,0 +1,125 @@
+#pragma once
+
+#include "features/network/presentation/monitor_rows_model.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+namespace ostrel::network {
+
+// One card of the usage tab.
+struct MonitorCardItem {
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        LabelRole,
+        GlyphRole,
+        BlockedRole,
+        TappableRole,
+        OthersRole,
+        UpTextRole,
+        DownTextRole,
+        LimitUpRole,
+        LimitDownRole,
+        HostsRole,
+    };
+
+    QString key;
+    QString label;
+    QString glyph;
+    bool blocked = false;
+    bool tappable = false;
+    bool others = false;
+    QString upText;
+    QString downText;
+    qint64 limitUp = 0;
+    qint64 limitDown = 0;
+    MonitorRowsModel *hosts = nullptr;
+
+    bool operator==(const MonitorCardItem &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
+// One destination row of a card.
+struct MonitorDestinationItem {
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        HostRole,
+        RecentRole,
+        RecentTextRole,
+        UpTextRole,
+        DownTextRole,
+        RouteTagRole,
+        RouteToneRole,
+        IpRole,
+        LabelLineRole,
+        NoteRole,
+        BlockedRole,
+        LastRole,
+        BanTargetRole,
+        BanCardRole,
+        BannedRole,
+    };
+
+    QString key;
+    QString host;
+    bool recent = false;
+    QString upText;
+    QString downText;
+    QString routeTag;
+    QString routeTone;
+    QString ip;
+    QString labelLine;
+    QString note;
+    bool blocked = false;
+    bool last = false;
+    QString banTarget;
+    QString banCard;
+    bool banned = false;
+
+    bool operator==(const MonitorDestinationItem &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
+// One destination row of an app's sheet.
+struct MonitorSheetItem {
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        HostRole,
+        Line2Role,
+        TagToneRole,
+        LabelLineRole,
+        LastSeenRole,
+        DimmedRole,
+        LastRole,
+        EarlierBeforeRole,
+        BanTargetRole,
+        BanCardRole,
+        BannedRole,
+    };
+
+    QString key;
+    QString host;
+    QString line2;
+    QString tagTone;
+    QString labelLine;
+    QString lastSeen;
+    bool dimmed = false;
+    bool last = false;
+    bool earlierBefore = false;
+    QString banTarget;
+    QString banCard;
+    bool banned = false;
+
+    bool operator==(const MonitorSheetItem &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
+using MonitorCardRows = MonitorKeyedRows<MonitorCardItem>;
+using MonitorDestinationRows = MonitorKeyedRows<MonitorDestinationItem>;
+using MonitorSheetRows = MonitorKeyedRows<MonitorSheetItem>;
+
+}  // namespace ostrel::network
