@@ -71,6 +71,18 @@ std::optional<QString> monitorBanTarget(const vpn::VpnTrafficDestination &destin
     return vpn::normalizeVpnBlockedDomain(source);
 }
 
+bool monitorBanTargetBlocked(const vpn::VpnTrafficDestination &destination, const QSet<QString> &blocked)
+{
+    if (blocked.isEmpty())
+        return false;
+    const QString &source = destination.host.isEmpty() ? destination.ip : destination.host;
+    // A text in normal form can only stand for itself.
+    if (isAlreadyNormal(source) && !blocked.contains(source))
+        return false;
+    const auto target = monitorBanTarget(destination);
+    return target && blocked.contains(*target);
+}
+
 MonitorBanCardMap MonitorBanCards::parse(const QString &text)
 {
     MonitorBanCardMap map;

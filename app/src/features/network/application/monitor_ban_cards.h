@@ -17,6 +17,8 @@ namespace ostrel::network {
 // The blocklist text a destination row would ban: its host, or its IP when the host is
 // empty, normalised; none when that is no valid destination.
 std::optional<QString> monitorBanTarget(const vpn::VpnTrafficDestination &destination);
+// Whether that target is in `blocked` (a set of normal forms).
+bool monitorBanTargetBlocked(const vpn::VpnTrafficDestination &destination, const QSet<QString> &blocked);
 
 // Ban target to the card label it was banned from, oldest first.
 struct MonitorBanCardMap {

@@ -96,9 +96,7 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
             const auto &destination = destinations[i];
             const int n = seen[destination.host]++;
             QString key = n == 0 ? destination.host : destination.host + QLatin1Char('#') + QString::number(n);
-            const QString &banKey = destination.host.isEmpty() ? destination.ip : destination.host;
-            const auto normalized = vpn::normalizeVpnBlockedDomain(banKey);
-            const bool hostBanned = normalized && context.blockedDomains.contains(*normalized);
+            const bool hostBanned = monitorBanTargetBlocked(destination, context.blockedDomains);
             hostItems.append(destinationItem(destination, std::move(key), i == destinations.size() - 1, hostBanned,
                                              appBlocked, others, texts, context));
         }
