@@ -47,9 +47,8 @@ QList<vpn::VpnTrafficService> twelveCards(int tick)
 // lists updated by difference (the bytes of every row change, as they do each second).
 void BM_PanelRebuild(benchmark::State &state)
 {
-    MonitorGeoSite site(packagedIndexes());
     MonitorRowContext context;
-    context.geoSite = &site;
+    context.geoSite = std::make_shared<MonitorGeoSite>(packagedIndexes());
     context.blockedApps = {QStringLiteral("App 3")};
     context.blockedDomains = {QStringLiteral("h5.card11.youtube.com")};
     context.limits = {{QStringLiteral("App 1"), vpn::AppSpeedLimit{1048576, 0}}};

@@ -27,13 +27,41 @@ struct RowTexts {
     QString blockedNote;
 };
 
-MonitorDestinationItem destinationItem(const vpn::VpnTrafficDestination &destination, QString key, bool last,
-                                       bool hostBanned, bool appBlocked, bool banRow, const RowTexts &texts,
-                                       const MonitorRowContext &context)
+// The facts of a row that only its host, address and port decide, under the same tables and
+// bans; `previous` is the row shown with this key before, if any.
+void fillFacts(MonitorDestinationItem &item, const vpn::VpnTrafficDestination &destination, bool banRow,
+               const MonitorDestinationItem *previous, const MonitorRowContext &context)
 {
-    const bool blocked = hostBanned || appBlocked;
+    if (previous && previous->sourceHost == destination.host && previous->sourceIp == destination.ip &&
+        previous->sourceProto == destination.proto && previous->sourcePort == destination.port) {
+        item.ip = previous->ip;
+        item.labelLine = previous->labelLine;
+        item.banTarget = previous->banTarget;
+        item.banned = previous->banned;
+    } else {
+        item.ip = _shownIp(destination.ip).value_or(QString());
+        item.labelLine =
+            monitorDestinationLabel(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
+        item.banned = monitorBanTargetBlocked(destination, context.blockedDomains);
+        if (banRow) {
+            if (const auto target = monitorBanTarget(destination))
+                item.banTarget = *target;
+        }
+    }
+    item.sourceHost = destination.host;
+    item.sourceIp = destination.ip;
+    item.sourceProto = destination.proto;
+    item.sourcePort = destination.port;
+}
+
+MonitorDestinationItem destinationItem(const vpn::VpnTrafficDestination &destination, QString key, bool last,
+                                       bool appBlocked, bool banRow, const RowTexts &texts,
+                                       const MonitorDestinationItem *previous, const MonitorRowContext &context)
+{
     MonitorDestinationItem item;
     item.key = std::move(key);
+    fillFacts(item, destination, banRow, previous, context);
+    const bool blocked = item.banned || appBlocked;
     item.host = destination.host.isEmpty() ? QStringLiteral("unknown host") : destination.host;
     item.recent = destination.upBytes == 0 && destination.downBytes == 0;
     item.upText = QStringLiteral("↑ ") + _bytes(destination.upBytes);
@@ -48,18 +76,12 @@ MonitorDestinationItem destinationItem(const vpn::VpnTrafficDestination &destina
         item.routeTag = texts.proxyTag;
         item.routeTone = QStringLiteral("accent");
     }
-    item.ip = _shownIp(destination.ip).value_or(QString());
-    item.labelLine = monitorDestinationLabel(context.geoSite, context.owners, destination).value_or(QString());
     if (blocked)
         item.note = appBlocked ? texts.appBlockedRow : texts.blockedNote;
     item.blocked = blocked;
     item.last = last;
-    if (banRow) {
-        if (const auto target = monitorBanTarget(destination))
-            item.banTarget = *target;
+    if (banRow)
         item.banCard = kMonitorOthersCard;
-    }
-    item.banned = hostBanned;
     return item;
 }
 
@@ -73,6 +95,10 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
     const auto monitor = monitorTexts();
     const RowTexts texts{monitor.proxyTag(), monitor.blockedTag(), monitor.directTag(), monitor.appBlockedRow(),
                          monitor.blockedNote()};
+    // Facts worked out under other tables or bans are worked out again.
+    const bool sameFacts = context.geoSite == m_built.geoSite && context.owners == m_built.owners &&
+                           context.blockedDomains == m_built.blockedDomains;
+    m_built = context;
     QList<MonitorCardItem> cardItems;
     cardItems.reserve(cards.size());
     QSet<QString> shown;
@@ -89,6 +115,7 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
             hosts = new MonitorDestinationRows(this);
         shown.insert(card.name);
         const QList<vpn::VpnTrafficDestination> destinations = order.hosts(card);
+        const QList<MonitorDestinationItem> &shownItems = hosts->rows();
         QList<MonitorDestinationItem> hostItems;
         hostItems.reserve(destinations.size());
         QHash<QString, int> seen;
@@ -96,9 +123,11 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
             const auto &destination = destinations[i];
             const int n = seen[destination.host]++;
             QString key = n == 0 ? destination.host : destination.host + QLatin1Char('#') + QString::number(n);
-            const bool hostBanned = monitorBanTargetBlocked(destination, context.blockedDomains);
-            hostItems.append(destinationItem(destination, std::move(key), i == destinations.size() - 1, hostBanned,
-                                             appBlocked, others, texts, context));
+            // Rows mostly keep their places from one tick to the next.
+            const MonitorDestinationItem *previous =
+                sameFacts && i < shownItems.size() && shownItems[i].key == key ? &shownItems[i] : nullptr;
+            hostItems.append(destinationItem(destination, std::move(key), i == destinations.size() - 1, appBlocked,
+                                             others, texts, previous, context));
         }
         hosts->update(std::move(hostItems));
         MonitorCardItem item;
@@ -179,8 +208,8 @@ void MonitorPanelModel::rebuild()
     context.limits = engine->appSpeedLimits();
     const auto geoValue = m_container.read(monitorGeoSiteProvider);
     const auto ownersValue = m_container.read(monitorIpOwnersProvider);
-    context.geoSite = geoValue.valueOrNull() ? geoValue.valueOrNull()->get() : nullptr;
-    context.owners = ownersValue.valueOrNull() ? ownersValue.valueOrNull()->get() : nullptr;
+    context.geoSite = geoValue.valueOrNull() ? *geoValue.valueOrNull() : nullptr;
+    context.owners = ownersValue.valueOrNull() ? *ownersValue.valueOrNull() : nullptr;
 
     const bool connected = snapshot.stage == vpn::EngineStage::connected;
     m_uploadValue = connected ? _bytesValue(snapshot.uploadBytes) : QStringLiteral("—");

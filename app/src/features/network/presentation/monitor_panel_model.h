@@ -14,6 +14,7 @@
 #include <traffic_cards.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ostrel::network {
@@ -27,8 +28,8 @@ struct MonitorRowContext {
     QSet<QString> blockedApps;
     QSet<QString> blockedDomains;
     vpn::AppSpeedLimits limits;
-    MonitorGeoSite *geoSite = nullptr;
-    MonitorIpOwners *owners = nullptr;
+    std::shared_ptr<MonitorGeoSite> geoSite;
+    std::shared_ptr<MonitorIpOwners> owners;
 };
 
 // The panel's keyed lists: the cards and each card's host rows, which live as long as their
@@ -45,6 +46,8 @@ public:
 private:
     MonitorCardRows m_cards;
     QHash<QString, MonitorDestinationRows *> m_hosts;
+    // The tables and bans the rows were last built with.
+    MonitorRowContext m_built;
 };
 
 // The usage tab's live part: the session totals, one card per service with its destinations
