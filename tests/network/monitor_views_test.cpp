@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace ostrel::network {
 namespace {
 
@@ -119,6 +122,20 @@ TEST(MonitorTexts, ByteCounts)
     };
     for (const auto &[count, text] : cases)
         EXPECT_EQ(_bytes(count), QString::fromUtf8(text)) << count;
+    // The same text as the quotient formatted as a double, ties (x.5 KB) included.
+    std::mt19937_64 random(21);
+    std::vector<qint64> counts;
+    for (qint64 c = 1024; c < 1048576; c += 512)
+        counts.push_back(c);
+    for (int i = 0; i < 20000; ++i)
+        counts.push_back(qint64(random() % (quint64(1) << (21 + i % 30))) + 1048576);
+    for (const qint64 c : counts) {
+        const int shift = c < 1048576 ? 10 : c < 1073741824 ? 20 : 30;
+        const int places = shift / 10 - 1;
+        const QString unit = shift == 10 ? "KB" : shift == 20 ? "MB" : "GB";
+        const QString expected = QString::number(double(c) / double(qint64(1) << shift), 'f', places) + ' ' + unit;
+        ASSERT_EQ(_bytes(c), expected) << c;
+    }
     EXPECT_EQ(_bytesValue(1048576), QStringLiteral("1.0"));
     EXPECT_EQ(_bytesUnit(1048576), QStringLiteral("MB"));
 }

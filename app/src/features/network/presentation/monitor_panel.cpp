@@ -16,28 +16,37 @@ namespace ostrel::network {
 template <typename T>
 QList<T> MonitorOrder::_stable(const QList<T> &items, const std::function<QString(const T &)> &key, QStringList &order)
 {
-    QSet<QString> present;
-    present.reserve(items.size());
-    QSet<QString> known(order.begin(), order.end());
-    for (const T &item : items) {
-        const QString k = key(item);
-        present.insert(k);
-        if (!known.contains(k)) {
-            known.insert(k);
-            order.append(k);
-        }
-    }
-    if (order.size() > kPruneAbove)
-        order.removeIf([&present](const QString &k) { return !present.contains(k); });
     QHash<QString, qsizetype> position;
-    position.reserve(order.size());
+    position.reserve(order.size() + items.size());
     for (qsizetype i = 0; i < order.size(); ++i)
         position.insert(order[i], i);
     QList<std::pair<qsizetype, const T *>> keyed;
     keyed.reserve(items.size());
-    for (const T &item : items)
-        keyed.append({position.value(key(item)), &item});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const T &item : items) {
+        const QString k = key(item);
+        qsizetype at = 0;
+        if (const auto found = position.constFind(k); found != position.cend()) {
+            at = *found;
+        } else {
+            at = order.size();
+            position.insert(k, at);
+            order.append(k);
+        }
+        keyed.append({at, &item});
+    }
+    // Pruning keeps the relative order of the keys that stay, so the places taken above
+    // still sort the same.
+    if (order.size() > kPruneAbove) {
+        QSet<QString> present;
+        present.reserve(items.size());
+        for (const T &item : items)
+            present.insert(key(item));
+        order.removeIf([&present](const QString &k) { return !present.contains(k); });
+    }
+    const auto byPlace = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (std::is_sorted(keyed.begin(), keyed.end(), byPlace))
+        return items;
+    std::stable_sort(keyed.begin(), keyed.end(), byPlace);
     QList<T> out;
     out.reserve(items.size());
     for (const auto &entry : keyed)
@@ -109,15 +118,42 @@ QString _serviceLabel(const QString &label)
     return label == kMonitorOthersCard ? l10n::tr().network().monitor().others() : label;
 }
 
+namespace {
+
+// count / 2^shift with `places` decimals, rounded half up: the text QString::number gives for
+// that quotient, which is exact in a double below 2^53, without going through a double.
+QString quotientText(qint64 count, int shift, int places, QLatin1StringView unit)
+{
+    const unsigned scale = places == 0 ? 1 : places == 1 ? 10 : 100;
+    // Below 2^53 times at most 100: no overflow.
+    const quint64 scaled = quint64(count) * scale;
+    const quint64 rounded = (scaled + (quint64(1) << (shift - 1))) >> shift;
+    QString text = QString::number(rounded / scale);
+    if (places > 0) {
+        const unsigned fraction = unsigned(rounded % scale);
+        text += QLatin1Char('.');
+        if (places == 2)
+            text += QLatin1Char(char('0' + fraction / 10));
+        text += QLatin1Char(char('0' + fraction % 10));
+    }
+    text += QLatin1Char(' ');
+    text += unit;
+    return text;
+}
+
+}  // namespace
+
 QString _bytes(qint64 count)
 {
     constexpr double kKb = 1024.0;
     if (count < 1024)
         return QString::number(count) + QStringLiteral(" B");
     if (count < 1048576)
-        return QString::number(double(count) / kKb, 'f', 0) + QStringLiteral(" KB");
+        return quotientText(count, 10, 0, QLatin1StringView("KB"));
     if (count < 1073741824)
-        return QString::number(double(count) / kKb / kKb, 'f', 1) + QStringLiteral(" MB");
+        return quotientText(count, 20, 1, QLatin1StringView("MB"));
+    if (count < (qint64(1) << 53))
+        return quotientText(count, 30, 2, QLatin1StringView("GB"));
     return QString::number(double(count) / kKb / kKb / kKb, 'f', 2) + QStringLiteral(" GB");
 }
 
