@@ -68,12 +68,16 @@ QList<vpn::VpnTrafficService> MonitorOrder::cards(const QList<vpn::VpnTrafficSer
 
 QList<vpn::VpnTrafficDestination> MonitorOrder::hosts(const vpn::VpnTrafficService &card)
 {
+    const auto byHost = [](const vpn::VpnTrafficDestination &d) { return d.host; };
+    const bool allLive = std::none_of(card.destinations.begin(), card.destinations.end(),
+                                      [](const auto &d) { return d.historyLastSeen.has_value(); });
+    if (allLive)
+        return _stable<vpn::VpnTrafficDestination>(card.destinations, byHost, hostOrder_[card.name]);
     QList<vpn::VpnTrafficDestination> live;
     QList<vpn::VpnTrafficDestination> earlier;
     for (const auto &destination : card.destinations)
         (destination.historyLastSeen ? earlier : live).append(destination);
-    QList<vpn::VpnTrafficDestination> out = _stable<vpn::VpnTrafficDestination>(
-        live, [](const vpn::VpnTrafficDestination &d) { return d.host; }, hostOrder_[card.name]);
+    QList<vpn::VpnTrafficDestination> out = _stable<vpn::VpnTrafficDestination>(live, byHost, hostOrder_[card.name]);
     std::stable_sort(earlier.begin(), earlier.end(),
                      [](const auto &a, const auto &b) { return *a.historyLastSeen > *b.historyLastSeen; });
     out.append(earlier);
@@ -120,15 +124,27 @@ QString _serviceLabel(const QString &label)
 
 namespace {
 
+void appendNumber(QString &text, quint64 value)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n > 0)
+        text += QLatin1Char(digits[--n]);
+}
+
 // count / 2^shift with `places` decimals, rounded half up: the text QString::number gives for
 // that quotient, which is exact in a double below 2^53, without going through a double.
-QString quotientText(qint64 count, int shift, int places, QLatin1StringView unit)
+void appendQuotient(QString &text, qint64 count, int shift, int places, QLatin1StringView unit)
 {
     const unsigned scale = places == 0 ? 1 : places == 1 ? 10 : 100;
     // Below 2^53 times at most 100: no overflow.
     const quint64 scaled = quint64(count) * scale;
     const quint64 rounded = (scaled + (quint64(1) << (shift - 1))) >> shift;
-    QString text = QString::number(rounded / scale);
+    appendNumber(text, rounded / scale);
     if (places > 0) {
         const unsigned fraction = unsigned(rounded % scale);
         text += QLatin1Char('.');
@@ -138,23 +154,42 @@ QString quotientText(qint64 count, int shift, int places, QLatin1StringView unit
     }
     text += QLatin1Char(' ');
     text += unit;
-    return text;
 }
 
 }  // namespace
 
-QString _bytes(qint64 count)
+void monitorAppendBytes(QString &text, qint64 count)
 {
     constexpr double kKb = 1024.0;
-    if (count < 1024)
-        return QString::number(count) + QStringLiteral(" B");
-    if (count < 1048576)
-        return quotientText(count, 10, 0, QLatin1StringView("KB"));
-    if (count < 1073741824)
-        return quotientText(count, 20, 1, QLatin1StringView("MB"));
-    if (count < (qint64(1) << 53))
-        return quotientText(count, 30, 2, QLatin1StringView("GB"));
-    return QString::number(double(count) / kKb / kKb / kKb, 'f', 2) + QStringLiteral(" GB");
+    if (count < 1024) {
+        text += QString::number(count) + QStringLiteral(" B");
+    } else if (count < 1048576) {
+        appendQuotient(text, count, 10, 0, QLatin1StringView("KB"));
+    } else if (count < 1073741824) {
+        appendQuotient(text, count, 20, 1, QLatin1StringView("MB"));
+    } else if (count < (qint64(1) << 53)) {
+        appendQuotient(text, count, 30, 2, QLatin1StringView("GB"));
+    } else {
+        text += QString::number(double(count) / kKb / kKb / kKb, 'f', 2) + QStringLiteral(" GB");
+    }
+}
+
+QString _bytes(qint64 count)
+{
+    QString text;
+    text.reserve(16);
+    monitorAppendBytes(text, count);
+    return text;
+}
+
+QString monitorArrowBytes(QStringView arrow, qint64 count)
+{
+    QString text;
+    text.reserve(18);
+    text += arrow;
+    text += QLatin1Char(' ');
+    monitorAppendBytes(text, count);
+    return text;
 }
 
 QString _bytesValue(qint64 count)
