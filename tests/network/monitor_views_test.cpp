@@ -119,6 +119,7 @@ TEST(MonitorTexts, ByteCounts)
     const std::vector<std::pair<qint64, const char *>> cases{
         {0, "0 B"},          {1023, "1023 B"},         {1024, "1 KB"},          {1536, "2 KB"},
         {1048575, "1024 KB"}, {1048576, "1.0 MB"},      {1073741824, "1.00 GB"}, {5368709120, "5.00 GB"},
+        {-5, "-5 B"},         {qint64(1) << 60, "1073741824.00 GB"},
     };
     for (const auto &[count, text] : cases)
         EXPECT_EQ(_bytes(count), QString::fromUtf8(text)) << count;
@@ -136,6 +137,8 @@ TEST(MonitorTexts, ByteCounts)
         const QString expected = QString::number(double(c) / double(qint64(1) << shift), 'f', places) + ' ' + unit;
         ASSERT_EQ(_bytes(c), expected) << c;
     }
+    EXPECT_EQ(monitorArrowBytes(u'↑', 1536), QStringLiteral("↑ 2 KB"));
+    EXPECT_EQ(monitorArrowBytes(u'↓', qint64(1) << 60), QStringLiteral("↓ 1073741824.00 GB"));
     EXPECT_EQ(_bytesValue(1048576), QStringLiteral("1.0"));
     EXPECT_EQ(_bytesUnit(1048576), QStringLiteral("MB"));
 }

@@ -124,72 +124,93 @@ QString _serviceLabel(const QString &label)
 
 namespace {
 
-void appendNumber(QString &text, quint64 value)
-{
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (n > 0)
-        text += QLatin1Char(digits[--n]);
-}
+// Room for "↑ " and the longest count in the integer path.
+struct BytesBuffer {
+    char16_t chars[40];
+    qsizetype size = 0;
+
+    void add(char16_t c) { chars[size++] = c; }
+    void addNumber(quint64 value)
+    {
+        char16_t digits[20];
+        int n = 0;
+        do {
+            digits[n++] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (n > 0)
+            add(digits[--n]);
+    }
+    void addText(const char *text)
+    {
+        while (*text)
+            add(char16_t(*text++));
+    }
+    QStringView view() const { return QStringView(chars, size); }
+};
 
 // count / 2^shift with `places` decimals, rounded half up: the text QString::number gives for
 // that quotient, which is exact in a double below 2^53, without going through a double.
-void appendQuotient(QString &text, qint64 count, int shift, int places, QLatin1StringView unit)
+void addQuotient(BytesBuffer &out, qint64 count, int shift, int places, const char *unit)
 {
     const unsigned scale = places == 0 ? 1 : places == 1 ? 10 : 100;
     // Below 2^53 times at most 100: no overflow.
     const quint64 scaled = quint64(count) * scale;
     const quint64 rounded = (scaled + (quint64(1) << (shift - 1))) >> shift;
-    appendNumber(text, rounded / scale);
+    out.addNumber(rounded / scale);
     if (places > 0) {
         const unsigned fraction = unsigned(rounded % scale);
-        text += QLatin1Char('.');
+        out.add(u'.');
         if (places == 2)
-            text += QLatin1Char(char('0' + fraction / 10));
-        text += QLatin1Char(char('0' + fraction % 10));
+            out.add(char16_t(u'0' + fraction / 10));
+        out.add(char16_t(u'0' + fraction % 10));
     }
-    text += QLatin1Char(' ');
-    text += unit;
+    out.add(u' ');
+    out.addText(unit);
+}
+
+// False for the counts the integer path does not take.
+bool addBytes(BytesBuffer &out, qint64 count)
+{
+    if (count < 0 || count >= (qint64(1) << 53))
+        return false;
+    if (count < 1024) {
+        out.addNumber(quint64(count));
+        out.addText(" B");
+    } else if (count < 1048576) {
+        addQuotient(out, count, 10, 0, "KB");
+    } else if (count < 1073741824) {
+        addQuotient(out, count, 20, 1, "MB");
+    } else {
+        addQuotient(out, count, 30, 2, "GB");
+    }
+    return true;
+}
+
+QString bytesByDouble(qint64 count)
+{
+    constexpr double kKb = 1024.0;
+    if (count < 1024)
+        return QString::number(count) + QStringLiteral(" B");
+    return QString::number(double(count) / kKb / kKb / kKb, 'f', 2) + QStringLiteral(" GB");
 }
 
 }  // namespace
 
-void monitorAppendBytes(QString &text, qint64 count)
-{
-    constexpr double kKb = 1024.0;
-    if (count < 1024) {
-        text += QString::number(count) + QStringLiteral(" B");
-    } else if (count < 1048576) {
-        appendQuotient(text, count, 10, 0, QLatin1StringView("KB"));
-    } else if (count < 1073741824) {
-        appendQuotient(text, count, 20, 1, QLatin1StringView("MB"));
-    } else if (count < (qint64(1) << 53)) {
-        appendQuotient(text, count, 30, 2, QLatin1StringView("GB"));
-    } else {
-        text += QString::number(double(count) / kKb / kKb / kKb, 'f', 2) + QStringLiteral(" GB");
-    }
-}
-
 QString _bytes(qint64 count)
 {
-    QString text;
-    text.reserve(16);
-    monitorAppendBytes(text, count);
-    return text;
+    BytesBuffer out;
+    return addBytes(out, count) ? out.view().toString() : bytesByDouble(count);
 }
 
-QString monitorArrowBytes(QStringView arrow, qint64 count)
+QString monitorArrowBytes(char16_t arrow, qint64 count)
 {
-    QString text;
-    text.reserve(18);
-    text += arrow;
-    text += QLatin1Char(' ');
-    monitorAppendBytes(text, count);
-    return text;
+    BytesBuffer out;
+    out.add(arrow);
+    out.add(u' ');
+    if (addBytes(out, count))
+        return out.view().toString();
+    return out.view().toString() + bytesByDouble(count);
 }
 
 QString _bytesValue(qint64 count)

@@ -56,9 +56,8 @@ QList<vpn::VpnTrafficService> _withBlockedApps(const QList<vpn::VpnTrafficServic
 QString _serviceLabel(const QString &label);
 // Powers of 1024: "1023 B", "2 KB", "1.0 MB", "1.00 GB".
 QString _bytes(qint64 count);
-// The same text added to `text`, and after an arrow and a blank ("↑ 2 KB").
-void monitorAppendBytes(QString &text, qint64 count);
-QString monitorArrowBytes(QStringView arrow, qint64 count);
+// The same after an arrow and a blank: "↑ 2 KB".
+QString monitorArrowBytes(char16_t arrow, qint64 count);
 QString _bytesValue(qint64 count);  // before the first blank
 QString _bytesUnit(qint64 count);   // after the last blank
 // The trimmed text when it is an IPv4 or IPv6 address.

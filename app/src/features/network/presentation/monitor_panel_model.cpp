@@ -64,8 +64,8 @@ MonitorDestinationItem destinationItem(const vpn::VpnTrafficDestination &destina
     const bool blocked = item.banned || appBlocked;
     item.host = destination.host.isEmpty() ? QStringLiteral("unknown host") : destination.host;
     item.recent = destination.upBytes == 0 && destination.downBytes == 0;
-    item.upText = monitorArrowBytes(u"↑", destination.upBytes);
-    item.downText = monitorArrowBytes(u"↓", destination.downBytes);
+    item.upText = monitorArrowBytes(u'↑', destination.upBytes);
+    item.downText = monitorArrowBytes(u'↓', destination.downBytes);
     if (blocked) {
         item.routeTag = texts.blockedTag;
         item.routeTone = QStringLiteral("danger");
@@ -138,8 +138,8 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
         item.blocked = appBlocked;
         item.tappable = !others;
         item.others = others;
-        item.upText = monitorArrowBytes(u"↑", card.upBytes);
-        item.downText = monitorArrowBytes(u"↓", card.downBytes);
+        item.upText = monitorArrowBytes(u'↑', card.upBytes);
+        item.downText = monitorArrowBytes(u'↓', card.downBytes);
         item.limitUp = appBlocked ? 0 : limit.up;
         item.limitDown = appBlocked ? 0 : limit.down;
         item.hosts = hosts;
