@@ -16,10 +16,20 @@ namespace ostrel::network {
 template <typename T>
 QList<T> MonitorOrder::_stable(const QList<T> &items, const std::function<QString(const T &)> &key, QStringList &order)
 {
-    QHash<QString, qsizetype> position;
-    position.reserve(order.size() + items.size());
-    for (qsizetype i = 0; i < order.size(); ++i)
-        position.insert(order[i], i);
+    QHash<QString, qsizetype> places;
+    return _stableAt(items, key, order, places);
+}
+
+template <typename T>
+QList<T> MonitorOrder::_stableAt(const QList<T> &items, const std::function<QString(const T &)> &key,
+                                 QStringList &order, QHash<QString, qsizetype> &position)
+{
+    if (position.size() != order.size()) {
+        position.clear();
+        position.reserve(order.size() + items.size());
+        for (qsizetype i = 0; i < order.size(); ++i)
+            position.insert(order[i], i);
+    }
     QList<std::pair<qsizetype, const T *>> keyed;
     keyed.reserve(items.size());
     for (const T &item : items) {
@@ -42,6 +52,7 @@ QList<T> MonitorOrder::_stable(const QList<T> &items, const std::function<QStrin
         for (const T &item : items)
             present.insert(key(item));
         order.removeIf([&present](const QString &k) { return !present.contains(k); });
+        position.clear();
     }
     const auto byPlace = [](const auto &a, const auto &b) { return a.first < b.first; };
     if (std::is_sorted(keyed.begin(), keyed.end(), byPlace))
@@ -72,12 +83,14 @@ QList<vpn::VpnTrafficDestination> MonitorOrder::hosts(const vpn::VpnTrafficServi
     const bool allLive = std::none_of(card.destinations.begin(), card.destinations.end(),
                                       [](const auto &d) { return d.historyLastSeen.has_value(); });
     if (allLive)
-        return _stable<vpn::VpnTrafficDestination>(card.destinations, byHost, hostOrder_[card.name]);
+        return _stableAt<vpn::VpnTrafficDestination>(card.destinations, byHost, hostOrder_[card.name],
+                                                      hostPlaces_[card.name]);
     QList<vpn::VpnTrafficDestination> live;
     QList<vpn::VpnTrafficDestination> earlier;
     for (const auto &destination : card.destinations)
         (destination.historyLastSeen ? earlier : live).append(destination);
-    QList<vpn::VpnTrafficDestination> out = _stable<vpn::VpnTrafficDestination>(live, byHost, hostOrder_[card.name]);
+    QList<vpn::VpnTrafficDestination> out =
+        _stableAt<vpn::VpnTrafficDestination>(live, byHost, hostOrder_[card.name], hostPlaces_[card.name]);
     std::stable_sort(earlier.begin(), earlier.end(),
                      [](const auto &a, const auto &b) { return *a.historyLastSeen > *b.historyLastSeen; });
     out.append(earlier);
@@ -88,6 +101,7 @@ void MonitorOrder::clear()
 {
     cardOrder_.clear();
     hostOrder_.clear();
+    hostPlaces_.clear();
 }
 
 const core::Provider<std::shared_ptr<MonitorOrder>> monitorOrderProvider{

@@ -41,8 +41,14 @@ public:
     static QList<T> _stable(const QList<T> &items, const std::function<QString(const T &)> &key, QStringList &order);
 
 private:
+    // _stable with the places of `order`'s keys kept from call to call.
+    template <typename T>
+    static QList<T> _stableAt(const QList<T> &items, const std::function<QString(const T &)> &key, QStringList &order,
+                              QHash<QString, qsizetype> &places);
+
     QStringList cardOrder_;
     QHash<QString, QStringList> hostOrder_;
+    QHash<QString, QHash<QString, qsizetype>> hostPlaces_;
 };
 
 // The order for the run: a plain provider, never disposed.
