@@ -1,6 +1,7 @@
 #include "network_test_support.h"
 
 #include "features/network/presentation/monitor_panel.h"
+#include "features/network/presentation/monitor_panel_model.h"
 #include "features/network/presentation/monitor_rows_model.h"
 #include "features/network/presentation/ping_panels.h"
 #include "features/network/presentation/usage_month.h"
@@ -236,6 +237,50 @@ TEST(MonitorRowsModel, UpdatesByDifference)
     model.update({});
     EXPECT_EQ(model.count(), 0);
     EXPECT_EQ(counted.size(), 1);
+}
+
+// Rows that keep their key reuse what the tick before worked out; every input of that must
+// still reach the row.
+TEST(MonitorPanelLists, RowsFollowTheirHostAddressPortAndBans)
+{
+    struct Step {
+        const char *what;
+        const char *ip;
+        int port;
+        QSet<QString> blocked;
+        const char *shownIp;
+        const char *labelLine;
+        bool banned;
+    };
+    const std::vector<Step> steps{
+        {"first", "203.0.113.9", 443, {}, "203.0.113.9", "TCP/443", false},
+        {"same", "203.0.113.9", 443, {}, "203.0.113.9", "TCP/443", false},
+        {"port", "203.0.113.9", 80, {}, "203.0.113.9", "TCP/80", false},
+        {"address", "not an address", 80, {}, "", "TCP/80", false},
+        {"banned", "not an address", 80, {"203.0.113.9"}, "", "TCP/80", true},
+        {"unbanned", "not an address", 80, {}, "", "TCP/80", false},
+    };
+    MonitorOrder order;
+    MonitorPanelLists lists;
+    MonitorRowContext context;
+    int tick = 0;
+    for (const Step &step : steps) {
+        ++tick;
+        auto row = testing::dest(QStringLiteral("203.0.113.9"), tick, tick, QString::fromUtf8(step.ip));
+        row.proto = QStringLiteral("TCP");
+        row.port = step.port;
+        context.blockedDomains = step.blocked;
+        lists.update(order.cards({testing::card(QStringLiteral("Others"), tick, tick, {row})}), order, context);
+        MonitorDestinationRows *rows = lists.hostsOf(QStringLiteral("Others"));
+        ASSERT_TRUE(rows && rows->count() == 1) << step.what;
+        const MonitorDestinationItem &item = rows->rows()[0];
+        EXPECT_EQ(item.ip, QString::fromUtf8(step.shownIp)) << step.what;
+        EXPECT_EQ(item.labelLine, QString::fromUtf8(step.labelLine)) << step.what;
+        EXPECT_EQ(item.banned, step.banned) << step.what;
+        EXPECT_EQ(item.blocked, step.banned) << step.what;
+        EXPECT_EQ(item.banTarget, QStringLiteral("203.0.113.9")) << step.what;
+        EXPECT_EQ(item.upText, QStringLiteral("↑ %1 B").arg(tick)) << step.what;
+    }
 }
 
 QDateTime at(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(12, 0)); }
