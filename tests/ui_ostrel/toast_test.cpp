@@ -129,4 +129,20 @@ TEST(ToastContext, WithoutAMessengerNothingIsShown)
     EXPECT_EQ(showOstrelToast(nullptr, QStringLiteral("x")), -1);
 }
 
+TEST(ToastContext, KindsByNameAndANamedToasterWithoutAWindow)
+{
+    const std::pair<const char *, OstrelToastKind> cases[] = {
+        {"success", OstrelToastKind::Success}, {"error", OstrelToastKind::Error}, {"info", OstrelToastKind::Info},
+        {"", OstrelToastKind::Info},           {"Success", OstrelToastKind::Info},
+    };
+    for (const auto &[name, kind] : cases)
+        EXPECT_EQ(ostrelToastKindNamed(QString::fromLatin1(name)), kind) << name;
+    // No item, or an item in no window: the toast goes nowhere.
+    QObject plain;
+    QQuickItem loose;
+    ostrelNamedToaster(nullptr)(QStringLiteral("x"), QStringLiteral("error"));
+    ostrelNamedToaster(&plain)(QStringLiteral("x"), QStringLiteral("error"));
+    ostrelNamedToaster(&loose)(QStringLiteral("x"), QStringLiteral("success"));
+}
+
 }  // namespace

@@ -25,10 +25,7 @@ CallPlatform callPlatformOver(std::function<void(const QString &)> push, std::fu
                            std::function<void()> action) {
             if (!messenger)
                 return;
-            const ui::OstrelToastKind shown = kind == QStringLiteral("success") ? ui::OstrelToastKind::Success
-                                              : kind == QStringLiteral("error") ? ui::OstrelToastKind::Error
-                                                                                 : ui::OstrelToastKind::Info;
-            messenger->showOstrelToast(message, shown, actionLabel, std::move(action));
+            messenger->showOstrelToast(message, ui::ostrelToastKindNamed(kind), actionLabel, std::move(action));
         };
     };
     platform.messenger = [actionMessenger = platform.actionMessenger](QObject *context) -> CallToast {

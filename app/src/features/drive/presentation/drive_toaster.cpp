@@ -9,12 +9,8 @@ DriveToast driveToaster(QQuickItem *page, QObject *model, std::function<void(con
     QPointer<ui::OstrelToastMessenger> messenger = page ? ui::OstrelToastMessenger::of(page) : nullptr;
     QPointer<QObject> alive(model);
     return [messenger, alive, announce = std::move(announce)](const QString &message, const QString &kind) {
-        if (messenger) {
-            const ui::OstrelToastKind shown = kind == QLatin1String("success") ? ui::OstrelToastKind::Success
-                                              : kind == QLatin1String("error") ? ui::OstrelToastKind::Error
-                                                                                : ui::OstrelToastKind::Info;
-            messenger->showOstrelToast(message, shown);
-        }
+        if (messenger)
+            messenger->showOstrelToast(message, ui::ostrelToastKindNamed(kind));
         if (alive && announce)
             announce(message, kind);
     };

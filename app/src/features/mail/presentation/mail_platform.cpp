@@ -5,7 +5,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QQuickItem>
 
 namespace ostrel::mail {
@@ -22,17 +21,7 @@ MailPlatform mailPlatformOver(std::function<void(const QString &, const QVariant
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);
     };
-    platform.messenger = [](QObject *context) -> MailToast {
-        QPointer<ui::OstrelToastMessenger> messenger = ui::OstrelToastMessenger::of(qobject_cast<QQuickItem *>(context));
-        return [messenger](const QString &message, const QString &kind) {
-            if (!messenger)
-                return;
-            const ui::OstrelToastKind shown = kind == QStringLiteral("success") ? ui::OstrelToastKind::Success
-                                              : kind == QStringLiteral("error") ? ui::OstrelToastKind::Error
-                                                                                 : ui::OstrelToastKind::Info;
-            messenger->showOstrelToast(message, shown);
-        };
-    };
+    platform.messenger = [](QObject *context) -> MailToast { return ui::ostrelNamedToaster(context); };
     platform.confirm = [](QObject *context, QString title, QString body, QString confirmLabel,
                           QString cancelLabel) -> QCoro::Task<bool> {
         auto *item = qobject_cast<QQuickItem *>(context);

@@ -220,10 +220,7 @@ home::ConnectScreen VpnLocationsModel::screen()
     screen.toast = [view](const QString &message, const QString &kind) {
         if (!view)
             return;
-        const ui::OstrelToastKind toastKind = kind == QLatin1String("success") ? ui::OstrelToastKind::Success
-                                              : kind == QLatin1String("error")  ? ui::OstrelToastKind::Error
-                                                                                 : ui::OstrelToastKind::Info;
-        ui::showOstrelToast(view, message, toastKind);
+        ui::showOstrelToast(view, message, ui::ostrelToastKindNamed(kind));
     };
     if (m_confirm) {
         screen.confirm = m_confirm;

@@ -306,6 +306,24 @@ int showOstrelToast(const QQuickItem *context, const QString &message, OstrelToa
     return messenger->showOstrelToast(message, kind, actionLabel, std::move(onAction), duration);
 }
 
+OstrelToastKind ostrelToastKindNamed(const QString &name)
+{
+    if (name == QLatin1String("success"))
+        return OstrelToastKind::Success;
+    if (name == QLatin1String("error"))
+        return OstrelToastKind::Error;
+    return OstrelToastKind::Info;
+}
+
+std::function<void(const QString &message, const QString &kind)> ostrelNamedToaster(QObject *context)
+{
+    QPointer<OstrelToastMessenger> messenger = OstrelToastMessenger::of(qobject_cast<QQuickItem *>(context));
+    return [messenger](const QString &message, const QString &kind) {
+        if (messenger)
+            messenger->showOstrelToast(message, ostrelToastKindNamed(kind));
+    };
+}
+
 int OstrelToasts::show(QQuickItem *context, const QString &message, const QVariantMap &options,
                        const QJSValue &onAction) const
 {

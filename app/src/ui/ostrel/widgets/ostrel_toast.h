@@ -170,6 +170,12 @@ int showOstrelToast(const QQuickItem *context, const QString &message, OstrelToa
                     const QString &actionLabel = {}, std::function<void()> onAction = {},
                     std::optional<std::chrono::milliseconds> duration = std::nullopt);
 
+// The kind a model names: "success", "error", anything else info.
+OstrelToastKind ostrelToastKindNamed(const QString &name);
+// Shows a model's toasts, their kind named, on the messenger of the context item's window as it
+// is now; nothing once that messenger is gone or when the context is no item in a window.
+std::function<void(const QString &message, const QString &kind)> ostrelNamedToaster(QObject *context);
+
 // QML helpers: OstrelToasts.show(item, message, { kind, actionLabel, durationMs }, onAction), OstrelToasts.hide(item) and
 // OstrelToasts.look(kind, tokens, actionLabel, hasAction).
 class OstrelToasts : public QObject {
