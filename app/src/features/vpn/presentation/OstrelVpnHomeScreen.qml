@@ -168,13 +168,17 @@ OstrelScaffold {
                 }
             }
 
-            VpnConnectionDetailsDrawer {
-                objectName: "vpn-details-drawer"
-                visible: root.vm !== null && root.vm.drawerShown
+            // Built when first shown: its fitted texts cost a face per size tried.
+            Loader {
                 width: parent.width
-                cells: root.vm ? root.vm.drawerCells : []
-                facts: root.vm ? root.vm.drawerFacts : []
-                colorOf: root.colorOf
+                active: root.vm !== null && root.vm.drawerShown
+                visible: active
+                sourceComponent: VpnConnectionDetailsDrawer {
+                    objectName: "vpn-details-drawer"
+                    cells: root.vm ? root.vm.drawerCells : []
+                    facts: root.vm ? root.vm.drawerFacts : []
+                    colorOf: root.colorOf
+                }
             }
 
             OstrelNetworkGraph {
@@ -300,20 +304,27 @@ OstrelScaffold {
                                 color: "white"
                             }
                         }
-                        EsimFlag {
-                            visible: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry !== ""
+                        // The flag and the emoji are built only for the egress they show.
+                        Loader {
+                            active: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry !== ""
+                            visible: active
                             anchors.centerIn: parent
-                            width: 30
-                            height: 22
-                            radius: 3
-                            countries: root.vm && root.vm.egressCountry !== "" ? [root.vm.egressCountry] : []
+                            sourceComponent: EsimFlag {
+                                width: 30
+                                height: 22
+                                radius: 3
+                                countries: root.vm && root.vm.egressCountry !== "" ? [root.vm.egressCountry] : []
+                            }
                         }
-                        Text {
-                            visible: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry === ""
+                        Loader {
+                            active: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry === ""
+                            visible: active
                             anchors.centerIn: parent
-                            textFormat: Text.PlainText
-                            font.pixelSize: 24
-                            text: root.vm ? root.vm.egressFlag : ""
+                            sourceComponent: Text {
+                                textFormat: Text.PlainText
+                                font.pixelSize: 24
+                                text: root.vm ? root.vm.egressFlag : ""
+                            }
                         }
                     }
 
