@@ -71,6 +71,8 @@ Rectangle {
         }
     }
 
+    // The watchers below show nothing until something happens: they are built after the
+    // window's first frame.
     // Under the support watcher: the eSIM order watcher and its "ready" banner.
     Loader {
         objectName: "esimOrderWatcher"
@@ -78,6 +80,7 @@ Rectangle {
         y: branches.y
         width: branches.width
         height: branches.height
+        active: !root.app || root.app.firstFrameShown !== false
         source: "qrc:/ostrel/esim/EsimOrderWatcher.qml"
     }
 
@@ -89,6 +92,7 @@ Rectangle {
         y: branches.y
         width: branches.width
         height: branches.height
+        active: !root.app || root.app.firstFrameShown !== false
         source: "qrc:/ostrel/support/SupportUnreadWatcher.qml"
     }
 
@@ -98,6 +102,7 @@ Rectangle {
         y: branches.y
         width: branches.width
         height: branches.height
+        active: !root.app || root.app.firstFrameShown !== false
         source: "qrc:/ostrel/network/MonitorThrottleAlertHost.qml"
     }
 

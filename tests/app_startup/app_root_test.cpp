@@ -38,6 +38,7 @@ TEST(PushRegistration, RegistersWhenTheSignedInFlagTurnsOnOnly)
 #include "features/auth/application/magic_link_providers.h"
 #include "features/offline/application/offline_since.h"
 
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -130,6 +131,26 @@ TEST_F(Root, TheBackActionPopsOrGoesHome)
     ASSERT_EQ(root->router().uri(), QStringLiteral("/unavailable"));
     root->backOrHome();
     EXPECT_EQ(root->router().uri(), QStringLiteral("/settings"));
+}
+
+TEST_F(Root, PartsThatShowNothingAtFirstWaitForTheWindowsFirstFrame)
+{
+    start(std::nullopt);
+    EXPECT_TRUE(root->firstFrameShown());  // nothing awaited
+
+    root->awaitFirstFrame();
+    EXPECT_FALSE(root->firstFrameShown());
+    QQuickWindow window;
+    window.resize(40, 40);
+    root->attachWindow(&window);
+    EXPECT_FALSE(root->firstFrameShown());  // not drawn yet
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root->firstFrameShown(); }, 5000));
+
+    // No window to wait for.
+    root->awaitFirstFrame();
+    root->attachWindow(nullptr);
+    EXPECT_TRUE(root->firstFrameShown());
 }
 
 }  // namespace

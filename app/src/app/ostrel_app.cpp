@@ -98,9 +98,11 @@ void OstrelApp::attachWindow(QQuickWindow *window)
     m_switchWatcher->refreshAfterNextFrame(window);
     if (!window) {
         m_textsWatcher->followSystemConnectivity();
+        markFirstFrameShown();
         return;
     }
     const auto afterFirstFrame = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection);
+    connect(window, &QQuickWindow::frameSwapped, this, &OstrelApp::markFirstFrameShown, afterFirstFrame);
     // The first update check after the first frame.
     m_updateGate->awaitFirstFrame();
     connect(window, &QQuickWindow::frameSwapped, m_updateGate.get(), &update::UpdateGateModel::firstFrame, afterFirstFrame);
@@ -108,6 +110,22 @@ void OstrelApp::attachWindow(QQuickWindow *window)
     // asks for the texts that the first frame's own refresh fetches: it waits for that frame.
     connect(window, &QQuickWindow::frameSwapped, m_textsWatcher.get(),
             [watcher = m_textsWatcher.get()] { watcher->followSystemConnectivity(); }, afterFirstFrame);
+}
+
+void OstrelApp::awaitFirstFrame()
+{
+    if (!m_firstFrameShown)
+        return;
+    m_firstFrameShown = false;
+    emit firstFrameShownChanged();
+}
+
+void OstrelApp::markFirstFrameShown()
+{
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    emit firstFrameShownChanged();
 }
 
 void OstrelApp::backOrHome()

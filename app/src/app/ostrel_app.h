@@ -34,6 +34,7 @@ class OstrelApp : public QObject {
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY localeChanged)
     Q_PROPERTY(int themeAnimationMs READ themeAnimationMs CONSTANT)
     Q_PROPERTY(ostrel::update::UpdateGateModel *updateGate READ updateGate CONSTANT)
+    Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY firstFrameShownChanged)
 
 public:
     // The container must outlive the root. `registerPush` registers the device for push;
@@ -49,6 +50,10 @@ public:
     int themeAnimationMs() const { return 200; }
     update::UpdateGateModel *updateGate() const { return m_updateGate.get(); }
     core::Router &router() const { return *m_router; }
+    // False from awaitFirstFrame() until the attached window has drawn its first frame: parts
+    // of the pages that show nothing at first are built after it.
+    bool firstFrameShown() const { return m_firstFrameShown; }
+    void awaitFirstFrame();
 
     // The window the pages are drawn in: the feature switches refresh after its next frame, and
     // the texts start following the system's connectivity then (at once without a window).
@@ -59,9 +64,11 @@ public:
 
 signals:
     void localeChanged();
+    void firstFrameShownChanged();
 
 private:
     void dismissKeyboard();
+    void markFirstFrameShown();
 
     std::shared_ptr<core::Router> m_router;
     std::unique_ptr<core::RouterState> m_routerState;
@@ -72,6 +79,7 @@ private:
     std::vector<core::Subscription> m_subscriptions;
     std::function<void()> m_registerPush;
     QPointer<QQuickWindow> m_window;
+    bool m_firstFrameShown = true;
 };
 
 }  // namespace ostrel::app
