@@ -4,6 +4,7 @@
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
 #include "core/router/router.h"
+#include "features/settings/presentation/language_screen_model.h"
 #include "ui/ostrel/primitives/ostrel_text.h"
 
 #include <ostrel/build_settings.h>
@@ -60,6 +61,7 @@ int runOstrel(int argc, char **argv)
     nameOstrelApplication();
     // The fonts load in the background while start-up reads its stores.
     ui::OstrelFonts::startRegisteringOstrelFonts();
+    settings::startLoadingEndonymFonts();
 
     OstrelRun run;
     startOstrel(run);

@@ -57,6 +57,7 @@
 #include <tunnel_aware_client.h>
 
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 
 #include <stdexcept>
@@ -212,6 +213,15 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
 
 AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m_transport(std::move(transport))
 {
+    // The engine first, with the design system's types: the window and the shell then compile
+    // in the type loader's thread while this one builds the rest and the shipped fonts load in
+    // theirs. The window is built from the compiled types once this one is done.
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    installQmlErrorHook(*m_engine);
+    ui::registerOstrelUiTypes(*m_engine);
+    std::vector<std::unique_ptr<QQmlComponent>> compiling;
+    for (const QString &stem : {QStringLiteral("Main"), QStringLiteral("ShellPage")})
+        compiling.push_back(std::make_unique<QQmlComponent>(m_engine.get(), appQmlComponent(stem), QQmlComponent::Asynchronous));
     m_container = std::make_unique<core::ProviderContainer>(bootstrapOverrides(startup, m_transport));
     // The chosen language's texts would be fetched while the root is built: the request (and
     // the TLS set-up under it) waits for the first frame.
@@ -335,9 +345,8 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
         return true;
     }();
     Q_UNUSED(textsRegistered);
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    installQmlErrorHook(*m_engine);
     ui::registerOstrelUi(*m_engine);
+    m_root->awaitFirstFrame();
     m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_root.get())}});
     m_engine->load(appQmlComponent(QStringLiteral("Main")));
     QQuickWindow *shown = window();

@@ -11,16 +11,21 @@ void qml_register_types_Ostrel_Ui();
 
 namespace ostrel::ui {
 
-void registerOstrelUi(QQmlEngine &engine)
+void registerOstrelUiTypes(QQmlEngine &engine)
 {
     static const bool registered = [] {
         qml_register_types_Ostrel_Ui();
         l10n::registerTranslationQmlTypes();  // the module's QML reads Texts of Ostrel.L10n
-        OstrelFonts::registerOstrelFonts();
         return true;
     }();
     Q_UNUSED(registered);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+void registerOstrelUi(QQmlEngine &engine)
+{
+    registerOstrelUiTypes(engine);
+    OstrelFonts::registerOstrelFonts();
 }
 
 }  // namespace ostrel::ui

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <future>
+
 namespace ostrel::settings {
 
 namespace {
@@ -23,35 +25,60 @@ QHash<QChar::Script, QString> &scriptFamilies()
     return families;
 }
 
+struct EndonymFont {
+    const char *file;
+    QList<QChar::Script> scripts;
+};
+
+const QList<EndonymFont> &endonymFonts()
+{
+    static const QList<EndonymFont> fonts = {
+        {"OstrelEndonyms-Latin.ttf", {QChar::Script_Latin, QChar::Script_Cyrillic}},
+        {"OstrelEndonyms-Arabic.ttf", {QChar::Script_Arabic}},
+        {"OstrelEndonyms-Devanagari.ttf", {QChar::Script_Devanagari}},
+        {"OstrelEndonyms-Tamil.ttf", {QChar::Script_Tamil}},
+        {"OstrelEndonyms-Thai.ttf", {QChar::Script_Thai}},
+        {"OstrelEndonyms-CJK.otf", {QChar::Script_Han, QChar::Script_Hangul}},
+    };
+    return fonts;
+}
+
+// Adds the files to the font database in a thread of its own from the first call (the database
+// locks itself): the family of each file in the order of endonymFonts(), empty where a file
+// could not be loaded.
+std::shared_future<QStringList> &endonymFilesAdded()
+{
+    static std::shared_future<QStringList> added = std::async(std::launch::async, [] {
+        QStringList families;
+        for (const EndonymFont &font : endonymFonts()) {
+            const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/ostrel/settings/fonts/") + QLatin1String(font.file));
+            const QStringList loaded = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+            if (loaded.isEmpty())
+                qWarning("[settings] font %s could not be loaded", font.file);
+            families.append(loaded.value(0));
+        }
+        return families;
+    }).share();
+    return added;
+}
+
 }  // namespace
+
+void startLoadingEndonymFonts() { endonymFilesAdded(); }
 
 void loadEndonymFonts()
 {
     static const bool loaded = [] {
-        const struct {
-            const char *file;
-            QList<QChar::Script> scripts;
-        } fonts[] = {
-            {"OstrelEndonyms-Latin.ttf", {QChar::Script_Latin, QChar::Script_Cyrillic}},
-            {"OstrelEndonyms-Arabic.ttf", {QChar::Script_Arabic}},
-            {"OstrelEndonyms-Devanagari.ttf", {QChar::Script_Devanagari}},
-            {"OstrelEndonyms-Tamil.ttf", {QChar::Script_Tamil}},
-            {"OstrelEndonyms-Thai.ttf", {QChar::Script_Thai}},
-            {"OstrelEndonyms-CJK.otf", {QChar::Script_Han, QChar::Script_Hangul}},
-        };
+        const QStringList added = endonymFilesAdded().get();
         QStringList families;
-        for (const auto &font : fonts) {
-            const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/ostrel/settings/fonts/") + QLatin1String(font.file));
-            const QStringList loadedFamilies = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-            if (loadedFamilies.isEmpty()) {
-                qWarning("[settings] font %s could not be loaded", font.file);
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            if (added[i].isEmpty())
                 continue;
-            }
-            families.append(loadedFamilies.first());
+            families.append(added[i]);
             // Latin and Cyrillic names keep the sans face, which falls back to the cut-out glyphs.
-            for (const QChar::Script script : font.scripts) {
+            for (const QChar::Script script : endonymFonts()[i].scripts) {
                 if (script != QChar::Script_Latin && script != QChar::Script_Cyrillic)
-                    scriptFamilies().insert(script, loadedFamilies.first());
+                    scriptFamilies().insert(script, added[i]);
             }
         }
         ui::OstrelFonts::registerOstrelFonts();

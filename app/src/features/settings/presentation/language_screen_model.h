@@ -9,8 +9,10 @@
 
 namespace ostrel::settings {
 
-// Loads the glyphs of the 28 locale names that the sans face lacks (once); the sans face falls
-// back to them.
+// Starts adding the glyphs of the 28 locale names that the sans face lacks in the background;
+// needs the application object.
+void startLoadingEndonymFonts();
+// Loads those glyphs (once, waiting for a start above); the sans face falls back to them.
 void loadEndonymFonts();
 // The family that draws a locale's name: the one of its script, else empty (the sans face).
 QString endonymFamily(const QString &name);
