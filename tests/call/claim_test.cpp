@@ -26,6 +26,8 @@ protected:
     }
     void TearDown() override
     {
+        // The recorded actions hold the recorders, which hold the log.
+        log->toastActions.clear();
         page.reset();
         CallBackendTest::TearDown();
     }
@@ -235,6 +237,8 @@ TEST_F(CallClaimTest, AGonePageHearsNothingButTheListsReload)
 {
     replaceLine(email, {{"onboarding", kOnboarded}});
     const int refresh = container->read(callRefreshProvider);
+    // The check's answer waits, so that the page goes while it is on the wire.
+    callFault("/numbers/claim-check", {{"mode", "delay_head"}, {"ms", 500}, {"times", 1}});
     auto claiming = claim(offer());
     ASSERT_TRUE(waitUntil([&] { return !callRequests("/numbers/claim-check").empty(); }));
     // Gone after the check was asked: the flow ends there.

@@ -323,6 +323,12 @@ TEST_F(CallNumberSearchTest, TheQueryFiltersTheDirectory)
         }
     }
     EXPECT_EQ(model->noMatch(), "No numbers for “99”");
+
+    // Each page that opens on the directory reads it again.
+    const std::size_t asked = callRequests("/numbers/area-codes").size();
+    auto again = search("US", NumberType::mobile);
+    ASSERT_TRUE(waitUntil([&] { return callRequests("/numbers/area-codes").size() == asked + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return again->areas().size() == 3; }));
 }
 
 TEST_F(CallNumberSearchTest, WithoutACountryNothingIsAsked)

@@ -45,10 +45,9 @@ public:
             say(text, QStringLiteral("error"));
             return;
         }
-        const CallPlatform platform = m_platform;
-        say(text, QStringLiteral("error"), callText(QStringLiteral("call.wallet.topUp")), [platform] {
-            if (platform.push)
-                platform.push(QStringLiteral("/call/plan"));
+        say(text, QStringLiteral("error"), callText(QStringLiteral("call.wallet.topUp")), [push = m_platform.push] {
+            if (push)
+                push(QStringLiteral("/call/plan"));
         });
     }
 
@@ -82,11 +81,11 @@ public:
             // The site the text names, not the call server's address.
             const QUrl site(QStringLiteral("https://") + QString::fromUtf8(build::kCallWebHost.data(),
                                                                             qsizetype(build::kCallWebHost.size())));
-            const CallPlatform platform = m_platform;
-            say(text, QStringLiteral("info"), callText(QStringLiteral("call.claim.openWebsite")), [platform, site] {
-                if (platform.openUrl)
-                    platform.openUrl(site);
-            });
+            say(text, QStringLiteral("info"), callText(QStringLiteral("call.claim.openWebsite")),
+                [openUrl = m_platform.openUrl, site] {
+                    if (openUrl)
+                        openUrl(site);
+                });
         } else {
             say(callText(QStringLiteral("call.claim.unavailable")), QStringLiteral("error"));
         }
