@@ -324,17 +324,8 @@ EsimReviewModel::EsimReviewModel(core::ProviderContainer &container, QString pla
 
 void EsimReviewModel::watchQuote()
 {
-    m_quote.reset();
-    m_quoteFailed = false;
-    m_quoteSubscription = m_container.listen(
-        esimQuoteProvider(quoteArgs()),
-        [this](const core::AsyncValue<api::OstrelEsimQuote> &value) {
-            if (value.hasValue())
-                m_quote = value.value();
-            m_quoteFailed = value.hasError();
-            emit stateChanged();
-        },
-        {.fireImmediately = true});
+    m_quoteSubscription =
+        esimFollowQuote(m_container, esimQuoteProvider(quoteArgs()), m_quote, m_quoteFailed, [this] { emit stateChanged(); });
     emit stateChanged();
 }
 

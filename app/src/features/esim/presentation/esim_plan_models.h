@@ -8,6 +8,7 @@
 #include "features/esim/application/esim_providers.h"
 #include "features/esim/domain/esim_market_plan.h"
 #include "features/esim/presentation/esim_promo_field.h"
+#include "features/esim/presentation/esim_quote_follow.h"
 
 #include <QString>
 #include <QStringList>

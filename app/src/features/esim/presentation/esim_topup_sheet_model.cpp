@@ -71,17 +71,8 @@ QString EsimTopupSheetModel::planCode() const
 
 void EsimTopupSheetModel::watchQuote()
 {
-    m_quote.reset();
-    m_quoteFailed = false;
-    m_quoteSubscription = m_container.listen(
-        esimTopupQuoteProvider(quoteArgs()),
-        [this](const core::AsyncValue<api::OstrelEsimQuote> &value) {
-            if (value.hasValue())
-                m_quote = value.value();
-            m_quoteFailed = value.hasError();
-            emit stateChanged();
-        },
-        {.fireImmediately = true});
+    m_quoteSubscription =
+        esimFollowQuote(m_container, esimTopupQuoteProvider(quoteArgs()), m_quote, m_quoteFailed, [this] { emit stateChanged(); });
     emit stateChanged();
 }
 

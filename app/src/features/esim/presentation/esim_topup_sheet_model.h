@@ -8,6 +8,7 @@
 #include "features/esim/application/esim_checkout_launcher.h"
 #include "features/esim/application/esim_providers.h"
 #include "features/esim/presentation/esim_promo_field.h"
+#include "features/esim/presentation/esim_quote_follow.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
 #include <models/esim_catalog.h>
