@@ -55,6 +55,17 @@ protected:
         QQuickItem *item = findNamedItem(root, name);
         return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
     }
+    // The first item under `root` (itself included) whose label is `label`.
+    static QQuickItem *withLabel(QQuickItem *root, const QString &label)
+    {
+        if (root->property("label").toString() == label)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = withLabel(child, label))
+                return found;
+        }
+        return nullptr;
+    }
     static void expectClean(QmlHarness &harness)
     {
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
@@ -269,6 +280,19 @@ TEST_F(CallPagesTest, GetANumberAndTheAreaSearch)
         EXPECT_FALSE(findNamedItem(page, QStringLiteral("call-area-clear"))->isVisible());
         QTest::qWait(200);
         EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_get_number")));
+
+        // The claim's emergency question, as the app asks it.
+        const CallPlatform app = callPlatformOver([](const QString &) {}, [] {}, [] { return true; }, [](const QString &) {});
+        auto asking = app.confirmTitled(page, QStringLiteral("Emergency calls"),
+                                        QStringLiteral("Ostrel Call can't reach emergency services."),
+                                        QStringLiteral("I understand"), QStringLiteral("Cancel"));
+        harness.waitForFrame();
+        QTest::qWait(200);
+        EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_claim_emergency")));
+        QQuickItem *understood = withLabel(harness.window()->contentItem(), QStringLiteral("I understand"));
+        ASSERT_TRUE(understood);
+        QMetaObject::invokeMethod(understood, "press");
+        EXPECT_TRUE(ostrel::testing::waitOrThrow(std::move(asking)));
         expectClean(harness);
     }
     {
