@@ -15,7 +15,8 @@ Rectangle {
 
     objectName: "monitor-app-sheet"
     color: root.tokens.surface
-    implicitHeight: Math.min(flick.contentHeight, (parent && parent.height > 0 ? parent.height : 900) * 0.88)
+    // The window caps the sheet; its frame sizes it from this, so its own height cannot.
+    implicitHeight: Math.min(flick.contentHeight, (Window.height > 0 ? Window.height : 900) * 0.88)
 
     Component.onCompleted: root.vm.setToastContext(root)
 
