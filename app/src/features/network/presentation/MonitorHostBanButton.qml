@@ -36,8 +36,10 @@ Rectangle {
         text: root.vm.text
     }
 
-    TapHandler {
+    // A MouseArea: a tap handler here would also see taps on a sheet above.
+    MouseArea {
+        anchors.fill: parent
         enabled: !root.vm.busy
-        onTapped: root.vm.tap(root)
+        onClicked: root.vm.tap(root)
     }
 }

@@ -95,9 +95,11 @@ Rectangle {
                 height: 1
                 color: root.tokens.hairline
             }
-            TapHandler {
+            // A MouseArea: a tap handler here would also see taps on a sheet above.
+            MouseArea {
+                anchors.fill: parent
                 enabled: root.card.tappable
-                onTapped: root.tapped()
+                onClicked: root.tapped()
             }
         }
         Repeater {

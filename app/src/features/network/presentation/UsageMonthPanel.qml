@@ -131,7 +131,8 @@ Rectangle {
                                     }
                                 }
                             }
-                            TapHandler { onTapped: root.vm.selectDay(parent.modelData.day) }
+                            // A MouseArea: a tap handler here would also see taps on a sheet above.
+                            MouseArea { anchors.fill: parent; onClicked: root.vm.selectDay(parent.modelData.day) }
                         }
                     }
                 }

@@ -103,8 +103,10 @@ Item {
             }
         }
     }
-    TapHandler {
+    // A MouseArea: a tap handler here would also see taps on a sheet above.
+    MouseArea {
+        anchors.fill: parent
         enabled: root.rowData.tappable === true
-        onTapped: root.tapped()
+        onClicked: root.tapped()
     }
 }
