@@ -372,6 +372,161 @@ QString describe(const ShownPage &page)
     return page.placeholderFor.isEmpty() ? page.objectName : page.objectName + QStringLiteral(" for ") + page.placeholderFor;
 }
 
+// The named items under `root`, drawn or not, whose names `match` takes.
+QStringList namesUnder(QQuickItem *root, const std::function<bool(const QString &)> &match)
+{
+    QStringList names;
+    if (!root)
+        return names;
+    if (match(root->objectName()))
+        names.append(root->objectName());
+    for (QQuickItem *child : root->childItems())
+        names += namesUnder(child, match);
+    return names;
+}
+
+// The texts drawn under the item named `name`, joined by " | "; empty when it is not drawn.
+QString textsOf(const JourneyWindow &w, const QString &name)
+{
+    QQuickItem *item = w.seenOne(name);
+    return item ? shownTexts(item).join(QStringLiteral(" | ")) : QString();
+}
+
+// The last drawn item whose text is `text` (dialog actions carry no names).
+QQuickItem *seenWithText(const JourneyWindow &w, const QString &text)
+{
+    QQuickItem *found = nullptr;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (shownText(item) == text && item->width() > 0)
+            found = item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(w.window()->contentItem());
+    return found;
+}
+
+// The sheet's destination row of the loopback address, for the ban.
+QString sheetRowText(const JourneyWindow &w)
+{
+    return textsOf(w, QStringLiteral("sheet-row-live:127.0.0.1"));
+}
+
+// A SOCKS5 connection through the mixed port to 127.0.0.1:`port`, as a program set to use the
+// tunnel's proxy opens it; -1 when the proxy refused.
+int socksToLoopback(std::uint16_t mixedPort, std::uint16_t port)
+{
+    const int fd = placed::connectLoopback(mixedPort);
+    if (fd < 0)
+        return -1;
+    const char hello[] = {5, 1, 0};
+    ::send(fd, hello, sizeof hello, MSG_NOSIGNAL);
+    if (placed::receiveExactly(fd, 2) != std::string("\x05\x00", 2)) {
+        ::close(fd);
+        return -1;
+    }
+    const char request[] = {5, 1, 0, 1, 127, 0, 0, 1, char(port >> 8), char(port & 0xff)};
+    ::send(fd, request, sizeof request, MSG_NOSIGNAL);
+    const std::string answer = placed::receiveExactly(fd, 10);
+    if (answer.size() != 10 || answer[1] != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Traffic to a server on this machine shows on Usage as the loopback owner's card; its sheet
+// bans the address and caps the app, and the other two tabs show.
+TEST_F(FirstStart, Step2b_UsageShowsTheTrafficAndItsAppSheet)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up" << failureOn(w);
+    placed::LoopbackServer echo(placed::echoBack);
+    const int tunnel = socksToLoopback(std::uint16_t(qEnvironmentVariableIntValue("OSTREL_MIXED_PORT")), echo.port);
+    ASSERT_GE(tunnel, 0) << "the mixed port refused SOCKS5";
+    const std::string payload(6000, 'u');
+    ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(placed::receiveExactly(tunnel, payload.size()), payload);
+
+    // The home's usage bar opens Usage with the live card of the loopback owner.
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-usage-bar")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("networkAnalyzerScreen")));
+    const QString cardName = QStringLiteral("monitor-card-GitHub");
+    QQuickItem *card = w.waitToSee(cardName);
+    ASSERT_TRUE(card) << "cards: "
+                      << namesUnder(w.seenOne(QStringLiteral("monitor-panel")), [](const QString &n) {
+                             return n.startsWith(QStringLiteral("monitor-card-"));
+                         }).join(QLatin1Char(' ')).toStdString();
+    std::printf("journey: usage card: %s\n", qPrintable(textsOf(w, cardName)));
+    std::printf("journey: usage totals: %s\n", qPrintable(textsOf(w, QStringLiteral("monitor-totals"))));
+    std::printf("journey: usage month: %s\n", qPrintable(textsOf(w, QStringLiteral("usage-month-panel"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-usage")));
+
+    // The card's sheet: a ban leaves the row BLOCKED, and ALLOW lifts it.
+    ASSERT_TRUE(w.click(card->findChild<QQuickItem *>(QStringLiteral("monitor-card-header"))));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("monitor-app-sheet"))) << "the card's tap opened no sheet";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("sheet-row-live:127.0.0.1")))
+        << "sheet rows: "
+        << namesUnder(w.seenOne(QStringLiteral("monitor-app-sheet")), [](const QString &n) {
+               return n.startsWith(QStringLiteral("sheet-row-"));
+           }).join(QLatin1Char(' ')).toStdString();
+    std::printf("journey: sheet: %s\n", qPrintable(textsOf(w, QStringLiteral("monitor-app-sheet"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-sheet")));
+    ASSERT_TRUE(w.click(QStringLiteral("ban-127.0.0.1"))) << "no ban tag on the loopback row";
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return seenWithText(w, QStringLiteral("Block")) != nullptr; }))
+        << "the ban asked nothing";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-ban-confirm")));
+    ASSERT_TRUE(w.click(seenWithText(w, QStringLiteral("Block"))));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return sheetRowText(w).contains(QStringLiteral("BLOCKED")); }))
+        << "the banned row reads " << sheetRowText(w).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-sheet-banned")));
+    ASSERT_TRUE(w.click(QStringLiteral("ban-127.0.0.1")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !sheetRowText(w).contains(QStringLiteral("BLOCKED")); }))
+        << "the allowed row reads " << sheetRowText(w).toStdString();
+
+    // A cap selects its chip and tags the card.
+    const QStringList chips = namesUnder(w.seenOne(QStringLiteral("sheet-limit-up")), [](const QString &n) {
+        return n.startsWith(QStringLiteral("limit-"));
+    });
+    ASSERT_EQ(chips.size(), 4) << chips.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(w.click(chips[1]));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return w.seenOne(chips[1])->property("selected").toBool(); }))
+        << "the picked chip is not selected";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-sheet-capped")));
+    ASSERT_TRUE(w.click(QStringLiteral("sheet-close")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("monitor-app-sheet")); }));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, cardName).contains(QStringLiteral("KB/s")); }))
+        << "the capped card reads " << textsOf(w, cardName).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-usage-capped")));
+    // The taps on the sheet picked no day of the month's chart under it.
+    EXPECT_TRUE(textsOf(w, QStringLiteral("usage-month-panel")).contains(QStringLiteral("APP | TODAY | MONTH")))
+        << textsOf(w, QStringLiteral("usage-month-panel")).toStdString();
+    ASSERT_TRUE(w.click(w.seenOne(cardName)->findChild<QQuickItem *>(QStringLiteral("monitor-card-header"))));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("monitor-app-sheet")));
+    ASSERT_TRUE(w.click(chips[0]));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return w.seenOne(chips[0])->property("selected").toBool(); }));
+    ASSERT_TRUE(w.click(QStringLiteral("sheet-close")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("monitor-app-sheet")); }));
+
+    // PING and TRACE.
+    ASSERT_TRUE(w.click(QStringLiteral("network-tab-ping")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("ping-panel")));
+    std::printf("journey: ping: %s\n", qPrintable(textsOf(w, QStringLiteral("ping-panel"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-ping")));
+    ASSERT_TRUE(w.click(QStringLiteral("network-tab-traceroute")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("trace-panel")));
+    std::printf("journey: trace: %s\n", qPrintable(textsOf(w, QStringLiteral("trace-panel"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-trace")));
+    ::close(tunnel);
+
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
+}
+
 TEST_F(FirstStart, Step3_EveryTabAndEveryPageItsMenusReach)
 {
     JourneyWindow &w = window();
