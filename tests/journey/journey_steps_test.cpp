@@ -520,6 +520,11 @@ TEST_F(FirstStart, Step2b_UsageShowsTheTrafficAndItsAppSheet)
     ASSERT_TRUE(w.waitToSee(QStringLiteral("trace-panel")));
     std::printf("journey: trace: %s\n", qPrintable(textsOf(w, QStringLiteral("trace-panel"))));
     EXPECT_TRUE(w.screenshot(QStringLiteral("2b-trace")));
+    // A run says the trace is not available here.
+    ASSERT_TRUE(w.click(QStringLiteral("run-button")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, QStringLiteral("trace-panel")).contains(QStringLiteral("available")); }))
+        << textsOf(w, QStringLiteral("trace-panel")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2b-trace-run")));
     ::close(tunnel);
 
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
