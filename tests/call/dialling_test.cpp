@@ -1,5 +1,11 @@
 #include "features/call/application/call_dialling.h"
 
+#include "core/platform/app_module.h"
+#include "features/call/presentation/call_audio_player.h"
+#include "modules/phone_numbers_module.h"
+
+#include "async_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace ostrel::call {
@@ -56,6 +62,39 @@ TEST(CallDialling, NumberDisplayWithTheFacilitysMetadata)
     EXPECT_EQ(callNumberKey("+1 (415) 555-0123"), callNumberKey("14155550123"));
     EXPECT_EQ(callTagCode("gb"), "UK");
     EXPECT_EQ(callTagCode("de"), "DE");
+}
+
+// The libraries that load on first use come from the modules beside the program.
+TEST(CallDialling, TheNumbersAndThePlayerComeFromTheirModules)
+{
+    struct Case {
+        const char *module;
+        const char *function;
+        bool found;
+    } cases[] = {
+        {"ostrel_phone_numbers", "ostrelPhoneInternational", true},
+        {"ostrel_phone_numbers", "ostrelPhoneNational", true},
+        {"ostrel_media_player", "ostrelNewMediaPlayer", true},
+        {"ostrel_phone_numbers", "ostrelNoSuchFunction", false},
+        {"ostrel_no_such_module", "ostrelPhoneNational", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform::appModuleFunction(c.module, c.function) != nullptr, c.found) << c.module << " " << c.function;
+
+    std::string national;
+    int callingCode = 0;
+    const auto parse = reinterpret_cast<OstrelPhoneNational>(platform::appModuleFunction("ostrel_phone_numbers", "ostrelPhoneNational"));
+    ASSERT_TRUE(parse);
+    EXPECT_TRUE(parse("+442071838750", &national, &callingCode));
+    EXPECT_EQ(national, "020 7183 8750");
+    EXPECT_EQ(callingCode, 44);
+    EXPECT_FALSE(parse("+4420", &national, &callingCode));
+
+    // The player works without an audio device: it is made, takes a rate and is put away.
+    std::unique_ptr<CallAudioPlayer> player = createMediaAudioPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_NO_THROW(ostrel::testing::waitOrThrow(player->setRate(1.5)));
+    EXPECT_NO_THROW(ostrel::testing::waitOrThrow(player->dispose()));
 }
 
 }  // namespace

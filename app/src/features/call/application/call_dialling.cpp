@@ -2,15 +2,12 @@
 
 #include "features/call/application/call_providers.h"
 
-#include <phonenumbers/phonenumber.pb.h>
-#include <phonenumbers/phonenumberutil.h>
+#include "core/platform/app_module.h"
+#include "modules/phone_numbers_module.h"
 
 namespace ostrel::call {
 
 namespace {
-
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 QString cleaned(const QString &dialled)
 {
@@ -36,19 +33,16 @@ bool allDigits(const QString &text)
     return true;
 }
 
-// The number when it starts with "+" and its length is valid for its country.
-std::optional<PhoneNumber> parsed(const QString &text)
+// A number that starts with "+" and whose length is valid for its country: its international
+// form and its region code, as asked for.
+bool parsedInternational(const QString &text, std::string *formatted, std::string *region)
 {
     const QString trimmed = text.trimmed();
     if (!trimmed.startsWith(QLatin1Char('+')))
-        return std::nullopt;
-    const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();
-    PhoneNumber number;
-    if (util.Parse(trimmed.toStdString(), "ZZ", &number) != PhoneNumberUtil::NO_PARSING_ERROR)
-        return std::nullopt;
-    if (util.IsPossibleNumberWithReason(number) != PhoneNumberUtil::IS_POSSIBLE)
-        return std::nullopt;
-    return number;
+        return false;
+    static const auto parse = reinterpret_cast<OstrelPhoneInternational>(
+        platform::appModuleFunction("ostrel_phone_numbers", "ostrelPhoneInternational"));
+    return parse && parse(trimmed.toStdString(), formatted, region);
 }
 
 }  // namespace
@@ -84,13 +78,11 @@ int dialDigits(const QString &dialled)
 
 QString formatCallNumber(const QString &number)
 {
-    const std::optional<PhoneNumber> phone = parsed(number);
-    if (!phone)
-        return number;
     // "+", the calling code, a blank and the national significant number grouped as its
     // country writes it, without the trunk prefix.
     std::string formatted;
-    PhoneNumberUtil::GetInstance()->Format(*phone, PhoneNumberUtil::INTERNATIONAL, &formatted);
+    if (!parsedInternational(number, &formatted, nullptr))
+        return number;
     return QString::fromStdString(formatted);
 }
 
@@ -105,11 +97,9 @@ std::optional<QString> callNumberCountry(const std::optional<QString> &number)
 {
     if (!number)
         return std::nullopt;
-    const std::optional<PhoneNumber> phone = parsed(*number);
-    if (!phone)
-        return std::nullopt;
     std::string region;
-    PhoneNumberUtil::GetInstance()->GetRegionCodeForNumber(*phone, &region);
+    if (!parsedInternational(*number, nullptr, &region))
+        return std::nullopt;
     if (region.empty() || region == "001" || region == "ZZ")
         return std::nullopt;
     return QString::fromStdString(region).toUpper();

@@ -1,9 +1,10 @@
 #include "features/call/presentation/call_audio_player.h"
 
-#include <QAudioOutput>
+#include "core/platform/app_module.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-#include <QMediaPlayer>
+#include <QMetaEnum>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -14,55 +15,83 @@ namespace ostrel::call {
 
 namespace {
 
+// Qt Multimedia lives in a module beside the program, loaded with the first player; its
+// QMediaPlayer is driven through its properties, slots and signals by name.
+QObject *newMediaPlayerObject()
+{
+    using Make = QObject *(*)();
+    static const auto make = reinterpret_cast<Make>(platform::appModuleFunction("ostrel_media_player", "ostrelNewMediaPlayer"));
+    return make ? make() : nullptr;
+}
+
+int enumValue(const QObject &object, const char *enumName, const char *key)
+{
+    const QMetaObject *meta = object.metaObject();
+    return meta->enumerator(meta->indexOfEnumerator(enumName)).keyToValue(key);
+}
+
 class MediaAudioPlayer final : public CallAudioPlayer {
+    Q_OBJECT
+
 public:
-    MediaAudioPlayer()
+    explicit MediaAudioPlayer(QObject *player) : m_player(player)
     {
-        m_player.setAudioOutput(&m_output);
-        connect(&m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) { emit position(ms); });
-        connect(&m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-            emit playing(state == QMediaPlayer::PlayingState);
-        });
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia)
-                emit finished();
-        });
+        m_player->setParent(this);
+        m_playingState = enumValue(*m_player, "PlaybackState", "PlayingState");
+        m_endOfMedia = enumValue(*m_player, "MediaStatus", "EndOfMedia");
+        connect(m_player, SIGNAL(positionChanged(qint64)), this, SLOT(onPosition(qint64)));
+        connect(m_player, SIGNAL(playbackStateChanged(QMediaPlayer::PlaybackState)), this, SLOT(onPlaybackState()));
+        connect(m_player, SIGNAL(mediaStatusChanged(QMediaPlayer::MediaStatus)), this, SLOT(onMediaStatus()));
     }
 
     QCoro::Task<void> playFile(QString path, std::chrono::milliseconds from) override
     {
         const QUrl source = QUrl::fromLocalFile(path);
-        if (m_player.source() != source)
-            m_player.setSource(source);
-        m_player.setPosition(from.count());
-        m_player.play();
+        if (m_player->property("source").toUrl() != source)
+            m_player->setProperty("source", source);
+        m_player->setProperty("position", qint64(from.count()));
+        QMetaObject::invokeMethod(m_player, "play");
         co_return;
     }
     QCoro::Task<void> pause() override
     {
-        m_player.pause();
+        QMetaObject::invokeMethod(m_player, "pause");
         co_return;
     }
     QCoro::Task<void> setRate(double rate) override
     {
-        m_player.setPlaybackRate(rate);
+        m_player->setProperty("playbackRate", rate);
         co_return;
     }
     QCoro::Task<void> dispose() override
     {
-        m_player.stop();
-        m_player.setSource(QUrl());
+        QMetaObject::invokeMethod(m_player, "stop");
+        m_player->setProperty("source", QUrl());
         co_return;
     }
 
+private slots:
+    void onPosition(qint64 ms) { emit position(ms); }
+    void onPlaybackState() { emit playing(m_player->property("playbackState").toInt() == m_playingState); }
+    void onMediaStatus()
+    {
+        if (m_player->property("mediaStatus").toInt() == m_endOfMedia)
+            emit finished();
+    }
+
 private:
-    QAudioOutput m_output;
-    QMediaPlayer m_player;
+    QObject *m_player;
+    int m_playingState = -1;
+    int m_endOfMedia = -1;
 };
 
 }  // namespace
 
-std::unique_ptr<CallAudioPlayer> createMediaAudioPlayer() { return std::make_unique<MediaAudioPlayer>(); }
+std::unique_ptr<CallAudioPlayer> createMediaAudioPlayer()
+{
+    QObject *player = newMediaPlayerObject();
+    return player ? std::make_unique<MediaAudioPlayer>(player) : nullptr;
+}
 
 QString callVoicemailRunDirectory()
 {
@@ -90,3 +119,5 @@ QString callVoicemailFilePath(const QString &directory, const QString &voicemail
 }
 
 }  // namespace ostrel::call
+
+#include "call_audio_player.moc"

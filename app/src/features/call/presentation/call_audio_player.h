@@ -38,7 +38,8 @@ struct CallVoicemailIo {
     std::function<std::unique_ptr<CallAudioPlayer>()> newPlayer;
 };
 
-// The platform's player, on Qt Multimedia.
+// The platform's player, on Qt Multimedia (a module beside the program, loaded with the first
+// player); null, with a warning, when that module cannot be loaded.
 std::unique_ptr<CallAudioPlayer> createMediaAudioPlayer();
 // A directory of the run's own under the temporary directory (owner-only), made on first use
 // and removed when the run ends.

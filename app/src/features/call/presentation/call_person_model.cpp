@@ -9,10 +9,10 @@
 #include "features/call/presentation/call_texts.h"
 #include "ui/ostrel/widgets/friendly_error.h"
 
-#include <QPointer>
+#include "core/platform/app_module.h"
+#include "modules/phone_numbers_module.h"
 
-#include <phonenumbers/phonenumber.pb.h>
-#include <phonenumbers/phonenumberutil.h>
+#include <QPointer>
 
 namespace ostrel::call {
 
@@ -21,16 +21,13 @@ namespace {
 // "+1 415-555-0123" as "+1 415-555-0123": the calling code, a blank and the national form.
 QString numberValue(const QString &stored)
 {
-    using i18n::phonenumbers::PhoneNumber;
-    using i18n::phonenumbers::PhoneNumberUtil;
-    const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
-    PhoneNumber parsed;
-    if (!stored.startsWith(QLatin1Char('+')) ||
-        util->Parse(stored.toStdString(), "ZZ", &parsed) != PhoneNumberUtil::NO_PARSING_ERROR || !util->IsValidNumber(parsed))
-        return stored;
+    static const auto parse =
+        reinterpret_cast<OstrelPhoneNational>(platform::appModuleFunction("ostrel_phone_numbers", "ostrelPhoneNational"));
     std::string national;
-    util->Format(parsed, PhoneNumberUtil::NATIONAL, &national);
-    return QStringLiteral("+%1 %2").arg(parsed.country_code()).arg(QString::fromStdString(national));
+    int callingCode = 0;
+    if (!stored.startsWith(QLatin1Char('+')) || !parse || !parse(stored.toStdString(), &national, &callingCode))
+        return stored;
+    return QStringLiteral("+%1 %2").arg(callingCode).arg(QString::fromStdString(national));
 }
 
 }  // namespace
