@@ -444,12 +444,16 @@ QVariantList VpnByoManageModel::details() const
     if (!found)
         return {};
     const bool connectedHere = home::isConnectedThroughByo(m_container, m_nodeId);
-    const auto latency = connectedHere ? m_container.read(v2rayEngineProvider)->snapshot().latencyMs : std::nullopt;
+    QString latencyText = kDash;
+    if (connectedHere) {
+        if (const auto latency = m_container.read(v2rayEngineProvider)->snapshot().latencyMs)
+            latencyText = QString::number(*latency) + QStringLiteral(" ms");
+    }
     return {QVariantMap{{QStringLiteral("label"), manage("host")},
                         {QStringLiteral("value"), found->host && !found->host->isEmpty() ? *found->host : kDash},
                         {QStringLiteral("last"), false}},
             QVariantMap{{QStringLiteral("label"), manage("latency")},
-                        {QStringLiteral("value"), latency ? QString::number(*latency) + QStringLiteral(" ms") : kDash},
+                        {QStringLiteral("value"), latencyText},
                         {QStringLiteral("last"), false}},
             QVariantMap{{QStringLiteral("label"), manage("status")},
                         {QStringLiteral("value"), connectedHere ? manage("statusConnected") : byo::byoStatusLabel(*found)},
