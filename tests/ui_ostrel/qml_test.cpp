@@ -311,6 +311,40 @@ TEST(TapOutside, ReleasesTheTextFocusOnlyForUnclaimedTaps)
     EXPECT_FALSE(field->hasActiveFocus());
 }
 
+TEST(Input, AFieldBoundToAModelFollowsItAfterTheUserTyped)
+{
+    // The caller's binding survives typing, so that a model clearing its text (a message sent)
+    // empties the field; a field nobody binds still reports what was typed.
+    for (const int maxLines : {1, 4}) {
+        SCOPED_TRACE(maxLines);
+        QmlHarness harness;
+        QQuickItem *root = harness.show(QStringLiteral(R"(
+            import QtQuick
+            import Ostrel.Ui
+            Column {
+                width: 400; height: 400
+                QtObject { id: model; objectName: "model"; property string text }
+                OstrelInput { objectName: "bound"; maxLines: %1; text: model.text; onEdited: t => model.text = t }
+                OstrelInput { objectName: "free"; maxLines: %1 }
+            }
+        )").arg(maxLines).toUtf8());
+        ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+        QObject *model = root->findChild<QObject *>(QStringLiteral("model"));
+        for (const char *name : {"bound", "free"}) {
+            QQuickItem *field = findNamed(root, QString::fromLatin1(name))->property("field").value<QQuickItem *>();
+            ASSERT_TRUE(field);
+            field->forceActiveFocus();
+            for (const char key : {'h', 'i'})
+                QTest::keyClick(harness.window(), key);
+            EXPECT_EQ(findNamed(root, QString::fromLatin1(name))->property("text").toString(), QStringLiteral("hi")) << name;
+        }
+        ASSERT_EQ(model->property("text").toString(), QStringLiteral("hi"));
+        model->setProperty("text", QString());
+        EXPECT_EQ(findNamed(root, QStringLiteral("bound"))->property("field").value<QQuickItem *>()->property("text").toString(), QString());
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+}
+
 TEST(NetworkGraph, TickerRunsOnlyWhileShown)
 {
     QmlHarness harness;

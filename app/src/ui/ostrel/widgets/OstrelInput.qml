@@ -141,8 +141,11 @@ Column {
                         text = edit.text
                     cursorPosition = edit.cursor
                 }
-                root.text = text
+                // The caller hears first: a caller whose text follows its model then keeps its
+                // binding, and a model that clears the text later clears the field.
                 root.edited(text)
+                if (root.text !== text)
+                    root.text = text
             }
             onAccepted: root.submitted(text)
 
@@ -184,7 +187,13 @@ Column {
             implicitHeight: Math.min(contentHeight, root.lines * fontMetrics.lineSpacing) + topPadding + bottomPadding
             clip: true
             cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textArea.cursorVisible }
-            onTextChanged: if (text !== root.text) { root.text = text; root.edited(text) }
+            onTextChanged: {
+                if (text === root.text)
+                    return
+                root.edited(text)
+                if (root.text !== text)
+                    root.text = text
+            }
 
             FontMetrics {
                 id: fontMetrics
