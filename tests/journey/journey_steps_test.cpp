@@ -11,6 +11,12 @@
 #include <vpn_placed_install.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -612,6 +618,90 @@ TEST_F(FirstStart, Step4_ACopyShowsItsToast)
     EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_TRUE(w.screenshot(QStringLiteral("4-copied")));
     ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, QStringLiteral("Developer mode OFF")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+// A POST to one of the back end's controls; the JSON it answered, empty when it failed.
+QJsonObject postToBackend(const QString &path, const QJsonObject &body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(qEnvironmentVariable("OSTREL_WEB_ORIGIN") + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = reply->error() == QNetworkReply::NoError ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
+    reply->deleteLater();
+    return answer;
+}
+
+bool showsText(const QQuickItem *item, const QString &text)
+{
+    return item && shownTexts(item).contains(text);
+}
+
+TEST_F(FirstStart, Step4a_ThePhoneLineFromCallsToASentSms)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.call")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("callHomeScreen")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("call-tab-calls"))) << "the calls tab did not show first";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4a-calls")));
+
+    ASSERT_TRUE(w.click(QStringLiteral("call-seg-sms")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("call-tab-sms")));
+    // A message arrives while the list shows: it comes without a pull.
+    const QString body = QStringLiteral("Are we still on for Friday?");
+    const QJsonObject added = postToBackend(QStringLiteral("/__control/call/sms"),
+                                            {{QStringLiteral("email"), QStringLiteral("demo@example.com")},
+                                             {QStringLiteral("from"), QStringLiteral("+14155550142")},
+                                             {QStringLiteral("name"), QStringLiteral("Robin Vale")},
+                                             {QStringLiteral("body"), body}});
+    const QString thread = added.value(QStringLiteral("meta")).toObject().value(QStringLiteral("thread")).toObject().value(QStringLiteral("id")).toString();
+    ASSERT_FALSE(thread.isEmpty()) << "the back end added no message";
+    QElapsedTimer arrival;
+    arrival.start();
+    QQuickItem *row = w.waitToSee(QStringLiteral("call-sms-") + thread);
+    ASSERT_TRUE(row) << "the new conversation did not show";
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return showsText(row, body); })) << "the row shows " << shownTexts(row).join(QStringLiteral(" | ")).toStdString();
+    std::printf("journey: the added message showed after %lld ms\n", static_cast<long long>(arrival.elapsed()));
+    EXPECT_TRUE(w.seenOne(QStringLiteral("call-sms-unread-") + thread)) << "the new message is not marked unread";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4a-sms")));
+
+    // The conversation, and an answer sent from it.
+    ASSERT_TRUE(w.click(row));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("callSmsThreadScreen"))) << "the conversation did not open";
+    EXPECT_EQ(shownText(w.waitToSee(QStringLiteral("call-sms-title"))), QStringLiteral("Robin Vale"));
+    QQuickItem *input = w.waitToSee(QStringLiteral("call-sms-input"));
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(w.click(input->property("field").value<QQuickItem *>()));
+    const QString answer = QStringLiteral("Yes, see you at eight");
+    w.type(answer);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4a-conversation")));
+    QQuickItem *bubbles = w.waitToSee(QStringLiteral("call-sms-bubbles"));
+    ASSERT_TRUE(bubbles);
+    ASSERT_TRUE(w.click(QStringLiteral("call-sms-send"))) << "Send cannot be tapped";
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return showsText(bubbles, answer); }))
+        << "the sent message did not show; the page shows " << shownTexts(bubbles).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownText(input).isEmpty(); })) << "the field kept the sent text";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4a-sent")));
+
+    // The other tabs of the home and the numbers sheet.
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.call")));
+    for (const char *segment : {"voicemail", "contacts"}) {
+        ASSERT_TRUE(w.click(QStringLiteral("call-seg-") + QLatin1String(segment)));
+        ASSERT_TRUE(w.waitToSee(QStringLiteral("call-tab-") + QLatin1String(segment)));
+        QTest::qWait(300);
+        EXPECT_TRUE(w.screenshot(QStringLiteral("4a-") + QLatin1String(segment)));
+    }
+    ASSERT_TRUE(w.click(QStringLiteral("call-number-card")));
+    EXPECT_TRUE(w.waitToSee(QStringLiteral("callNumbersSheet"))) << "the number card opened no sheet";
+    QTest::qWait(300);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4a-numbers")));
+    // A tap on the dimmed page above closes the sheet.
+    ASSERT_TRUE(w.click(QStringLiteral("call-sheet-barrier")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("callNumbersSheet")); }));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
 }
 
