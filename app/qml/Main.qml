@@ -40,20 +40,25 @@ Window {
             Accessible.ignored: window.app.updateGate.forced
         }
 
-        // The update gate: the suggestion card above the page, or the forced notice over all.
-        UpdateAvailableCard {
-            visible: window.app.updateGate.suggestionVisible && !window.app.updateGate.forced
-            gate: window.app.updateGate
+        // The update gate: the suggestion card above the page, or the forced notice over all,
+        // each built only while it shows.
+        Loader {
+            active: window.app.updateGate.suggestionVisible && !window.app.updateGate.forced
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
+            sourceComponent: UpdateAvailableCard {
+                gate: window.app.updateGate
+            }
         }
 
-        UpdateRequiredScreen {
-            visible: window.app.updateGate.forced
-            gate: window.app.updateGate
+        Loader {
+            active: window.app.updateGate.forced
             anchors.fill: parent
+            sourceComponent: UpdateRequiredScreen {
+                gate: window.app.updateGate
+            }
         }
 
         // The window's toast messenger, over every page.

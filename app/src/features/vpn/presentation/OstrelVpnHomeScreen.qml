@@ -74,31 +74,35 @@ OstrelScaffold {
                 }
             }
 
-            // The kill switch holding traffic; never on this platform.
-            Rectangle {
-                objectName: "kill-switch-blocking-notice"
-                visible: root.vm !== null && root.vm.killSwitchBlocked
+            // The kill switch holding traffic; never on this platform. Like the other parts of
+            // this page that show only now and then, it is built only while it shows.
+            Loader {
                 width: parent.width
-                height: visible ? noticeText.implicitHeight + 20 : 0
-                color: "transparent"
-                border.color: root.tokens.danger
-                border.width: 1
-                radius: 8
-                Accessible.role: Accessible.Button
-                Accessible.name: noticeText.text
+                active: root.vm !== null && root.vm.killSwitchBlocked
+                visible: active
+                sourceComponent: Rectangle {
+                    objectName: "kill-switch-blocking-notice"
+                    height: noticeText.implicitHeight + 20
+                    color: "transparent"
+                    border.color: root.tokens.danger
+                    border.width: 1
+                    radius: 8
+                    Accessible.role: Accessible.Button
+                    Accessible.name: noticeText.text
 
-                OstrelLabel {
-                    id: noticeText
-                    x: 10
-                    y: 10
-                    width: parent.width - 20
-                    wrapMode: Text.Wrap
-                    size: 13
-                    color: root.tokens.danger
-                    text: root.vm ? root.vm.killSwitchTexts.notice : ""
-                }
-                TapHandler {
-                    onTapped: OstrelDialogs.show(root, blockingDialog, {}, function(choice) { root.vm.killSwitchChoice(choice) })
+                    OstrelLabel {
+                        id: noticeText
+                        x: 10
+                        y: 10
+                        width: parent.width - 20
+                        wrapMode: Text.Wrap
+                        size: 13
+                        color: root.tokens.danger
+                        text: root.vm ? root.vm.killSwitchTexts.notice : ""
+                    }
+                    TapHandler {
+                        onTapped: OstrelDialogs.show(root, blockingDialog, {}, function(choice) { root.vm.killSwitchChoice(choice) })
+                    }
                 }
             }
 
@@ -157,14 +161,17 @@ OstrelScaffold {
                     }
                 }
 
-                OstrelLabel {
-                    objectName: "vpn-network-locked"
-                    visible: text !== ""
+                Loader {
                     width: parent.width
-                    wrapMode: Text.Wrap
-                    size: 13
-                    color: root.tokens.ink72
-                    text: root.vm ? root.vm.lockedBody : ""
+                    active: root.vm !== null && root.vm.lockedBody !== ""
+                    visible: active
+                    sourceComponent: OstrelLabel {
+                        objectName: "vpn-network-locked"
+                        wrapMode: Text.Wrap
+                        size: 13
+                        color: root.tokens.ink72
+                        text: root.vm ? root.vm.lockedBody : ""
+                    }
                 }
             }
 
@@ -202,11 +209,14 @@ OstrelScaffold {
                 action: function() { root.vm.toggle() }
             }
 
-            OstrelFriendlyError {
-                objectName: "vpn-error"
-                visible: root.vm !== null && root.vm.error !== ""
+            Loader {
                 width: parent.width
-                technicalText: root.vm ? root.vm.error : ""
+                active: root.vm !== null && root.vm.error !== ""
+                visible: active
+                sourceComponent: OstrelFriendlyError {
+                    objectName: "vpn-error"
+                    technicalText: root.vm ? root.vm.error : ""
+                }
             }
 
             // The month usage bar; opens the network screen.
@@ -262,11 +272,14 @@ OstrelScaffold {
                     }
                 }
 
-                OstrelLabel {
-                    visible: text !== ""
-                    size: 12
-                    color: root.tokens.danger
-                    text: root.vm ? root.vm.usageThrottled : ""
+                Loader {
+                    active: root.vm !== null && root.vm.usageThrottled !== ""
+                    visible: active
+                    sourceComponent: OstrelLabel {
+                        size: 12
+                        color: root.tokens.danger
+                        text: root.vm ? root.vm.usageThrottled : ""
+                    }
                 }
 
                 TapHandler { onTapped: root.vm.openUsage() }
