@@ -84,18 +84,11 @@ inline auth::PlatformInfo testPlatform()
 
 // One test back end (with the demo data) for a suite; each test gets containers signed in as
 // accounts of its own, on one secure store per test (the device), with the real session.
-class AccountBackendTest : public ostrel::testing::SharedBackendTest {
-public:
-    static void SetUpTestSuite()
-    {
-        backend = std::make_unique<ostrel::testing::TestBackend>();
-        started = backend->start({QStringLiteral("--demo")});
-    }
-
+class AccountBackendTest : public ostrel::testing::DemoBackendTest {
 protected:
     void SetUp() override
     {
-        SharedBackendTest::SetUp();
+        DemoBackendTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(prefsDir.isValid());

@@ -43,18 +43,11 @@ namespace api = ostrel::api;
 // One test back end with the demo data for a suite; each test gets a container signed in as
 // the demo account or a fresh one, the affiliate client behind the area's read cache, and a
 // recording stand-in for the browser.
-class AffiliateBackendTest : public ostrel::testing::SharedBackendTest {
-public:
-    static void SetUpTestSuite()
-    {
-        backend = std::make_unique<ostrel::testing::TestBackend>();
-        started = backend->start({QStringLiteral("--demo")});
-    }
-
+class AffiliateBackendTest : public ostrel::testing::DemoBackendTest {
 protected:
     void SetUp() override
     {
-        SharedBackendTest::SetUp();
+        DemoBackendTest::SetUp();
         if (HasFatalFailure())
             return;
         http = ostrel::testing::retryingClientFor(backend->baseUrl());

@@ -57,18 +57,11 @@ public:
 
 // One test back end (with the demo data) for a suite; each test signs in a fresh account,
 // whose drive starts as the demo one.
-class DriveBackendTest : public ostrel::testing::SharedBackendTest {
-public:
-    static void SetUpTestSuite()
-    {
-        backend = std::make_unique<ostrel::testing::TestBackend>();
-        started = backend->start({QStringLiteral("--demo")});
-    }
-
+class DriveBackendTest : public ostrel::testing::DemoBackendTest {
 protected:
     void SetUp() override
     {
-        SharedBackendTest::SetUp();
+        DemoBackendTest::SetUp();
         if (HasFatalFailure())
             return;
         http = ostrel::testing::retryingClientFor(backend->baseUrl(), {.connectTimeout = 5s, .extraApiOrigins = {api::productWebOrigin()}});

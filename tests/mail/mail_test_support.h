@@ -65,18 +65,11 @@ inline MailPlatform recordingPlatform(const std::shared_ptr<PlatformLog> &log)
 
 // One test back end (with the demo data) for a suite; each test signs in a fresh account,
 // whose mailbox starts as the demo one, in a container of its own.
-class MailBackendTest : public ostrel::testing::SharedBackendTest {
-public:
-    static void SetUpTestSuite()
-    {
-        backend = std::make_unique<ostrel::testing::TestBackend>();
-        started = backend->start({QStringLiteral("--demo")});
-    }
-
+class MailBackendTest : public ostrel::testing::DemoBackendTest {
 protected:
     void SetUp() override
     {
-        SharedBackendTest::SetUp();
+        DemoBackendTest::SetUp();
         if (HasFatalFailure())
             return;
         http = ostrel::testing::retryingClientFor(backend->baseUrl(), {.connectTimeout = 5s, .extraApiOrigins = {api::productWebOrigin()}});

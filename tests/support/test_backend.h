@@ -98,4 +98,14 @@ protected:
     static inline bool started = false;
 };
 
+// The same with the demo data loaded.
+class DemoBackendTest : public SharedBackendTest {
+public:
+    static void SetUpTestSuite()
+    {
+        backend = std::make_unique<TestBackend>();
+        started = backend->start({QStringLiteral("--demo")});
+    }
+};
+
 }  // namespace ostrel::testing

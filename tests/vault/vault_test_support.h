@@ -91,18 +91,11 @@ public:
 
 // One test back end (with the demo data) for a suite; each test gets a container signed in
 // as a fresh account, or as the demo account.
-class VaultBackendTest : public ostrel::testing::SharedBackendTest {
-public:
-    static void SetUpTestSuite()
-    {
-        backend = std::make_unique<ostrel::testing::TestBackend>();
-        started = backend->start({QStringLiteral("--demo")});
-    }
-
+class VaultBackendTest : public ostrel::testing::DemoBackendTest {
 protected:
     void SetUp() override
     {
-        SharedBackendTest::SetUp();
+        DemoBackendTest::SetUp();
         if (HasFatalFailure())
             return;
         setMinimum(600000);
