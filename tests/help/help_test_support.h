@@ -105,7 +105,7 @@ protected:
     {
         session = std::make_shared<auth::MagicLinkSession>(std::make_shared<platform::InMemorySecureStore>(), nullptr,
                                                            std::move(bundle));
-        prefs = std::make_shared<platform::PreferencesStore>(prefsDir.filePath(QStringLiteral("p%1.json").arg(++accounts)));
+        prefs = std::make_shared<platform::PreferencesStore>(prefsDir->filePath(QStringLiteral("p%1.json").arg(++accounts)));
         auto shared = session;
         std::vector<core::Override> overrides{
             auth::magicLinkSessionProvider.overrideWith([shared](core::Ref &ref) {
@@ -142,7 +142,8 @@ protected:
     std::shared_ptr<platform::PreferencesStore> prefs;
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::vector<QUrl> opened;
-    QTemporaryDir prefsDir;
+    // Shared, so that a suite whose container outlives the test can keep the folder too.
+    std::shared_ptr<QTemporaryDir> prefsDir = std::make_shared<QTemporaryDir>();
 };
 
 }  // namespace ostrel::help::test

@@ -20,6 +20,7 @@ public:
         QmlHarness::shutdownEngine();
         screens.reset();
         shared.reset();
+        sharedPrefsDir.reset();
         HelpBackendTest::TearDownTestSuite();
     }
 
@@ -32,6 +33,7 @@ protected:
         if (!shared) {
             bundle = freshBundle();
             shared = makeContainer(bundle);
+            sharedPrefsDir = prefsDir;  // the container writes there after this test
             screens = std::make_unique<SupportScreens>(
                 *shared,
                 core::PageNavigation{.push = [](const QString &) {},
@@ -52,6 +54,7 @@ protected:
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
     static inline std::unique_ptr<SupportScreens> screens;
+    static inline std::shared_ptr<QTemporaryDir> sharedPrefsDir;
     static inline api::MobileAuthBundle bundle;
 };
 
