@@ -286,6 +286,143 @@ TEST(ScrollSheet, PullingTheListDownAtItsTopClosesTheSheet)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// Taps made on an open sheet or dialog reach neither the items nor the tap handlers of the page
+// under it; once it is closed, the page takes taps again.
+TEST(ModalSurfaces, TapsOnASheetOrDialogDoNotReachThePageUnderIt)
+{
+    struct Case {
+        const char *name;
+        const char *open;
+        QPoint tap;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"sheet body", "openSheet", QPoint(200, 450), false},
+        {"sheet barrier", "openSheet", QPoint(5, 5), true},
+        {"dialog body", "openDialog", QPoint(200, 300), false},
+        {"dialog barrier", "openDialog", QPoint(5, 5), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QmlHarness harness;
+        QQuickItem *page = harness.show(R"(
+            import QtQuick
+            import Ostrel.Ui
+            Item {
+                id: page
+                width: 400; height: 600
+                property int taps: 0
+                property bool open: false
+                property Item body: null
+                TapHandler { onTapped: page.taps++ }
+                Component {
+                    id: sheet
+                    Rectangle {
+                        property var controller: null
+                        property var dialog: null
+                        implicitHeight: 300
+                        Component.onCompleted: page.body = this
+                        MouseArea { anchors.fill: parent }
+                        // A control of the sheet that takes its taps with a handler.
+                        Rectangle {
+                            x: 100; y: 100; width: 200; height: 100
+                            TapHandler {}
+                        }
+                    }
+                }
+                Component {
+                    id: dialog
+                    OstrelDialog {
+                        title: "Title"
+                        message: "Message"
+                        content: Component { Rectangle { height: 200; TapHandler {} } }
+                        Component.onCompleted: page.body = this
+                    }
+                }
+                function done() { page.open = false }
+                function openSheet() { page.open = true; OstrelDialogs.showScrollSheet(page, sheet, {}, {}, done) }
+                function openDialog() { page.open = true; OstrelDialogs.show(page, dialog, {}, done) }
+            })");
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        QMetaObject::invokeMethod(page, c.open);
+        QQuickItem *body = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (body = page->property("body").value<QQuickItem *>()) != nullptr; }, 5000));
+        // A sheet slides up first.
+        QObject *controller = body->property("controller").value<QObject *>();
+        ASSERT_TRUE(!controller || QTest::qWaitFor([&] { return controller->property("value").toReal() == 1; }, 5000));
+        harness.waitForFrame();
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, c.tap);
+        harness.waitForFrame();
+        EXPECT_EQ(page->property("taps").toInt(), 0);
+        if (!c.closes)
+            body->property("dialog").value<OstrelDialogHandle *>()->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->property("open").toBool(); }, 5000));
+        harness.waitForFrame();
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(200, 450));
+        EXPECT_EQ(page->property("taps").toInt(), 1);
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+}
+
+// A dialog opened above a sheet keeps its taps from the sheet too, which takes them again once
+// the dialog is closed.
+TEST(ModalSurfaces, ADialogAboveASheetKeepsItsTapsFromTheSheet)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            id: page
+            width: 400; height: 600
+            property int sheetTaps: 0
+            property Item body: null
+            property Item dialogBody: null
+            property bool dialogOpen: false
+            Component {
+                id: sheet
+                Rectangle {
+                    property var controller: null
+                    property var dialog: null
+                    implicitHeight: 400
+                    Component.onCompleted: page.body = this
+                    TapHandler { onTapped: page.sheetTaps++ }
+                }
+            }
+            Component {
+                id: dialog
+                OstrelDialog {
+                    title: "Title"
+                    content: Component { Rectangle { height: 200; TapHandler {} } }
+                    Component.onCompleted: page.dialogBody = this
+                }
+            }
+            function open() { OstrelDialogs.showScrollSheet(page, sheet, {}, {}) }
+            function openDialog() {
+                page.dialogOpen = true
+                OstrelDialogs.show(page, dialog, {}, function() { page.dialogOpen = false })
+            }
+        })");
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    ASSERT_TRUE(openSheet(page));
+    QMetaObject::invokeMethod(page, "openDialog");
+    QQuickItem *dialogBody = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialogBody = page->property("dialogBody").value<QQuickItem *>()) != nullptr; }, 5000));
+    harness.waitForFrame();
+    // Low on the dialog, where the sheet is under it.
+    const QPoint onBoth = dialogBody->mapToScene(QPointF(dialogBody->width() / 2, dialogBody->height() - 20)).toPoint();
+    ASSERT_GT(onBoth.y(), 220);
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, onBoth);
+    harness.waitForFrame();
+    EXPECT_EQ(page->property("sheetTaps").toInt(), 0);
+    dialogBody->property("dialog").value<OstrelDialogHandle *>()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->property("dialogOpen").toBool(); }, 5000));
+    harness.waitForFrame();
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(200, 500));
+    EXPECT_EQ(page->property("sheetTaps").toInt(), 1);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 TEST(TapOutside, ReleasesTheTextFocusOnlyForUnclaimedTaps)
 {
     QmlHarness harness;

@@ -1,6 +1,7 @@
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
 
 #include "ui/ostrel/primitives/ostrel_theme.h"
+#include "ui/ostrel/widgets/ostrel_modal_surfaces.h"
 #include "ui/ostrel/widgets/ostrel_sheet.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
 

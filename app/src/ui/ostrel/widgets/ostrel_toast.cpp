@@ -1,6 +1,7 @@
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include "ui/ostrel/primitives/ostrel_theme.h"
+#include "ui/ostrel/widgets/ostrel_modal_surfaces.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -17,12 +18,6 @@ std::vector<OstrelToastAvoid *> &liveAvoiders()
 {
     static std::vector<OstrelToastAvoid *> live;
     return live;
-}
-
-std::vector<QPointer<QQuickItem>> &modalSurfaces()
-{
-    static std::vector<QPointer<QQuickItem>> surfaces;
-    return surfaces;
 }
 
 QHash<const QQuickWindow *, QPointer<OstrelToastMessenger>> &messengers()
@@ -171,29 +166,6 @@ void OstrelToastAvoid::layoutChild()
         return;
     m_child->setPosition(QPointF(0, 0));
     m_child->setSize(size());
-}
-
-void OstrelModalSurfaces::add(QQuickItem *surface)
-{
-    auto &surfaces = modalSurfaces();
-    std::erase_if(surfaces, [](const QPointer<QQuickItem> &s) { return s.isNull(); });
-    surfaces.emplace_back(surface);
-}
-
-void OstrelModalSurfaces::remove(QQuickItem *surface)
-{
-    std::erase_if(modalSurfaces(), [surface](const QPointer<QQuickItem> &s) { return s.isNull() || s == surface; });
-}
-
-bool OstrelModalSurfaces::covers(const QQuickItem *item)
-{
-    for (const auto &surface : modalSurfaces()) {
-        if (!surface || surface->window() != item->window() || !surface->isVisible())
-            continue;
-        if (!surface->isAncestorOf(item) && surface != item)
-            return true;
-    }
-    return false;
 }
 
 OstrelToastMessenger::OstrelToastMessenger(QObject *parent) : QObject(parent), m_timers(&UiTimerSource::system()) {}

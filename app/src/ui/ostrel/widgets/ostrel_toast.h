@@ -77,15 +77,6 @@ private:
     QPointer<QQuickItem> m_child;
 };
 
-// Modal surfaces (dialogs, sheets) open in a window; a wrapper outside them gives no clearance.
-class OstrelModalSurfaces {
-public:
-    static void add(QQuickItem *surface);
-    static void remove(QQuickItem *surface);
-    // Whether an open modal surface of the item's window does not contain the item.
-    static bool covers(const QQuickItem *item);
-};
-
 // One queued toast.
 struct OstrelToastRequest {
     int id = 0;
