@@ -456,6 +456,19 @@ TEST_F(EsimScreensTest, TheSheetsOpenAsBottomSheets)
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
 
+    // Opened by the page, the sheet takes its content's height, capped by the window, not a
+    // part of it.
+    emit vm->planDetailsRequested();
+    QQuickItem *opened = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (opened = child(detail.window()->contentItem(), QStringLiteral("esim-rows-sheet"))); }, 5000));
+    QObject *controller = opened->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(waitUntil([&] { return controller->property("value").toReal() == 1; }, 5000));
+    EXPECT_GT(opened->height(), 200);
+    EXPECT_EQ(opened->height(), opened->implicitHeight());
+    EXPECT_EQ(opened->mapToScene(QPointF(0, opened->height())).y(), 820);
+    screenshot(detail, QStringLiteral("sheet_plan_details_open"));
+
     QmlHarness plans;
     QQuickItem *plansPage = open(plans, esimScopePlansScreenUrl(), {{QStringLiteral("scope"), QStringLiteral("country")},
                                                                     {QStringLiteral("code"), QStringLiteral("JP")}});

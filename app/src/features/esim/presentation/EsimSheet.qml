@@ -15,7 +15,8 @@ Item {
 
     readonly property OstrelTokens tokens: OstrelTheme.tokens
 
-    implicitHeight: Math.min(column.implicitHeight + 34, (parent ? parent.height : 10000))
+    // The window caps the sheet; its frame sizes it from this, so its own height cannot.
+    implicitHeight: Math.min(column.implicitHeight + 34, Window.height > 0 ? Window.height : 10000)
 
     function close() {
         if (sheetRoot.dialog)
