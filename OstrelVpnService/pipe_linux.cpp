@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <list>
 #include <map>
 #include <memory>
@@ -39,11 +38,34 @@ constexpr std::size_t kMaxClientsPerUser = 32;
 constexpr std::size_t kMaxCachedVerdicts = 256;
 constexpr std::size_t kMaxPassedFds = 16;
 
+}  // namespace
+
+// Plain reads: a stream's buffer throws when read() fails (ESRCH from a /proc file whose
+// process has just gone), which would end the service.
+std::optional<std::string> readSmallFile(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  if (n < 0) return std::nullopt;
+  return out;
+}
+
+namespace {
+
 // The start time of a process (clock ticks since boot): with the pid it names one
 // process, whatever later takes the same pid. Nullopt when the process is gone.
 std::optional<std::uint64_t> processStart(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const auto read = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!read) return std::nullopt;
+  const std::string& stat = *read;
   const auto close = stat.rfind(')');  // the command name may hold anything
   if (close == std::string::npos) return std::nullopt;
   std::size_t field = 2;  // the state after the name is field 3

@@ -68,6 +68,11 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const std::filesys
 // "." removed, ".." resolved against its parent.
 std::string cleanPath(std::string_view path);
 bool sameExecutable(std::string_view clientPath, std::string_view allowedPath);
+#ifndef _WIN32
+// A small file read whole; nullopt when it cannot be opened or read, as a /proc file of a
+// process that exits meanwhile cannot.
+std::optional<std::string> readSmallFile(const std::filesystem::path& file);
+#endif
 
 // --- files and secrets (secure_*) ---
 // The path with every link resolved, so that a packaged link to the app is compared as

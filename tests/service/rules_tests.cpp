@@ -2,6 +2,8 @@
 // rules and the caller path comparison.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "config.h"
@@ -280,6 +282,20 @@ TEST(ServiceCallerCheck, ComparesCleanedPathsExactly) {
   EXPECT_FALSE(sameExecutable("/opt/ostrel/ostrel (deleted)", "/opt/ostrel/ostrel"));
   EXPECT_EQ(platform::cleanPath("/../a/b/../../c"), "/c");
 }
+
+#ifndef _WIN32
+// The caller check reads /proc files of processes that may exit while it reads: a read that
+// fails is "no answer", never an exception that ends the service.
+TEST(ServiceCallerCheck, FilesThatFailToReadGiveNoAnswer) {
+  testing::TempDir dir;
+  const std::filesystem::path file = dir.path() / "stat";
+  { std::ofstream(file) << "1 (a b) S"; }
+  EXPECT_EQ(platform::readSmallFile(file), "1 (a b) S");
+  EXPECT_EQ(platform::readSmallFile(dir.path()), std::nullopt);  // opens, and read() fails
+  EXPECT_EQ(platform::readSmallFile(dir.path() / "missing"), std::nullopt);
+  EXPECT_TRUE(platform::readSmallFile("/proc/self/stat").has_value());
+}
+#endif
 
 }  // namespace
 }  // namespace ostrel::svc

@@ -63,6 +63,7 @@ class PipeClient {
 class ServiceE2E : public ::testing::Test {
  protected:
   ServiceE2E() {
+    signal(SIGPIPE, SIG_IGN);  // a peer that died fails the test instead of ending the run
     root = tmp.path();
     fs::copy_file(OSTREL_SERVICE_BIN, root / "OstrelVpnService");
     fs::copy_file(OSTREL_RELAY_BIN, root / "ostrel");
