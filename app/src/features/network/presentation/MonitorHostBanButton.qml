@@ -36,10 +36,8 @@ Rectangle {
         text: root.vm.text
     }
 
-    // A MouseArea: a tap handler here would also see taps on a sheet above.
-    MouseArea {
-        anchors.fill: parent
+    TapHandler {
         enabled: !root.vm.busy
-        onClicked: root.vm.tap(root)
+        onTapped: root.vm.tap(root)
     }
 }

@@ -95,11 +95,9 @@ Rectangle {
                 height: 1
                 color: root.tokens.hairline
             }
-            // A MouseArea: a tap handler here would also see taps on a sheet above.
-            MouseArea {
-                anchors.fill: parent
+            TapHandler {
                 enabled: root.card.tappable
-                onClicked: root.tapped()
+                onTapped: root.tapped()
             }
         }
         Repeater {

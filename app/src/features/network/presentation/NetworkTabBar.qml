@@ -37,8 +37,7 @@ Row {
                 color: modelData.selected ? "#FF4200" : root.tokens.ink72
                 text: modelData.label
             }
-            // A MouseArea: a tap handler here would also see taps on a sheet above.
-            MouseArea { anchors.fill: parent; onClicked: root.picked(parent.modelData.tab) }
+            TapHandler { onTapped: root.picked(modelData.tab) }
         }
     }
 }

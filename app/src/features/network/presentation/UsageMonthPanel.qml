@@ -131,8 +131,7 @@ Rectangle {
                                     }
                                 }
                             }
-                            // A MouseArea: a tap handler here would also see taps on a sheet above.
-                            MouseArea { anchors.fill: parent; onClicked: root.vm.selectDay(parent.modelData.day) }
+                            TapHandler { onTapped: root.vm.selectDay(parent.modelData.day) }
                         }
                     }
                 }

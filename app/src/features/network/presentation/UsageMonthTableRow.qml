@@ -103,10 +103,8 @@ Item {
             }
         }
     }
-    // A MouseArea: a tap handler here would also see taps on a sheet above.
-    MouseArea {
-        anchors.fill: parent
+    TapHandler {
         enabled: root.rowData.tappable === true
-        onClicked: root.tapped()
+        onTapped: root.tapped()
     }
 }
