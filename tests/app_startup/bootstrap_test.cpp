@@ -8,6 +8,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/billing/application/billing_providers.h"
+#include "features/vpn/application/vpn_engine_providers.h"
 
 #include <retrying_http_client.h>
 
@@ -82,6 +83,10 @@ TEST_F(Bootstrap, EveryProviderThatHasNoDefaultIsOverriddenBeforeTheFirstFrame)
     EXPECT_TRUE(container.read(configClientProvider));
     EXPECT_TRUE(container.read(blocklistClientProvider));
     EXPECT_TRUE(container.read(auth::magicLinkClientProvider));
+    // The account VPN calls (the usage report among them) go to an API host, not the web site.
+    const QUrl vpnOrigin = container.read(vpn::mobileVpnClientProvider)->baseOrigin();
+    EXPECT_EQ(vpnOrigin, QUrl(QStringLiteral("http://127.0.0.1:9")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<api::RetryingHttpClient>(transport.client)->isApiHost(vpnOrigin));
     // The session holds the restored bundle from its first read on.
     const auto session = container.read(auth::magicLinkSessionProvider);
     ASSERT_TRUE(session->isSignedIn());

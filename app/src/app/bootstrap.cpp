@@ -51,6 +51,7 @@
 #include "ui/ostrel/ostrel_ui.h"
 #include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
 
+#include <api_origin.h>
 #include <retrying_http_client.h>
 
 #include <QDesktopServices>
@@ -179,7 +180,9 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
     overrides.push_back(auth::magicLinkClientOverride(apiHostResolverProvider));
     // The VPN engine: the account client over the shared client, the server's "vpn" switch,
     // and the session's log lines in the shared VPN log.
-    overrides.push_back(vpn::mobileVpnClientOverride(apiHttpClientProvider, api::productWebOrigin()));
+    // Its origin is an API host's, so the shared client moves it to the current host like any
+    // other back-end call; the web site's origin would leave it on the web site.
+    overrides.push_back(vpn::mobileVpnClientOverride(apiHttpClientProvider, QUrl(api::originText(transport.base))));
     overrides.push_back(vpn::vpnServiceSwitchProvider.overrideWith([](core::Ref &ref) {
         return entitlement::appFeatureEnabled(ref.watch(entitlement::appFeatureSwitchesProvider), QStringLiteral("vpn"));
     }));

@@ -40,6 +40,7 @@ public:
     QCoro::Task<api::OstrelVpnConfig> getVpnConfig(QString accessToken, QString subscriptionId) const;
     QCoro::Task<QList<api::OstrelVpnSubscription>> listVpnSubscriptions(QString accessToken) const;
 
+    const QUrl &baseOrigin() const { return baseOrigin_; }
     // The client of the VPN domain, built at its first use.
     std::shared_ptr<api::VpnClient> vpnClient() const;
 
