@@ -4,6 +4,8 @@
 #include "task_outcome.h"
 #include "tunnel_aware_client.h"
 
+#include <QNetworkReply>
+#include <QStringList>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -28,6 +30,52 @@ QString redirectTo(const QUrl &target, int status = 302)
 }
 
 json bodyJson(const BoundedResponse &response) { return json::parse(response.bytes.toStdString(), nullptr, false); }
+
+// Runs an action inside the error signal of every reply on this thread: the moment a reply has
+// failed but has not finished yet. Keeps the warnings logged meanwhile.
+class AtReplyError : public QObject {
+public:
+    explicit AtReplyError(std::function<void()> action) : action_(std::move(action))
+    {
+        warnings().clear();
+        previous() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings().append(text);
+            previous()(type, context, text);
+        });
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~AtReplyError() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        qInstallMessageHandler(previous());
+    }
+
+    static QStringList &warnings()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *reply = qobject_cast<QNetworkReply *>(watched);
+        if (reply && !reply->property("atReplyError").toBool()) {
+            reply->setProperty("atReplyError", true);
+            connect(reply, &QNetworkReply::errorOccurred, this, [this] { action_(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+
+    std::function<void()> action_;
+};
 }  // namespace
 
 class PlatformClientTest : public BackendTest {
@@ -205,6 +253,65 @@ TEST_F(PlatformClientTest, ClosingEndsTheRequestsOnTheirWayAndRefusesNewOnes)
     const auto *error = refused.errorAs<HttpNetworkError>();
     ASSERT_TRUE(error);
     EXPECT_STREQ(error->what(), "the HTTP client is closed");
+}
+
+TEST_F(PlatformClientTest, EveryReplyGetsOneErrorWhateverEndsIt)
+{
+    // Ended at the reply's error (it has failed, not finished), or right after the head of an
+    // error answer (Qt's own error for its status is still on its way).
+    enum When { atError, atHead };
+    enum How { closing, senderAbort, cancelling };
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/api/x").arg(ostrel::testing::TestBackend::unusedPort()));
+    const QUrl notFound = a->url("/api/availability");
+    struct Case {
+        const char *name;
+        QUrl url;
+        When when;
+        How how;
+    };
+    const Case cases[] = {
+        {"refused, then closed", refused, atError, closing},
+        {"refused, then aborted", refused, atError, senderAbort},
+        {"404 at its error, then cancelled", notFound, atError, cancelling},
+        {"404 head, then cancelled", notFound, atHead, cancelling},
+        {"404 head, then aborted", notFound, atHead, senderAbort},
+        {"404 head, then closed", notFound, atHead, closing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        a->clearFaults();
+        a->addFault({{"path", "/api/availability"}, {"mode", "status"}, {"status", 404}, {"body", "{}"}});
+        client = createOstrelHttpClient();
+        auto signal = std::make_shared<HttpAbortSignal>();
+        std::shared_ptr<HttpResponse> answer;
+        const auto end = [&] {
+            if (c.how == closing)
+                client->close();
+            else if (c.how == senderAbort)
+                signal->abort();
+            else if (answer)
+                answer->cancel();
+        };
+        AtReplyError hook([&] {
+            if (c.when == atError)
+                end();
+        });
+        auto head = run(client->send(HttpRequest{.url = c.url, .abortSignal = signal}));
+        if (head.ok()) {
+            answer = std::move(*head.value);
+            if (c.when == atHead)
+                end();
+            const auto rest = run(answer->readAll());
+            EXPECT_TRUE(rest.ok() || rest.errorAs<HttpNetworkError>()) << rest.errorText();
+        } else {
+            EXPECT_TRUE(head.errorAs<HttpNetworkError>()) << head.errorText();
+        }
+        answer.reset();
+        for (int spin = 0; spin < 5; ++spin)
+            QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(AtReplyError::warnings().filter(QStringLiteral("QNetworkReply")).isEmpty())
+            << AtReplyError::warnings().join('\n').toStdString();
+    }
 }
 
 class RetryingBackendTest : public BackendTest {

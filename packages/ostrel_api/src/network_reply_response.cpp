@@ -10,9 +10,17 @@ void ReplyExchange::release()
         return;
     QNetworkReply *r = reply;
     reply = nullptr;
-    if (!r->isFinished())
-        r->abort();
     r->deleteLater();
+}
+
+bool abortIfRunning(QNetworkReply &reply)
+{
+    if (reply.isFinished() || reply.error() != QNetworkReply::NoError)
+        return false;
+    if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+        return false;
+    reply.abort();
+    return true;
 }
 
 void ReplyActivity::await_suspend(std::coroutine_handle<> handle)
@@ -105,6 +113,8 @@ QCoro::Task<std::optional<QByteArray>> NetworkReplyResponse::readChunk(std::shar
         if (exchange->cancelled)
             co_return std::nullopt;
         QNetworkReply *reply = exchange->reply;
+        if (!reply && exchange->abortedBySender)
+            throw HttpNetworkError(HttpNetworkError::Kind::Aborted, "request aborted");
         if (!reply)
             throw HttpNetworkError(HttpNetworkError::Kind::ConnectionClosed, "the answer went away");
         if (reply->bytesAvailable() > 0)

@@ -19,7 +19,8 @@ struct ReplyExchange {
     bool abortedBySender = false;  // HttpAbortSignal: the body ends with Kind::Aborted
 
     ~ReplyExchange() { release(); }
-    // Aborts the reply when it is still running and deletes it later.
+    // Lets the reply go: deleting it ends its request. No abort: Qt still delivers the error of
+    // an answer of status 400 or more after the head, and an abort before it sets a second one.
     void release();
 };
 
@@ -38,6 +39,12 @@ private:
     QPointer<QNetworkReply> reply_;
     std::vector<QMetaObject::Connection> connections_;
 };
+
+// Aborts a reply that is still running, so that it finishes now. One that has failed already, or
+// whose answer of status 400 or more is in (its error is on its way), is left to finish on its
+// own: Qt sets a reply's error only once, and an abort beside another error only warns.
+// Whether it aborted.
+bool abortIfRunning(QNetworkReply &reply);
 
 // The failure a reply ended with, as our error kinds.
 HttpNetworkError networkErrorOf(const QNetworkReply &reply, bool abortedBySender);

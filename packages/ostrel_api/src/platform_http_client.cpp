@@ -44,6 +44,8 @@ QCoro::Task<> waitForHead(std::shared_ptr<ReplyExchange> exchange)
 {
     for (;;) {
         QNetworkReply *reply = exchange->reply;
+        if (!reply && exchange->abortedBySender)
+            throw HttpNetworkError(Kind::Aborted, "request aborted");
         if (!reply)
             throw HttpNetworkError(Kind::Other, "the HTTP client was destroyed");
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -110,8 +112,10 @@ void PlatformHttpClient::close()
     for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
         pending.append(reply);
     for (const QPointer<QNetworkReply> &reply : pending) {
-        if (reply && !reply->isFinished())
-            reply->abort();
+        // One that may not be aborted goes away instead: its waiters wake on its destruction,
+        // and the cleared connection cache may never finish it.
+        if (reply && !reply->isFinished() && !abortIfRunning(*reply))
+            reply->deleteLater();
     }
     manager_->clearConnectionCache();
 }
@@ -138,8 +142,9 @@ QCoro::Task<std::unique_ptr<HttpResponse>> PlatformHttpClient::send(HttpRequest 
             subscription.id = abortSignal->subscribe([weak = std::weak_ptr<ReplyExchange>(exchange)] {
                 if (auto live = weak.lock()) {
                     live->abortedBySender = true;
-                    if (live->reply && !live->reply->isFinished())
-                        live->reply->abort();
+                    // One that may not be aborted is let go: a pending read wakes on its destruction.
+                    if (live->reply && !live->reply->isFinished() && !abortIfRunning(*live->reply))
+                        live->release();
                 }
             });
         }
