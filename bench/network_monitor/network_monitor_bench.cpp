@@ -5,9 +5,9 @@
 #include "features/network/application/monitor_ip_owners.h"
 #include "features/network/application/monitor_regroup.h"
 #include "network_test_support.h"
+#include "packaged_geosite.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +20,7 @@ using namespace ostrel::network;
 
 namespace {
 
-MonitorGeoSiteIndexes packagedIndexes()
-{
-    QFile asset(kMonitorGeoSiteAsset);
-    if (!asset.open(QIODevice::ReadOnly))
-        return {};
-    return decodeMonitorGeoSite(asset.readAll());
-}
+using bench::packagedIndexes;
 
 // Hosts under the packaged tags' domains and under unknown ones, about half and half.
 QStringList hostNames(int count)

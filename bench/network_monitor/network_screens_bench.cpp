@@ -4,9 +4,9 @@
 #include "features/network/presentation/monitor_panel_model.h"
 #include "features/network/presentation/usage_month.h"
 #include "network_test_support.h"
+#include "packaged_geosite.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -15,13 +15,7 @@ using namespace ostrel::network;
 
 namespace {
 
-MonitorGeoSiteIndexes packagedIndexes()
-{
-    QFile asset(kMonitorGeoSiteAsset);
-    if (!asset.open(QIODevice::ReadOnly))
-        return {};
-    return decodeMonitorGeoSite(asset.readAll());
-}
+using bench::packagedIndexes;
 
 // Twelve cards of 100 destinations, the last one "Others"; hosts under known and unknown
 // domains, a few shown by address.
