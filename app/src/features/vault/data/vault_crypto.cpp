@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 #include <openssl/params.h>
@@ -135,6 +136,9 @@ QCoro::Task<QByteArray> VaultCrypto::deriveWrappingKey(QString password, QByteAr
         } catch (...) {
         }
         platform::wipe(passwordBytes);
+        // A pool thread can outlive the library's clean-up at exit; its per-thread state would
+        // then be lost, so it is released after each derivation.
+        OPENSSL_thread_stop();
         return key;
     });
     platform::wipe(passwordBytes);
