@@ -147,6 +147,30 @@ TEST(ResolveApiCandidatesTest, RunTimeHostsOfThisBuild)
         qunsetenv("OSTREL_API_HOSTS");
 }
 
+TEST(WebOriginTest, ALoopbackOriginGivenAtRunTimeOnlyWhereTheBuildAdmitsIt)
+{
+    struct Case {
+        bool allowLoopback;
+        QString runtime;
+        QString origin;  // empty: the product's
+    };
+    const Case cases[] = {
+        {true, "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {true, " http://localhost:9000 ", "http://localhost:9000"},
+        {true, "http://[::1]:9000", "http://[::1]:9000"},
+        {false, "http://127.0.0.1:8080", ""},
+        {true, "", ""},
+        {true, "https://evil.example", ""},
+        {true, "http://127.0.0.1.evil.example", ""},
+        {true, "file:///etc", ""},
+        {true, "not a url at all", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.runtime.toStdString());
+        EXPECT_EQ(webOrigin(c.allowLoopback, c.runtime), c.origin.isEmpty() ? productWebOrigin() : QUrl(c.origin));
+    }
+}
+
 TEST(ApiHostResolverTest, HydratesFromTheStoredOrigin)
 {
     struct Case {

@@ -705,6 +705,19 @@ TEST_F(FirstStart, Step4a_ThePhoneLineFromCallsToASentSms)
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
 }
 
+TEST_F(FirstStart, Step4b_TheAccountsInvoicesLoadFromTheSameBackEnd)
+{
+    JourneyWindow &w = window();
+    // The invoices come from the web site's API, which a local run serves beside the app's API.
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
+    ASSERT_TRUE(w.click(QStringLiteral("settings.row.invoices")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("invoicesScreen")));
+    EXPECT_TRUE(w.waitToSee(QStringLiteral("invoices-summary"))) << "the page shows "
+                                                                 << shownTexts(w.seenOne(QStringLiteral("invoicesScreen"))).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4b-invoices")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
 TEST_F(StartAgain, Step5_TheUserIsStillSignedIn)
 {
     JourneyWindow &w = window();

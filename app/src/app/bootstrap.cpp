@@ -172,7 +172,7 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
     overrides.push_back(ipOwnersClientProvider.overrideWithValue(clientOver<api::IpOwnersClient>(transport, 60s)));
     // The help centre reads the web site, not the API base, through the same shared client.
     overrides.push_back(help::helpClientProvider.overrideWithValue(
-        std::make_shared<api::HelpClient>(api::helpWebOrigin(), transport.client)));
+        std::make_shared<api::HelpClient>(api::webOrigin(), transport.client)));
 
     // What the areas' own defaults cannot know: the stores start-up opened and the sign-in
     // client over the shared host list.

@@ -115,6 +115,18 @@ QList<QUrl> resolveApiCandidates() { return resolveApiCandidates(ApiHostSettings
 
 QUrl productWebOrigin() { return QUrl(fromView(build::kWebOrigin)); }
 
+QUrl webOrigin(bool allowLoopbackHosts, const QString &runtimeOrigin)
+{
+    if (allowLoopbackHosts) {
+        const QUrl runtime(runtimeOrigin.trimmed(), QUrl::StrictMode);
+        if (runtime.isValid() && isLoopbackHost(runtime))
+            return runtime;
+    }
+    return productWebOrigin();
+}
+
+QUrl webOrigin() { return webOrigin(build::kAllowLoopbackHosts, qEnvironmentVariable("OSTREL_WEB_ORIGIN")); }
+
 bool isProductWebAddress(const QUrl &url, const ApiHostSettings &settings)
 {
     if (!url.isValid() || url.host().isEmpty())

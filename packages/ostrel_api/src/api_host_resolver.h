@@ -36,6 +36,10 @@ QList<QUrl> resolveApiCandidates();
 
 // The product's web site (https), a build setting.
 QUrl productWebOrigin();
+// The web site the app reads (the help centre): the product's, or in builds that admit loopback
+// hosts a loopback http(s) origin given at run time as OSTREL_WEB_ORIGIN (the test back end).
+QUrl webOrigin(bool allowLoopbackHosts, const QString &runtimeOrigin);
+QUrl webOrigin();
 
 // Whether an address from the server may be opened outside the app: https on one of the
 // product's domains or a subdomain, or, in builds that allow loopback hosts (dev, tests), a

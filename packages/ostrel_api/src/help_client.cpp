@@ -4,9 +4,7 @@
 #include "bounded_send.h"
 #include "client_errors.h"
 
-#include <ostrel/build_settings.h>
 
-#include <QHostAddress>
 #include <QStringDecoder>
 
 #include <limits>
@@ -14,17 +12,6 @@
 namespace ostrel::api {
 
 namespace {
-
-bool isLoopbackOrigin(const QUrl &url)
-{
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost"))
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
 
 // Strict UTF-8: malformed bytes fail instead of being replaced.
 QByteArray checkedUtf8(const QByteArray &bytes)
@@ -136,16 +123,6 @@ QCoro::Task<HelpLegalInfo> HelpClient::legal() const
     if (!data.is_object())
         throw HelpLoadFailed(QStringLiteral("shape"));
     co_return HelpLegalInfo::fromJson(data);
-}
-
-QUrl helpWebOrigin()
-{
-    if (build::kAllowLoopbackHosts) {
-        const QUrl runtime(qEnvironmentVariable("OSTREL_WEB_ORIGIN").trimmed(), QUrl::StrictMode);
-        if (isLoopbackOrigin(runtime))
-            return runtime;
-    }
-    return productWebOrigin();
 }
 
 }  // namespace ostrel::api

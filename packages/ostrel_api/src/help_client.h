@@ -47,8 +47,4 @@ private:
 // A text as one form-encoded query value: a blank as "+", reserved characters percent-encoded.
 QByteArray formEncoded(const QString &value);
 
-// The web site the help centre reads: the build's origin, or in builds that admit loopback
-// hosts the loopback http(s) origin given at run time as OSTREL_WEB_ORIGIN (the test back end).
-QUrl helpWebOrigin();
-
 }  // namespace ostrel::api
