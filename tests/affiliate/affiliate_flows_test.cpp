@@ -124,7 +124,7 @@ TEST_F(AffiliateFlowsTest, AReviewKeepsItsKeyAndOneConfirmationSendsOneRequest)
     EXPECT_EQ(withdrawalKeys(), (std::vector<std::string>{first.toStdString(), first.toStdString()}));
     const auto posted = requestsTo("POST", "/api/me/affiliate/withdraw");
     EXPECT_EQ(bodyOf(posted.back())["amount_cents"], 8450);
-    EXPECT_TRUE(page->done()[QStringLiteral("body")].toString().startsWith(QStringLiteral("$82.81 to PayPal PayPal")));
+    EXPECT_TRUE(page->done()[QStringLiteral("body")].toString().startsWith(QStringLiteral("$82.81 to PayPal j***@example.com")));
 
     // Edit, then Continue again: a new review with a new key.
     auto again = makeContainer(freshBundle());
@@ -293,7 +293,7 @@ TEST_F(AffiliateFlowsTest, ThePaypalCodeIsConfirmedOrExplained)
     ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
     EXPECT_EQ(toasts[0], (std::pair<QString, QString>{"Saved.", "success"}));
     EXPECT_EQ(visited, std::vector<QString>{"pop"});
-    ASSERT_TRUE(waitUntil([&] { return form.currentLabel() == QStringLiteral("PayPal \u00b7 n***@example.com"); }));
+    ASSERT_TRUE(waitUntil([&] { return form.currentLabel() == QStringLiteral("n***@example.com"); }));
 }
 
 TEST_F(AffiliateFlowsTest, TheBankFormExplainsEachRefusedField)

@@ -177,7 +177,7 @@ TEST_F(PagesTest, EveryAffiliatePage)
         })) << entry.shows;
         harness.waitForFrame();
         if (name == QStringLiteral("AffiliateScreen")) {
-            EXPECT_EQ(textOf(page, QStringLiteral("aff-payout-methods-value")), "PayPal PayPal \u00b7 j***@example.com");
+            EXPECT_EQ(textOf(page, QStringLiteral("aff-payout-methods-value")), "PayPal j***@example.com");
             screenshot(harness, QStringLiteral("affiliate_home"));
         } else if (name == QStringLiteral("AffiliateShareScreen")) {
             QQuickItem *tag = findNamedItem(page, QStringLiteral("share-tag"));

@@ -92,7 +92,7 @@ TEST_F(AffiliateClientTest, PayoutMethodsAndAWithdrawalThatIsMadeOnce)
     const auto bank = run(affiliate.saveBankAccount(token, "Jordan Lee", "000123456789", "021000021"));
     ASSERT_TRUE(bank.ok()) << bank.errorText();
     EXPECT_EQ(bank.value->type, "bank");
-    EXPECT_EQ(bank.value->label, "Bank ••••6789");
+    EXPECT_EQ(bank.value->label, "••••6789");
     EXPECT_TRUE(bank.value->coolingDown());
     EXPECT_FALSE(bank.value->usable);
     const auto badBank = run(affiliate.saveBankAccount(token, "", "12", "1"));

@@ -28,7 +28,7 @@ constexpr const char *kPaypalCode = "246810";
 
 struct PayoutMethod {
     std::string type;
-    std::string label;
+    std::string label;  // the masked detail alone: the app puts the method's name in front
     std::string holder;
     bool verified = false;
     std::string cooldownUntil;
@@ -118,7 +118,7 @@ AffiliateAccount seedAccount(const User &user)
 {
     AffiliateAccount account;
     account.code = codeFor(user);
-    account.methods.push_back({"paypal", "PayPal · j***@example.com", "Jordan Lee", true, "", true, ""});
+    account.methods.push_back({"paypal", "j***@example.com", "Jordan Lee", true, "", true, ""});
     account.withdrawals.push_back({"WD-0001", 5000, 150, "paid", "paypal", "PayPal · j***@example.com",
                                    isoFromNow(-62 * 24 * 3600), isoFromNow(-60 * 24 * 3600)});
     account.withdrawals.push_back({"WD-0002", 7550, 176, "paid", "paypal", "PayPal · j***@example.com",
@@ -393,7 +393,7 @@ void addAffiliateRoutes(Router &router, Store &store)
                     std::erase_if(account.methods, [](const PayoutMethod &method) { return method.type == "paypal"; });
                     const std::string masked = account.paypalEmail.substr(0, 1) + "***" +
                                                account.paypalEmail.substr(account.paypalEmail.find('@'));
-                    account.methods.push_back({"paypal", "PayPal · " + masked, "", true, "", true, ""});
+                    account.methods.push_back({"paypal", masked, "", true, "", true, ""});
                     account.paypalCode.clear();
                     return dataAnswer(200, Json{{"method", account.methods.back().toJson()}});
                 }));
@@ -418,7 +418,7 @@ void addAffiliateRoutes(Router &router, Store &store)
                    if (!errors.empty())
                        return validationProblem("the bank account is not complete", std::move(errors));
                    std::erase_if(account.methods, [](const PayoutMethod &method) { return method.type == "bank"; });
-                   account.methods.push_back({"bank", "Bank ••••" + number.substr(number.size() - 4), holder, false,
+                   account.methods.push_back({"bank", "••••" + number.substr(number.size() - 4), holder, false,
                                               isoFromNow(72 * 3600), false, "ach"});
                    return dataAnswer(200, Json{{"method", account.methods.back().toJson()}});
                }));
@@ -490,7 +490,7 @@ void addAffiliateRoutes(Router &router, Store &store)
                     char reference[16];
                     std::snprintf(reference, sizeof reference, "WD-%04d", account.nextWithdrawal++);
                     Withdrawal withdrawal{reference, amount.get<int>(), feeFor(type, amount.get<int>()), "requested",
-                                          type, method.label, nowIso(), ""};
+                                          type, (type == "paypal" ? "PayPal · " : "Bank · ") + method.label, nowIso(), ""};
                     account.availableCents -= withdrawal.amountCents;
                     account.withdrawals.push_back(withdrawal);
                     Json answer{{"requested", true}, {"withdrawal", withdrawal.toJson()}};
