@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -36,6 +37,16 @@ QQuickItem *flickableAround(QQuickItem *item)
             return at;
     }
     return nullptr;
+}
+
+const QElapsedTimer &wheelClock()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
 }
 
 QPointF middleOf(const QQuickItem *item)
@@ -106,9 +117,14 @@ bool JourneyWindow::scrollIntoView(QQuickItem *item)
         const int delta = middleOf(item).y() > listRect.center().y() ? -120 : 120;
         QWheelEvent wheel(over, m_window->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Stamped as a real wheel's: a list measures the notches by their time.
+        wheel.setTimestamp(ulong(wheelClock().elapsed()));
         QCoreApplication::sendEvent(m_window, &wheel);
         QTest::qWait(30);
     }
+    // A list still moving takes a tap as a stop, not as a tap on the row.
+    if (QQuickItem *list = flickableAround(item))
+        waitUntil([&] { return !list->property("moving").toBool(); }, 3000);
     return inView(item);
 }
 

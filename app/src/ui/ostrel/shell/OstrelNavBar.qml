@@ -47,6 +47,7 @@ Item {
 
         // The whole padded left area reacts.
         MouseArea {
+            objectName: "nav-back"
             visible: root.showBack
             x: -8
             y: -4
