@@ -7,6 +7,7 @@
 #include "journey_window.h"
 
 #include <async_test_support.h>
+#include <qml_harness.h>
 #include <qml_message_log.h>
 #include <vpn_placed_install.h>
 
@@ -715,6 +716,279 @@ TEST_F(FirstStart, Step4b_TheAccountsInvoicesLoadFromTheSameBackEnd)
     EXPECT_TRUE(w.waitToSee(QStringLiteral("invoices-summary"))) << "the page shows "
                                                                  << shownTexts(w.seenOne(QStringLiteral("invoicesScreen"))).join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(w.screenshot(QStringLiteral("4b-invoices")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+// The drawn item named `name` on the page on top; null when that page shows none.
+QQuickItem *onTopPage(const JourneyWindow &w, const QString &name)
+{
+    const ShownPage page = shownPage(w);
+    for (QQuickItem *item : w.seen(name)) {
+        if (page.item && page.item->isAncestorOf(item))
+            return item;
+    }
+    return nullptr;
+}
+
+// The back chevron of the page on top, and the page under it drawn.
+bool tapBack(JourneyWindow &w)
+{
+    QQuickItem *before = shownPage(w).item;
+    QQuickItem *back = nullptr;
+    JourneyWindow::waitUntil([&] { return (back = onTopPage(w, QStringLiteral("nav-back"))) != nullptr; });
+    return back && w.click(back) && JourneyWindow::waitUntil([&] { return shownPage(w).item != before; });
+}
+
+// A tap on the field of the input named `name`, then the text typed over what it held.
+bool typeInto(JourneyWindow &w, const QString &name, const QString &text)
+{
+    QQuickItem *input = w.waitToSee(name);
+    if (!input || !w.click(input->property("field").value<QQuickItem *>()))
+        return false;
+    QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
+    w.type(text);
+    return true;
+}
+
+// The drawn item under `root` whose name starts with `prefix` and which shows `text`.
+QQuickItem *seenShowing(const JourneyWindow &w, QQuickItem *root, const QString &prefix, const QString &text)
+{
+    for (const QString &name : namesUnder(root, [&](const QString &n) { return n.startsWith(prefix); })) {
+        if (QQuickItem *item = w.seenOne(name); showsText(item, text))
+            return item;
+    }
+    return nullptr;
+}
+
+TEST_F(FirstStart, Step4c_ReadsAHelpGuideAndWritesToSupport)
+{
+    JourneyWindow &w = window();
+    // The eSIM marketplace is closed on the desktop: no tab leads there. Its guides are read in
+    // the help centre.
+    EXPECT_FALSE(w.seenOne(QStringLiteral("tab.esim")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
+    ASSERT_TRUE(w.click(QStringLiteral("settings.row.help")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("helpScreen")));
+    QQuickItem *sections = w.waitToSee(QStringLiteral("help-sections"));
+    ASSERT_TRUE(sections);
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("help-article-install-esim"))) << "the help centre shows "
+                                                                          << textsOf(w, QStringLiteral("help-sections")).toStdString();
+    std::printf("journey: help: %s\n", qPrintable(textsOf(w, QStringLiteral("help-sections"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-help")));
+    ASSERT_TRUE(w.click(QStringLiteral("help-article-install-esim")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("helpArticleScreen")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("help-article-body"))) << "the article did not load";
+    std::printf("journey: article: %s\n", qPrintable(textsOf(w, QStringLiteral("helpArticleScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-article")));
+    ASSERT_TRUE(tapBack(w));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("helpScreen")));
+
+    // Still stuck: a ticket to support.
+    ASSERT_TRUE(w.click(QStringLiteral("help-support-card")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("supportScreen")));
+    QTest::qWait(300);
+    std::printf("journey: support: %s\n", qPrintable(textsOf(w, QStringLiteral("supportScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-support")));
+    ASSERT_TRUE(w.click(QStringLiteral("support.newTicket")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("new-ticket-sheet")));
+    QTest::qWait(300);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-new-ticket")));
+    const QString subject = QStringLiteral("The VPN drops every hour");
+    ASSERT_TRUE(typeInto(w, QStringLiteral("support.subject"), subject));
+    ASSERT_TRUE(typeInto(w, QStringLiteral("support.message"), QStringLiteral("It reconnects by itself after a minute.")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-new-ticket-filled")));
+    ASSERT_TRUE(w.click(QStringLiteral("support.submit")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("new-ticket-sheet")); }));
+    QQuickItem *list = w.waitToSee(QStringLiteral("supportScreen"));
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (row = seenShowing(w, list, QStringLiteral("ticket-row-"), subject)) != nullptr; })) << "the list shows " << textsOf(w, QStringLiteral("supportScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-ticket-listed")));
+
+    // The conversation, and an answer to the desk's first reply.
+    ASSERT_TRUE(w.click(row));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("ticketDetailScreen")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownText(w.seenOne(QStringLiteral("ticket-subject"))) == subject; }));
+    QTest::qWait(300);
+    std::printf("journey: ticket: %s\n", qPrintable(textsOf(w, QStringLiteral("ticketDetailScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-ticket")));
+    const QString answer = QStringLiteral("It happens on Wi-Fi and on mobile data.");
+    ASSERT_TRUE(typeInto(w, QStringLiteral("ticket-reply-input"), answer));
+    ASSERT_TRUE(w.click(QStringLiteral("ticket-reply-send")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return showsText(w.seenOne(QStringLiteral("ticketDetailScreen")), answer); }))
+        << "the reply did not show; the page shows " << textsOf(w, QStringLiteral("ticketDetailScreen")).toStdString();
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownText(w.seenOne(QStringLiteral("ticket-reply-input"))).isEmpty(); }))
+        << "the field kept the sent reply";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-replied")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+TEST_F(FirstStart, Step4d_SharesATaggedReferralLinkAndWithdrawsTheBalance)
+{
+    JourneyWindow &w = window();
+    // The demo account is an affiliate already: its tab opens on the dashboard.
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.affiliate")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("affiliateScreen")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("aff-link"))) << "the dashboard shows " << textsOf(w, QStringLiteral("affiliateScreen")).toStdString();
+    std::printf("journey: affiliate: %s\n", qPrintable(textsOf(w, QStringLiteral("affiliateScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4d-affiliate")));
+
+    // A link tagged for one channel.
+    ASSERT_TRUE(w.click(QStringLiteral("aff-share")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("affiliateShareScreen")));
+    ASSERT_TRUE(w.click(QStringLiteral("share-tag")));
+    w.type(QStringLiteral("newsletter"));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownText(w.seenOne(QStringLiteral("share-link"))).endsWith(QStringLiteral("?s=newsletter")); }))
+        << "the link reads " << shownText(w.seenOne(QStringLiteral("share-link"))).toStdString();
+    std::printf("journey: share: %s\n", qPrintable(textsOf(w, QStringLiteral("affiliateShareScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4d-share")));
+    ASSERT_TRUE(w.click(QStringLiteral("share-copy")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return QGuiApplication::clipboard()->text().endsWith(QStringLiteral("?s=newsletter")); }))
+        << "the clipboard holds " << QGuiApplication::clipboard()->text().toStdString();
+    ASSERT_TRUE(tapBack(w));
+
+    // A withdrawal: amount, review, confirm.
+    ASSERT_TRUE(w.click(QStringLiteral("aff-withdraw")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("affiliateWithdrawScreen")));
+    // The whole balance is offered; the user writes over it.
+    ASSERT_TRUE(w.click(QStringLiteral("wd-amount")));
+    QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
+    w.type(QStringLiteral("30.5"));
+    QTest::qWait(300);
+    std::printf("journey: withdraw: %s\n", qPrintable(textsOf(w, QStringLiteral("affiliateWithdrawScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4d-withdraw")));
+    ASSERT_TRUE(w.click(QStringLiteral("wd-continue")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("wd-confirm"))) << "no review; the page shows " << textsOf(w, QStringLiteral("affiliateWithdrawScreen")).toStdString();
+    std::printf("journey: review: %s\n", qPrintable(textsOf(w, QStringLiteral("affiliateWithdrawScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4d-withdraw-review")));
+    ASSERT_TRUE(w.click(QStringLiteral("wd-confirm")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("wd-done-check"))) << "not sent; the page shows " << textsOf(w, QStringLiteral("affiliateWithdrawScreen")).toStdString();
+    std::printf("journey: done: %s\n", qPrintable(textsOf(w, QStringLiteral("affiliateWithdrawScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4d-withdraw-sent")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.affiliate")));
+    QTest::qWait(500);
+    std::printf("journey: affiliate after: %s\n", qPrintable(textsOf(w, QStringLiteral("affiliateScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4d-affiliate-after")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+// Developer mode as wanted, switched by the footer's seven taps only when it is not so yet: the
+// Developer row of the settings shows while it is on. Ends on the settings hub.
+void setDeveloperMode(JourneyWindow &w, bool on)
+{
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("settings.version")));
+    const bool shown = namesUnder(w.seenOne(QStringLiteral("settingsScreen")), [](const QString &n) {
+                           return n == QLatin1String("settings.row.developer");
+                       }).size() > 0;
+    if (shown != on) {
+        ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, on ? QStringLiteral("Developer mode ON") : QStringLiteral("Developer mode OFF")));
+    }
+}
+
+TEST_F(FirstStart, Step4e_CreatesAnApiAgentAndRevokesIt)
+{
+    JourneyWindow &w = window();
+    // The agents page is one of the developer screen's admin rows.
+    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, true));
+    ASSERT_TRUE(w.click(findNamedItem(w.seenOne(QStringLiteral("settingsScreen")), QStringLiteral("settings.row.developer"))));
+    QQuickItem *developer = w.waitToSee(QStringLiteral("developerScreen"));
+    ASSERT_TRUE(developer);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return findNamedItem(developer, QStringLiteral("dev-admin-agents")) != nullptr; }))
+        << "no Agents among the admin rows";
+    ASSERT_TRUE(w.click(findNamedItem(developer, QStringLiteral("dev-admin-agents"))));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("agentsScreen")));
+    QTest::qWait(300);
+    std::printf("journey: agents: %s\n", qPrintable(textsOf(w, QStringLiteral("agentsScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4e-agents")));
+
+    ASSERT_TRUE(w.click(QStringLiteral("agents-new")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("agent-create-dialog")));
+    const QString name = QStringLiteral("Nightly report");
+    ASSERT_TRUE(typeInto(w, QStringLiteral("agent-create-name"), name));
+    ASSERT_TRUE(typeInto(w, QStringLiteral("agent-create-cap"), QStringLiteral("20")));
+    std::printf("journey: create: %s\n", qPrintable(textsOf(w, QStringLiteral("agent-create-dialog"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4e-create")));
+    ASSERT_TRUE(w.click(QStringLiteral("agent-create-submit")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("agent-token-dialog"))) << "no token; the page shows " << textsOf(w, QStringLiteral("agentsScreen")).toStdString();
+    const QString token = shownText(w.waitToSee(QStringLiteral("agent-token")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4e-token")));
+    ASSERT_TRUE(w.click(QStringLiteral("agent-token-copy")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("agent-token-dialog")); }));
+    EXPECT_FALSE(token.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), token);
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] {
+        return (card = seenShowing(w, w.seenOne(QStringLiteral("agentsScreen")), QStringLiteral("agent-card-"), name)) != nullptr;
+    })) << "the new agent is not listed: " << textsOf(w, QStringLiteral("agentsScreen")).toStdString();
+    std::printf("journey: agents after: %s\n", qPrintable(textsOf(w, QStringLiteral("agentsScreen"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4e-listed")));
+
+    // Revoked after a confirmation.
+    const QString id = card->objectName().mid(QStringLiteral("agent-card-").size());
+    ASSERT_TRUE(w.click(QStringLiteral("agent-revoke-") + id));
+    QQuickItem *revoke = nullptr;
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (revoke = seenWithText(w, QStringLiteral("Revoke"))) != nullptr; }))
+        << "the revoke asked nothing";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4e-revoke-confirm")));
+    ASSERT_TRUE(w.click(revoke));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("agent-card-") + id); }))
+        << "the revoked agent is still listed";
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] {
+        QQuickItem *toast = w.seenOne(QStringLiteral("ostrel.toast"));
+        return toast && toast->property("message").toString().contains(name);
+    })) << "no toast names the revoked agent";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4e-revoked")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+// The language the developer screen's Language row names.
+QString languageLine(const JourneyWindow &w)
+{
+    return shownTexts(w.seenOne(QStringLiteral("dev.language"))).value(1);
+}
+
+TEST_F(FirstStart, Step4f_SwitchesTheLanguageAndTheThemeAndBack)
+{
+    JourneyWindow &w = window();
+    // The language is one of the developer screen's hidden settings.
+    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, true));
+    ASSERT_TRUE(w.click(findNamedItem(w.seenOne(QStringLiteral("settingsScreen")), QStringLiteral("settings.row.developer"))));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("developerScreen")));
+    const QString system = languageLine(w);
+    EXPECT_EQ(system, QStringLiteral("System · English"));
+    ASSERT_TRUE(w.click(QStringLiteral("dev.language")));
+    QQuickItem *languages = w.waitToSee(QStringLiteral("languageScreen"));
+    ASSERT_TRUE(languages);
+    QTest::qWait(300);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4f-languages")));
+    ASSERT_TRUE(w.click(findNamedItem(languages, QStringLiteral("language.fr-FR")))) << "no French among "
+        << namesUnder(languages, [](const QString &n) { return n.startsWith(QStringLiteral("language.")); }).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("languageScreen")); })) << "the choice did not close the page";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("developerScreen")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return languageLine(w) == QStringLiteral("Français"); }))
+        << "the language reads " << languageLine(w).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4f-french")));
+
+    // Back to the device's language.
+    ASSERT_TRUE(w.click(QStringLiteral("dev.language")));
+    ASSERT_TRUE(w.click(QStringLiteral("language.system")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("languageScreen")); }));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return languageLine(w) == system; })) << "the language reads " << languageLine(w).toStdString();
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
+
+    // Dark, then as the system has it.
+    QQuickItem *dark = w.waitToSee(QStringLiteral("settings.theme.moon"));
+    ASSERT_TRUE(dark);
+    const QColor before = w.window()->grabWindow().pixelColor(2, 2);
+    ASSERT_TRUE(w.click(dark));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return w.window()->grabWindow().pixelColor(2, 2) != before; }, 5000))
+        << "the window kept its colour " << before.name().toStdString();
+    std::printf("journey: dark: %s\n", qPrintable(textsOf(w, QStringLiteral("settings.row.appearance"))));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4f-dark")));
+    ASSERT_TRUE(w.click(QStringLiteral("settings.theme.monitor")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return w.window()->grabWindow().pixelColor(2, 2) == before; }, 5000));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4f-system")));
+    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, false));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
 }
 
