@@ -819,6 +819,15 @@ TEST_F(FirstStart, Step4c_ReadsAHelpGuideAndWritesToSupport)
     EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownText(w.seenOne(QStringLiteral("ticket-reply-input"))).isEmpty(); }))
         << "the field kept the sent reply";
     EXPECT_TRUE(w.screenshot(QStringLiteral("4c-replied")));
+    // Back in the list the desk's reply counts as read.
+    ASSERT_TRUE(tapBack(w));
+    list = w.waitToSee(QStringLiteral("supportScreen"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] {
+        row = seenShowing(w, list, QStringLiteral("ticket-row-"), subject);
+        return row && !showsText(row, QStringLiteral("NEW REPLY"));
+    })) << "the row reads " << shownTexts(row).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4c-ticket-read")));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
 }
 
