@@ -894,7 +894,7 @@ void setDeveloperMode(JourneyWindow &w, bool on)
     }
 }
 
-TEST_F(FirstStart, Step4e_CreatesAnApiAgentAndRevokesIt)
+TEST_F(FirstStart, Step4e_CreatesAnApiAgentSwitchesItOffAndRevokesIt)
 {
     JourneyWindow &w = window();
     // The agents page is one of the developer screen's admin rows.
@@ -932,8 +932,11 @@ TEST_F(FirstStart, Step4e_CreatesAnApiAgentAndRevokesIt)
     std::printf("journey: agents after: %s\n", qPrintable(textsOf(w, QStringLiteral("agentsScreen"))));
     EXPECT_TRUE(w.screenshot(QStringLiteral("4e-listed")));
 
-    // Revoked after a confirmation.
+    // Switched off, then revoked after a confirmation.
     const QString id = card->objectName().mid(QStringLiteral("agent-card-").size());
+    ASSERT_TRUE(w.click(QStringLiteral("agent-toggle-") + id));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownTexts(w.seenOne(QStringLiteral("agent-card-") + id)).join(QString()).endsWith(QStringLiteral("Disabled")); }))
+        << "the card reads " << textsOf(w, QStringLiteral("agent-card-") + id).toStdString();
     ASSERT_TRUE(w.click(QStringLiteral("agent-revoke-") + id));
     QQuickItem *revoke = nullptr;
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (revoke = seenWithText(w, QStringLiteral("Revoke"))) != nullptr; }))
