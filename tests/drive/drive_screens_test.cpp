@@ -73,6 +73,16 @@ TEST(DriveScreenRules, SizesPathsAndLinks)
     EXPECT_EQ(driveShareLink(QUrl("http://127.0.0.1:8080/api?x=1"), "tok"), "http://127.0.0.1:8080/s/tok");
 }
 
+TEST(DriveScreenRules, TheSaveDialogProposesTheDownloadsFolderElseHome)
+{
+    QTemporaryDir home;
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+    EXPECT_EQ(driveSaveSuggestion("a.txt", downloads, home.path()), QUrl::fromLocalFile(home.filePath("a.txt")));
+    EXPECT_EQ(driveSaveSuggestion("a.txt", QString(), home.path()), QUrl::fromLocalFile(home.filePath("a.txt")));
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Downloads")));
+    EXPECT_EQ(driveSaveSuggestion("a.txt", downloads, home.path()), QUrl::fromLocalFile(downloads + "/a.txt"));
+}
+
 TEST(DriveScreenRules, StateLabels)
 {
     const auto file = [](bool onNode, std::optional<QString> state) {
@@ -209,7 +219,10 @@ TEST_F(DriveScreensTest, UploadAndDownload)
     model.tapFile(17);  // "Requested.txt": requested once, then ready
     EXPECT_TRUE(model.downloading());
     ASSERT_TRUE(waitUntil([&] { return offers.size() == 1; }));
-    EXPECT_EQ(offers[0][0].toString(), "Requested.txt");
+    // The save dialog proposes the name in the user's own folders, never at the file system's root.
+    const QUrl suggested = offers[0][0].toUrl();
+    EXPECT_EQ(QFileInfo(suggested.toLocalFile()).fileName(), "Requested.txt");
+    EXPECT_NE(QFileInfo(suggested.toLocalFile()).absolutePath(), QStringLiteral("/"));
     EXPECT_NE(std::find(labels.begin(), labels.end(), QStringLiteral("Fetching from your node… 2s")), labels.end());
     EXPECT_EQ(*delays, std::vector<qint64>{2000});
     const QString saved = dir.filePath(QStringLiteral("saved.txt"));

@@ -55,8 +55,8 @@ OstrelScaffold {
         target: root.vm
         function onRefreshFinished() { root.refreshing = false }
         function onPickRequested() { picker.open() }
-        function onOfferRequested(suggestedName) {
-            saver.currentFile = "file:///" + suggestedName
+        function onOfferRequested(suggestedFile) {
+            saver.currentFile = suggestedFile
             saver.open()
         }
         function onShareReady(title, link) {

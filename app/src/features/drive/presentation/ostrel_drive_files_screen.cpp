@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace ostrel::drive {
@@ -93,6 +94,12 @@ QString driveShareLink(const QUrl &base, const QString &token)
     link.setPort(base.port());
     link.setPath(QStringLiteral("/s/") + token);
     return link.toString();
+}
+
+QUrl driveSaveSuggestion(const QString &fileName, const QString &downloads, const QString &home)
+{
+    const QString folder = !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : home;
+    return QUrl::fromLocalFile(QDir(folder).filePath(fileName));
 }
 
 DriveFilesModel::DriveFilesModel(core::ProviderContainer &container, DriveNavigation navigation, qint64 volumeId,
@@ -398,7 +405,9 @@ QCoro::Task<> DriveFilesModel::runDownload(api::DriveFile file)
         const QString done = texts.downloaded(file.name, bytes.size());
         if (self) {
             self->m_offer = Offer{path, done, showToast};
-            emit self->offerRequested(QFileInfo(path).fileName());
+            emit self->offerRequested(
+                driveSaveSuggestion(QFileInfo(path).fileName(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                                    QDir::homePath()));
         } else {
             showToast(done, QStringLiteral("success"));
         }

@@ -33,6 +33,9 @@ QString driveStateLabel(const api::DriveFile &file, bool downloading, std::optio
 QString uploadProblemText(DriveUploadProblem problem, const QString &fileName);
 // The share address: the base's scheme, host and port, and "/s/<token>".
 QString driveShareLink(const QUrl &base, const QString &token);
+// Where the save dialog first proposes to put a downloaded file: in `downloads` when that
+// folder exists, else in `home`.
+QUrl driveSaveSuggestion(const QString &fileName, const QString &downloads, const QString &home);
 
 // One cloud volume's folders and files, one folder at a time: upload, download (waiting for
 // the storage node), share and delete.
@@ -105,8 +108,9 @@ signals:
     void pickRequested();
     // The share dialog opens with this title and link.
     void shareReady(const QString &title, const QString &link);
-    // The downloaded file waits in the private directory for the save dialog.
-    void offerRequested(const QString &suggestedName);
+    // The downloaded file waits in the private directory for the save dialog, which proposes
+    // `suggestedFile`.
+    void offerRequested(const QUrl &suggestedFile);
     // Leaves the screen (the page itself pops).
     void leave();
 
