@@ -130,6 +130,8 @@ TEST_F(MailScreensTest, TheSheetSavesTogetherAndKeepsItsEditsOnFailure)
     api::MailAlias alias = aliasAt(1);
     MailAliasSheetModel sheet(*container, recordingPlatform(log), alias);
     EXPECT_EQ(sheet.label(), "Travel");
+    // It forwards to the login e-mail, which the field leaves blank.
+    EXPECT_EQ(sheet.forwardTo(), "");
     bool closed = false;
     QObject::connect(&sheet, &MailAliasSheetModel::closeRequested, [&] { closed = true; });
 
@@ -280,7 +282,8 @@ TEST_F(MailScreensTest, TheMessageShowsItsBodyAsTextAndRepliesFromTheAlias)
     EXPECT_FALSE(body.contains(QStringLiteral("color")));
     EXPECT_FALSE(body.contains(QStringLiteral("pixel.gif")));
     EXPECT_TRUE(body.contains(QStringLiteral("Fish & chips <3 \"fast\" 'n' safe &lt;tag&gt; &eacute;"))) << body.toStdString();
-    EXPECT_EQ(message.deliveredTo(), bundle.email);
+    // Its alias forwards to the login e-mail.
+    EXPECT_EQ(message.deliveredTo(), "—");
 
     message.reply();
     EXPECT_EQ(log->moves.back(), "push /mail/compose");

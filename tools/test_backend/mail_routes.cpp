@@ -64,7 +64,6 @@ struct Mailbox {
     int aliasLimit = kAliasLimit;
     int nextAlias = 4;
     int nextMessage = 10;
-    std::string forwardTo;
 };
 
 std::string page(const std::string &title, const std::string &body)
@@ -73,14 +72,14 @@ std::string page(const std::string &title, const std::string &body)
            "<p style=\"color:#888;font-size:12px\">You received this through your Ostrel alias.</p></body></html>";
 }
 
-Mailbox seedMailbox(const User &user)
+Mailbox seedMailbox(const User &)
 {
     Mailbox box;
-    box.forwardTo = user.email;
+    // An empty forwarding address: the alias forwards to the login e-mail.
     box.aliases = {
-        {"al_1", "temp", "k7x2q9wm", "Online shops", user.email, true, 4, isoFromNow(-80 * 24 * 3600)},
-        {"al_2", "custom", "travel.bookings", "Travel", user.email, true, 2, isoFromNow(-30 * 24 * 3600)},
-        {"al_3", "temp", "p3n8v1zr", "Newsletters", user.email, false, 1, isoFromNow(-120 * 24 * 3600)},
+        {"al_1", "temp", "k7x2q9wm", "Online shops", "", true, 4, isoFromNow(-80 * 24 * 3600)},
+        {"al_2", "custom", "travel.bookings", "Travel", "", true, 2, isoFromNow(-30 * 24 * 3600)},
+        {"al_3", "temp", "p3n8v1zr", "Newsletters", "", false, 1, isoFromNow(-120 * 24 * 3600)},
     };
     const std::string a1 = std::string("k7x2q9wm@") + kDomain;
     const std::string a2 = std::string("travel.bookings@") + kDomain;
@@ -286,7 +285,7 @@ void addMailRoutes(Router &router, Store &store)
         }
         const std::string forward = textMember(body, "forward_to");
         Alias alias{"al_" + std::to_string(box.nextAlias++), type, local, textMember(body, "label"),
-                    forward.empty() ? box.forwardTo : forward, true, 0, nowIso()};
+                    forward, true, 0, nowIso()};
         box.aliases.push_back(alias);
         return okAnswer(alias.toJson());
     }));
@@ -307,7 +306,7 @@ void addMailRoutes(Router &router, Store &store)
             if (!forward.empty() && forward.find('@') == std::string::npos)
                 return okRefusal(422, "validation", "Enter an e-mail address to forward to.",
                                  Json{{"forward_to", "must be an e-mail address"}});
-            alias->forwardTo = forward.empty() ? box.forwardTo : forward;
+            alias->forwardTo = forward;
         }
         return okAnswer(alias->toJson());
     }));
