@@ -193,6 +193,15 @@ void addVaultRoutes(Router &router, Store &store)
         return jsonResponse(200, Json{{"min_kdf_iterations", settings->minIterations}});
     });
 
+    // {"email"}: that account starts again without a vault, as a new user does.
+    router.post("/__control/vault/reset", [vaults, &store](const Request &request) {
+        User *user = store.userByEmail(textMember(jsonObjectBody(request), "email"));
+        if (!user)
+            return problemResponse(400, "Bad Request", "invalid_request", "email must name a known account");
+        vaults->of(*user) = Vault();
+        return jsonResponse(200, Json{{"reset", true}});
+    });
+
     router.get("/api/me/vault/profile", signedInOk(store, [vaults, settings](const Caller &caller, const Request &) {
         const Vault &vault = vaults->of(*caller.user);
         return okAnswer(Json{{"profile", vault.profile}, {"min_kdf_iterations", settings->minIterations}});
