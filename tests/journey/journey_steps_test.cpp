@@ -591,6 +591,18 @@ TEST_F(FirstStart, Step3_EveryTabAndEveryPageItsMenusReach)
         GTEST_SKIP() << "pages still placeholders: " << placeholders.join(QStringLiteral("; ")).toStdString();
 }
 
+// Whether a toast saying `message` shows within the usual wait.
+bool toastSays(const JourneyWindow &w, const QString &message)
+{
+    return JourneyWindow::waitUntil([&] {
+        for (QQuickItem *toast : w.seen(QStringLiteral("ostrel.toast"))) {
+            if (toast->property("message").toString() == message)
+                return true;
+        }
+        return false;
+    });
+}
+
 // Seven taps on the settings' version footer switch developer mode, which its toast says.
 void switchDeveloperMode(JourneyWindow &w, const QString &toastText)
 {
@@ -599,9 +611,7 @@ void switchDeveloperMode(JourneyWindow &w, const QString &toastText)
     ASSERT_TRUE(version);
     for (int tap = 0; tap < 7; ++tap)
         ASSERT_TRUE(w.click(version));
-    QQuickItem *toast = w.waitToSee(QStringLiteral("ostrel.toast"));
-    ASSERT_TRUE(toast) << "the seventh tap showed no toast";
-    EXPECT_EQ(toast->property("message").toString(), toastText);
+    EXPECT_TRUE(toastSays(w, toastText)) << "the seventh tap showed no toast saying " << toastText.toStdString();
 }
 
 TEST_F(FirstStart, Step4_ACopyShowsItsToast)
@@ -1001,6 +1011,235 @@ TEST_F(FirstStart, Step4f_SwitchesTheLanguageAndTheThemeAndBack)
     EXPECT_TRUE(JourneyWindow::waitUntil([&] { return w.window()->grabWindow().pixelColor(2, 2) == before; }, 5000));
     EXPECT_TRUE(w.screenshot(QStringLiteral("4f-system")));
     ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, false));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+// The developer screen's row of an area the account holds but no menu of the tabs reaches.
+void openFromDeveloperScreen(JourneyWindow &w, const QString &row)
+{
+    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, true));
+    ASSERT_TRUE(w.click(w.scrollToSee(QStringLiteral("settings.row.developer")))) << "no developer row in developer mode";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("developerScreen")));
+    ASSERT_TRUE(w.click(w.scrollToSee(row))) << "no " << row.toStdString() << " on the developer screen";
+}
+
+// The vault as a new user meets it: set up with a master password, the recovery code shown and
+// confirmed, an entry added, locked, and opened again with the master password.
+TEST_F(FirstStart, Step4g_SetsUpTheVaultAddsAnEntryLocksAndUnlocksIt)
+{
+    JourneyWindow &w = window();
+    // The demo account comes with a vault; this user starts without one.
+    ASSERT_EQ(postToBackend(QStringLiteral("/__control/vault/reset"), {{QStringLiteral("email"), QStringLiteral("demo@example.com")}})
+                  .value(QStringLiteral("reset"))
+                  .toBool(),
+              true);
+    ASSERT_NO_FATAL_FAILURE(openFromDeveloperScreen(w, QStringLiteral("dev-admin-vault")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vaultScreen")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vaultLockView"))) << "the vault did not ask to be set up";
+    EXPECT_EQ(shownText(w.waitToSee(QStringLiteral("vault-lock-title"))), QStringLiteral("Set a master password"));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-setup")));
+
+    const QString master = QStringLiteral("journey-master-2026");
+    ASSERT_TRUE(typeInto(w, QStringLiteral("vault-lock-first"), master));
+    ASSERT_TRUE(typeInto(w, QStringLiteral("vault-lock-second"), master));
+    ASSERT_TRUE(w.click(QStringLiteral("vault-lock-primary")));
+    QQuickItem *code = w.waitToSee(QStringLiteral("vault-lock-code"), 30000);
+    ASSERT_TRUE(code) << "no recovery code; the lock view shows " << textsOf(w, QStringLiteral("vaultLockView")).toStdString();
+    const QString recovery = code->property("text").toString();
+    EXPECT_FALSE(recovery.isEmpty());
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-recovery-code")));
+    ASSERT_TRUE(w.click(QStringLiteral("vault-lock-copy")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return QGuiApplication::clipboard()->text() == recovery; }))
+        << "the copy did not reach the clipboard";
+    ASSERT_TRUE(w.click(QStringLiteral("vault-lock-primary"))) << "the recovery code cannot be confirmed";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vault-add-button"))) << "the confirmed code did not open the vault";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-empty")));
+
+    // A new entry.
+    ASSERT_TRUE(w.click(QStringLiteral("vault-add-button")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vaultAddScreen")));
+    ASSERT_TRUE(typeInto(w, QStringLiteral("vault-add-website"), QStringLiteral("forum.example")));
+    ASSERT_TRUE(typeInto(w, QStringLiteral("vault-add-username"), QStringLiteral("robin")));
+    // The password the page generated is kept.
+    EXPECT_FALSE(shownText(w.seenOne(QStringLiteral("vault-add-password"))).isEmpty());
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-add")));
+    ASSERT_TRUE(w.click(QStringLiteral("vault-add-save")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("vaultAddScreen")); }))
+        << "the entry was not saved: " << textsOf(w, QStringLiteral("vaultAddScreen")).toStdString();
+    const auto entryRow = [&]() -> QQuickItem * {
+        for (QQuickItem *row : w.seen(QStringLiteral("vault-list"))) {
+            if (showsText(row, QStringLiteral("forum.example")))
+                return row;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return entryRow() != nullptr; }))
+        << "the vault shows " << textsOf(w, QStringLiteral("vaultScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-entry")));
+
+    // Locked, then opened with the master password: the entry is there.
+    ASSERT_TRUE(w.click(QStringLiteral("vault-lock-button")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vaultLockView"))) << "the vault did not lock";
+    EXPECT_FALSE(entryRow());
+    EXPECT_EQ(shownText(w.waitToSee(QStringLiteral("vault-lock-title"))), QStringLiteral("Vault locked"));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-locked")));
+    ASSERT_TRUE(typeInto(w, QStringLiteral("vault-lock-first"), master));
+    ASSERT_TRUE(w.click(QStringLiteral("vault-lock-primary")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return entryRow() != nullptr; }, 30000))
+        << "after the unlock the vault shows " << textsOf(w, QStringLiteral("vaultScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-unlocked")));
+    // Developer mode stays on for the drive, the next step.
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+// The drawn item of the file dialog's list that shows `fileName`.
+QQuickItem *fileDialogEntry(const JourneyWindow &w, const QString &fileName)
+{
+    for (const QString &name : namesUnder(w.window()->contentItem(), [](const QString &n) { return n.startsWith(QStringLiteral("fileDialogDelegate")); })) {
+        for (QQuickItem *item : w.seen(name)) {
+            if (item->property("fileName").toString() == fileName)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+// The drive's cloud volume: its files listed, a file of this machine uploaded through the file
+// dialog and listed, a file downloaded and saved through the save dialog, the upload deleted.
+TEST_F(FirstStart, Step4h_UploadsDownloadsAndDeletesADriveFile)
+{
+    JourneyWindow &w = window();
+    // Direct transfer needs a second device of the user's: this account gets the cloud volumes.
+    postToBackend(QStringLiteral("/__control/drive/p2p"),
+                  {{QStringLiteral("email"), QStringLiteral("demo@example.com")}, {QStringLiteral("enabled"), false}});
+    // The file the user uploads, in the folder the app runs in.
+    const QString folder = placed::placedRoot();
+    const QString uploadName = QStringLiteral("trail-notes.txt");
+    {
+        QFile notes(folder + QLatin1Char('/') + uploadName);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("Day 1: the ridge path, 14 km.\nDay 2: down to the lake.\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(openFromDeveloperScreen(w, QStringLiteral("dev-admin-drive")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("driveScreen"))) << "the drive shows " << describe(shownPage(w)).toStdString();
+    QQuickItem *volume = w.waitToSee(QStringLiteral("drive-volume-1"));
+    ASSERT_TRUE(volume) << "no volume: " << textsOf(w, QStringLiteral("driveScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive")));
+    ASSERT_TRUE(w.click(volume));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("driveFilesScreen")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("drive-file-10"))) << "the volume lists " << textsOf(w, QStringLiteral("driveFilesScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-files")));
+
+    // The upload: the file dialog opens, the file is picked and opened.
+    ASSERT_TRUE(w.click(QStringLiteral("drive-upload")));
+    QQuickItem *picked = nullptr;
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (picked = fileDialogEntry(w, uploadName)) != nullptr; }))
+        << "the file dialog does not show " << uploadName.toStdString();
+    QTest::qWait(300);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-pick")));
+    ASSERT_TRUE(w.click(picked));
+    ASSERT_TRUE(w.click(seenWithText(w, QStringLiteral("Open")))) << "no Open in the file dialog";
+    EXPECT_TRUE(toastSays(w, QStringLiteral("Uploaded ") + uploadName)) << "no toast for the upload";
+    QQuickItem *uploaded = nullptr;
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (uploaded = seenShowing(w, w.window()->contentItem(), QStringLiteral("drive-file-"), uploadName)) != nullptr; }))
+        << "the upload is not listed: " << textsOf(w, QStringLiteral("driveFilesScreen")).toStdString();
+    const QString uploadedId = uploaded->objectName().mid(QStringLiteral("drive-file-").size());
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-uploaded")));
+
+    // The download: a tap on a file on the node, then the save dialog, which proposes the
+    // user's own folder (Qt's own dialog labels its button Open here too).
+    const QString savedPath = qEnvironmentVariable("HOME") + QStringLiteral("/Welcome.txt");
+    QFile::remove(savedPath);
+    ASSERT_TRUE(w.click(QStringLiteral("drive-file-10")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return w.seenOne(QStringLiteral("fileNameTextField")) != nullptr; }))
+        << "the download offered no save dialog";
+    EXPECT_EQ(shownText(w.seenOne(QStringLiteral("fileNameTextField"))), QStringLiteral("Welcome.txt"));
+    QTest::qWait(300);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-save")));
+    ASSERT_TRUE(w.click(seenWithText(w, QStringLiteral("Open"))));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] {
+        QFile saved(savedPath);
+        return saved.open(QIODevice::ReadOnly) && saved.readAll().contains("Welcome to Ostrel Drive");
+    })) << "the downloaded file was not saved";
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] {
+        QQuickItem *toast = w.seenOne(QStringLiteral("ostrel.toast"));
+        return toast && toast->property("message").toString().startsWith(QStringLiteral("Downloaded Welcome.txt"));
+    })) << "no toast for the download";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-downloaded")));
+
+    // The upload deleted.
+    ASSERT_TRUE(w.click(QStringLiteral("drive-file-delete-") + uploadedId));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return seenWithText(w, QStringLiteral("Delete ") + uploadName + QLatin1Char('?')) != nullptr; }))
+        << "the delete asked nothing";
+    ASSERT_TRUE(w.click(seenWithText(w, QStringLiteral("Delete"))));
+    EXPECT_TRUE(toastSays(w, QStringLiteral("Deleted ") + uploadName)) << "no toast for the delete";
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("drive-file-") + uploadedId); })) << "the deleted file is still listed";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-deleted")));
+    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, false));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+// A custom alias from the mail screen: created (and copied, as its toast says), listed, copied
+// again from its row, switched off and on, and deleted from its sheet.
+TEST_F(FirstStart, Step4i_CreatesCopiesSwitchesAndDeletesAMailAlias)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
+    ASSERT_TRUE(w.click(QStringLiteral("settings.row.mail")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("mailScreen")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("mail-aliases"))) << "the mail screen shows " << textsOf(w, QStringLiteral("mailScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4i-mail")));
+
+    ASSERT_TRUE(w.click(QStringLiteral("mail-new")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("mailNewAliasScreen")));
+    ASSERT_TRUE(w.click(QStringLiteral("alias-type-custom")));
+    ASSERT_TRUE(typeInto(w, QStringLiteral("alias-name"), QStringLiteral("journey.walk")));
+    ASSERT_TRUE(typeInto(w, QStringLiteral("alias-label"), QStringLiteral("Hiking club")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, QStringLiteral("alias-preview")).contains(QStringLiteral("journey.walk@")); }))
+        << "the preview shows " << textsOf(w, QStringLiteral("alias-preview")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4i-mail-new-alias")));
+    ASSERT_TRUE(w.click(QStringLiteral("alias-create")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return QGuiApplication::clipboard()->text().startsWith(QStringLiteral("journey.walk@")); }))
+        << "the new alias was not copied; the page shows " << textsOf(w, QStringLiteral("mailNewAliasScreen")).toStdString();
+    const QString address = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(toastSays(w, QStringLiteral("Created and copied ") + address)) << "no toast for the created alias";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("mailScreen"))) << "the created alias did not lead back to the mail screen";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4i-mail-created")));
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (row = seenShowing(w, w.window()->contentItem(), QStringLiteral("alias-row-"), QStringLiteral("Hiking club"))) != nullptr; }))
+        << "the new alias is not listed: " << textsOf(w, QStringLiteral("mail-aliases")).toStdString();
+    const QString id = row->objectName().mid(QStringLiteral("alias-row-").size());
+
+    // Copied from its row: the line under the list names it.
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(w.click(QStringLiteral("alias-copy-") + id));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return QGuiApplication::clipboard()->text() == address; }));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, QStringLiteral("mail-copied")) == QStringLiteral("COPIED · ") + address.toUpper(); }))
+        << "the copied line reads " << textsOf(w, QStringLiteral("mail-copied")).toStdString();
+
+    // Off and on again by its state word.
+    const QString toggle = QStringLiteral("alias-toggle-") + id;
+    ASSERT_EQ(textsOf(w, toggle), QStringLiteral("on"));
+    ASSERT_TRUE(w.click(toggle));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, toggle) == QLatin1String("off"); })) << "the alias did not switch off";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4i-mail-off")));
+    ASSERT_TRUE(w.click(toggle));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, toggle) == QLatin1String("on"); })) << "the alias did not switch on";
+
+    // Deleted from its sheet.
+    ASSERT_TRUE(w.click(w.seenOne(QStringLiteral("alias-row-") + id)));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("mailAliasSheet"))) << "the row opened no sheet";
+    EXPECT_EQ(shownText(w.waitToSee(QStringLiteral("alias-sheet-address"))), address);
+    QTest::qWait(300);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4i-mail-sheet")));
+    ASSERT_TRUE(w.click(QStringLiteral("alias-sheet-delete")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return seenWithText(w, QStringLiteral("Delete this alias?")) != nullptr; }))
+        << "the delete asked nothing";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4i-mail-delete-confirm")));
+    ASSERT_TRUE(w.click(seenWithText(w, QStringLiteral("Delete"))));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("mailAliasSheet")); })) << "the sheet stayed";
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("alias-row-") + id); })) << "the deleted alias is still listed";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4i-mail-deleted")));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
 }
 

@@ -85,6 +85,25 @@ QQuickItem *JourneyWindow::waitToSee(const QString &name, int ms) const
     return found;
 }
 
+QQuickItem *JourneyWindow::scrollToSee(const QString &name, int ms)
+{
+    QQuickItem *found = nullptr;
+    waitUntil([&] {
+        if (!m_window)
+            return false;
+        QList<QQuickItem *> items;
+        collect(m_window->contentItem(), items);
+        for (QQuickItem *item : items) {
+            if (item->objectName() == name && drawn(item) && flickableAround(item)) {
+                found = item;
+                return true;
+            }
+        }
+        return false;
+    }, ms);
+    return found && scrollIntoView(found) ? found : nullptr;
+}
+
 bool JourneyWindow::waitUntil(const std::function<bool()> &done, int ms)
 {
     const QDeadlineTimer deadline(ms);

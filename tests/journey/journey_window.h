@@ -28,6 +28,10 @@ public:
     QQuickItem *seenOne(const QString &name) const;
     // The first drawn item of that name once it shows; null when it does not within `ms`.
     QQuickItem *waitToSee(const QString &name, int ms = kSeeWithinMs) const;
+    // The first item of that name, drawn somewhere in a list below or above the window's edge,
+    // once the wheel has brought it into view, as a person scrolls to a row; null when it does
+    // not show within `ms`.
+    QQuickItem *scrollToSee(const QString &name, int ms = kSeeWithinMs);
     // Whether `done` came true within `ms`, the event loop running meanwhile.
     static bool waitUntil(const std::function<bool()> &done, int ms = kSeeWithinMs);
 
