@@ -38,6 +38,9 @@ QString familyFor(const char *name)
 // off the GUI thread.
 bool addFontFiles()
 {
+    // The system's faces are read first. A face added before them loses to a system copy of
+    // the same family and style (fonts-jetbrains-mono, say), and the shipped file must win.
+    QFontDatabase::families();
     bool ok = true;
     const char *files[] = {
         "SpaceGrotesk_400Regular.ttf", "SpaceGrotesk_500Medium.ttf", "SpaceGrotesk_600SemiBold.ttf",
