@@ -3,6 +3,7 @@
 #include "sync_query.h"
 #include "xml_tree.h"
 
+#include "core/platform/app_module.h"
 #include "core/platform/atomic_file.h"
 
 #include <QFile>
@@ -112,12 +113,17 @@ QString unusableGuiPasswordHash()
         throw std::runtime_error("no random bytes for the engine's GUI password");
     // bcrypt reads at most 72 bytes and stops at a zero byte: hex keeps all 32 bytes in.
     const QByteArray password = QByteArray(reinterpret_cast<const char *>(secret.data()), secret.size()).toHex();
+    // libcrypt is loaded here, on the first engine set-up, rather than at start.
+    static const auto gensalt = platform::systemFunction<decltype(&crypt_gensalt_rn)>("crypt", 1, "crypt_gensalt_rn");
+    static const auto hashWith = platform::systemFunction<decltype(&crypt_r)>("crypt", 1, "crypt_r");
+    if (!gensalt || !hashWith)
+        throw std::runtime_error("cannot hash the engine's GUI password: libcrypt is missing");
     std::array<char, CRYPT_GENSALT_OUTPUT_SIZE> setting{};
-    if (!crypt_gensalt_rn("$2b$", 10, saltBytes.data(), static_cast<int>(saltBytes.size()), setting.data(),
-                          static_cast<int>(setting.size())))
+    if (!gensalt("$2b$", 10, saltBytes.data(), static_cast<int>(saltBytes.size()), setting.data(),
+                 static_cast<int>(setting.size())))
         throw std::runtime_error("cannot make a bcrypt setting");
     crypt_data data{};
-    const char *hash = crypt_r(password.constData(), setting.data(), &data);
+    const char *hash = hashWith(password.constData(), setting.data(), &data);
     if (!hash || hash[0] != '$')
         throw std::runtime_error("cannot hash the engine's GUI password");
     const QString result = QString::fromLatin1(hash);

@@ -10,20 +10,39 @@
 
 namespace ostrel::platform {
 
-QFunctionPointer appModuleFunction(const char *module, const char *function)
+namespace {
+
+// Loads each library once, by the key it is asked for, and keeps it loaded.
+QFunctionPointer libraryFunction(const char *kind, const QString &key, const char *function, const auto &makeLibrary)
 {
     static QMutex mutex;
-    static QHash<QByteArray, std::shared_ptr<QLibrary>> loaded;
+    static QHash<QString, std::shared_ptr<QLibrary>> loaded;
     const QMutexLocker locker(&mutex);
-    std::shared_ptr<QLibrary> &library = loaded[QByteArray(module)];
+    std::shared_ptr<QLibrary> &library = loaded[key];
     if (!library) {
-        library = std::make_shared<QLibrary>(QCoreApplication::applicationDirPath() + QStringLiteral("/") +
-                                              QString::fromLatin1(module));
+        library = makeLibrary();
         if (!library->load())
-            qWarning().noquote() << QStringLiteral("[platform] module %1 could not be loaded: %2")
-                                        .arg(QString::fromLatin1(module), library->errorString());
+            qWarning().noquote() << QStringLiteral("[platform] %1 %2 could not be loaded: %3")
+                                        .arg(QLatin1String(kind), key, library->errorString());
     }
     return library->isLoaded() ? library->resolve(function) : nullptr;
+}
+
+}  // namespace
+
+QFunctionPointer appModuleFunction(const char *module, const char *function)
+{
+    const QString name = QString::fromLatin1(module);
+    return libraryFunction("module", name, function, [&name] {
+        return std::make_shared<QLibrary>(QCoreApplication::applicationDirPath() + QStringLiteral("/") + name);
+    });
+}
+
+QFunctionPointer systemLibraryFunction(const char *library, int version, const char *function)
+{
+    const QString name = QString::fromLatin1(library);
+    return libraryFunction("library", QStringLiteral("lib%1.so.%2").arg(name).arg(version), function,
+                           [&name, version] { return std::make_shared<QLibrary>(name, version); });
 }
 
 }  // namespace ostrel::platform

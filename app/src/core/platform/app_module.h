@@ -9,4 +9,16 @@ namespace ostrel::platform {
 // Null, with one warning per module, when the module or the function cannot be loaded.
 QFunctionPointer appModuleFunction(const char *module, const char *function);
 
+// The same for a library of the system, by its name and major version ("secret-1", 0 for
+// libsecret-1.so.0). May be called from any thread.
+QFunctionPointer systemLibraryFunction(const char *library, int version, const char *function);
+
+// As the type of its declaration, which only names it (decltype), so that nothing links to
+// the library: systemFunction<decltype(&QRcode_free)>("qrencode", 4, "QRcode_free").
+template <typename Function>
+Function systemFunction(const char *library, int version, const char *function)
+{
+    return reinterpret_cast<Function>(systemLibraryFunction(library, version, function));
+}
+
 }  // namespace ostrel::platform

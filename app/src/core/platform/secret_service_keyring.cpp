@@ -4,13 +4,16 @@
 #include "core/platform/secret_service_keyring.h"
 
 #include "core/platform/aes_gcm.h"
+#include "core/platform/app_module.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,30 +31,87 @@ const SecretSchema *storeKeySchema()
     return &schema;
 }
 
+// The calls made of libsecret (and of GLib under it). The library is loaded by the first call,
+// on a worker thread, so that neither the start nor the GUI thread pays for it and GIO.
+struct SecretCalls {
+    decltype(&g_cancellable_new) cancellableNew;
+    decltype(&g_cancellable_cancel) cancel;
+    decltype(&g_object_unref) unref;
+    decltype(&g_error_free) errorFree;
+    decltype(&secret_password_lookup_sync) lookup;
+    decltype(&secret_password_store_sync) store;
+    decltype(&secret_password_free) passwordFree;
+};
+
+// Null when libsecret cannot be loaded: the keyring is then unavailable.
+const SecretCalls *secretCalls()
+{
+    static const std::optional<SecretCalls> calls = []() -> std::optional<SecretCalls> {
+        const auto call = [](const char *name) { return systemLibraryFunction("secret-1", 0, name); };
+        const SecretCalls found{
+            reinterpret_cast<decltype(&g_cancellable_new)>(call("g_cancellable_new")),
+            reinterpret_cast<decltype(&g_cancellable_cancel)>(call("g_cancellable_cancel")),
+            reinterpret_cast<decltype(&g_object_unref)>(call("g_object_unref")),
+            reinterpret_cast<decltype(&g_error_free)>(call("g_error_free")),
+            reinterpret_cast<decltype(&secret_password_lookup_sync)>(call("secret_password_lookup_sync")),
+            reinterpret_cast<decltype(&secret_password_store_sync)>(call("secret_password_store_sync")),
+            reinterpret_cast<decltype(&secret_password_free)>(call("secret_password_free")),
+        };
+        if (!found.cancellableNew || !found.cancel || !found.unref || !found.errorFree || !found.lookup ||
+            !found.store || !found.passwordFree)
+            return std::nullopt;
+        return found;
+    }();
+    return calls ? &*calls : nullptr;
+}
+
+// The cancellable of one call. The worker makes it once libsecret is loaded; a time-out before
+// that leaves the call unmade, one after it cancels the call.
+struct PendingCall {
+    QMutex mutex;
+    GCancellable *cancellable = nullptr;
+    bool timedOut = false;
+};
+
 // Runs a blocking libsecret call on a worker thread and waits at most `bound` for it; on
 // time-out the call is cancelled and left to finish on its own.
 template <typename T, typename Call>
 QCoro::Task<std::optional<T>> runBounded(Call call, std::chrono::milliseconds bound)
 {
-    GCancellable *cancellable = g_cancellable_new();
-    g_object_ref(cancellable);  // one reference for the worker
-    QFuture<T> future = QtConcurrent::run([call = std::move(call), cancellable]() mutable {
-        T result = call(cancellable);
-        g_object_unref(cancellable);
+    auto pending = std::make_shared<PendingCall>();
+    QFuture<std::optional<T>> future = QtConcurrent::run([call = std::move(call), pending]() mutable -> std::optional<T> {
+        const SecretCalls *calls = secretCalls();
+        if (!calls)
+            return std::nullopt;
+        GCancellable *cancellable = calls->cancellableNew();
+        {
+            const QMutexLocker locker(&pending->mutex);
+            if (pending->timedOut) {
+                calls->unref(cancellable);
+                return std::nullopt;
+            }
+            pending->cancellable = cancellable;
+        }
+        T result = call(*calls, cancellable);
+        {
+            const QMutexLocker locker(&pending->mutex);
+            pending->cancellable = nullptr;
+        }
+        calls->unref(cancellable);
         return result;
     });
     if (!future.isFinished()) {
-        QFutureWatcher<T> watcher;
+        QFutureWatcher<std::optional<T>> watcher;
         watcher.setFuture(future);
         co_await qCoro(&watcher, &QFutureWatcherBase::finished, bound);
     }
-    std::optional<T> out;
     if (future.isFinished())
-        out = future.result();
-    else
-        g_cancellable_cancel(cancellable);
-    g_object_unref(cancellable);
-    co_return out;
+        co_return future.result();
+    const QMutexLocker locker(&pending->mutex);
+    pending->timedOut = true;
+    if (pending->cancellable)  // made, so libsecret is loaded
+        secretCalls()->cancel(pending->cancellable);
+    co_return std::nullopt;
 }
 
 }  // namespace
@@ -70,17 +130,18 @@ QCoro::Task<SecretServiceKeyring::Lookup> SecretServiceKeyring::lookup(QString s
 {
     if (!sessionBusPresent())
         co_return Lookup{};
-    auto call = [path = QFileInfo(storePath).absoluteFilePath().toStdString()](GCancellable *cancellable) {
+    auto call = [path = QFileInfo(storePath).absoluteFilePath().toStdString()](const SecretCalls &calls,
+                                                                               GCancellable *cancellable) {
         GError *error = nullptr;
-        gchar *encoded = secret_password_lookup_sync(storeKeySchema(), cancellable, &error, "store", path.c_str(), nullptr);
+        gchar *encoded = calls.lookup(storeKeySchema(), cancellable, &error, "store", path.c_str(), nullptr);
         if (error) {
-            g_error_free(error);
+            calls.errorFree(error);
             return Lookup{};
         }
         if (!encoded)
             return Lookup{Status::Missing, {}};
         QByteArray text(encoded);
-        secret_password_free(encoded);
+        calls.passwordFree(encoded);
         Lookup found{Status::Found, QByteArray::fromBase64(text)};
         wipe(text);
         return found;
@@ -93,14 +154,13 @@ QCoro::Task<bool> SecretServiceKeyring::store(QString storePath, QByteArray secr
     if (!sessionBusPresent())
         co_return false;
     auto call = [path = QFileInfo(storePath).absoluteFilePath().toStdString(),
-                 encoded = secret.toBase64()](GCancellable *cancellable) mutable {
+                 encoded = secret.toBase64()](const SecretCalls &calls, GCancellable *cancellable) mutable {
         GError *error = nullptr;
-        const gboolean stored = secret_password_store_sync(storeKeySchema(), SECRET_COLLECTION_DEFAULT,
-                                                           "Ostrel secure store key", encoded.constData(),
-                                                           cancellable, &error, "store", path.c_str(), nullptr);
+        const gboolean stored = calls.store(storeKeySchema(), SECRET_COLLECTION_DEFAULT, "Ostrel secure store key",
+                                            encoded.constData(), cancellable, &error, "store", path.c_str(), nullptr);
         wipe(encoded);
         if (error)
-            g_error_free(error);
+            calls.errorFree(error);
         return stored == TRUE;
     };
     co_return (co_await runBounded<bool>(std::move(call), bound)).value_or(false);

@@ -1,21 +1,16 @@
 #include "features/auth/presentation/qr_code_item.h"
 
+#include "core/platform/qr_encode.h"
+
 #include <QPainter>
 #include <QtMath>
-
-#include <qrencode.h>
-
-#include <memory>
 
 namespace ostrel::auth {
 
 QImage qrCodeImage(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
-                          QR_ECLEVEL_M),
-        &QRcode_free);
+    const platform::QrCodePtr code = platform::encodeQrData(bytes, QR_ECLEVEL_M);
     if (!code || code->width <= 0)
         return {};
     const int width = code->width;

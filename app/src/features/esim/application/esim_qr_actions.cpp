@@ -1,6 +1,6 @@
 #include "features/esim/application/esim_qr_actions.h"
 
-#include <qrencode.h>
+#include "core/platform/qr_encode.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -124,9 +124,7 @@ EsimQrActions::EsimQrActions(std::shared_ptr<EsimGallery> gallery, std::shared_p
 std::optional<QByteArray> EsimQrActions::render(const QString &data, const QString &caption) const
 {
     const QByteArray bytes = data.toUtf8();
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_L),
-        &QRcode_free);
+    const platform::QrCodePtr code = platform::encodeQrData(bytes, QR_ECLEVEL_L);
     if (!code)
         return std::nullopt;
 
