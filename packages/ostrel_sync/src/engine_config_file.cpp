@@ -5,6 +5,7 @@
 
 #include "core/platform/app_module.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/crypto_calls.h"
 
 #include <QFile>
 
@@ -108,8 +109,9 @@ QString unusableGuiPasswordHash()
 {
     std::array<unsigned char, 32> secret{};
     std::array<char, 16> saltBytes{};
-    if (RAND_bytes(secret.data(), static_cast<int>(secret.size())) != 1
-        || RAND_bytes(reinterpret_cast<unsigned char *>(saltBytes.data()), static_cast<int>(saltBytes.size())) != 1)
+    const auto randomBytes = OSTREL_CRYPTO(RAND_bytes);
+    if (randomBytes(secret.data(), static_cast<int>(secret.size())) != 1
+        || randomBytes(reinterpret_cast<unsigned char *>(saltBytes.data()), static_cast<int>(saltBytes.size())) != 1)
         throw std::runtime_error("no random bytes for the engine's GUI password");
     // bcrypt reads at most 72 bytes and stops at a zero byte: hex keeps all 32 bytes in.
     const QByteArray password = QByteArray(reinterpret_cast<const char *>(secret.data()), secret.size()).toHex();

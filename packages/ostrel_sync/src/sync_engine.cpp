@@ -1,6 +1,7 @@
 #include "sync_engine.h"
 
 #include "bounded_send.h"
+#include "core/platform/crypto_calls.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -37,7 +38,7 @@ SyncEngine::SyncEngine(std::shared_ptr<ProcessEngineHost> host, std::shared_ptr<
 QString SyncEngine::makeApiKey()
 {
     std::array<unsigned char, 32> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+    if (OSTREL_CRYPTO(RAND_bytes)(bytes.data(), static_cast<int>(bytes.size())) != 1)
         throw std::runtime_error("no random bytes for the engine key");
     const QByteArray raw(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     return QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));

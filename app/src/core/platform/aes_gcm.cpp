@@ -1,4 +1,5 @@
 #include "core/platform/aes_gcm.h"
+#include "core/platform/crypto_calls.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -16,7 +17,7 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_f
 
 CipherContext newContext()
 {
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherContext ctx(OSTREL_CRYPTO(EVP_CIPHER_CTX_new)(), OSTREL_CRYPTO(EVP_CIPHER_CTX_free));
     if (!ctx)
         throw std::runtime_error("AES-GCM: out of memory");
     return ctx;
@@ -30,7 +31,7 @@ auto bytes(QByteArray &a) { return reinterpret_cast<unsigned char *>(a.data()); 
 QByteArray secureRandomBytes(int count)
 {
     QByteArray out(count, '\0');
-    if (count > 0 && RAND_bytes(bytes(out), count) != 1)
+    if (count > 0 && OSTREL_CRYPTO(RAND_bytes)(bytes(out), count) != 1)
         throw std::runtime_error("secure random source failed");
     return out;
 }
@@ -56,13 +57,16 @@ QByteArray aesGcmSealWithNonce(const QByteArray &key, const QByteArray &nonce, c
     int len = 0;
     int total = 0;
     unsigned char *cipher = bytes(out) + kAesGcmNonceSize;
-    const bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kAesGcmNonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1
-        && (aad.isEmpty() || EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) == 1)
-        && EVP_EncryptUpdate(ctx.get(), cipher, &len, bytes(plaintext), int(plaintext.size())) == 1
-        && (total = len, EVP_EncryptFinal_ex(ctx.get(), cipher + total, &len) == 1)
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kAesGcmTagSize, cipher + total + len) == 1;
+    const EVP_CIPHER *cipherKind = OSTREL_CRYPTO(EVP_aes_256_gcm)();
+    const bool ok = OSTREL_CRYPTO(EVP_EncryptInit_ex)(ctx.get(), cipherKind, nullptr, nullptr, nullptr) == 1
+        && OSTREL_CRYPTO(EVP_CIPHER_CTX_ctrl)(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kAesGcmNonceSize, nullptr) == 1
+        && OSTREL_CRYPTO(EVP_EncryptInit_ex)(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1
+        && (aad.isEmpty()
+            || OSTREL_CRYPTO(EVP_EncryptUpdate)(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) == 1)
+        && OSTREL_CRYPTO(EVP_EncryptUpdate)(ctx.get(), cipher, &len, bytes(plaintext), int(plaintext.size())) == 1
+        && (total = len, OSTREL_CRYPTO(EVP_EncryptFinal_ex)(ctx.get(), cipher + total, &len) == 1)
+        && OSTREL_CRYPTO(EVP_CIPHER_CTX_ctrl)(ctx.get(), EVP_CTRL_GCM_GET_TAG, kAesGcmTagSize, cipher + total + len)
+            == 1;
     if (!ok)
         throw std::runtime_error("AES-GCM encryption failed");
     return out;
@@ -81,13 +85,16 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray &key, const QByteArray &se
     auto ctx = newContext();
     int len = 0;
     int total = 0;
-    const bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kAesGcmNonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), nonce) == 1
-        && (aad.isEmpty() || EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) == 1)
-        && EVP_DecryptUpdate(ctx.get(), bytes(out), &len, cipher, cipherSize) == 1
-        && (total = len, EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kAesGcmTagSize, tag.data()) == 1)
-        && EVP_DecryptFinal_ex(ctx.get(), bytes(out) + total, &len) == 1;
+    const EVP_CIPHER *cipherKind = OSTREL_CRYPTO(EVP_aes_256_gcm)();
+    const bool ok = OSTREL_CRYPTO(EVP_DecryptInit_ex)(ctx.get(), cipherKind, nullptr, nullptr, nullptr) == 1
+        && OSTREL_CRYPTO(EVP_CIPHER_CTX_ctrl)(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kAesGcmNonceSize, nullptr) == 1
+        && OSTREL_CRYPTO(EVP_DecryptInit_ex)(ctx.get(), nullptr, nullptr, bytes(key), nonce) == 1
+        && (aad.isEmpty()
+            || OSTREL_CRYPTO(EVP_DecryptUpdate)(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) == 1)
+        && OSTREL_CRYPTO(EVP_DecryptUpdate)(ctx.get(), bytes(out), &len, cipher, cipherSize) == 1
+        && (total = len,
+            OSTREL_CRYPTO(EVP_CIPHER_CTX_ctrl)(ctx.get(), EVP_CTRL_GCM_SET_TAG, kAesGcmTagSize, tag.data()) == 1)
+        && OSTREL_CRYPTO(EVP_DecryptFinal_ex)(ctx.get(), bytes(out) + total, &len) == 1;
     if (!ok) {
         wipe(out);
         return std::nullopt;
@@ -98,13 +105,13 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray &key, const QByteArray &se
 void wipe(QByteArray &bytesToWipe)
 {
     if (!bytesToWipe.isEmpty())
-        OPENSSL_cleanse(bytesToWipe.data(), size_t(bytesToWipe.size()));
+        OSTREL_CRYPTO(OPENSSL_cleanse)(bytesToWipe.data(), size_t(bytesToWipe.size()));
 }
 
 void wipe(std::string &text)
 {
     if (!text.empty())
-        OPENSSL_cleanse(text.data(), text.size());
+        OSTREL_CRYPTO(OPENSSL_cleanse)(text.data(), text.size());
 }
 
 }  // namespace ostrel::platform

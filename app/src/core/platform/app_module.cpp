@@ -1,4 +1,5 @@
 #include "core/platform/app_module.h"
+#include "core/platform/crypto_calls.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -43,6 +44,14 @@ QFunctionPointer systemLibraryFunction(const char *library, int version, const c
     const QString name = QString::fromLatin1(library);
     return libraryFunction("library", QStringLiteral("lib%1.so.%2").arg(name).arg(version), function,
                            [&name, version] { return std::make_shared<QLibrary>(name, version); });
+}
+
+QFunctionPointer cryptoFunction(const char *name)
+{
+    const QFunctionPointer function = systemLibraryFunction("crypto", 3, name);
+    if (!function)
+        qFatal("[platform] libcrypto.so.3 or its function %s is missing", name);
+    return function;
 }
 
 }  // namespace ostrel::platform

@@ -1,5 +1,7 @@
 #include "features/affiliate/domain/affiliate_rules.h"
 
+#include "core/platform/crypto_calls.h"
+
 #include <exceptions.h>
 
 #include <openssl/rand.h>
@@ -44,7 +46,7 @@ QString affNewKey(qint64 microsSinceEpoch, quint32 random)
 QString affNewKey()
 {
     unsigned char bytes[4];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
+    if (OSTREL_CRYPTO(RAND_bytes)(bytes, sizeof bytes) != 1)
         throw std::runtime_error("no secure random bytes for an idempotency key");
     const quint32 random = (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | bytes[3];
     // 2^30 divides 2^32, so keeping the low 30 bits stays uniform.

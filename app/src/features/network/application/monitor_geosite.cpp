@@ -4,6 +4,7 @@
 
 #include <client_errors.h>
 
+#include "core/platform/crypto_calls.h"
 #include "features/network/domain/background_work.h"
 
 #include <QFile>
@@ -23,7 +24,8 @@ namespace {
 QString sha256Hex(QByteArrayView bytes)
 {
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-    SHA256(reinterpret_cast<const unsigned char *>(bytes.data()), std::size_t(bytes.size()), digest.data());
+    OSTREL_CRYPTO(SHA256)(reinterpret_cast<const unsigned char *>(bytes.data()), std::size_t(bytes.size()),
+                          digest.data());
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest.data()), int(digest.size())).toHex());
 }
 }  // namespace
@@ -80,7 +82,7 @@ QCoro::Task<std::shared_ptr<MonitorGeoSite>> loadMonitorGeoSite(QString path, QS
         // The pool thread may still be parked when the process ends: free its OpenSSL state
         // (left by the hash) now rather than at the thread's end.
         struct ThreadStop {
-            ~ThreadStop() { OPENSSL_thread_stop(); }
+            ~ThreadStop() { OSTREL_CRYPTO(OPENSSL_thread_stop)(); }
         } stop;
         return _verifiedIndexes(bytes, expectedDigest);
     };

@@ -1,6 +1,7 @@
 #include "features/vault/data/vault_crypto.h"
 
 #include "core/platform/aes_gcm.h"
+#include "core/platform/crypto_calls.h"
 
 #include <ostrel/build_settings.h>
 
@@ -58,8 +59,9 @@ VaultKey::~VaultKey() { platform::wipe(m_bytes); }
 QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length)
 {
     QByteArray out(length, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), uchars(salt), int(salt.size()), iterations,
-                          EVP_sha256(), length, reinterpret_cast<unsigned char *>(out.data()))
+    if (OSTREL_CRYPTO(PKCS5_PBKDF2_HMAC)(password.constData(), int(password.size()), uchars(salt), int(salt.size()),
+                                         iterations, OSTREL_CRYPTO(EVP_sha256)(), length,
+                                         reinterpret_cast<unsigned char *>(out.data()))
         != 1)
         throw std::runtime_error("PBKDF2-HMAC-SHA256 failed");
     return out;
@@ -67,9 +69,10 @@ QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int 
 
 QByteArray hkdfSha256(const QByteArray &keyMaterial, const QByteArray &salt, const QByteArray &info, int length)
 {
-    std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr), &EVP_KDF_free);
-    std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> ctx(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr,
-                                                                  &EVP_KDF_CTX_free);
+    std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(OSTREL_CRYPTO(EVP_KDF_fetch)(nullptr, "HKDF", nullptr),
+                                                          OSTREL_CRYPTO(EVP_KDF_free));
+    std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> ctx(
+        kdf ? OSTREL_CRYPTO(EVP_KDF_CTX_new)(kdf.get()) : nullptr, OSTREL_CRYPTO(EVP_KDF_CTX_free));
     if (!ctx)
         throw std::runtime_error("HKDF-SHA256 is not available");
     char digest[] = "SHA256";
@@ -78,15 +81,18 @@ QByteArray hkdfSha256(const QByteArray &keyMaterial, const QByteArray &salt, con
     QByteArray infoCopy = info;
     OSSL_PARAM params[5];
     int n = 0;
-    params[n++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0);
-    params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, ikm.data(), size_t(ikm.size()));
+    const auto octets = OSTREL_CRYPTO(OSSL_PARAM_construct_octet_string);
+    params[n++] = OSTREL_CRYPTO(OSSL_PARAM_construct_utf8_string)(OSSL_KDF_PARAM_DIGEST, digest, 0);
+    params[n++] = octets(OSSL_KDF_PARAM_KEY, ikm.data(), size_t(ikm.size()));
     if (!saltCopy.isEmpty())
-        params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, saltCopy.data(), size_t(saltCopy.size()));
+        params[n++] = octets(OSSL_KDF_PARAM_SALT, saltCopy.data(), size_t(saltCopy.size()));
     if (!infoCopy.isEmpty())
-        params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, infoCopy.data(), size_t(infoCopy.size()));
-    params[n] = OSSL_PARAM_construct_end();
+        params[n++] = octets(OSSL_KDF_PARAM_INFO, infoCopy.data(), size_t(infoCopy.size()));
+    params[n] = OSTREL_CRYPTO(OSSL_PARAM_construct_end)();
     QByteArray out(length, '\0');
-    const bool ok = EVP_KDF_derive(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), size_t(length), params) == 1;
+    const bool ok =
+        OSTREL_CRYPTO(EVP_KDF_derive)(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), size_t(length), params)
+        == 1;
     platform::wipe(ikm);
     if (!ok)
         throw std::runtime_error("HKDF-SHA256 failed");
@@ -138,7 +144,7 @@ QCoro::Task<QByteArray> VaultCrypto::deriveWrappingKey(QString password, QByteAr
         platform::wipe(passwordBytes);
         // A pool thread can outlive the library's clean-up at exit; its per-thread state would
         // then be lost, so it is released after each derivation.
-        OPENSSL_thread_stop();
+        OSTREL_CRYPTO(OPENSSL_thread_stop)();
         return key;
     });
     platform::wipe(passwordBytes);

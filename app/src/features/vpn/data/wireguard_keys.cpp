@@ -1,5 +1,7 @@
 #include "features/vpn/data/wireguard_keys.h"
 
+#include "core/platform/crypto_calls.h"
+
 #include <QByteArray>
 
 #include <openssl/evp.h>
@@ -16,10 +18,10 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t kKeyBytes = 32;
 
 struct PkeyFree {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY *key) const { OSTREL_CRYPTO(EVP_PKEY_free)(key); }
 };
 struct PkeyContextFree {
-    void operator()(EVP_PKEY_CTX *context) const { EVP_PKEY_CTX_free(context); }
+    void operator()(EVP_PKEY_CTX *context) const { OSTREL_CRYPTO(EVP_PKEY_CTX_free)(context); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
@@ -28,7 +30,8 @@ QByteArray rawKey(EVP_PKEY *key, bool isPrivate)
     QByteArray bytes(qsizetype(kKeyBytes), '\0');
     std::size_t length = kKeyBytes;
     auto *out = reinterpret_cast<unsigned char *>(bytes.data());
-    const int ok = isPrivate ? EVP_PKEY_get_raw_private_key(key, out, &length) : EVP_PKEY_get_raw_public_key(key, out, &length);
+    const int ok = isPrivate ? OSTREL_CRYPTO(EVP_PKEY_get_raw_private_key)(key, out, &length)
+                             : OSTREL_CRYPTO(EVP_PKEY_get_raw_public_key)(key, out, &length);
     if (ok != 1 || length != kKeyBytes)
         throw std::runtime_error("X25519 key could not be read");
     return bytes;
@@ -51,9 +54,11 @@ QString WireguardDeviceKeyPair::toString() const
 
 X25519KeyBytes generateX25519KeyPair()
 {
-    std::unique_ptr<EVP_PKEY_CTX, PkeyContextFree> context(EVP_PKEY_CTX_new_id(EVP_PKEY_X25519, nullptr));
+    std::unique_ptr<EVP_PKEY_CTX, PkeyContextFree> context(
+        OSTREL_CRYPTO(EVP_PKEY_CTX_new_id)(EVP_PKEY_X25519, nullptr));
     EVP_PKEY *made = nullptr;
-    if (!context || EVP_PKEY_keygen_init(context.get()) != 1 || EVP_PKEY_keygen(context.get(), &made) != 1)
+    if (!context || OSTREL_CRYPTO(EVP_PKEY_keygen_init)(context.get()) != 1
+        || OSTREL_CRYPTO(EVP_PKEY_keygen)(context.get(), &made) != 1)
         throw std::runtime_error("X25519 key generation failed");
     const Pkey key(made);
     return {rawKey(key.get(), true), rawKey(key.get(), false)};
@@ -63,7 +68,7 @@ QByteArray x25519PublicKeyOf(const QByteArray &privateKey)
 {
     if (std::size_t(privateKey.size()) != kKeyBytes)
         throw std::runtime_error("an X25519 private key has 32 bytes");
-    const Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr,
+    const Pkey key(OSTREL_CRYPTO(EVP_PKEY_new_raw_private_key)(EVP_PKEY_X25519, nullptr,
                                                 reinterpret_cast<const unsigned char *>(privateKey.constData()), kKeyBytes));
     if (!key)
         throw std::runtime_error("X25519 private key refused");
