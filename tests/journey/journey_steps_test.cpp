@@ -884,7 +884,12 @@ TEST_F(FirstStart, Step4d_SharesATaggedReferralLinkAndWithdrawsTheBalance)
     std::printf("journey: done: %s\n", qPrintable(textsOf(w, QStringLiteral("affiliateWithdrawScreen"))));
     EXPECT_TRUE(w.screenshot(QStringLiteral("4d-withdraw-sent")));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.affiliate")));
-    QTest::qWait(500);
+    // The request waits on the dashboard; a second one cannot start meanwhile.
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return showsText(w.seenOne(QStringLiteral("aff-open-request")), QStringLiteral("$30.50 · PayPal")); }))
+        << "the dashboard shows " << textsOf(w, QStringLiteral("affiliateScreen")).toStdString();
+    QQuickItem *withdraw = w.waitToSee(QStringLiteral("aff-withdraw"));
+    ASSERT_TRUE(withdraw);
+    EXPECT_FALSE(withdraw->isEnabled()) << "a second withdrawal can be started";
     std::printf("journey: affiliate after: %s\n", qPrintable(textsOf(w, QStringLiteral("affiliateScreen"))));
     EXPECT_TRUE(w.screenshot(QStringLiteral("4d-affiliate-after")));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
