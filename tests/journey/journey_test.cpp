@@ -111,6 +111,9 @@ TEST(Journey, FromSignInThroughEveryTabToARestart)
     fs::copy_file(OSTREL_SERVICE_BIN, at / "OstrelVpnService");
     fs::copy_file(OSTREL_STANDIN_BIN, at / "mihomo");
     fs::copy_file(fs::read_symlink("/proc/self/exe"), at / "ostrel");
+    // The modules the app loads from its own folder (phone numbers, media player).
+    for (const fs::path module : {OSTREL_PHONE_NUMBERS_MODULE, OSTREL_MEDIA_PLAYER_MODULE})
+        fs::copy_file(module, at / module.filename());
     QFile wintun(root + QStringLiteral("/wintun.dll"));
     ASSERT_TRUE(wintun.open(QIODevice::WriteOnly));
     wintun.close();
