@@ -1093,6 +1093,15 @@ TEST_F(FirstStart, Step4g_SetsUpTheVaultAddsAnEntryLocksAndUnlocksIt)
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return entryRow() != nullptr; }, 30000))
         << "after the unlock the vault shows " << textsOf(w, QStringLiteral("vaultScreen")).toStdString();
     EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-unlocked")));
+    // The entry opens with what was saved.
+    ASSERT_TRUE(w.click(seenShowing(w, w.window()->contentItem(), QStringLiteral("vault-row-"), QStringLiteral("forum.example"))));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vaultItemScreen")));
+    EXPECT_EQ(shownText(w.waitToSee(QStringLiteral("vault-item-site"))), QStringLiteral("forum.example"));
+    EXPECT_TRUE(showsText(w.seenOne(QStringLiteral("vaultItemScreen")), QStringLiteral("robin")))
+        << textsOf(w, QStringLiteral("vaultItemScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-item")));
+    ASSERT_TRUE(tapBack(w));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vaultScreen")));
     // Developer mode stays on for the drive, the next step.
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
 }
