@@ -901,25 +901,26 @@ void setDeveloperMode(JourneyWindow &w, bool on)
 {
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("settings.version")));
-    const bool shown = namesUnder(w.seenOne(QStringLiteral("settingsScreen")), [](const QString &n) {
-                           return n == QLatin1String("settings.row.developer");
-                       }).size() > 0;
+    const bool shown = findNamedItem(w.seenOne(QStringLiteral("settingsScreen")), QStringLiteral("settings.row.developer")) != nullptr;
     if (shown != on) {
         ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, on ? QStringLiteral("Developer mode ON") : QStringLiteral("Developer mode OFF")));
     }
+}
+
+// The developer screen's row of an area the account holds but no menu of the tabs reaches.
+void openFromDeveloperScreen(JourneyWindow &w, const QString &row)
+{
+    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, true));
+    ASSERT_TRUE(w.click(w.scrollToSee(QStringLiteral("settings.row.developer")))) << "no developer row in developer mode";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("developerScreen")));
+    ASSERT_TRUE(w.click(w.scrollToSee(row))) << "no " << row.toStdString() << " on the developer screen";
 }
 
 TEST_F(FirstStart, Step4e_CreatesAnApiAgentSwitchesItOffAndRevokesIt)
 {
     JourneyWindow &w = window();
     // The agents page is one of the developer screen's admin rows.
-    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, true));
-    ASSERT_TRUE(w.click(findNamedItem(w.seenOne(QStringLiteral("settingsScreen")), QStringLiteral("settings.row.developer"))));
-    QQuickItem *developer = w.waitToSee(QStringLiteral("developerScreen"));
-    ASSERT_TRUE(developer);
-    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return findNamedItem(developer, QStringLiteral("dev-admin-agents")) != nullptr; }))
-        << "no Agents among the admin rows";
-    ASSERT_TRUE(w.click(findNamedItem(developer, QStringLiteral("dev-admin-agents"))));
+    ASSERT_NO_FATAL_FAILURE(openFromDeveloperScreen(w, QStringLiteral("dev-admin-agents")));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("agentsScreen")));
     QTest::qWait(300);
     std::printf("journey: agents: %s\n", qPrintable(textsOf(w, QStringLiteral("agentsScreen"))));
@@ -978,17 +979,12 @@ TEST_F(FirstStart, Step4f_SwitchesTheLanguageAndTheThemeAndBack)
 {
     JourneyWindow &w = window();
     // The language is one of the developer screen's hidden settings.
-    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, true));
-    ASSERT_TRUE(w.click(findNamedItem(w.seenOne(QStringLiteral("settingsScreen")), QStringLiteral("settings.row.developer"))));
-    ASSERT_TRUE(w.waitToSee(QStringLiteral("developerScreen")));
-    const QString system = languageLine(w);
-    EXPECT_EQ(system, QStringLiteral("System · English"));
-    ASSERT_TRUE(w.click(QStringLiteral("dev.language")));
+    ASSERT_NO_FATAL_FAILURE(openFromDeveloperScreen(w, QStringLiteral("dev.language")));
     QQuickItem *languages = w.waitToSee(QStringLiteral("languageScreen"));
     ASSERT_TRUE(languages);
     QTest::qWait(300);
     EXPECT_TRUE(w.screenshot(QStringLiteral("4f-languages")));
-    ASSERT_TRUE(w.click(findNamedItem(languages, QStringLiteral("language.fr-FR")))) << "no French among "
+    ASSERT_TRUE(w.click(w.scrollToSee(QStringLiteral("language.fr-FR")))) << "no French among "
         << namesUnder(languages, [](const QString &n) { return n.startsWith(QStringLiteral("language.")); }).join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("languageScreen")); })) << "the choice did not close the page";
     ASSERT_TRUE(w.waitToSee(QStringLiteral("developerScreen")));
@@ -1000,11 +996,12 @@ TEST_F(FirstStart, Step4f_SwitchesTheLanguageAndTheThemeAndBack)
     ASSERT_TRUE(w.click(QStringLiteral("dev.language")));
     ASSERT_TRUE(w.click(QStringLiteral("language.system")));
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("languageScreen")); }));
-    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return languageLine(w) == system; })) << "the language reads " << languageLine(w).toStdString();
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return languageLine(w) == QStringLiteral("System · English"); }))
+        << "the language reads " << languageLine(w).toStdString();
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
 
     // Dark, then as the system has it.
-    QQuickItem *dark = w.waitToSee(QStringLiteral("settings.theme.moon"));
+    QQuickItem *dark = w.scrollToSee(QStringLiteral("settings.theme.moon"));
     ASSERT_TRUE(dark);
     const QColor before = w.window()->grabWindow().pixelColor(2, 2);
     ASSERT_TRUE(w.click(dark));
@@ -1017,15 +1014,6 @@ TEST_F(FirstStart, Step4f_SwitchesTheLanguageAndTheThemeAndBack)
     EXPECT_TRUE(w.screenshot(QStringLiteral("4f-system")));
     ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, false));
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
-}
-
-// The developer screen's row of an area the account holds but no menu of the tabs reaches.
-void openFromDeveloperScreen(JourneyWindow &w, const QString &row)
-{
-    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, true));
-    ASSERT_TRUE(w.click(w.scrollToSee(QStringLiteral("settings.row.developer")))) << "no developer row in developer mode";
-    ASSERT_TRUE(w.waitToSee(QStringLiteral("developerScreen")));
-    ASSERT_TRUE(w.click(w.scrollToSee(row))) << "no " << row.toStdString() << " on the developer screen";
 }
 
 // The vault as a new user meets it: set up with a master password, the recovery code shown and
