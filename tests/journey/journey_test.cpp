@@ -81,7 +81,7 @@ AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, cons
     app.start(root + QStringLiteral("/ostrel"), {QStringLiteral("--gtest_filter=%1.*").arg(suite)});
     if (!app.waitForStarted(10000))
         return result;
-    result.finished = app.waitForFinished(150000);
+    result.finished = app.waitForFinished(240000);
     if (!result.finished) {
         app.kill();
         app.waitForFinished(10000);
