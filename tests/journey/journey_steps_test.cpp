@@ -1131,6 +1131,15 @@ TEST_F(FirstStart, Step4h_UploadsDownloadsAndDeletesADriveFile)
     ASSERT_TRUE(w.waitToSee(QStringLiteral("driveFilesScreen")));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("drive-file-10"))) << "the volume lists " << textsOf(w, QStringLiteral("driveFilesScreen")).toStdString();
     EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-files")));
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt 6.4's own file dialog, which a desktop without a platform dialog gets, leaks the
+    // textures of its tinted icons, and LeakSanitizer reports them at exit. Sanitizer builds
+    // stop before the dialogs; the debug build walks them.
+    noteSkip(QStringLiteral("step 4h, the upload and download through Qt's own file dialog (sanitizer build)"));
+    ASSERT_NO_FATAL_FAILURE(setDeveloperMode(w, false));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+    return;
+#endif
 
     // The upload: the file dialog opens, the file is picked and opened.
     ASSERT_TRUE(w.click(QStringLiteral("drive-upload")));

@@ -163,7 +163,7 @@ TEST(Journey, FromSignInThroughEveryTabToARestart)
 
     std::cout << "\njourney: screenshots in " << ostrel::journey::screensDirectory().toStdString() << "\n";
     if (!skips.isEmpty()) {
-        std::cout << "journey: not yet walked, their areas have not landed:\n";
+        std::cout << "journey: not walked:\n";
         for (const QString &skip : skips)
             std::cout << "  - " << skip.toStdString() << "\n";
     }
