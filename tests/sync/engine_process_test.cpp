@@ -129,6 +129,34 @@ TEST_F(EngineFixture, AnEngineThatNeverAcceptsTheKeyTimesOutAndIsEnded)
     EXPECT_FALSE(host->isRunning());
 }
 
+// The engine ends at once when its API port is taken (by any program, between the pick of
+// the port and the engine's bind): the start tries again on a new port, a few times at most.
+TEST_F(EngineFixture, AnEngineThatEndsBeforeItAnswersIsStartedAgainOnAnotherPort)
+{
+    const QString log = dir.path() + QStringLiteral("/engine.log");
+    qputenv("FAKE_ENGINE_LOG", log.toUtf8());
+    const auto serves = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("serve ")) : -1;
+    };
+
+    auto &taken = make(QStringLiteral(OSTREL_FAKE_ENGINE), "taken");
+    const EngineHandle handle = waitOrThrow(taken.start(home(), std::nullopt));
+    QFile mark(home() + QStringLiteral("/taken-port"));
+    ASSERT_TRUE(mark.open(QIODevice::ReadOnly));
+    EXPECT_NE(mark.readAll().toInt(), handle.port);
+    EXPECT_TRUE(host->isRunning());
+    EXPECT_EQ(serves(), 2);
+    waitOrThrow(taken.stop(handle));
+
+    QFile::remove(log);
+    auto &gone = make(QStringLiteral(OSTREL_FAKE_ENGINE), "gone");
+    EXPECT_EQ(failureOf<EngineTimeoutError>(gone.start(home(), std::nullopt)), "engine REST API did not come up");
+    EXPECT_EQ(serves(), 3);
+    EXPECT_FALSE(host->isRunning());
+    qunsetenv("FAKE_ENGINE_LOG");
+}
+
 TEST_F(EngineFixture, AnEngineIgnoringShutdownAndTermIsKilledAfterEightSeconds)
 {
     auto &e = make(QStringLiteral(OSTREL_FAKE_ENGINE), "stubborn");

@@ -7,6 +7,9 @@
 #   forbidden  serve answers every ping with 403
 #   stubborn   serve ignores the shutdown request and SIGTERM
 #   die        serve exits after one second
+#   taken      serve exits 1 at once on the first port it is given, as the engine does when its
+#              API port is in use, and on that port again; any other port answers as ok
+#   gone       serve always exits 1 at once
 import os, re, signal, sys, time
 from http.server import BaseHTTPRequestHandler, HTTPServer
 
@@ -38,6 +41,16 @@ if args[0] == "generate":
 config = open(os.path.join(home, "config.xml")).read()
 port = int(re.search(r"<address>127\.0\.0\.1:(\d+)</address>", config).group(1))
 key = re.search(r"<apikey>([^<]*)</apikey>", config).group(1)
+if mode == "gone":
+    sys.exit(1)
+if mode == "taken":
+    mark = os.path.join(home, "taken-port")
+    if not os.path.exists(mark):
+        with open(mark, "w") as f:
+            f.write(str(port))
+    with open(mark) as f:
+        if f.read() == str(port):
+            sys.exit(1)
 if mode == "stubborn":
     signal.signal(signal.SIGTERM, signal.SIG_IGN)
 

@@ -18,6 +18,8 @@ namespace ostrel::sync {
 
 namespace {
 constexpr qint64 kSmallAnswer = 64 * 1024;
+// Starts of an engine that ends before it answers, each on a new port.
+constexpr int kStartAttempts = 3;
 }
 
 QUrl EngineHandle::rest(const QString &pathAndQuery) const
@@ -84,24 +86,29 @@ QCoro::Task<EngineHandle> SyncEngine::start(QString home, std::optional<RelaySet
     const QString deviceId = co_await host_->prepare(home);
     if (deviceId.size() != 63)
         throw EngineStateError("engine did not report a device ID");
-    EngineHandle handle{freeLoopbackPort(), makeApiKey(), deviceId};
-
     const EngineConfigFile config(home);
-    config.applySafeDefaults(handle.apiKey, handle.port);
-    config.applyNetwork(relay);
-
-    co_await host_->start(home);
-
     const QDeadlineTimer deadline(timings_.readyWithin);
-    while (!deadline.hasExpired()) {
-        const bool up = co_await pingOnce(handle);
-        if (up) {
-            running_ = handle;
-            co_return handle;
+    for (int attempt = 1;; ++attempt) {
+        EngineHandle handle{freeLoopbackPort(), makeApiKey(), deviceId};
+        config.applySafeDefaults(handle.apiKey, handle.port);
+        config.applyNetwork(relay);
+
+        co_await host_->start(home);
+
+        while (!deadline.hasExpired()) {
+            const bool up = co_await pingOnce(handle);
+            if (up) {
+                running_ = handle;
+                co_return handle;
+            }
+            if (!host_->isRunning())
+                break;  // the process is gone: no answer will come
+            co_await QCoro::sleepFor(timings_.pingEvery);
         }
-        if (!host_->isRunning())
-            break;  // the process is gone: no answer will come
-        co_await QCoro::sleepFor(timings_.pingEvery);
+        // The engine ends at once when its API port is taken, which another program can do
+        // between the pick of the port and the engine's bind: it gets another port.
+        if (host_->isRunning() || deadline.hasExpired() || attempt == kStartAttempts)
+            break;
     }
     co_await stop(std::nullopt);
     throw EngineTimeoutError("engine REST API did not come up", timings_.readyWithin);
