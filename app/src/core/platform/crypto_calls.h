@@ -2,6 +2,8 @@
 
 #include <QFunctionPointer>
 
+#include <openssl/crypto.h>
+
 namespace ostrel::platform {
 
 // A function of libcrypto, which is loaded by the first call for one: the start needs none of
@@ -18,3 +20,16 @@ QFunctionPointer cryptoFunction(const char *name);
         static const auto function = reinterpret_cast<decltype(&::name)>(::ostrel::platform::cryptoFunction(#name)); \
         return function;                                                                                   \
     }())
+
+namespace ostrel::platform {
+
+// Releases libcrypto's state of the calling thread when it goes out of scope. A pool thread
+// can outlive the library's clean-up at exit, and its state would then be lost.
+struct CryptoThreadStateRelease {
+    CryptoThreadStateRelease() = default;
+    CryptoThreadStateRelease(const CryptoThreadStateRelease &) = delete;
+    CryptoThreadStateRelease &operator=(const CryptoThreadStateRelease &) = delete;
+    ~CryptoThreadStateRelease() { OSTREL_CRYPTO(OPENSSL_thread_stop)(); }
+};
+
+}  // namespace ostrel::platform

@@ -47,16 +47,18 @@ struct SecretCalls {
 const SecretCalls *secretCalls()
 {
     static const std::optional<SecretCalls> calls = []() -> std::optional<SecretCalls> {
-        const auto call = [](const char *name) { return systemLibraryFunction("secret-1", 0, name); };
+        // One spelling of each name: its type comes from the declaration the name makes.
+#define OSTREL_SECRET_CALL(name) systemFunction<decltype(&name)>("secret-1", 0, #name)
         const SecretCalls found{
-            reinterpret_cast<decltype(&g_cancellable_new)>(call("g_cancellable_new")),
-            reinterpret_cast<decltype(&g_cancellable_cancel)>(call("g_cancellable_cancel")),
-            reinterpret_cast<decltype(&g_object_unref)>(call("g_object_unref")),
-            reinterpret_cast<decltype(&g_error_free)>(call("g_error_free")),
-            reinterpret_cast<decltype(&secret_password_lookup_sync)>(call("secret_password_lookup_sync")),
-            reinterpret_cast<decltype(&secret_password_store_sync)>(call("secret_password_store_sync")),
-            reinterpret_cast<decltype(&secret_password_free)>(call("secret_password_free")),
+            OSTREL_SECRET_CALL(g_cancellable_new),
+            OSTREL_SECRET_CALL(g_cancellable_cancel),
+            OSTREL_SECRET_CALL(g_object_unref),
+            OSTREL_SECRET_CALL(g_error_free),
+            OSTREL_SECRET_CALL(secret_password_lookup_sync),
+            OSTREL_SECRET_CALL(secret_password_store_sync),
+            OSTREL_SECRET_CALL(secret_password_free),
         };
+#undef OSTREL_SECRET_CALL
         if (!found.cancellableNew || !found.cancel || !found.unref || !found.errorFree || !found.lookup ||
             !found.store || !found.passwordFree)
             return std::nullopt;

@@ -79,11 +79,8 @@ QCoro::Task<std::shared_ptr<MonitorGeoSite>> loadMonitorGeoSite(QString path, QS
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("site list asset unreadable");
         const QByteArray bytes = file.read(kMonitorGeoSiteMaxBytes + 1);
-        // The pool thread may still be parked when the process ends: free its OpenSSL state
-        // (left by the hash) now rather than at the thread's end.
-        struct ThreadStop {
-            ~ThreadStop() { OSTREL_CRYPTO(OPENSSL_thread_stop)(); }
-        } stop;
+        // The hash leaves OpenSSL state on the pool thread, which may outlive the library.
+        const platform::CryptoThreadStateRelease release;
         return _verifiedIndexes(bytes, expectedDigest);
     };
     QCoro::Task<MonitorGeoSiteIndexes> work = inBackground(std::move(readAndDecode));

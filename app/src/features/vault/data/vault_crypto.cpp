@@ -136,15 +136,13 @@ QCoro::Task<QByteArray> VaultCrypto::deriveWrappingKey(QString password, QByteAr
     QByteArray passwordBytes = password.toUtf8();
     // The worker gets its own copies and hands back only the key bytes.
     QFuture<QByteArray> work = QtConcurrent::run([passwordBytes, salt, count = int(iterations)]() mutable {
+        const platform::CryptoThreadStateRelease release;
         QByteArray key;
         try {
             key = pbkdf2Sha256(passwordBytes, salt, count, kKeySize);
         } catch (...) {
         }
         platform::wipe(passwordBytes);
-        // A pool thread can outlive the library's clean-up at exit; its per-thread state would
-        // then be lost, so it is released after each derivation.
-        OSTREL_CRYPTO(OPENSSL_thread_stop)();
         return key;
     });
     platform::wipe(passwordBytes);
