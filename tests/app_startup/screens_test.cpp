@@ -43,7 +43,7 @@ protected:
     {
         StartupResult startup{.prefs = std::make_shared<platform::PreferencesStore>(dir.filePath(QStringLiteral("p.json"))),
                               .secureStore = std::make_shared<platform::InMemorySecureStore>()};
-        runtime = std::make_unique<AppRuntime>(startup, ApiTransport::build(startup.prefs));
+        runtime = std::make_unique<AppRuntime>(startup, ApiTransport::build(startup.prefs), QmlStart::begin());
         window = runtime->window();
         ASSERT_TRUE(window);
     }

@@ -41,9 +41,11 @@ std::optional<QString> locationToOpen()
 
 QCoro::Task<void> startOstrel(OstrelRun &run)
 {
+    // Before start-up's steps: the engine's loader thread compiles the window meanwhile.
+    run.qml = QmlStart::begin();
     const StartupResult startup = co_await runStartupBody(StartupSteps::forApp(), OstrelDevConfig::instance());
     try {
-        run.runtime = bootstrap(startup);
+        run.runtime = bootstrap(startup, std::move(run.qml));
     } catch (...) {
         run.runtime.reset();
         run.failure = showStartupFailure(std::current_exception());

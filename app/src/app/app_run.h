@@ -12,6 +12,7 @@ namespace ostrel::app {
 // What a start of the interface left: the running interface, or the window that says why
 // there is none.
 struct OstrelRun {
+    QmlStart qml;  // made as start-up begins, handed to the interface
     std::unique_ptr<AppRuntime> runtime;
     std::unique_ptr<StartupFailureWindow> failure;
 };
@@ -19,7 +20,8 @@ struct OstrelRun {
 // The names the process's settings and paths are kept under; set before anything reads them.
 void nameOstrelApplication();
 
-// The start-up body, then the bootstrap; a bootstrap that throws leaves the failure window.
+// The QML engine, the start-up body, then the bootstrap; a bootstrap that throws leaves the
+// failure window.
 QCoro::Task<void> startOstrel(OstrelRun &run);
 
 // The whole run of the app inside the crash reporter: the toolkit, the start-up body, the

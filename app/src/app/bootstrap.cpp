@@ -62,6 +62,7 @@
 #include <QQuickWindow>
 
 #include <stdexcept>
+#include <utility>
 
 namespace ostrel::app {
 
@@ -214,17 +215,76 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
     return overrides;
 }
 
-AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m_transport(std::move(transport))
+QmlStart::QmlStart() = default;
+QmlStart::QmlStart(QmlStart &&other) noexcept
+    : m_engine(std::move(other.m_engine)), m_compilingWith(std::exchange(other.m_compilingWith, nullptr)),
+      m_compiling(std::move(other.m_compiling))
 {
-    // The engine first, with the design system's types: the window and the shell then compile
-    // in the type loader's thread while this one builds the rest and the shipped fonts load in
-    // theirs. The window is built from the compiled types once this one is done.
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    installQmlErrorHook(*m_engine);
-    ui::registerOstrelUiTypes(*m_engine);
-    std::vector<std::unique_ptr<QQmlComponent>> compiling;
+}
+
+QmlStart &QmlStart::operator=(QmlStart &&other) noexcept
+{
+    m_compiling = std::move(other.m_compiling);  // the old components before their engine
+    m_engine = std::move(other.m_engine);
+    m_compilingWith = std::exchange(other.m_compilingWith, nullptr);
+    return *this;
+}
+
+QmlStart::~QmlStart() = default;
+
+QmlStart QmlStart::begin()
+{
+    // With the design system's types: the window and the shell compile in the type loader's
+    // thread while this one goes on, and the shipped fonts load in theirs.
+    QmlStart start;
+    start.m_engine = std::make_unique<QQmlApplicationEngine>();
+    start.m_compilingWith = start.m_engine.get();
+    installQmlErrorHook(*start.m_engine);
+    ui::registerOstrelUiTypes(*start.m_engine);
     for (const QString &stem : {QStringLiteral("Main"), QStringLiteral("ShellPage")})
-        compiling.push_back(std::make_unique<QQmlComponent>(m_engine.get(), appQmlComponent(stem), QQmlComponent::Asynchronous));
+        start.compile(appQmlComponent(stem));
+    return start;
+}
+
+void QmlStart::compile(const QUrl &component)
+{
+    if (!m_compilingWith || component.isEmpty())
+        return;
+    for (const auto &compiling : m_compiling) {
+        if (compiling->url() == component)
+            return;
+    }
+    m_compiling.push_back(std::make_unique<QQmlComponent>(m_compilingWith, component, QQmlComponent::Asynchronous));
+}
+
+std::unique_ptr<QQmlApplicationEngine> QmlStart::takeEngine()
+{
+    return std::move(m_engine);
+}
+
+namespace {
+
+// The pages the first frame shows: the root stack's and those of the shell's current branch.
+QList<QUrl> shownPageComponents(core::RouterState &state)
+{
+    QList<QUrl> components;
+    QList<const core::PageStackModel *> stacks{state.pages()};
+    if (const core::PageStackModel *branch = state.branch(state.branchIndex()))
+        stacks.append(branch);
+    for (const core::PageStackModel *stack : stacks) {
+        for (const core::Page &page : stack->pages())
+            components.append(page.component);
+    }
+    return components;
+}
+
+}  // namespace
+
+AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, QmlStart qml)
+    : m_transport(std::move(transport)), m_engine(qml.takeEngine()), m_qml(std::move(qml))
+{
+    if (!m_engine)
+        throw std::runtime_error("the QML engine was not made");
     m_container = std::make_unique<core::ProviderContainer>(bootstrapOverrides(startup, m_transport));
     // The chosen language's texts would be fetched while the root is built: the request (and
     // the TLS set-up under it) waits for the first frame.
@@ -349,9 +409,14 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
     }();
     Q_UNUSED(textsRegistered);
     ui::registerOstrelUi(*m_engine);
+    // With every type registered, the pages that the router opened at "/" compile while the
+    // window is built.
+    for (const QUrl &component : shownPageComponents(*m_root->routerState()))
+        m_qml.compile(component);
     m_root->awaitFirstFrame();
     m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_root.get())}});
     m_engine->load(appQmlComponent(QStringLiteral("Main")));
+    m_qml = QmlStart();
     QQuickWindow *shown = window();
     if (!shown)
         throw std::runtime_error("the main window could not be loaded");
@@ -370,6 +435,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport) : m
 
 AppRuntime::~AppRuntime()
 {
+    m_qml = QmlStart();
     m_engine.reset();
     m_networkScreens.reset();
     m_affiliateScreens.reset();
@@ -398,16 +464,14 @@ QQuickWindow *AppRuntime::window() const
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
 }
 
-std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup)
+std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup, QmlStart qml)
 {
-    // The error hooks: QML errors through the engine's hook, exceptions that escape an event
-    // handler through the application's notify().
     ApiTransport transport = ApiTransport::build(startup.prefs);
     startLiveActivities(startup.prefs);
     network::purgeLegacyDestinationLog();
     // No tunnel of this run exists yet: the staged configurations of former runs go.
     vpn::removeStaleTunnelDirectories();
-    return std::make_unique<AppRuntime>(startup, std::move(transport));
+    return std::make_unique<AppRuntime>(startup, std::move(transport), std::move(qml));
 }
 
 }  // namespace ostrel::app

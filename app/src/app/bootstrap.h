@@ -12,6 +12,7 @@
 #include <vector>
 
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QQuickWindow;
 
 namespace ostrel::auth {
@@ -78,6 +79,28 @@ struct ApiTransport {
     void close() const;
 };
 
+// The QML engine, made as soon as the application object exists: its loader thread compiles
+// the window and the shell while start-up reads its stores, and then the first page while the
+// rest is built. Handed to the interface, which shows the window with it.
+class QmlStart {
+public:
+    static QmlStart begin();
+
+    QmlStart();
+    QmlStart(QmlStart &&) noexcept;
+    QmlStart &operator=(QmlStart &&) noexcept;
+    ~QmlStart();  // the components first, then their engine
+
+    // Starts compiling a component in the background; a component already compiling is left.
+    void compile(const QUrl &component);
+    std::unique_ptr<QQmlApplicationEngine> takeEngine();
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQmlApplicationEngine *m_compilingWith = nullptr;  // stays after the engine is taken
+    std::vector<std::unique_ptr<QQmlComponent>> m_compiling;
+};
+
 // The providers that bootstrap replaces, given what start-up prepared and the transport: the
 // preferences, the secure store, the session (with the restored bundle), the host list and
 // the shared client, one client per back-end domain with its own time-out, and the theme
@@ -89,7 +112,7 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
 // order when the app ends. One per process: the pages' QML types are registered with it.
 class AppRuntime {
 public:
-    AppRuntime(const StartupResult &startup, ApiTransport transport);
+    AppRuntime(const StartupResult &startup, ApiTransport transport, QmlStart qml);
     ~AppRuntime();
 
     core::ProviderContainer &container() { return *m_container; }
@@ -117,15 +140,16 @@ private:
     std::unique_ptr<settings::InvoiceScreens> m_invoiceScreens;
     std::unique_ptr<affiliate::AffiliateScreens> m_affiliateScreens;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QmlStart m_qml;  // until the window is loaded; its components go before their engine
 };
 
 // Sends the stored live-activity switch (absent: off) to the native side; a native side that
 // is missing or fails counts as done.
 QCoro::Task<void> pushLiveActivitySwitch(std::shared_ptr<platform::PreferencesStore> prefs);
 
-// Bootstrap: the error hooks, the API transport, the live-activity switch for the native
-// side (not awaited), the overrides, and the interface. Throws when the interface cannot be
-// shown.
-std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup);
+// Bootstrap: the API transport, the live-activity switch for the native side (not awaited),
+// the overrides, and the interface on the engine that the run made first. Throws when the
+// interface cannot be shown.
+std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup, QmlStart qml);
 
 }  // namespace ostrel::app
