@@ -54,21 +54,32 @@ QPointF middleOf(const QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
 }
 
+// The drawn items of that name under the window's content, in or out of its bounds.
+QList<QQuickItem *> drawnNamed(QQuickWindow *window, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!window)
+        return found;
+    QList<QQuickItem *> items;
+    collect(window->contentItem(), items);
+    for (QQuickItem *item : items) {
+        if (item->objectName() == name && drawn(item))
+            found.append(item);
+    }
+    return found;
+}
+
 }  // namespace
 
 QList<QQuickItem *> JourneyWindow::seen(const QString &name) const
 {
-    QList<QQuickItem *> found;
     if (!m_window)
-        return found;
-    QList<QQuickItem *> items;
-    collect(m_window->contentItem(), items);
+        return {};
+    QList<QQuickItem *> found = drawnNamed(m_window, name);
     const QRectF windowRect(QPointF(0, 0), QSizeF(m_window->size()));
-    for (QQuickItem *item : items) {
-        if (item->objectName() == name && drawn(item) &&
-            item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersects(windowRect))
-            found.append(item);
-    }
+    found.removeIf([&](const QQuickItem *item) {
+        return !item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersects(windowRect);
+    });
     return found;
 }
 
@@ -89,12 +100,8 @@ QQuickItem *JourneyWindow::scrollToSee(const QString &name, int ms)
 {
     QQuickItem *found = nullptr;
     waitUntil([&] {
-        if (!m_window)
-            return false;
-        QList<QQuickItem *> items;
-        collect(m_window->contentItem(), items);
-        for (QQuickItem *item : items) {
-            if (item->objectName() == name && drawn(item) && flickableAround(item)) {
+        for (QQuickItem *item : drawnNamed(m_window, name)) {
+            if (flickableAround(item)) {
                 found = item;
                 return true;
             }

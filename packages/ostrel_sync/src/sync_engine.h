@@ -45,8 +45,9 @@ public:
     // Starts the engine on the home with the relay (or loopback only) and waits until its REST
     // API answers. A start while the engine runs gives the running engine's handle and changes
     // nothing. An engine that ends before it answers (its port was taken) is started again on
-    // another port, three starts at most. Throws EngineStateError, the configuration's errors, the spawn error, or
-    // EngineTimeoutError "engine REST API did not come up" after ending the process.
+    // another port, three starts at most. Throws EngineStateError, the configuration's errors,
+    // the spawn error, or EngineTimeoutError "engine REST API did not come up" after ending the
+    // process.
     QCoro::Task<EngineHandle> start(QString home, std::optional<RelaySettings> relay);
     // Asks the engine to shut down (failures ignored) and ends the process. Never fails.
     QCoro::Task<void> stop(std::optional<EngineHandle> handle);
