@@ -6,14 +6,18 @@
 #include "features/auth/application/magic_link_providers.h"
 #include "qml_message_log.h"
 #include "test_backend.h"
+#include "ui/ostrel/primitives/ostrel_text.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include <QDir>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ostrel;
 using namespace ostrel::app;
@@ -115,6 +119,16 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
             return false;
         },
         10000));
+
+    // The faces of the first frame are kept for the next start to build ahead.
+    const std::optional<QStringList> faces =
+        platform::PreferencesStore(dir.filePath(QStringLiteral("p.json"))).getStringList(QString::fromLatin1(kFirstFrameFacesKey));
+    ASSERT_TRUE(faces);
+    const QFont headline = ui::OstrelText::sans(Qt::black, 28, std::nullopt, 0, 700).font();
+    EXPECT_TRUE(std::any_of(faces->begin(), faces->end(), [&](const QString &face) {
+        QFont font;
+        return font.fromString(face) && font.family() == headline.family() && font.pixelSize() == 28 && font.weight() == 700;
+    })) << faces->join('\n').toStdString();
 
     // A guest: the welcome and registration pages.
     router.go(QStringLiteral("/settings/language"));

@@ -1,7 +1,9 @@
 #include "qt_print.h"
 #include "qml_harness.h"
 
+#include "ui/ostrel/primitives/ostrel_text.h"
 #include "ui/ostrel/primitives/ostrel_theme.h"
+#include "ui/ostrel/shown_faces.h"
 #include "ui/ostrel/shell/ostrel_tab.h"
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
 #include "ui/ostrel/widgets/ostrel_network_graph.h"
@@ -13,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ostrel::ui;
 
@@ -503,6 +507,51 @@ TEST(NetworkGraph, TickerRunsOnlyWhileShown)
     EXPECT_FALSE(graph->ticking());
     findNamed(root, "tab")->setVisible(true);
     EXPECT_TRUE(graph->ticking());
+}
+
+TEST(ShownFaces, EachFaceOnceWhateverItsSpacingHiddenTextAndTheGraphIncluded)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 300
+            Text { text: "Not connected."; font: OstrelText.sans(28, -0.03, 700) }
+            Text { text: "Wider"; font: OstrelText.sans(28, 0.2, 700) }
+            Item { visible: false; Text { font: OstrelText.mono(12, 0.14, 400) } }
+            OstrelNetworkGraph { width: 300; height: 160 }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    const QStringList faces = shownFaces(*harness.window());
+    QStringList sorted = faces;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.removeDuplicates();
+    EXPECT_EQ(faces, sorted);
+
+    const auto count = [&](const QFont &wanted) {
+        return std::count_if(faces.begin(), faces.end(), [&](const QString &face) {
+            QFont font;
+            return font.fromString(face) && font.family() == wanted.family() && font.pixelSize() == wanted.pixelSize() &&
+                   font.pointSizeF() == wanted.pointSizeF() && font.weight() == wanted.weight();
+        });
+    };
+    EXPECT_EQ(count(OstrelText::sans(Qt::black, 28, std::nullopt, -0.03, 700).font()), 1);
+    EXPECT_EQ(count(OstrelText::mono(Qt::black, 12).font()), 1);
+    for (const QFont &graphFace : OstrelNetworkGraph::faces())
+        EXPECT_EQ(count(graphFace), 1) << graphFace.toString().toStdString();
+}
+
+TEST(ShownFaces, PreparingSkipsWhatIsNoFaceAndStopsAtThirtyTwo)
+{
+    const QString face = OstrelText::mono(Qt::black, 10).font().toString();
+    int between = 0;
+    EXPECT_EQ(prepareFaces({face, QStringLiteral("JetBrains Mono"), QString(), QStringLiteral("14,600,bold")},
+                           [&] { ++between; }),
+              1);
+    EXPECT_EQ(between, 1);
+    EXPECT_EQ(prepareFaces(QStringList(40, face)), 32);
 }
 
 TEST(SwipeRow, ActionTapClosesAndRunsOnce)

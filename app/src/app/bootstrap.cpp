@@ -49,6 +49,7 @@
 #include "l10n/translation_provider.h"
 #include "router/page_components.h"
 #include "ui/ostrel/ostrel_ui.h"
+#include "ui/ostrel/shown_faces.h"
 #include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
 
 #include <api_origin.h>
@@ -57,6 +58,7 @@
 #include <QDesktopServices>
 #include <tunnel_aware_client.h>
 
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -264,6 +266,26 @@ std::unique_ptr<QQmlApplicationEngine> QmlStart::takeEngine()
 
 namespace {
 
+// The faces that the last first frame drew, built while the window compiles. The QML type
+// loader asks this thread to set up each plugin it imports through a posted event: serving
+// those between faces keeps it compiling meanwhile.
+void prepareFirstFrameFaces(const platform::PreferencesStore *prefs)
+{
+    if (!prefs)
+        return;
+    ui::prepareFaces(prefs->getStringList(QString::fromLatin1(kFirstFrameFacesKey)).value_or(QStringList()),
+                     [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::User); });
+}
+
+// Kept for the next start; unchanged faces are not written again.
+void rememberFirstFrameFaces(platform::PreferencesStore &prefs, QQuickWindow &window)
+{
+    const QString key = QString::fromLatin1(kFirstFrameFacesKey);
+    const QStringList faces = ui::shownFaces(window);
+    if (prefs.getStringList(key) != faces)
+        static_cast<void>(prefs.setStringList(key, faces));  // a failed write costs the next start only time
+}
+
 // The pages the first frame shows: the root stack's and those of the shell's current branch.
 QList<QUrl> shownPageComponents(core::RouterState &state)
 {
@@ -413,6 +435,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
     // window is built.
     for (const QUrl &component : shownPageComponents(*m_root->routerState()))
         m_qml.compile(component);
+    prepareFirstFrameFaces(startup.prefs.get());
     m_root->awaitFirstFrame();
     m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_root.get())}});
     m_engine->load(appQmlComponent(QStringLiteral("Main")));
@@ -422,6 +445,11 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
         throw std::runtime_error("the main window could not be loaded");
     m_root->attachWindow(shown);
     platform::installFirstFrameProbe(shown);
+    if (startup.prefs) {
+        QObject::connect(shown, &QQuickWindow::frameSwapped, m_root.get(),
+                         [prefs = startup.prefs, shown] { rememberFirstFrameFaces(*prefs, *shown); },
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     // After the first frame, the held refreshes and the current locale's downloaded texts are
     // fetched (for the next start or change of language).
     QObject::connect(shown, &QQuickWindow::frameSwapped, m_root.get(),

@@ -68,6 +68,9 @@ namespace ostrel::app {
 
 class OstrelApp;
 
+// The faces of the last run's first frame, built while the next start's window compiles.
+inline constexpr auto kFirstFrameFacesKey = "ostrel.startup.first_frame_faces";
+
 // The API transport of the run: one host list, one retrying client over it, and the API base
 // every back-end client is built with (the list's current host when it was built).
 struct ApiTransport {

@@ -118,6 +118,15 @@ QFont monoFont(qreal size, qreal letterPx, int weight = 400)
     return style.font();
 }
 
+struct GraphFaces {
+    QFont caption = monoFont(9, 9 * 0.18);
+    QFont value = monoFont(14, 14 * 0.04, 600);
+    QFont unit = monoFont(9, 9 * 0.1);
+    QFont grid = monoFont(8, 0.64);
+    QFont unitLabel = monoFont(7, 7 * 0.16);
+    QFont noSignal = monoFont(10, 10 * 0.24, 600);
+};
+
 qreal textWidth(const QFont &font, const QString &text) { return QFontMetricsF(font).horizontalAdvance(text); }
 
 // Text whose top-left (or top-right, or top-centre) lies at a point.
@@ -251,6 +260,12 @@ const OstrelTokens &OstrelNetworkGraph::tokens() const
     return m_theme ? m_theme->tokens() : OstrelToolkitTheme::instance()->current();
 }
 
+QList<QFont> OstrelNetworkGraph::faces()
+{
+    const GraphFaces faces;
+    return {faces.caption, faces.value, faces.unit, faces.grid, faces.unitLabel, faces.noSignal};
+}
+
 void OstrelNetworkGraph::paint(QPainter *painter)
 {
     QPainter &p = *painter;
@@ -276,9 +291,10 @@ void OstrelNetworkGraph::paint(QPainter *painter)
     const qreal yMax = m_state.yMax;
 
     // 1. Corner readouts.
-    const QFont caption = monoFont(9, 9 * 0.18);
-    const QFont value = monoFont(14, 14 * 0.04, 600);
-    const QFont unitFont = monoFont(9, 9 * 0.1);
+    const GraphFaces faces;
+    const QFont &caption = faces.caption;
+    const QFont &value = faces.value;
+    const QFont &unitFont = faces.unit;
     auto readout = [&](const QString &label, std::optional<qreal> rate, const QColor &color, bool rightAligned) {
         const QString number = rate ? graph::formatRate(*rate, unit) : QStringLiteral("\u2014");
         const QString unitLabel = rate ? QString::fromLatin1(unit.label) : QString::fromLatin1(graph::kMegabytes.label);
@@ -303,7 +319,7 @@ void OstrelNetworkGraph::paint(QPainter *painter)
     p.fillRect(plot, tint);
 
     // 3. Grid and its labels.
-    const QFont gridFont = monoFont(8, 0.64);
+    const QFont &gridFont = faces.grid;
     for (int i = 0; i <= 4; ++i) {
         const qreal b = i / 4.0 * h;
         if (i == 0) {
@@ -316,7 +332,7 @@ void OstrelNetworkGraph::paint(QPainter *painter)
         }
         drawAt(p, gridFont, ink50, graph::gridLabel(yMax, i), QPointF(22, c - b - 4), Qt::AlignRight);
     }
-    drawAt(p, monoFont(7, 7 * 0.16), ink50, QString::fromLatin1(unit.label).toUpper(), QPointF(22, 28), Qt::AlignRight);
+    drawAt(p, faces.unitLabel, ink50, QString::fromLatin1(unit.label).toUpper(), QPointF(22, 28), Qt::AlignRight);
 
     // 4. Time axis.
     const int n = int(std::max(m_down.size(), m_up.size()));
@@ -393,7 +409,7 @@ void OstrelNetworkGraph::paint(QPainter *painter)
         // 6. No tunnel: the flat line and the pulsing caption.
         dashedLine(p, QPointF(plot.left(), plot.bottom() - 1), QPointF(plot.right(), plot.bottom() - 1), 3, 7,
                    QPen(withAlpha(danger, 0.5), 1.2, Qt::SolidLine, Qt::FlatCap));
-        const QFont noSignal = monoFont(10, 10 * 0.24, 600);
+        const QFont &noSignal = faces.noSignal;
         const QString text = QStringLiteral("NO SIGNAL");
         const QFontMetricsF m(noSignal);
         const QColor color = withAlpha(danger, 0.5 + 0.15 * std::sin(2.5 * t));

@@ -3,6 +3,7 @@
 #include "ui/ostrel/primitives/ostrel_tokens.h"
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QQuickPaintedItem>
@@ -92,6 +93,8 @@ public:
     const GraphAnimationState &animation() const { return m_state; }
 
     void paint(QPainter *painter) override;
+    // The faces the graph draws its readouts and labels in.
+    static QList<QFont> faces();
 
 signals:
     void connectedChanged();
