@@ -142,9 +142,16 @@ TEST(Toasts, FloatAboveVisibleBarsOnly)
     ASSERT_TRUE(messenger);
     QQuickItem *bar = findNamed(root, "bar");
     EXPECT_EQ(bar->height(), 64);
+    EXPECT_FALSE(findNamed(root, "ostrel.toast"));  // built only while one shows
     showOstrelToast(root, QStringLiteral("Saved"));
     EXPECT_EQ(messenger->bottomMargin(), 72);
+    QQuickItem *toast = findNamed(root, "ostrel.toast");
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->property("message").toString(), QStringLiteral("Saved"));
+    EXPECT_EQ(toast->mapToScene(QPointF(0, toast->height())), QPointF(12, 800 - 72));
+    EXPECT_EQ(toast->width(), 400 - 24);
     messenger->hideCurrent();
+    EXPECT_FALSE(findNamed(root, "ostrel.toast"));
     bar->setVisible(false);  // an inactive tab
     messenger->showOstrelToast(QStringLiteral("Saved"));
     EXPECT_EQ(messenger->bottomMargin(), 12);
