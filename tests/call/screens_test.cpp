@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace ostrel::call::test {
 namespace {
 
@@ -204,8 +206,13 @@ TEST_F(CallScreensTest, ConversationSendMarkReadAndNewThread)
     EXPECT_EQ(thread->header().value("title"), "Ada Lovelace");
     EXPECT_EQ(thread->header().value("subtitle"), "+1 415-555-0199");
     ASSERT_TRUE(waitUntil([&] { return callRequests("/threads/th_ada/read").size() == 1; }));
+    // Messages apart from their day separators: the seeded ones lie minutes back, which can be
+    // yesterday just after midnight.
+    const auto messageCount = [](const QVariantList &list) {
+        return std::count_if(list.begin(), list.end(), [](const QVariant &bubble) { return bubble.toMap().value("kind") != "day"; });
+    };
     const QVariantList bubbles = thread->bubbles();
-    ASSERT_EQ(bubbles.size(), 4);  // one day, three messages
+    ASSERT_EQ(messageCount(bubbles), 3);
     EXPECT_EQ(bubbles.at(0).toMap().value("kind"), "day");
     EXPECT_EQ(thread->composer().value("price"), "$0.01 per message");  // a +1 destination: the wallet's price
 
@@ -214,7 +221,7 @@ TEST_F(CallScreensTest, ConversationSendMarkReadAndNewThread)
     thread->setText(QStringLiteral("  On the way  "));
     EXPECT_TRUE(thread->sendEnabled());
     thread->send();
-    ASSERT_TRUE(waitUntil([&] { return thread->text().isEmpty() && thread->sendEnabled() == false && thread->bubbles().size() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return thread->text().isEmpty() && thread->sendEnabled() == false && messageCount(thread->bubbles()) == 4; }));
     std::string sent;
     for (const json &entry : callRequests("/threads/th_ada/messages")) {
         if (entry.value("method", std::string()) == "POST")
