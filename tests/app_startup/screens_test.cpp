@@ -101,6 +101,19 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     ASSERT_TRUE(shown("vpnHomeScreen"));  // the VPN tab shows the home screen
     screenshot(QStringLiteral("shell_home"));
 
+    // The current branch stands above the tab bar, and takes its room while the keyboard is open.
+    QQuickItem *shellPage = shown("shellPage");
+    QQuickItem *tabBar = shown("shellTabBar");
+    QQuickItem *homeStack = shown("branchPageStack");
+    ASSERT_TRUE(homeStack);
+    EXPECT_EQ(homeStack->mapToScene(QPointF(0, homeStack->height())).y(), tabBar->mapToScene(QPointF()).y());
+    EXPECT_EQ(homeStack->width(), shellPage->width());
+    runtime->root().shell()->setKeyboardInset(300);
+    EXPECT_FALSE(tabBar->isVisible());
+    EXPECT_EQ(homeStack->height(), shellPage->height());
+    runtime->root().shell()->setKeyboardInset(0);
+    EXPECT_TRUE(tabBar->isVisible());
+
     // A toast that a page's view model raises through its page shows in the window.
     QQuickItem *page = shown("shellPage");
     ASSERT_NE(ui::showOstrelToast(page, QStringLiteral("Saved to your devices"), ui::OstrelToastKind::Success), -1);

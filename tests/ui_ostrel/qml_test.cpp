@@ -152,6 +152,24 @@ TEST(Toasts, FloatAboveVisibleBarsOnly)
     EXPECT_EQ(toast->width(), 400 - 24);
     messenger->hideCurrent();
     EXPECT_FALSE(findNamed(root, "ostrel.toast"));
+    showOstrelToast(root, QStringLiteral("First"));
+    showOstrelToast(root, QStringLiteral("Second"));
+    harness.waitForFrame();
+    EXPECT_EQ(findNamed(root, "ostrel.toast")->property("message").toString(), QStringLiteral("First"));
+    messenger->hideCurrent();
+    harness.waitForFrame();
+    ASSERT_TRUE(findNamed(root, "ostrel.toast"));
+    EXPECT_EQ(findNamed(root, "ostrel.toast")->property("message").toString(), QStringLiteral("Second"));
+    messenger->hideCurrent();
+    // Its action runs the caller's and closes it.
+    int undone = 0;
+    showOstrelToast(root, QStringLiteral("Deleted"), OstrelToastKind::Info, QStringLiteral("Undo"), [&] { ++undone; });
+    harness.waitForFrame();
+    QQuickItem *action = findNamed(root, "ostrel.toast.action");
+    ASSERT_TRUE(action);
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {}, action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(messenger->showing());
     bar->setVisible(false);  // an inactive tab
     messenger->showOstrelToast(QStringLiteral("Saved"));
     EXPECT_EQ(messenger->bottomMargin(), 12);
