@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Ostrel.Ui
 
 // The page of the tab shell: the current branch's page stack above the tab bar. Every branch
@@ -15,7 +16,6 @@ Rectangle {
     property var page
     property var app
     readonly property var shell: app ? app.shell : null
-    readonly property bool barsShown: shell ? shell.tabBarShown : true
 
     objectName: "shellPage"
     color: OstrelTheme.tokens.bg
@@ -26,51 +26,49 @@ Rectangle {
         value: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
     }
 
-    // The current branch above the tab bar and the home indicator, or over the whole page
-    // while they are hidden.
-    Item {
-        id: branches
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
 
-        objectName: "shellBranches"
-        width: parent.width
-        height: parent.height - (root.barsShown ? tabBar.height + homeIndicator.height : 0)
+        StackLayout {
+            id: branches
 
-        Repeater {
-            model: root.app ? root.app.router.branches : []
+            objectName: "shellBranches"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: root.shell ? root.shell.currentTab : 0
 
-            delegate: PageStackView {
-                required property var modelData
-                required property int index
+            Repeater {
+                model: root.app ? root.app.router.branches : []
 
-                objectName: "branchPageStack"
-                anchors.fill: parent
-                visible: index === (root.shell ? root.shell.currentTab : 0)
+                delegate: PageStackView {
+                    id: branch
 
-                pages: !root.shell || root.shell.builtTabs.indexOf(index) >= 0 ? modelData : null
-                app: root.app
+                    required property var modelData
+                    required property int index
+
+                    objectName: "branchPageStack"
+
+                    pages: !root.shell || root.shell.builtTabs.indexOf(index) >= 0 ? modelData : null
+                    app: root.app
+                }
             }
         }
-    }
 
-    OstrelTabBar {
-        id: tabBar
+        OstrelTabBar {
+            objectName: "shellTabBar"
+            Layout.fillWidth: true
+            visible: root.shell ? root.shell.tabBarShown : true
+            current: root.shell ? root.shell.currentTab : 0
+            hidden: root.shell ? root.shell.hiddenTabs : []
+            badged: root.shell ? root.shell.badgedTabs : []
+            onSelected: tab => root.shell.tapTab(tab)
+        }
 
-        objectName: "shellTabBar"
-        y: branches.height
-        width: parent.width
-        visible: root.barsShown
-        current: root.shell ? root.shell.currentTab : 0
-        hidden: root.shell ? root.shell.hiddenTabs : []
-        badged: root.shell ? root.shell.badgedTabs : []
-        onSelected: tab => root.shell.tapTab(tab)
-    }
-
-    OstrelHomeIndicator {
-        id: homeIndicator
-
-        y: tabBar.y + tabBar.height
-        width: parent.width
-        visible: root.barsShown
+        OstrelHomeIndicator {
+            Layout.fillWidth: true
+            visible: root.shell ? root.shell.tabBarShown : true
+        }
     }
 
     // The watchers below show nothing until something happens: they are built after the

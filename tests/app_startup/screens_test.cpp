@@ -110,7 +110,8 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     EXPECT_EQ(homeStack->width(), shellPage->width());
     runtime->root().shell()->setKeyboardInset(300);
     EXPECT_FALSE(tabBar->isVisible());
-    EXPECT_EQ(homeStack->height(), shellPage->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return homeStack->height() == shellPage->height(); }, 2000))  // at the next layout
+        << homeStack->height();
     runtime->root().shell()->setKeyboardInset(0);
     EXPECT_TRUE(tabBar->isVisible());
 

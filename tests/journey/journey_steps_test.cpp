@@ -625,7 +625,12 @@ TEST_F(FirstStart, Step4_ACopyShowsItsToast)
     ASSERT_TRUE(JourneyWindow::waitUntil([&] {
         QQuickItem *toast = w.seenOne(QStringLiteral("ostrel.toast"));
         return toast && toast->property("message").toString() == QLatin1String("VPN log copied");
-    })) << "the copy showed no toast";
+    })) << "the copy showed no toast; seen: " << [&] {
+        std::string seen;
+        for (QQuickItem *toast : w.seen(QStringLiteral("ostrel.toast")))
+            seen += "[" + toast->property("message").toString().toStdString() + "] ";
+        return seen + "; clipboard: " + std::to_string(QGuiApplication::clipboard()->text().size()) + " characters";
+    }();
     EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_TRUE(w.screenshot(QStringLiteral("4-copied")));
     ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, QStringLiteral("Developer mode OFF")));

@@ -142,7 +142,6 @@ TEST(Toasts, FloatAboveVisibleBarsOnly)
     ASSERT_TRUE(messenger);
     QQuickItem *bar = findNamed(root, "bar");
     EXPECT_EQ(bar->height(), 64);
-    EXPECT_FALSE(findNamed(root, "ostrel.toast"));  // built only while one shows
     showOstrelToast(root, QStringLiteral("Saved"));
     EXPECT_EQ(messenger->bottomMargin(), 72);
     QQuickItem *toast = findNamed(root, "ostrel.toast");
@@ -151,7 +150,7 @@ TEST(Toasts, FloatAboveVisibleBarsOnly)
     EXPECT_EQ(toast->mapToScene(QPointF(0, toast->height())), QPointF(12, 800 - 72));
     EXPECT_EQ(toast->width(), 400 - 24);
     messenger->hideCurrent();
-    EXPECT_FALSE(findNamed(root, "ostrel.toast"));
+    EXPECT_FALSE(toast->isVisible());
     showOstrelToast(root, QStringLiteral("First"));
     showOstrelToast(root, QStringLiteral("Second"));
     harness.waitForFrame();

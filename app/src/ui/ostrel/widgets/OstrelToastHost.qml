@@ -17,18 +17,17 @@ Item {
         host: host
     }
 
-    // Built only while a toast shows.
-    Loader {
-        active: messenger.showing
+    OstrelToast {
+        id: toast
+
+        visible: messenger.showing
         x: 12
         width: host.width - 24
         y: host.height - messenger.bottomMargin - height
-        sourceComponent: OstrelToast {
-            message: messenger.message
-            kind: messenger.kind
-            actionLabel: messenger.actionLabel
-            hasOnAction: messenger.hasAction
-            onActionTriggered: messenger.runAction()
-        }
+        message: messenger.message
+        kind: messenger.kind
+        actionLabel: messenger.actionLabel
+        hasOnAction: messenger.hasAction
+        onActionTriggered: messenger.runAction()
     }
 }
