@@ -445,15 +445,12 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
         throw std::runtime_error("the main window could not be loaded");
     m_root->attachWindow(shown);
     platform::installFirstFrameProbe(shown);
-    if (startup.prefs) {
-        QObject::connect(shown, &QQuickWindow::frameSwapped, m_root.get(),
-                         [prefs = startup.prefs, shown] { rememberFirstFrameFaces(*prefs, *shown); },
-                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    }
-    // After the first frame, the held refreshes and the current locale's downloaded texts are
-    // fetched (for the next start or change of language).
+    // After the first frame its faces are kept, and the held refreshes and the current locale's
+    // downloaded texts are fetched (for the next start or change of language).
     QObject::connect(shown, &QQuickWindow::frameSwapped, m_root.get(),
-                     [&container] {
+                     [&container, prefs = startup.prefs, shown] {
+                         if (prefs)
+                             rememberFirstFrameFaces(*prefs, *shown);
                          const auto texts = container.read(settings::i18nOtaServiceProvider);
                          texts->releaseRefreshes();
                          texts->refresh(l10n::LocaleSettings::instance().currentLocale());
