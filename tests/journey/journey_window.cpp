@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
@@ -167,9 +168,16 @@ bool JourneyWindow::coveredAt(QQuickItem *item, QPointF point) const
     return false;
 }
 
+bool JourneyWindow::waitForFrame() const
+{
+    QSignalSpy drawn(m_window.data(), &QQuickWindow::frameSwapped);
+    m_window->update();
+    return drawn.wait(2000);
+}
+
 bool JourneyWindow::click(QQuickItem *item)
 {
-    if (!m_window || !item || !item->isEnabled() || !scrollIntoView(item))
+    if (!m_window || !item || !item->isEnabled() || !scrollIntoView(item) || !waitForFrame())
         return false;
     // A person waits for a notice over the spot to go before tapping there.
     if (!waitUntil([&] { return !coveredAt(item, middleOf(item)); }))

@@ -35,8 +35,8 @@ public:
     // Whether `done` came true within `ms`, the event loop running meanwhile.
     static bool waitUntil(const std::function<bool()> &done, int ms = kSeeWithinMs);
 
-    // A left click in the middle of the item, after scrolling it into view with the wheel of
-    // the list it sits in; false when it cannot be brought into view or is disabled.
+    // A left click in the middle of the item as drawn, after scrolling it into view with the
+    // wheel of the list it sits in; false when it cannot be brought into view or is disabled.
     bool click(QQuickItem *item);
     bool click(const QString &name);
     // Key presses for each character, to whatever has the keyboard focus.
@@ -49,6 +49,9 @@ private:
     bool inView(QQuickItem *item) const;
     bool coveredAt(QQuickItem *item, QPointF point) const;
     bool scrollIntoView(QQuickItem *item);
+    // Until the window has drawn what it holds now: items placed by a positioner move only
+    // when the next frame is made, and a person taps what is drawn.
+    bool waitForFrame() const;
 
     QPointer<QQuickWindow> m_window;
 };
