@@ -150,7 +150,7 @@ TEST(Toasts, FloatAboveVisibleBarsOnly)
     EXPECT_EQ(toast->mapToScene(QPointF(0, toast->height())), QPointF(12, 800 - 72));
     EXPECT_EQ(toast->width(), 400 - 24);
     messenger->hideCurrent();
-    EXPECT_FALSE(toast->isVisible());
+    EXPECT_FALSE(findNamed(root, "ostrel.toast"));  // built only while one shows
     showOstrelToast(root, QStringLiteral("First"));
     showOstrelToast(root, QStringLiteral("Second"));
     harness.waitForFrame();

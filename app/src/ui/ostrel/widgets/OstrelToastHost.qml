@@ -17,17 +17,18 @@ Item {
         host: host
     }
 
-    OstrelToast {
-        id: toast
-
-        visible: messenger.showing
+    // Built only while a toast shows.
+    Loader {
+        active: messenger.showing
         x: 12
         width: host.width - 24
         y: host.height - messenger.bottomMargin - height
-        message: messenger.message
-        kind: messenger.kind
-        actionLabel: messenger.actionLabel
-        hasOnAction: messenger.hasAction
-        onActionTriggered: messenger.runAction()
+        sourceComponent: OstrelToast {
+            message: messenger.message
+            kind: messenger.kind
+            actionLabel: messenger.actionLabel
+            hasOnAction: messenger.hasAction
+            onActionTriggered: messenger.runAction()
+        }
     }
 }
