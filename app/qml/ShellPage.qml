@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Ostrel.Ui
 
 // The page of the tab shell: the current branch's page stack above the tab bar. Every branch
@@ -16,6 +15,7 @@ Rectangle {
     property var page
     property var app
     readonly property var shell: app ? app.shell : null
+    readonly property bool barsShown: shell ? shell.tabBarShown : true
 
     objectName: "shellPage"
     color: OstrelTheme.tokens.bg
@@ -26,49 +26,51 @@ Rectangle {
         value: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // The current branch above the tab bar and the home indicator, or over the whole page
+    // while they are hidden.
+    Item {
+        id: branches
 
-        StackLayout {
-            id: branches
+        objectName: "shellBranches"
+        width: parent.width
+        height: parent.height - (root.barsShown ? tabBar.height + homeIndicator.height : 0)
 
-            objectName: "shellBranches"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            currentIndex: root.shell ? root.shell.currentTab : 0
+        Repeater {
+            model: root.app ? root.app.router.branches : []
 
-            Repeater {
-                model: root.app ? root.app.router.branches : []
+            delegate: PageStackView {
+                required property var modelData
+                required property int index
 
-                delegate: PageStackView {
-                    id: branch
+                objectName: "branchPageStack"
+                anchors.fill: parent
+                visible: index === (root.shell ? root.shell.currentTab : 0)
 
-                    required property var modelData
-                    required property int index
-
-                    objectName: "branchPageStack"
-
-                    pages: !root.shell || root.shell.builtTabs.indexOf(index) >= 0 ? modelData : null
-                    app: root.app
-                }
+                pages: !root.shell || root.shell.builtTabs.indexOf(index) >= 0 ? modelData : null
+                app: root.app
             }
         }
+    }
 
-        OstrelTabBar {
-            objectName: "shellTabBar"
-            Layout.fillWidth: true
-            visible: root.shell ? root.shell.tabBarShown : true
-            current: root.shell ? root.shell.currentTab : 0
-            hidden: root.shell ? root.shell.hiddenTabs : []
-            badged: root.shell ? root.shell.badgedTabs : []
-            onSelected: tab => root.shell.tapTab(tab)
-        }
+    OstrelTabBar {
+        id: tabBar
 
-        OstrelHomeIndicator {
-            Layout.fillWidth: true
-            visible: root.shell ? root.shell.tabBarShown : true
-        }
+        objectName: "shellTabBar"
+        y: branches.height
+        width: parent.width
+        visible: root.barsShown
+        current: root.shell ? root.shell.currentTab : 0
+        hidden: root.shell ? root.shell.hiddenTabs : []
+        badged: root.shell ? root.shell.badgedTabs : []
+        onSelected: tab => root.shell.tapTab(tab)
+    }
+
+    OstrelHomeIndicator {
+        id: homeIndicator
+
+        y: tabBar.y + tabBar.height
+        width: parent.width
+        visible: root.barsShown
     }
 
     // The watchers below show nothing until something happens: they are built after the

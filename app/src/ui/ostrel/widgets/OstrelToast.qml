@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Ostrel.Ui
 
 // The toast view: a message with a coloured side bar, the kind's icon for success and error,
@@ -48,31 +47,43 @@ Item {
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: root.tokens.line }
     Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: root.tokens.line }
 
-    RowLayout {
+    // The icon, the message (with the action under it when stacked) and the action beside it,
+    // each centred on the row unless the action is stacked; laid out by hand, so that showing
+    // a toast needs no layout module.
+    Item {
         id: content
+
+        readonly property bool stacked: root.look.actionStacked
+        readonly property real iconRoom: root.look.hasIcon ? 18 + 10 : 0
+        readonly property real besideRoom: besideAction.active ? besideAction.width + 10 : 0
 
         x: 17
         y: 12
         width: root.width - 17 - 14
-        spacing: 0
+        // Whole pixels, as a layout would give.
+        implicitHeight: Math.ceil(Math.max(root.look.hasIcon ? icon.height + (stacked ? 1 : 0) : 0, column.height,
+                                           besideAction.active ? besideAction.height : 0))
+        height: implicitHeight
 
         OstrelIcon {
+            id: icon
             visible: root.look.hasIcon
-            Layout.alignment: root.look.actionStacked ? Qt.AlignTop : Qt.AlignVCenter
-            Layout.topMargin: root.look.actionStacked ? 1 : 0
-            Layout.rightMargin: 10
+            y: content.stacked ? 1 : Math.round((content.height - height) / 2)
             name: root.look.icon
             size: 18
             color: root.look.barColor
         }
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.alignment: root.look.actionStacked ? Qt.AlignTop : Qt.AlignVCenter
+        Column {
+            id: column
+
+            x: content.iconRoom
+            y: content.stacked ? 0 : Math.round((content.height - Math.ceil(height)) / 2)
+            width: Math.max(0, content.width - content.iconRoom - content.besideRoom)
             spacing: 0
 
             Text {
-                Layout.fillWidth: true
+                width: parent.width
                 text: root.message
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -84,14 +95,16 @@ Item {
 
             Loader {
                 active: root.look.hasAction && root.look.actionStacked
-                Layout.alignment: Qt.AlignLeft
                 sourceComponent: action
             }
         }
 
         Loader {
+            id: besideAction
+
             active: root.look.hasAction && !root.look.actionStacked
-            Layout.leftMargin: 10
+            x: content.width - Math.ceil(width)
+            y: Math.round((content.height - height) / 2)
             sourceComponent: action
         }
     }
