@@ -10,6 +10,7 @@
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -93,6 +94,13 @@ protected:
 // One interface per process: the QML singletons belong to the engine of the first one.
 TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarnings)
 {
+    // What former runs left: a staged tunnel configuration and the old destination log.
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    const QString staleTunnel = temp + QStringLiteral("/ostrel-mihomo-old");
+    const QString netlog = platform::WellKnownDirs::applicationSupport() + QStringLiteral("/netlog");
+    ASSERT_TRUE(QDir().mkpath(staleTunnel + QStringLiteral("/inner")) && QDir().mkpath(netlog));
+    const QByteArray formerTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toUtf8());
     startApp();
     core::Router &router = runtime->root().router();
     ASSERT_TRUE(shown("shellPage")) << router.uri().toStdString();
@@ -133,6 +141,10 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
             return false;
         },
         10000));
+
+    // Both go once the first frame is drawn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(staleTunnel) && !QFileInfo::exists(netlog); }, 5000));
+    formerTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", formerTemp);
 
     // The faces of the first frame are kept for the next start to build ahead.
     const std::optional<QStringList> faces =

@@ -445,8 +445,9 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
         throw std::runtime_error("the main window could not be loaded");
     m_root->attachWindow(shown);
     platform::installFirstFrameProbe(shown);
-    // After the first frame its faces are kept, and the held refreshes and the current locale's
-    // downloaded texts are fetched (for the next start or change of language).
+    // After the first frame its faces are kept, the held refreshes and the current locale's
+    // downloaded texts are fetched (for the next start or change of language), and the chores
+    // that nothing on screen waits for run.
     QObject::connect(shown, &QQuickWindow::frameSwapped, m_root.get(),
                      [&container, prefs = startup.prefs, shown] {
                          if (prefs)
@@ -454,6 +455,11 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
                          const auto texts = container.read(settings::i18nOtaServiceProvider);
                          texts->releaseRefreshes();
                          texts->refresh(l10n::LocaleSettings::instance().currentLocale());
+                         startLiveActivities(prefs);
+                         network::purgeLegacyDestinationLog();
+                         // The staged configurations of former runs; a tunnel of this run
+                         // holds its directory's lock and keeps it.
+                         vpn::removeStaleTunnelDirectories();
                      },
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
@@ -492,10 +498,6 @@ QQuickWindow *AppRuntime::window() const
 std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup, QmlStart qml)
 {
     ApiTransport transport = ApiTransport::build(startup.prefs);
-    startLiveActivities(startup.prefs);
-    network::purgeLegacyDestinationLog();
-    // No tunnel of this run exists yet: the staged configurations of former runs go.
-    vpn::removeStaleTunnelDirectories();
     return std::make_unique<AppRuntime>(startup, std::move(transport), std::move(qml));
 }
 
