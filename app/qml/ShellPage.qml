@@ -52,23 +52,29 @@ Rectangle {
         }
     }
 
-    OstrelTabBar {
-        id: tabBar
+    // Toasts float above the tab bar while it shows.
+    OstrelToastAvoid {
+        id: tabBarRoom
 
-        objectName: "shellTabBar"
         y: branches.height
         width: parent.width
         visible: root.barsShown
-        current: root.shell ? root.shell.currentTab : 0
-        hidden: root.shell ? root.shell.hiddenTabs : []
-        badged: root.shell ? root.shell.badgedTabs : []
-        onSelected: tab => root.shell.tapTab(tab)
+
+        OstrelTabBar {
+            id: tabBar
+
+            objectName: "shellTabBar"
+            current: root.shell ? root.shell.currentTab : 0
+            hidden: root.shell ? root.shell.hiddenTabs : []
+            badged: root.shell ? root.shell.badgedTabs : []
+            onSelected: tab => root.shell.tapTab(tab)
+        }
     }
 
     OstrelHomeIndicator {
         id: homeIndicator
 
-        y: tabBar.y + tabBar.height
+        y: tabBarRoom.y + tabBarRoom.height
         width: parent.width
         visible: root.barsShown
     }

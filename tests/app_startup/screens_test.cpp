@@ -129,7 +129,8 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     QQuickItem *toast = shown("ostrel.toast");
     ASSERT_TRUE(toast);
     EXPECT_EQ(toast->property("message").toString(), QStringLiteral("Saved to your devices"));
-    EXPECT_GT(toast->mapToScene(QPointF()).y(), window->height() / 2.0);  // at the bottom
+    EXPECT_GT(toast->mapToScene(QPointF()).y(), window->height() / 2.0);  // at the bottom,
+    EXPECT_EQ(toast->mapToScene(QPointF(0, toast->height())).y(), tabBar->mapToScene(QPointF()).y() - 8);  // above the tab bar
     screenshot(QStringLiteral("shell_toast"));
     // The feature switches were asked for after the first frame.
     EXPECT_TRUE(QTest::qWaitFor(
