@@ -1,11 +1,12 @@
 #include "journey_window.h"
 
+#include <qml_harness.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
@@ -168,16 +169,13 @@ bool JourneyWindow::coveredAt(QQuickItem *item, QPointF point) const
     return false;
 }
 
-bool JourneyWindow::waitForFrame() const
-{
-    QSignalSpy drawn(m_window.data(), &QQuickWindow::frameSwapped);
-    m_window->update();
-    return drawn.wait(2000);
-}
-
 bool JourneyWindow::click(QQuickItem *item)
 {
-    if (!m_window || !item || !item->isEnabled() || !scrollIntoView(item) || !waitForFrame())
+    if (!m_window || !item || !item->isEnabled() || !scrollIntoView(item))
+        return false;
+    // Items placed by a positioner move only when the next frame is made: a person taps what
+    // is drawn.
+    if (!waitForFrame(*m_window, 2000))
         return false;
     // A person waits for a notice over the spot to go before tapping there.
     if (!waitUntil([&] { return !coveredAt(item, middleOf(item)); }))

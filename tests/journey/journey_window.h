@@ -49,9 +49,6 @@ private:
     bool inView(QQuickItem *item) const;
     bool coveredAt(QQuickItem *item, QPointF point) const;
     bool scrollIntoView(QQuickItem *item);
-    // Until the window has drawn what it holds now: items placed by a positioner move only
-    // when the next frame is made, and a person taps what is drawn.
-    bool waitForFrame() const;
 
     QPointer<QQuickWindow> m_window;
 };

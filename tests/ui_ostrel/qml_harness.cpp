@@ -154,14 +154,23 @@ QQuickItem *QmlHarness::place(QObject *object)
 
 void QmlHarness::waitForFrame()
 {
-    if (!m_window)
-        return;
+    if (m_window)
+        ::waitForFrame(*m_window);
+}
+
+bool waitForFrame(QQuickWindow &window, int ms)
+{
     QEventLoop loop;
-    QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    m_window->contentItem()->update();
-    m_window->update();
+    bool drawn = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        drawn = true;
+        loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    window.contentItem()->update();
+    window.update();
     loop.exec();
+    return drawn;
 }
 
 bool QmlHarness::saveScreenshot(const QString &name)

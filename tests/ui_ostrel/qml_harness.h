@@ -51,6 +51,10 @@ private:
     std::unique_ptr<QObject> m_root;
 };
 
+// Runs the event loop until `window` has drawn a frame after this call; false when none came
+// within `ms`.
+bool waitForFrame(QQuickWindow &window, int ms = 5000);
+
 // The item of that object name at or under `root`, through the visual tree (which holds the
 // delegates of repeaters too); null when there is none.
 QQuickItem *findNamedItem(QQuickItem *root, const QString &name);
