@@ -40,7 +40,6 @@ void TranslationProvider::refresh()
 
 void registerTranslationQmlTypes()
 {
-    qmlRegisterUncreatableType<TextReader>("Ostrel.L10n", 1, 0, "TextReader", QStringLiteral("read through Texts.tr"));
     qmlRegisterSingletonInstance("Ostrel.L10n", 1, 0, "Texts", &TranslationProvider::instance());
 }
 

@@ -64,21 +64,8 @@ AffiliateWithdrawModel *AffiliateScreens::withdrawModel(QObject *owner)
 void registerAffiliateQmlTypes(AffiliateScreens *screens)
 {
     const char *uri = "Ostrel.Affiliate";
-    const QString reason = QStringLiteral("made by AffiliateScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "AffiliateScreens", screens);
     qmlRegisterType<auth::QrCodeItem>(uri, 1, 0, "AffQrCode");
-    qmlRegisterUncreatableType<AffiliatePageModel>(uri, 1, 0, "AffiliatePageModel", reason);
-    qmlRegisterUncreatableType<AffiliateFormModel>(uri, 1, 0, "AffiliateFormModel", reason);
-    qmlRegisterUncreatableType<AffiliateHomeModel>(uri, 1, 0, "AffiliateHomeModel", reason);
-    qmlRegisterUncreatableType<AffiliateReferralsModel>(uri, 1, 0, "AffiliateReferralsModel", reason);
-    qmlRegisterUncreatableType<AffiliateBalanceModel>(uri, 1, 0, "AffiliateBalanceModel", reason);
-    qmlRegisterUncreatableType<AffiliatePayoutsModel>(uri, 1, 0, "AffiliatePayoutsModel", reason);
-    qmlRegisterUncreatableType<AffiliatePayoutMethodsModel>(uri, 1, 0, "AffiliatePayoutMethodsModel", reason);
-    qmlRegisterUncreatableType<AffiliatePayoutMethodDetailModel>(uri, 1, 0, "AffiliatePayoutMethodDetailModel", reason);
-    qmlRegisterUncreatableType<AffiliatePaypalModel>(uri, 1, 0, "AffiliatePaypalModel", reason);
-    qmlRegisterUncreatableType<AffiliateBankModel>(uri, 1, 0, "AffiliateBankModel", reason);
-    qmlRegisterUncreatableType<AffiliateShareModel>(uri, 1, 0, "AffiliateShareModel", reason);
-    qmlRegisterUncreatableType<AffiliateWithdrawModel>(uri, 1, 0, "AffiliateWithdrawModel", reason);
 }
 
 QUrl affiliateScreenUrl(const QString &pageName)

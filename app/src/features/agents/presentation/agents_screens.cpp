@@ -17,11 +17,7 @@ AgentsScreenModel *AgentsScreens::agentsModel(QObject *owner)
 void registerAgentsQmlTypes(AgentsScreens *screens)
 {
     const char *uri = "Ostrel.Agents";
-    const QString reason = QStringLiteral("made by AgentsScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "AgentsScreens", screens);
-    qmlRegisterUncreatableType<AgentsScreenModel>(uri, 1, 0, "AgentsScreenModel", reason);
-    qmlRegisterUncreatableType<AgentCreateModel>(uri, 1, 0, "AgentCreateModel", reason);
-    qmlRegisterUncreatableType<AgentTokenModel>(uri, 1, 0, "AgentTokenModel", reason);
 }
 
 QUrl agentsScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/agents/OstrelAgentsScreen.qml")); }

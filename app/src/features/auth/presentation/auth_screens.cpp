@@ -30,12 +30,6 @@ void registerAuthQmlTypes(AuthScreens *screens)
 {
     qmlRegisterSingletonInstance("Ostrel.Auth", 1, 0, "AuthScreens", screens);
     qmlRegisterType<QrCodeItem>("Ostrel.Auth", 1, 0, "QrCode");
-    qmlRegisterUncreatableType<MagicLinkVerifyViewModel>("Ostrel.Auth", 1, 0, "MagicLinkVerifyViewModel",
-                                                         QStringLiteral("made by AuthScreens"));
-    qmlRegisterUncreatableType<RegistrationViewModel>("Ostrel.Auth", 1, 0, "RegistrationViewModel",
-                                                      QStringLiteral("made by AuthScreens"));
-    qmlRegisterUncreatableType<DesktopQrSignInModel>("Ostrel.Auth", 1, 0, "DesktopQrSignInModel",
-                                                     QStringLiteral("made by AuthScreens"));
 }
 
 QUrl magicLinkVerifyScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/auth/MagicLinkVerifyScreen.qml")); }

@@ -97,28 +97,10 @@ CallInCallModel *CallScreens::inCallModel(QObject *owner) { return new CallInCal
 void registerCallQmlTypes(CallScreens *screens)
 {
     const char *uri = "Ostrel.Call";
-    const QString reason = QStringLiteral("made by CallScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "CallScreens", screens);
     qmlRegisterType<CallLiveRefresh>(uri, 1, 0, "CallLiveRefresh");
     qmlRegisterType<CallDirIcon>(uri, 1, 0, "CallDirIcon");
     qmlRegisterType<CallWaveform>(uri, 1, 0, "CallWaveform");
-    qmlRegisterUncreatableType<CallHomeModel>(uri, 1, 0, "CallHomeModel", reason);
-    qmlRegisterUncreatableType<CallSmsThreadModel>(uri, 1, 0, "CallSmsThreadModel", reason);
-    qmlRegisterUncreatableType<CallVoicemailModel>(uri, 1, 0, "CallVoicemailModel", reason);
-    qmlRegisterUncreatableType<CallKeypadModel>(uri, 1, 0, "CallKeypadModel", reason);
-    qmlRegisterUncreatableType<CallNumbersModel>(uri, 1, 0, "CallNumbersModel", reason);
-    qmlRegisterUncreatableType<CallForwardingModel>(uri, 1, 0, "CallForwardingModel", reason);
-    qmlRegisterUncreatableType<CallGreetingModel>(uri, 1, 0, "CallGreetingModel", reason);
-    qmlRegisterUncreatableType<CallPlanModel>(uri, 1, 0, "CallPlanModel", reason);
-    qmlRegisterUncreatableType<CallBalanceModel>(uri, 1, 0, "CallBalanceModel", reason);
-    qmlRegisterUncreatableType<CallAutoTopupModel>(uri, 1, 0, "CallAutoTopupModel", reason);
-    qmlRegisterUncreatableType<CallVerifyPhoneModel>(uri, 1, 0, "CallVerifyPhoneModel", reason);
-    qmlRegisterUncreatableType<CallAddSheetModel>(uri, 1, 0, "CallAddSheetModel", reason);
-    qmlRegisterUncreatableType<CallPersonModel>(uri, 1, 0, "CallPersonModel", reason);
-    qmlRegisterUncreatableType<CallContactNewModel>(uri, 1, 0, "CallContactNewModel", reason);
-    qmlRegisterUncreatableType<CallInCallModel>(uri, 1, 0, "CallInCallModel", reason);
-    qmlRegisterUncreatableType<CallGetNumberModel>(uri, 1, 0, "CallGetNumberModel", reason);
-    qmlRegisterUncreatableType<CallNumberSearchModel>(uri, 1, 0, "CallNumberSearchModel", reason);
 }
 
 QUrl callHomeScreenUrl() { return page("CallHomeScreen.qml"); }

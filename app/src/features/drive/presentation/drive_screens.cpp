@@ -28,13 +28,7 @@ QUrl DriveScreens::p2pPage() const { return driveP2pScreenUrl(); }
 void registerDriveQmlTypes(DriveScreens *screens)
 {
     const char *uri = "Ostrel.Drive";
-    const QString reason = QStringLiteral("made by DriveScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "DriveScreens", screens);
-    qmlRegisterUncreatableType<DriveEntryModel>(uri, 1, 0, "DriveEntryModel", reason);
-    qmlRegisterUncreatableType<DriveVolumesModel>(uri, 1, 0, "DriveVolumesModel", reason);
-    qmlRegisterUncreatableType<DriveCreateVolumeForm>(uri, 1, 0, "DriveCreateVolumeForm", reason);
-    qmlRegisterUncreatableType<DriveFilesModel>(uri, 1, 0, "DriveFilesModel", reason);
-    qmlRegisterUncreatableType<P2pScreenModel>(uri, 1, 0, "P2pScreenModel", reason);
 }
 
 QUrl driveEntryScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/drive/OstrelDriveEntry.qml")); }

@@ -17,22 +17,11 @@ void registerEsimQmlTypes()
 {
     static const bool registered = [] {
         const char *uri = "Ostrel.Esim";
-        const QString made = QStringLiteral("made in C++");
         qmlRegisterType<EsimScenePainterItem>(uri, 1, 0, "EsimScenePainter");
         qmlRegisterType<EsimDashedBoxItem>(uri, 1, 0, "EsimDashedBox");
         qmlRegisterType<EsimSparklineItem>(uri, 1, 0, "EsimSparkline");
         qmlRegisterType<auth::QrCodeItem>(uri, 1, 0, "QrCode");
         qmlRegisterSingletonInstance(uri, 1, 0, "EsimSaveDialog", &EsimSaveDialogBridge::instance());
-        qmlRegisterUncreatableType<EsimManualSheetModel>(uri, 1, 0, "EsimManualSheetModel", made);
-        qmlRegisterUncreatableType<EsimGuideModel>(uri, 1, 0, "EsimGuideModel", made);
-        qmlRegisterUncreatableType<EsimInstallModel>(uri, 1, 0, "EsimInstallModel", made);
-        qmlRegisterUncreatableType<EsimQrShareModel>(uri, 1, 0, "EsimQrShareModel", made);
-        qmlRegisterUncreatableType<EsimOrderModel>(uri, 1, 0, "EsimOrderModel", made);
-        qmlRegisterUncreatableType<EsimRefundLinkModel>(uri, 1, 0, "EsimRefundLinkModel", made);
-        qmlRegisterUncreatableType<EsimLabelEditorModel>(uri, 1, 0, "EsimLabelEditorModel", made);
-        qmlRegisterUncreatableType<EsimTopupSheetModel>(uri, 1, 0, "EsimTopupSheetModel", made);
-        qmlRegisterUncreatableType<EsimPlanPageModel>(uri, 1, 0, "EsimPlanPageModel", made);
-        qmlRegisterUncreatableType<EsimReviewModel>(uri, 1, 0, "EsimReviewModel", made);
         return true;
     }();
     Q_UNUSED(registered);

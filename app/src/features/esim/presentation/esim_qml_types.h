@@ -5,7 +5,7 @@
 namespace ostrel::esim {
 
 // Registers the eSIM views' C++ types as the QML module Ostrel.Esim (painters, QR code and the
-// view models, which C++ makes); once per process.
+// save dialog); once per process.
 void registerEsimQmlTypes();
 
 QUrl esimManualInstallSheetUrl();

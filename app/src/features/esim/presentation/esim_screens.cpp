@@ -78,12 +78,6 @@ void registerEsimScreens(EsimScreens *screens)
     const char *uri = "Ostrel.Esim";
     const QString made = QStringLiteral("made by EsimScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "EsimScreens", screens);
-    qmlRegisterUncreatableType<EsimScreenModel>(uri, 1, 0, "EsimScreenModel", made);
-    qmlRegisterUncreatableType<EsimScopePlansModel>(uri, 1, 0, "EsimScopePlansModel", made);
-    qmlRegisterUncreatableType<EsimBuyBarModel>(uri, 1, 0, "EsimBuyBarModel", made);
-    qmlRegisterUncreatableType<EsimOwnedDetailModel>(uri, 1, 0, "EsimOwnedDetailModel", made);
-    qmlRegisterUncreatableType<EsimTopupScreenModel>(uri, 1, 0, "EsimTopupScreenModel", made);
-    qmlRegisterUncreatableType<EsimOrderWatcherModel>(uri, 1, 0, "EsimOrderWatcherModel", made);
 }
 
 QUrl esimScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/esim/OstrelEsimScreen.qml")); }

@@ -26,11 +26,7 @@ HelpLicensesModel *HelpScreens::licensesModel(QObject *owner) { return new HelpL
 void registerHelpQmlTypes(HelpScreens *screens)
 {
     const char *uri = "Ostrel.Help";
-    const QString reason = QStringLiteral("made by HelpScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "HelpScreens", screens);
-    qmlRegisterUncreatableType<HelpScreenModel>(uri, 1, 0, "HelpScreenModel", reason);
-    qmlRegisterUncreatableType<HelpArticleModel>(uri, 1, 0, "HelpArticleModel", reason);
-    qmlRegisterUncreatableType<HelpLicensesModel>(uri, 1, 0, "HelpLicensesModel", reason);
 }
 
 QUrl helpScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/help/OstrelHelpScreen.qml")); }

@@ -156,7 +156,6 @@ void registerIdentityQmlTypes(IdentityScreens *screens)
 {
     const char *uri = "Ostrel.Identity";
     qmlRegisterSingletonInstance(uri, 1, 0, "IdentityScreens", screens);
-    qmlRegisterUncreatableType<IdentityScreenModel>(uri, 1, 0, "IdentityScreenModel", QStringLiteral("made by IdentityScreens"));
 }
 
 QUrl identityScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/identity/OstrelIdentityScreen.qml")); }

@@ -45,14 +45,7 @@ MailComposeModel *MailScreens::composeModel(const QVariant &draft, QObject *owne
 void registerMailQmlTypes(MailScreens *screens)
 {
     const char *uri = "Ostrel.Mail";
-    const QString reason = QStringLiteral("made by MailScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "MailScreens", screens);
-    qmlRegisterUncreatableType<MailScreenModel>(uri, 1, 0, "MailScreenModel", reason);
-    qmlRegisterUncreatableType<MailAliasSheetModel>(uri, 1, 0, "MailAliasSheetModel", reason);
-    qmlRegisterUncreatableType<MailNewAliasModel>(uri, 1, 0, "MailNewAliasModel", reason);
-    qmlRegisterUncreatableType<MailMessagesModel>(uri, 1, 0, "MailMessagesModel", reason);
-    qmlRegisterUncreatableType<MailMessageModel>(uri, 1, 0, "MailMessageModel", reason);
-    qmlRegisterUncreatableType<MailComposeModel>(uri, 1, 0, "MailComposeModel", reason);
 }
 
 QUrl mailScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/mail/OstrelMailScreen.qml")); }

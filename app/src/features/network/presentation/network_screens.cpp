@@ -66,27 +66,10 @@ MonitorThrottleAlertHost *NetworkScreens::throttleAlertHost(QQuickItem *owner)
 void registerNetworkQmlTypes(NetworkScreens *screens)
 {
     const char *uri = "Ostrel.Network";
-    const QString reason = QStringLiteral("made by NetworkScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "NetworkScreens", screens);
     qmlRegisterSingletonType<NetworkUi>(uri, 1, 0, "NetworkUi", [](QQmlEngine *, QJSEngine *) -> QObject * { return new NetworkUi; });
-    qmlRegisterUncreatableType<DevSpeedLimitModel>(uri, 1, 0, "DevSpeedLimitModel", reason);
-    qmlRegisterUncreatableType<MonitorHostBanModel>(uri, 1, 0, "MonitorHostBanModel", reason);
-    qmlRegisterUncreatableType<RoutingProofModel>(uri, 1, 0, "RoutingProofModel", reason);
-    qmlRegisterUncreatableType<NetworkAnalyzerModel>(uri, 1, 0, "NetworkAnalyzerModel", reason);
-    qmlRegisterUncreatableType<MonitorPanelModel>(uri, 1, 0, "MonitorPanelModel", reason);
-    qmlRegisterUncreatableType<MonitorAppSheetModel>(uri, 1, 0, "MonitorAppSheetModel", reason);
-    qmlRegisterUncreatableType<MonitorThrottleAlertHost>(uri, 1, 0, "MonitorThrottleAlertHost", reason);
-    qmlRegisterUncreatableType<MonitorThrottleDialogTexts>(uri, 1, 0, "MonitorThrottleDialogTexts", reason);
-    qmlRegisterUncreatableType<MonitorRowsModel>(uri, 1, 0, "MonitorRowsModel", reason);
-    qmlRegisterUncreatableType<UsageMonthModel>(uri, 1, 0, "UsageMonthModel", reason);
-    qmlRegisterUncreatableType<PathPanelModel>(uri, 1, 0, "PathPanelModel", reason);
-    qmlRegisterUncreatableType<PingPanelModel>(uri, 1, 0, "PingPanelModel", reason);
-    qmlRegisterUncreatableType<TraceroutePanelModel>(uri, 1, 0, "TraceroutePanelModel", reason);
     qmlRegisterType<MonitorDashedBorder>(uri, 1, 0, "MonitorDashedBorder");
     qmlRegisterType<MonitorSparkline>(uri, 1, 0, "MonitorSparkline");
-    qmlRegisterUncreatableType<DevNetworkPanelModel>(uri, 1, 0, "DevNetworkPanelModel", reason);
-    qmlRegisterUncreatableType<SignalPanelModel>(uri, 1, 0, "SignalPanelModel", reason);
-    qmlRegisterUncreatableType<TransportPanelModel>(uri, 1, 0, "TransportPanelModel", reason);
 }
 
 QUrl networkAnalyzerScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/network/NetworkAnalyzerScreen.qml")); }

@@ -19,8 +19,6 @@ OnboardWelcomeViewModel *OnboardingScreens::welcomeModel(QObject *owner)
 void registerOnboardingQmlTypes(OnboardingScreens *screens)
 {
     qmlRegisterSingletonInstance("Ostrel.Onboarding", 1, 0, "OnboardingScreens", screens);
-    qmlRegisterUncreatableType<OnboardWelcomeViewModel>("Ostrel.Onboarding", 1, 0, "OnboardWelcomeViewModel",
-                                                        QStringLiteral("made by OnboardingScreens"));
 }
 
 QUrl onboardWelcomeScreenUrl()

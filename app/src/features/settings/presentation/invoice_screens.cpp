@@ -19,11 +19,7 @@ InvoiceDetailModel *InvoiceScreens::detailModel(qint64 id, QObject *owner)
 void registerInvoiceQmlTypes(InvoiceScreens *screens)
 {
     const char *uri = "Ostrel.Settings";
-    const QString reason = QStringLiteral("made by InvoiceScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "InvoiceScreens", screens);
-    qmlRegisterUncreatableType<InvoicePageModel>(uri, 1, 0, "InvoicePageModel", reason);
-    qmlRegisterUncreatableType<InvoicesModel>(uri, 1, 0, "InvoicesModel", reason);
-    qmlRegisterUncreatableType<InvoiceDetailModel>(uri, 1, 0, "InvoiceDetailModel", reason);
 }
 
 QUrl invoicesScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/settings/OstrelInvoicesScreen.qml")); }

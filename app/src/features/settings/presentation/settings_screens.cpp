@@ -147,28 +147,7 @@ void registerSettingsQmlTypes(SettingsScreens *screens)
 {
     loadEndonymFonts();
     const char *uri = "Ostrel.Settings";
-    const QString reason = QStringLiteral("made by SettingsScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "SettingsScreens", screens);
-    qmlRegisterUncreatableType<AccountScreenModel>(uri, 1, 0, "AccountScreenModel", reason);
-    qmlRegisterUncreatableType<ProfileEditModel>(uri, 1, 0, "ProfileEditModel", reason);
-    qmlRegisterUncreatableType<DeleteAccountModel>(uri, 1, 0, "DeleteAccountModel", reason);
-    qmlRegisterUncreatableType<DeletionPendingModel>(uri, 1, 0, "DeletionPendingModel", reason);
-    qmlRegisterUncreatableType<DevicesScreenModel>(uri, 1, 0, "DevicesScreenModel", reason);
-    qmlRegisterUncreatableType<DeviceLinkCodeModel>(uri, 1, 0, "DeviceLinkCodeModel", reason);
-    qmlRegisterUncreatableType<DeviceLinkCodeFormatter>(uri, 1, 0, "DeviceLinkCodeFormatter", reason);
-    qmlRegisterUncreatableType<DeviceLinkScanModel>(uri, 1, 0, "DeviceLinkScanModel", reason);
-    qmlRegisterUncreatableType<DeviceLinkConfirmModel>(uri, 1, 0, "DeviceLinkConfirmModel", reason);
-    qmlRegisterUncreatableType<SettingsHomeModel>(uri, 1, 0, "SettingsHomeModel", reason);
-    qmlRegisterUncreatableType<VpnResetSheetModel>(uri, 1, 0, "VpnResetSheetModel", reason);
-    qmlRegisterUncreatableType<KillSwitchScreenModel>(uri, 1, 0, "KillSwitchScreenModel", reason);
-    qmlRegisterUncreatableType<DeveloperScreenModel>(uri, 1, 0, "DeveloperScreenModel", reason);
-    qmlRegisterUncreatableType<VpnDnsEditorModel>(uri, 1, 0, "VpnDnsEditorModel", reason);
-    qmlRegisterUncreatableType<LanguageScreenModel>(uri, 1, 0, "LanguageScreenModel", reason);
-    qmlRegisterUncreatableType<NotificationsScreenModel>(uri, 1, 0, "NotificationsScreenModel", reason);
-    qmlRegisterUncreatableType<AppearanceScreenModel>(uri, 1, 0, "AppearanceScreenModel", reason);
-    qmlRegisterUncreatableType<BlockedDomainsModel>(uri, 1, 0, "BlockedDomainsModel", reason);
-    qmlRegisterUncreatableType<SmartRouteRulesModel>(uri, 1, 0, "SmartRouteRulesModel", reason);
-    qmlRegisterUncreatableType<AutoConnectScreenModel>(uri, 1, 0, "AutoConnectScreenModel", reason);
     qmlRegisterType<DeviceIconItem>(uri, 1, 0, "DeviceIconItem");
     qmlRegisterType<SettingsGlyph>(uri, 1, 0, "SettingsGlyph");
     qmlRegisterType<LinkTipArt>(uri, 1, 0, "LinkTipArt");

@@ -69,12 +69,7 @@ void SupportScreens::openNewTicketSheet(QQuickItem *context, const QString &subj
 void registerSupportQmlTypes(SupportScreens *screens)
 {
     const char *uri = "Ostrel.Support";
-    const QString reason = QStringLiteral("made by SupportScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "SupportScreens", screens);
-    qmlRegisterUncreatableType<SupportScreenModel>(uri, 1, 0, "SupportScreenModel", reason);
-    qmlRegisterUncreatableType<TicketDetailModel>(uri, 1, 0, "TicketDetailModel", reason);
-    qmlRegisterUncreatableType<NewTicketSheetModel>(uri, 1, 0, "NewTicketSheetModel", reason);
-    qmlRegisterUncreatableType<SupportUnreadWatcherModel>(uri, 1, 0, "SupportUnreadWatcherModel", reason);
 }
 
 QUrl supportScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/support/OstrelSupportScreen.qml")); }

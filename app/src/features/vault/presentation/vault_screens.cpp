@@ -21,12 +21,7 @@ VaultAddModel *VaultScreens::addModel(QObject *owner) { return new VaultAddModel
 void registerVaultQmlTypes(VaultScreens *screens)
 {
     const char *uri = "Ostrel.Vault";
-    const QString reason = QStringLiteral("made by VaultScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "VaultScreens", screens);
-    qmlRegisterUncreatableType<VaultScreenModel>(uri, 1, 0, "VaultScreenModel", reason);
-    qmlRegisterUncreatableType<VaultLockModel>(uri, 1, 0, "VaultLockModel", reason);
-    qmlRegisterUncreatableType<VaultItemModel>(uri, 1, 0, "VaultItemModel", reason);
-    qmlRegisterUncreatableType<VaultAddModel>(uri, 1, 0, "VaultAddModel", reason);
 }
 
 QUrl vaultScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vault/OstrelVaultScreen.qml")); }

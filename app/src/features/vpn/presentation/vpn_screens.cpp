@@ -70,20 +70,7 @@ DevQuickVmessModel *VpnScreens::devQuickVmessModel(QObject *owner)
 void registerVpnQmlTypes(VpnScreens *screens)
 {
     const char *uri = "Ostrel.Vpn";
-    const QString reason = QStringLiteral("made by VpnScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "VpnScreens", screens);
-    qmlRegisterUncreatableType<VpnHomeModel>(uri, 1, 0, "VpnHomeModel", reason);
-    qmlRegisterUncreatableType<VpnLogPanelModel>(uri, 1, 0, "VpnLogPanelModel", reason);
-    qmlRegisterUncreatableType<VpnLocationsModel>(uri, 1, 0, "VpnLocationsModel", reason);
-    qmlRegisterUncreatableType<VpnByoAddModel>(uri, 1, 0, "VpnByoAddModel", reason);
-    qmlRegisterUncreatableType<VpnByoManageModel>(uri, 1, 0, "VpnByoManageModel", reason);
-    qmlRegisterUncreatableType<VpnDiagnosticsScreenModel>(uri, 1, 0, "VpnDiagnosticsScreenModel", reason);
-    qmlRegisterUncreatableType<VpnLiveDiagModel>(uri, 1, 0, "VpnLiveDiagModel", reason);
-    qmlRegisterUncreatableType<VpnXRayProbeModel>(uri, 1, 0, "VpnXRayProbeModel", reason);
-    qmlRegisterUncreatableType<VpnCurrentNodeModel>(uri, 1, 0, "VpnCurrentNodeModel", reason);
-    qmlRegisterUncreatableType<VpnAuthTokenModel>(uri, 1, 0, "VpnAuthTokenModel", reason);
-    qmlRegisterUncreatableType<VpnReportPanelModel>(uri, 1, 0, "VpnReportPanelModel", reason);
-    qmlRegisterUncreatableType<DevQuickVmessModel>(uri, 1, 0, "DevQuickVmessModel", reason);
 }
 
 QUrl vpnLocationsScreenUrl() { return QUrl(QStringLiteral("qrc:/ostrel/vpn/OstrelLocationsScreen.qml")); }
