@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QRawFont>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -90,6 +93,47 @@ TEST(ShippedFonts, EachWeightIsDrawnFromTheShippedFile)
         const QFont font = face.mono ? text.mono(14, 0, face.weight) : text.sans(14, 0, face.weight);
         EXPECT_EQ(revisionOf(QRawFont::fromFont(font).fontTable("head")), shippedRevision);
     }
+}
+
+// The glyphs and the width of a line of text, as laid out.
+struct Laid {
+    QList<quint32> glyphs;
+    qreal width = 0;
+};
+
+Laid layOut(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    Laid laid{{}, line.naturalTextWidth()};
+    for (const QGlyphRun &run : layout.glyphRuns())
+        laid.glyphs += run.glyphIndexes();
+    return laid;
+}
+
+TEST(ShippedFonts, MonoTextKeepsItsCharactersAndSansTextKeepsItsKerning)
+{
+    ASSERT_TRUE(ostrel::ui::OstrelFonts::registerOstrelFonts());
+    OstrelTextQml text;
+    // The mono face's coding ligatures would draw "->" as an arrow, "0x" with a raised x.
+    const QFont mono = text.mono(14, 0, 400);
+    for (const QString &pair : {QStringLiteral("->"), QStringLiteral("0x"), QStringLiteral("!=")}) {
+        SCOPED_TRACE(pair.toStdString());
+        EXPECT_EQ(layOut(mono, pair).glyphs, layOut(mono, pair.left(1)).glyphs + layOut(mono, pair.mid(1)).glyphs);
+    }
+    const QFont sans = text.sans(28, 0, 700);
+    EXPECT_LT(layOut(sans, QStringLiteral("AV")).width,
+              layOut(sans, QStringLiteral("A")).width + layOut(sans, QStringLiteral("V")).width - 0.5);
+}
+
+TEST(ShippedFonts, TextWithoutAFaceOfItsOwnIsSetInTheSansFace)
+{
+    ASSERT_TRUE(ostrel::ui::OstrelFonts::registerOstrelFonts());
+    const std::string sans = ostrel::ui::OstrelFonts::sansFamily().toStdString();
+    EXPECT_EQ(QFontInfo(QGuiApplication::font()).family().toStdString(), sans);
+    EXPECT_EQ(QFontInfo(QFont()).family().toStdString(), sans);
 }
 
 }  // namespace

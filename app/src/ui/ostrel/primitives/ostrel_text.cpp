@@ -1,6 +1,9 @@
 #include "ui/ostrel/primitives/ostrel_text.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QResource>
 
 #include <future>
 
@@ -34,6 +37,8 @@ QString familyFor(const char *name)
     return QString::fromLatin1(name);
 }
 
+QFont makeFont(const QString &family, qreal size, qreal letter, int weight);
+
 // Adds the shipped files to the font database. The database locks itself, so this may run
 // off the GUI thread.
 bool addFontFiles()
@@ -49,12 +54,20 @@ bool addFontFiles()
         "TwemojiCountryFlags.ttf",
     };
     for (const char *file : files) {
-        const QString path = QStringLiteral(":/ostrel/fonts/") + QString::fromLatin1(file);
-        if (QFontDatabase::addApplicationFont(path) < 0) {
+        // The files are stored uncompressed, so the database and every face made from it share
+        // the resource's bytes: added by path, each file would be copied once here and again
+        // for each face.
+        const QResource resource(QStringLiteral(":/ostrel/fonts/") + QString::fromLatin1(file));
+        const QByteArray bytes = resource.uncompressedData();
+        if (bytes.isEmpty() || QFontDatabase::addApplicationFontFromData(bytes) < 0) {
             qWarning("[ui] font %s could not be loaded", file);
             ok = false;
         }
     }
+    // The system's fallback faces of the two text faces, which fontconfig sorts slowly: found
+    // here once, the database keeps them for every face made on the GUI thread.
+    for (const char *name : {OstrelFonts::kSans, OstrelFonts::kMono})
+        QFontMetricsF(makeFont(familyFor(name), 12, 0, 400)).height();
     return ok;
 }
 
@@ -78,6 +91,11 @@ bool loadFonts()
         // draw its colour glyphs.
         for (const char *text : {OstrelFonts::kSans, OstrelFonts::kMono})
             QFont::insertSubstitution(familyFor(text), familyFor(OstrelFonts::kFlags));
+        // A text that names no face is set in the sans face too, not in the platform's default
+        // face, which the interface never shows.
+        QFont standard = QGuiApplication::font();
+        standard.setFamily(familyFor(OstrelFonts::kSans));
+        QGuiApplication::setFont(standard);
         return ok;
     }();
     return loaded;
@@ -98,6 +116,11 @@ QFont makeFont(const QString &family, qreal size, qreal letter, int weight)
     applySize(font, size);
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setLetterSpacing(QFont::AbsoluteSpacing, letter * size);
+    // The mono face sets labels and figures, where its coding ligatures have no place: without
+    // the shaper its Latin text lays out in a fraction of the time. Scripts that need shaping are
+    // still shaped, and the sans face keeps its kerning.
+    if (family == familyFor(OstrelFonts::kMono))
+        font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
