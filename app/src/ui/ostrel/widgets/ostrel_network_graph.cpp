@@ -147,16 +147,13 @@ void drawAt(QPainter &p, const QFont &font, const QColor &color, const QString &
 
 void dashedLine(QPainter &p, QPointF from, QPointF to, qreal dash, qreal every, const QPen &pen)
 {
-    p.setPen(pen);
-    const bool horizontal = from.y() == to.y();
-    const qreal length = horizontal ? to.x() - from.x() : to.y() - from.y();
-    for (qreal s = 0; s < length; s += every) {
-        const qreal e = std::min(s + dash, length);
-        if (horizontal)
-            p.drawLine(QPointF(from.x() + s, from.y()), QPointF(from.x() + e, from.y()));
-        else
-            p.drawLine(QPointF(from.x(), from.y() + s), QPointF(from.x(), from.y() + e));
-    }
+    // One stroke with a dash pattern, which counts in pen widths: the graph is drawn on every
+    // frame while it shows, and a line per dash made hundreds of strokes.
+    QPen dashed = pen;
+    const qreal width = pen.widthF() > 0 ? pen.widthF() : 1;
+    dashed.setDashPattern({dash / width, (every - dash) / width});
+    p.setPen(dashed);
+    p.drawLine(from, to);
 }
 
 }  // namespace
