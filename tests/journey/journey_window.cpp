@@ -135,7 +135,8 @@ bool JourneyWindow::inView(QQuickItem *item) const
 
 bool JourneyWindow::scrollIntoView(QQuickItem *item)
 {
-    for (int turn = 0; turn < 60 && !inView(item); ++turn) {
+    // A person turns the wheel until the row shows: a slow machine moves the list less per notch.
+    for (const QDeadlineTimer deadline(10000); !inView(item) && !deadline.hasExpired();) {
         QQuickItem *list = flickableAround(item);
         if (!list)
             return false;

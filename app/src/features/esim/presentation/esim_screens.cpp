@@ -76,7 +76,6 @@ void registerEsimScreens(EsimScreens *screens)
 {
     registerEsimQmlTypes();
     const char *uri = "Ostrel.Esim";
-    const QString made = QStringLiteral("made by EsimScreens");
     qmlRegisterSingletonInstance(uri, 1, 0, "EsimScreens", screens);
 }
 
