@@ -126,8 +126,9 @@ bool JourneyWindow::waitUntil(const std::function<bool()> &done, int ms)
 
 bool JourneyWindow::inView(QQuickItem *item) const
 {
+    // The window's last row and column of pixels end before its width and height.
     const QPointF middle = middleOf(item);
-    if (!QRectF(QPointF(0, 0), QSizeF(m_window->size())).contains(middle))
+    if (middle.x() < 0 || middle.y() < 0 || middle.x() >= m_window->width() || middle.y() >= m_window->height())
         return false;
     const QQuickItem *list = flickableAround(item);
     return !list || list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).contains(middle);
@@ -174,9 +175,18 @@ bool JourneyWindow::click(QQuickItem *item)
 {
     if (!m_window || !item || !item->isEnabled() || !scrollIntoView(item))
         return false;
-    // Items placed by a positioner move only when the next frame is made: a person taps what
-    // is drawn.
+    // Items placed by a positioner move only when the next frame is made, and a sheet slides
+    // in over several: a person taps what is drawn and has stopped moving.
     if (!waitForFrame(*m_window, 2000))
+        return false;
+    for (const QDeadlineTimer deadline(3000); !deadline.hasExpired();) {
+        const QPointF before = middleOf(item);
+        if (!waitForFrame(*m_window, 2000))
+            return false;
+        if (middleOf(item) == before)
+            break;
+    }
+    if (!inView(item))
         return false;
     // A person waits for a notice over the spot to go before tapping there.
     if (!waitUntil([&] { return !coveredAt(item, middleOf(item)); }))
