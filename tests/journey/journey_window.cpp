@@ -177,8 +177,6 @@ bool JourneyWindow::click(QQuickItem *item)
         return false;
     // Items placed by a positioner move only when the next frame is made, and a sheet slides
     // in over several: a person taps what is drawn and has stopped moving.
-    if (!waitForFrame(*m_window, 2000))
-        return false;
     for (const QDeadlineTimer deadline(3000); !deadline.hasExpired();) {
         const QPointF before = middleOf(item);
         if (!waitForFrame(*m_window, 2000))

@@ -2,12 +2,7 @@
 
 #include "features/auth/presentation/qr_code_item.h"
 #include "features/esim/application/esim_qr_actions.h"
-#include "features/esim/presentation/esim_install_models.h"
-#include "features/esim/presentation/esim_manage_models.h"
-#include "features/esim/presentation/esim_order_model.h"
 #include "features/esim/presentation/esim_painters.h"
-#include "features/esim/presentation/esim_plan_models.h"
-#include "features/esim/presentation/esim_topup_sheet_model.h"
 
 #include <QQmlEngine>
 

@@ -119,7 +119,8 @@ QFont makeFont(const QString &family, qreal size, qreal letter, int weight)
     // The mono face sets labels and figures, where its coding ligatures have no place: without
     // the shaper its Latin text lays out in a fraction of the time. Scripts that need shaping are
     // still shaped, and the sans face keeps its kerning.
-    if (family == familyFor(OstrelFonts::kMono))
+    static const QString mono = familyFor(OstrelFonts::kMono);
+    if (family == mono)
         font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
