@@ -41,24 +41,21 @@ Window {
         }
 
         // The update gate: the suggestion card above the page, or the forced notice over all,
-        // each built only while it shows.
+        // each built only while it shows. Named by file, they also compile only then: the first
+        // frame waits for every type its files name.
         Loader {
             active: window.app.updateGate.suggestionVisible && !window.app.updateGate.forced
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
-            sourceComponent: UpdateAvailableCard {
-                gate: window.app.updateGate
-            }
+            Component.onCompleted: setSource("UpdateAvailableCard.qml", { gate: window.app.updateGate })
         }
 
         Loader {
             active: window.app.updateGate.forced
             anchors.fill: parent
-            sourceComponent: UpdateRequiredScreen {
-                gate: window.app.updateGate
-            }
+            Component.onCompleted: setSource("UpdateRequiredScreen.qml", { gate: window.app.updateGate })
         }
 
         // The window's toast messenger, over every page.

@@ -1,9 +1,11 @@
 #include "core/platform/app_lifecycle.h"
 #include "app/bootstrap.h"
 #include "app/ostrel_app.h"
+#include "async_test_support.h"
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/well_known_dirs.h"
 #include "features/auth/application/magic_link_providers.h"
+#include "features/update/application/app_update_controller.h"
 #include "qml_message_log.h"
 #include "test_backend.h"
 #include "ui/ostrel/primitives/ostrel_text.h"
@@ -191,6 +193,23 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     runtime->root().shell()->tapTab(int(ShellTab::Affiliate));
     EXPECT_EQ(router.uri().toStdString(), "/affiliate");
     screenshot(QStringLiteral("shell_affiliate"));
+
+    // Over every page, the update gate: the card while a newer version is out, then the notice
+    // once this one is no longer supported.
+    const auto versionsAre = [&](const char *latest, const char *minimum) {
+        const nlohmann::json body{{"platform", "linux"}, {"latest", latest}, {"min_supported", minimum}, {"force_update", false}};
+        const auto reply = backend.call("POST", QStringLiteral("/__control/app-version"), QByteArray::fromStdString(body.dump()),
+                                        {{"Content-Type", "application/json"}});
+        ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        ostrel::testing::waitOrThrow(runtime->container().notifier(update::appUpdateControllerProvider)->check());
+    };
+    versionsAre("99.0.0", "0.1.0");
+    ASSERT_TRUE(shown("updateAvailableCard"));
+    ASSERT_TRUE(shown("updateAvailable.action"));
+    screenshot(QStringLiteral("shell_update_card"));
+    versionsAre("99.0.0", "99.0.0");
+    ASSERT_TRUE(shown("updateRequiredScreen"));
+    screenshot(QStringLiteral("update_required"));
 
     const QStringList logged = ostrel::testing::QmlMessageLog::messages();
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();

@@ -103,6 +103,11 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     ASSERT_TRUE(settleUntil([&] { return !vm->usageCaption().contains(QStringLiteral("\u2026")); }));
     harness.waitForFrame();
     EXPECT_EQ(child(page, QStringLiteral("vpn-connect-button"))->property("label").toString(), "Connect");
+    // The picked server's country flag, built only for a country.
+    QQuickItem *flag = child(page, QStringLiteral("vpn-egress-flag"));
+    ASSERT_TRUE(flag);
+    EXPECT_TRUE(flag->isVisible());
+    EXPECT_EQ(flag->property("countries").toStringList(), QStringList{vm->egressCountry()});
     screenshot(harness, QStringLiteral("home_idle"));
 
     vm->toggle();
@@ -143,6 +148,22 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     screenshot(harness, QStringLiteral("home_developer"));
     container->set(devModeProvider, false);
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+
+    // The kill switch's blocking dialog, in the page's words (it never blocks on this platform).
+    {
+        QmlHarness dialog;
+        QQuickItem *body = dialog.showFile(QStringLiteral("qrc:/ostrel/vpn/VpnKillSwitchDialog.qml"),
+                                           {{QStringLiteral("vm"), QVariant::fromValue<QObject *>(vm)},
+                                            {QStringLiteral("width"), 360}});
+        ASSERT_TRUE(body) << dialog.warnings().join('\n').toStdString();
+        const QVariantMap texts = vm->killSwitchTexts();
+        EXPECT_EQ(body->property("title").toString(), texts.value(QStringLiteral("title")).toString());
+        EXPECT_EQ(child(body, QStringLiteral("kill-switch-blocking-disconnect"))->property("label").toString(),
+                  texts.value(QStringLiteral("disconnect")).toString());
+        EXPECT_EQ(child(body, QStringLiteral("kill-switch-blocking-pick"))->property("label").toString(),
+                  texts.value(QStringLiteral("pick")).toString());
+        EXPECT_TRUE(dialog.warnings().isEmpty()) << dialog.warnings().join('\n').toStdString();
+    }
 
     // The usage bar opens the network screen; the egress row the locations.
     vm->openUsage();

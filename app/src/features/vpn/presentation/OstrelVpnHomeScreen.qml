@@ -11,6 +11,8 @@ OstrelScaffold {
     property var page
     property var app
     property var vm: null
+    // The kill switch's blocking dialog, compiled when first opened.
+    property Component blockingDialog: null
 
     objectName: "vpnHomeScreen"
 
@@ -101,7 +103,12 @@ OstrelScaffold {
                         text: root.vm ? root.vm.killSwitchTexts.notice : ""
                     }
                     TapHandler {
-                        onTapped: OstrelDialogs.show(root, blockingDialog, {}, function(choice) { root.vm.killSwitchChoice(choice) })
+                        onTapped: {
+                            if (!root.blockingDialog)
+                                root.blockingDialog = Qt.createComponent("VpnKillSwitchDialog.qml")
+                            OstrelDialogs.show(root, root.blockingDialog, { vm: root.vm },
+                                               function(choice) { root.vm.killSwitchChoice(choice) })
+                        }
                     }
                 }
             }
@@ -175,16 +182,19 @@ OstrelScaffold {
                 }
             }
 
-            // Built when first shown: its fitted texts cost a face per size tried.
+            // Built when first shown: its fitted texts cost a face per size tried. The parts
+            // that the page shows only now and then are named by file, so that they compile only
+            // when first shown too.
             Loader {
                 width: parent.width
                 active: root.vm !== null && root.vm.drawerShown
                 visible: active
-                sourceComponent: VpnConnectionDetailsDrawer {
-                    objectName: "vpn-details-drawer"
-                    cells: root.vm ? root.vm.drawerCells : []
-                    facts: root.vm ? root.vm.drawerFacts : []
-                    colorOf: root.colorOf
+                source: "VpnConnectionDetailsDrawer.qml"
+                onLoaded: {
+                    item.objectName = "vpn-details-drawer"
+                    item.cells = Qt.binding(() => root.vm ? root.vm.drawerCells : [])
+                    item.facts = Qt.binding(() => root.vm ? root.vm.drawerFacts : [])
+                    item.colorOf = root.colorOf
                 }
             }
 
@@ -213,10 +223,8 @@ OstrelScaffold {
                 width: parent.width
                 active: root.vm !== null && root.vm.error !== ""
                 visible: active
-                sourceComponent: OstrelFriendlyError {
-                    objectName: "vpn-error"
-                    technicalText: root.vm ? root.vm.error : ""
-                }
+                source: "VpnErrorPanel.qml"
+                onLoaded: item.vm = Qt.binding(() => root.vm)
             }
 
             // The month usage bar; opens the network screen.
@@ -322,12 +330,8 @@ OstrelScaffold {
                             active: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry !== ""
                             visible: active
                             anchors.centerIn: parent
-                            sourceComponent: EsimFlag {
-                                width: 30
-                                height: 22
-                                radius: 3
-                                countries: root.vm && root.vm.egressCountry !== "" ? [root.vm.egressCountry] : []
-                            }
+                            source: "VpnEgressFlag.qml"
+                            onLoaded: item.vm = Qt.binding(() => root.vm)
                         }
                         Loader {
                             active: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry === ""
@@ -395,26 +399,6 @@ OstrelScaffold {
                 visible: active
                 source: "VpnLogPanel.qml"
                 onLoaded: item.vm = Qt.binding(() => root.vm ? root.vm.logPanel : null)
-            }
-        }
-    }
-
-    Component {
-        id: blockingDialog
-        OstrelDialog {
-            id: dialogBody
-            title: root.vm.killSwitchTexts.title
-            message: root.vm.killSwitchTexts.body
-            OstrelDialogAction {
-                objectName: "kill-switch-blocking-disconnect"
-                label: root.vm.killSwitchTexts.disconnect
-                action: function() { dialogBody.dialog.close("disconnect") }
-            }
-            OstrelDialogAction {
-                objectName: "kill-switch-blocking-pick"
-                primary: true
-                label: root.vm.killSwitchTexts.pick
-                action: function() { dialogBody.dialog.close("pick") }
             }
         }
     }

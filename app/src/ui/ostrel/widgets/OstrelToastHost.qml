@@ -17,18 +17,19 @@ Item {
         host: host
     }
 
-    // Built only while a toast shows.
+    // Built only while a toast shows, and named by file so that it compiles only then too.
     Loader {
         active: messenger.showing
         x: 12
         width: host.width - 24
         y: host.height - messenger.bottomMargin - height
-        sourceComponent: OstrelToast {
-            message: messenger.message
-            kind: messenger.kind
-            actionLabel: messenger.actionLabel
-            hasOnAction: messenger.hasAction
-            onActionTriggered: messenger.runAction()
+        source: "OstrelToast.qml"
+        onLoaded: {
+            item.message = Qt.binding(() => messenger.message)
+            item.kind = Qt.binding(() => messenger.kind)
+            item.actionLabel = Qt.binding(() => messenger.actionLabel)
+            item.hasOnAction = Qt.binding(() => messenger.hasAction)
+            item.actionTriggered.connect(messenger.runAction)
         }
     }
 }
