@@ -54,6 +54,7 @@ protected:
             };
             screens = std::make_unique<SettingsScreens>(*shared, navigation, parts);
             registerSettingsQmlTypes(screens.get());
+            loadEndonymFonts();
             identityScreens = std::make_unique<identity::IdentityScreens>(*shared, navigation);
             identity::registerIdentityQmlTypes(identityScreens.get());
         }

@@ -5,6 +5,7 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/well_known_dirs.h"
 #include "features/auth/application/magic_link_providers.h"
+#include "features/settings/presentation/language_screen_model.h"
 #include "features/update/application/app_update_controller.h"
 #include "qml_message_log.h"
 #include "test_backend.h"
@@ -148,6 +149,12 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     // Both go once the first frame is drawn.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(staleTunnel) && !QFileInfo::exists(netlog); }, 5000));
     formerTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", formerTemp);
+
+    // The locale names' glyphs stand behind the sans face from the first frame on.
+    const QString arabicNames = settings::endonymFamily(QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629"));
+    EXPECT_FALSE(arabicNames.isEmpty());
+    EXPECT_TRUE(QFont::substitutes(ui::OstrelFonts::sansFamily()).contains(arabicNames, Qt::CaseInsensitive))
+        << QFont::substitutes(ui::OstrelFonts::sansFamily()).join(", ").toStdString();
 
     // The faces of the first frame are kept for the next start to build ahead.
     const std::optional<QStringList> faces =

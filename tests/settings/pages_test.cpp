@@ -78,6 +78,7 @@ protected:
             };
             screens = std::make_unique<SettingsScreens>(*shared, navigation, parts);
             registerSettingsQmlTypes(screens.get());
+            loadEndonymFonts();
         }
         container = shared.get();
         visited().clear();

@@ -435,6 +435,9 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
     // window is built.
     for (const QUrl &component : shownPageComponents(*m_root->routerState()))
         m_qml.compile(component);
+    // The locale names' glyphs go behind the sans face before its first face is built; their
+    // thread has had the whole start-up to add them, so this seldom waits.
+    settings::loadEndonymFonts();
     prepareFirstFrameFaces(startup.prefs.get());
     m_root->awaitFirstFrame();
     m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_root.get())}});

@@ -12,7 +12,8 @@ namespace ostrel::settings {
 // Starts adding the glyphs of the 28 locale names that the sans face lacks in the background;
 // needs the application object.
 void startLoadingEndonymFonts();
-// Loads those glyphs (once, waiting for a start above); the sans face falls back to them.
+// Loads those glyphs (once, waiting for a start above); the sans face falls back to them. A face
+// keeps the fallbacks it was built with, so call this before the first sans text is laid out.
 void loadEndonymFonts();
 // The family that draws a locale's name: the one of its script, else empty (the sans face).
 QString endonymFamily(const QString &name);

@@ -145,7 +145,6 @@ AutoConnectScreenModel *SettingsScreens::autoConnectModel(QObject *owner)
 
 void registerSettingsQmlTypes(SettingsScreens *screens)
 {
-    loadEndonymFonts();
     const char *uri = "Ostrel.Settings";
     qmlRegisterSingletonInstance(uri, 1, 0, "SettingsScreens", screens);
     qmlRegisterType<DeviceIconItem>(uri, 1, 0, "DeviceIconItem");

@@ -84,8 +84,8 @@ private:
 };
 
 // Registers SettingsScreens (the given instance) and the page items in Ostrel.Settings; once,
-// before the first QML engine loads one of these pages. Also loads the glyphs of the language
-// page's locale names as fallbacks of the sans face.
+// before the first QML engine loads one of these pages. The glyphs of the language page's
+// locale names are loadEndonymFonts()'s (language_screen_model.h).
 void registerSettingsQmlTypes(SettingsScreens *screens);
 
 // Adds the notice of the locale names' glyphs (Noto Sans) to the licences; once at start-up.
