@@ -59,9 +59,12 @@
 #include <tunnel_aware_client.h>
 
 #include <QCoreApplication>
-#include <QQmlApplicationEngine>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTranslator>
 
 #include <stdexcept>
 #include <utility>
@@ -239,8 +242,18 @@ QmlStart QmlStart::begin()
     // With the design system's types: the window and the shell compile in the type loader's
     // thread while this one goes on, and the shipped fonts load in theirs.
     QmlStart start;
-    start.m_engine = std::make_unique<QQmlApplicationEngine>();
+    start.m_engine = std::make_unique<QQmlEngine>();
     start.m_compilingWith = start.m_engine.get();
+    QObject::connect(start.m_engine.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(start.m_engine.get(), &QQmlEngine::exit, qApp, &QCoreApplication::exit, Qt::QueuedConnection);
+    // Qt's own texts (those of its fallback dialogs) in the system's language; the app's come
+    // from its text tree.
+    auto *qtTexts = new QTranslator(start.m_engine.get());
+    if (qtTexts->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                      QStringLiteral(".qm")))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
     installQmlErrorHook(*start.m_engine);
     ui::registerOstrelUiTypes(*start.m_engine);
     for (const QString &stem : {QStringLiteral("Main"), QStringLiteral("ShellPage")})
@@ -259,7 +272,7 @@ void QmlStart::compile(const QUrl &component)
     m_compiling.push_back(std::make_unique<QQmlComponent>(m_compilingWith, component, QQmlComponent::Asynchronous));
 }
 
-std::unique_ptr<QQmlApplicationEngine> QmlStart::takeEngine()
+std::unique_ptr<QQmlEngine> QmlStart::takeEngine()
 {
     return std::move(m_engine);
 }
@@ -440,12 +453,19 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
     settings::loadEndonymFonts();
     prepareFirstFrameFaces(startup.prefs.get());
     m_root->awaitFirstFrame();
-    m_engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_root.get())}});
-    m_engine->load(appQmlComponent(QStringLiteral("Main")));
+    {
+        QQmlComponent main(m_engine.get(), appQmlComponent(QStringLiteral("Main")));
+        m_window.reset(main.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_root.get())}}));
+        if (!m_window)
+            throw std::runtime_error("the main window could not be loaded: " + main.errorString().toStdString());
+    }
     m_qml = QmlStart();
     QQuickWindow *shown = window();
     if (!shown)
-        throw std::runtime_error("the main window could not be loaded");
+        throw std::runtime_error("the main window could not be loaded: its root is no window");
+    // The window incubates what its pages build asynchronously, in the time between frames.
+    if (!m_engine->incubationController())
+        m_engine->setIncubationController(shown->incubationController());
     m_root->attachWindow(shown);
     platform::installFirstFrameProbe(shown);
     // After the first frame its faces are kept, the held refreshes and the current locale's
@@ -470,6 +490,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
 AppRuntime::~AppRuntime()
 {
     m_qml = QmlStart();
+    m_window.reset();
     m_engine.reset();
     m_networkScreens.reset();
     m_affiliateScreens.reset();
@@ -494,8 +515,7 @@ AppRuntime::~AppRuntime()
 
 QQuickWindow *AppRuntime::window() const
 {
-    const auto roots = m_engine ? m_engine->rootObjects() : QList<QObject *>();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    return qobject_cast<QQuickWindow *>(m_window.get());
 }
 
 std::unique_ptr<AppRuntime> bootstrap(const StartupResult &startup, QmlStart qml)

@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-class QQmlApplicationEngine;
+class QObject;
+class QQmlEngine;
 class QQmlComponent;
 class QQuickWindow;
 
@@ -84,7 +85,9 @@ struct ApiTransport {
 
 // The QML engine, made as soon as the application object exists: its loader thread compiles
 // the window and the shell while start-up reads its stores, and then the first page while the
-// rest is built. Handed to the interface, which shows the window with it.
+// rest is built. Handed to the interface, which shows the window with it. A plain engine: the
+// app has no file selectors and no QML translation files, which an application engine would
+// look up for every file it loads.
 class QmlStart {
 public:
     static QmlStart begin();
@@ -96,11 +99,11 @@ public:
 
     // Starts compiling a component in the background; a component already compiling is left.
     void compile(const QUrl &component);
-    std::unique_ptr<QQmlApplicationEngine> takeEngine();
+    std::unique_ptr<QQmlEngine> takeEngine();
 
 private:
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQmlApplicationEngine *m_compilingWith = nullptr;  // stays after the engine is taken
+    std::unique_ptr<QQmlEngine> m_engine;
+    QQmlEngine *m_compilingWith = nullptr;  // stays after the engine is taken
     std::vector<std::unique_ptr<QQmlComponent>> m_compiling;
 };
 
@@ -142,7 +145,8 @@ private:
     std::unique_ptr<network::NetworkScreens> m_networkScreens;
     std::unique_ptr<settings::InvoiceScreens> m_invoiceScreens;
     std::unique_ptr<affiliate::AffiliateScreens> m_affiliateScreens;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_window;  // Main.qml's window, before its engine
     QmlStart m_qml;  // until the window is loaded; its components go before their engine
 };
 
