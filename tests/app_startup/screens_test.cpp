@@ -217,6 +217,9 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     versionsAre("99.0.0", "99.0.0");
     ASSERT_TRUE(shown("updateRequiredScreen"));
     screenshot(QStringLiteral("update_required"));
+    // Each is built again, with its gate, when it shows again.
+    versionsAre("99.0.0", "0.1.0");
+    ASSERT_TRUE(shown("updateAvailable.action"));
 
     const QStringList logged = ostrel::testing::QmlMessageLog::messages();
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
