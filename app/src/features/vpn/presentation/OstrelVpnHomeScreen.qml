@@ -191,7 +191,6 @@ OstrelScaffold {
                 visible: active
                 source: "VpnConnectionDetailsDrawer.qml"
                 onLoaded: {
-                    item.objectName = "vpn-details-drawer"
                     item.cells = Qt.binding(() => root.vm ? root.vm.drawerCells : [])
                     item.facts = Qt.binding(() => root.vm ? root.vm.drawerFacts : [])
                     item.colorOf = root.colorOf

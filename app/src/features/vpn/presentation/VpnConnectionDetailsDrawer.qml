@@ -15,6 +15,7 @@ Rectangle {
 
     readonly property OstrelTokens tokens: OstrelTheme.tokens
 
+    objectName: "vpn-details-drawer"
     implicitHeight: column.implicitHeight + 2
     height: visible ? implicitHeight : 0
     // The hairline shows through the grid's 1 px gaps.
