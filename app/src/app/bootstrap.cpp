@@ -49,6 +49,7 @@
 #include "l10n/translation_provider.h"
 #include "router/page_components.h"
 #include "ui/ostrel/ostrel_ui.h"
+#include "ui/ostrel/primitives/ostrel_text.h"
 #include "ui/ostrel/shown_faces.h"
 #include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
 
@@ -279,15 +280,28 @@ std::unique_ptr<QQmlEngine> QmlStart::takeEngine()
 
 namespace {
 
-// The faces that the last first frame drew, built while the window compiles. The QML type
-// loader asks this thread to set up each plugin it imports through a posted event: serving
-// those between faces keeps it compiling meanwhile.
+// The QML type loader asks this thread to set up each module it imports, through a posted
+// event, and waits for it: served whenever start-up waits or between its steps, the loader
+// goes on compiling meanwhile.
+void serveTypeLoader() { QCoreApplication::sendPostedEvents(nullptr, QEvent::User); }
+
+// The font threads are often still adding files when the types are registered.
+void awaitFontFiles()
+{
+    using namespace std::chrono_literals;
+    while (!ui::OstrelFonts::ostrelFontFilesAdded(100us))
+        serveTypeLoader();
+    while (!settings::endonymFontsAdded(100us))
+        serveTypeLoader();
+}
+
+// The faces that the last first frame drew, built while the window compiles.
 void prepareFirstFrameFaces(const platform::PreferencesStore *prefs)
 {
     if (!prefs)
         return;
     ui::prepareFaces(prefs->getStringList(QString::fromLatin1(kFirstFrameFacesKey)).value_or(QStringList()),
-                     [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::User); });
+                     serveTypeLoader);
 }
 
 // Kept for the next start; unchanged faces are not written again.
@@ -443,13 +457,13 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
         return true;
     }();
     Q_UNUSED(textsRegistered);
+    awaitFontFiles();
     ui::registerOstrelUi(*m_engine);
     // With every type registered, the pages that the router opened at "/" compile while the
     // window is built.
     for (const QUrl &component : shownPageComponents(*m_root->routerState()))
         m_qml.compile(component);
-    // The locale names' glyphs go behind the sans face before its first face is built; their
-    // thread has had the whole start-up to add them, so this seldom waits.
+    // The locale names' glyphs go behind the sans face before its first face is built.
     settings::loadEndonymFonts();
     prepareFirstFrameFaces(startup.prefs.get());
     m_root->awaitFirstFrame();

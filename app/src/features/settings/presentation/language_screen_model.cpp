@@ -66,6 +66,11 @@ std::shared_future<QStringList> &endonymFilesAdded()
 
 void startLoadingEndonymFonts() { endonymFilesAdded(); }
 
+bool endonymFontsAdded(std::chrono::microseconds wait)
+{
+    return endonymFilesAdded().wait_for(wait) == std::future_status::ready;
+}
+
 void loadEndonymFonts()
 {
     static const bool loaded = [] {

@@ -7,11 +7,15 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <chrono>
+
 namespace ostrel::settings {
 
 // Starts adding the glyphs of the 28 locale names that the sans face lacks in the background;
 // needs the application object.
 void startLoadingEndonymFonts();
+// Whether the glyphs started above are in, after waiting at most `wait` for them.
+bool endonymFontsAdded(std::chrono::microseconds wait);
 // Loads those glyphs (once, waiting for a start above); the sans face falls back to them. A face
 // keeps the fallbacks it was built with, so call this before the first sans text is laid out.
 void loadEndonymFonts();

@@ -158,6 +158,10 @@ QStringList themeFallback()
 }
 
 void startRegisteringOstrelFonts() { fontFilesAdded(); }
+bool ostrelFontFilesAdded(std::chrono::microseconds wait)
+{
+    return fontFilesAdded().wait_for(wait) == std::future_status::ready;
+}
 bool registerOstrelFonts() { return loadFonts(); }
 QString sansFamily() { return familyFor(kSans); }
 QString monoFamily() { return familyFor(kMono); }

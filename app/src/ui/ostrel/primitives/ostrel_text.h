@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <optional>
 
 namespace ostrel::ui {
@@ -42,6 +43,8 @@ inline constexpr auto kFlags = "TwemojiCountryFlags";
 QStringList themeFallback();
 // Starts adding the shipped fonts in the background; needs the application object.
 void startRegisteringOstrelFonts();
+// Whether the files started above are in, after waiting at most `wait` for them.
+bool ostrelFontFilesAdded(std::chrono::microseconds wait);
 // Loads the shipped fonts from the resources once (waiting for a start above) and maps the
 // names above to them. False when a file could not be loaded (the toolkit's default face
 // then stands in).
