@@ -2,17 +2,17 @@
 
 #include "api/api_client_providers.h"
 #include "core/platform/app_info.h"
+#include "core/platform/crash_reporter.h"
 #include "core/platform/platform_providers.h"
 
 #include <QDebug>
-
-#include <typeinfo>
 
 namespace ostrel::update {
 
 namespace {
 
-QString typeName(const std::exception &error) { return QString::fromLatin1(typeid(error).name()); }
+// The error's readable type name, as the other start-up checks log it.
+QString typeName() { return platform::describeException(std::current_exception()).first; }
 
 QString isoLocal(const QDateTime &time)
 {
@@ -98,8 +98,8 @@ QCoro::Task<UpdatePolicy> AppUpdateController::check()
     UpdatePolicy policy = state().policy;
     try {
         policy = co_await run(*platform);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("[update] check aborted: ") + typeName(error);
+    } catch (const std::exception &) {
+        qDebug().noquote() << QStringLiteral("[update] check aborted: ") + typeName();
         policy = self->state().policy;
     }
     self->m_inFlight = false;
@@ -124,8 +124,8 @@ QCoro::Task<UpdatePolicy> AppUpdateController::run(api::AppPlatform platform)
     try {
         auto asking = client->appVersion(cache ? cache->etag : std::nullopt, platform);
         result = co_await std::move(asking);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("[update] check failed: ") + typeName(error);
+    } catch (const std::exception &) {
+        qDebug().noquote() << QStringLiteral("[update] check failed: ") + typeName();
         if (!self->mounted())
             co_return UpdatePolicy::none;
         if (cacheFits)
