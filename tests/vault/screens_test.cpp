@@ -114,6 +114,37 @@ TEST_F(VaultScreensTest, SetUpShowsTheRecoveryCodeUntilItIsConfirmed)
     EXPECT_TRUE(waitUntil([&] { return !model->locked(); }));
 }
 
+// The page closes while the keys are derived: the vault is stored on the back end, so its code
+// must wait for the next visit, and that visit must not offer the set-up again.
+TEST_F(VaultScreensTest, ACodeCreatedAfterThePageClosedWaitsForTheNextVisit)
+{
+    auto container = makeContainer(freshBundle());
+    auto model = screen(*container);
+    model->lock()->setFirst(QStringLiteral("master password"));
+    model->lock()->setSecond(QStringLiteral("master password"));
+    model->lock()->primary();
+    ASSERT_TRUE(model->lock()->busy());
+    model.reset();
+
+    ASSERT_TRUE(waitUntil([&] { return container->read(vaultPendingRecoveryProvider).has_value(); }, 30000));
+    EXPECT_EQ(requestsTo("POST", "/api/me/vault/profile").size(), 1u);
+    // The profile is asked for again, so the vault is known to exist.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto profile = container->read(vaultProfileProvider);
+        return profile.hasValue() && profile.value().profile.has_value();
+    }));
+
+    model = screen(*container);
+    ASSERT_EQ(model->lock()->view(), "recoveryCode");
+    const QString code = model->lock()->recoveryCode();
+    const api::VaultProfile stored = *waitOrThrow(container->read(vaultRepositoryProvider)->profile()).profile;
+    const VaultKeyRef byCode = waitOrThrow(container->read(vaultCryptoProvider)->unlock(code, stored, true));
+    model->lock()->primary();  // "I've saved it"
+    ASSERT_TRUE(waitUntil([&] { return !model->locked() && model->status() == QStringLiteral("ready"); }));
+    EXPECT_EQ(container->read(vaultKeyProvider)->bytes(), byCode->bytes());
+    EXPECT_EQ(requestsTo("POST", "/api/me/vault/profile").size(), 1u);
+}
+
 TEST_F(VaultScreensTest, APendingRecoveryCodeGoesWithTheUser)
 {
     auto container = makeContainer(freshBundle());

@@ -231,15 +231,21 @@ QCoro::Task<> VaultLockModel::createVault()
         created = PendingRecoveryCode{code, std::move(key)};
     } catch (...) {
     }
+    const bool made = created.has_value();
+    if (made) {
+        // The vault is on the back end now: its code is kept for the run and the profile asked
+        // for again even when the page has closed meanwhile, so the next visit shows the code
+        // instead of a second set-up. The container is the run's and outlives every page.
+        container.set(vaultPendingRecoveryProvider, std::move(created));
+        container.invalidate(vaultProfileProvider);
+    }
     if (!self)
         co_return;
-    if (created) {
-        // Kept for the run: leaving the screen now does not lose the code.
+    if (made) {
         m_first.clear();
         m_second.clear();
         emit fieldsChanged();
         m_busy = false;
-        container.set(vaultPendingRecoveryProvider, std::move(created));
         emit changed();
     } else {
         m_error = text("vault.loadFailed");
