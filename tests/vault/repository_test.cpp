@@ -154,6 +154,39 @@ TEST_F(VaultRepositoryTest, TheRecoveryCodeKeepsWorkingWhenTheMinimumRises)
     EXPECT_TRUE(requestsTo("PUT", "/api/me/vault/profile").empty());
 }
 
+// A profile whose recovery wrap was made with "kdf_salt" and names no salt of its own: the
+// rewrap replaces that salt, so the code must keep its salt to open the vault again.
+TEST_F(VaultRepositoryTest, TheRecoveryCodeKeepsWorkingWithoutItsOwnSalt)
+{
+    const QString code = QStringLiteral("1111-2222-3333-4444-5555-6666-7777-8888");
+    const api::MobileAuthBundle bundle = freshBundle();
+    auto container = makeContainer(bundle);
+    const VaultCrypto crypto;
+    const CreatedVault created = waitOrThrow(crypto.createVault(600000, QStringLiteral("first master"), code));
+    const std::string salt = created.payload.at("kdf_salt").get<std::string>();
+    const QByteArray byCode =
+        waitOrThrow(VaultCrypto::deriveWrappingKey(code, QByteArray::fromBase64(QByteArray::fromStdString(salt)), 600000));
+    json shape = json::object();
+    shape["kdf_salt"] = salt;
+    shape["kdf_iterations"] = 600000;
+    shape["wrapped_by_master"] = created.payload.at("wrapped_by_master").get<std::string>();
+    shape["wrapped_by_recovery"] =
+        ostrel::platform::aesGcmSeal(byCode, created.vaultKey->bytes()).toBase64().toStdString();
+    const auto stored = backend->call("POST", QStringLiteral("/__control/vault/profile"),
+                                      QByteArray::fromStdString(json{{"email", bundle.email.toStdString()}, {"profile", shape}}.dump()),
+                                      {{"Content-Type", "application/json"}});
+    ASSERT_EQ(stored.status, 200) << stored.body.toStdString();
+    ASSERT_FALSE(profileOf(*container).recoveryKdfSalt.has_value());
+
+    for (const char *master : {"second master", "third master"}) {
+        const VaultKeyRef recovered =
+            waitOrThrow(repository(*container)->recover(profileOf(*container), 600000, QString::fromLatin1(master), code));
+        EXPECT_EQ(recovered->bytes(), created.vaultKey->bytes()) << master;
+    }
+    EXPECT_EQ(waitOrThrow(repository(*container)->unlock(profileOf(*container), QStringLiteral("third master")))->bytes(),
+              created.vaultKey->bytes());
+}
+
 TEST_F(VaultRepositoryTest, LegacyEntriesMoveUnderTheVaultKey)
 {
     const api::MobileAuthBundle bundle = freshBundle();

@@ -202,6 +202,17 @@ void addVaultRoutes(Router &router, Store &store)
         return jsonResponse(200, Json{{"reset", true}});
     });
 
+    // {"email", "profile"}: that account's key profile becomes the object as given, for shapes
+    // the app itself never writes (a recovery wrap under "kdf_salt", say).
+    router.post("/__control/vault/profile", [vaults, &store](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        User *user = store.userByEmail(textMember(body, "email"));
+        if (!user || !body->value("profile", Json()).is_object())
+            return problemResponse(400, "Bad Request", "invalid_request", "email must name a known account and profile an object");
+        vaults->of(*user).profile = (*body)["profile"];
+        return jsonResponse(200, Json{{"stored", true}});
+    });
+
     router.get("/api/me/vault/profile", signedInOk(store, [vaults, settings](const Caller &caller, const Request &) {
         const Vault &vault = vaults->of(*caller.user);
         return okAnswer(Json{{"profile", vault.profile}, {"min_kdf_iterations", settings->minIterations}});

@@ -71,19 +71,23 @@ QCoro::Task<VaultKeyRef> recoverWith(PartsRef parts, api::VaultProfile profile, 
     const qint64 count = raise ? minimum : profile.kdfIterations;
     QCoro::Task<Json> rewrapping = parts->crypto->rewrap(count, newMasterPassword, key);
     Json master = co_await std::move(rewrapping);
-    Json payload = Json::object();
-    payload["kdf_salt"] = master["kdf_salt"];
+    // A recovery wrap made with the master salt loses that salt to the new master wrap: it is
+    // then named as the recovery salt, so the same code opens the vault next time too.
+    std::optional<PasswordWrap> recovery;
     if (raise) {
         QCoro::Task<PasswordWrap> wrapping = parts->crypto->wrapUnder(count, code, key);
-        const PasswordWrap recovery = co_await std::move(wrapping);
-        payload["recovery_kdf_salt"] = recovery.salt.toStdString();
-        payload["kdf_iterations"] = count;
-        payload["wrapped_by_master"] = master["wrapped_by_master"];
-        payload["wrapped_by_recovery"] = recovery.wrapped.toStdString();
-    } else {
-        payload["kdf_iterations"] = count;
-        payload["wrapped_by_master"] = master["wrapped_by_master"];
+        recovery = co_await std::move(wrapping);
+    } else if (!profile.recoveryKdfSalt && profile.wrappedByRecovery) {
+        recovery = PasswordWrap{profile.kdfSalt, *profile.wrappedByRecovery};
     }
+    Json payload = Json::object();
+    payload["kdf_salt"] = master["kdf_salt"];
+    if (recovery)
+        payload["recovery_kdf_salt"] = recovery->salt.toStdString();
+    payload["kdf_iterations"] = count;
+    payload["wrapped_by_master"] = master["wrapped_by_master"];
+    if (recovery)
+        payload["wrapped_by_recovery"] = recovery->wrapped.toStdString();
     const QString accessToken = token(*parts);
     QCoro::Task<> sending = parts->client->rewrapProfile(accessToken, std::move(payload));
     co_await std::move(sending);
