@@ -135,6 +135,12 @@ TEST(VaultFormats, UnlockRefusals)
     noCount.kdfIterations = 0;
     EXPECT_EQ(errorText(crypto.unlock(QStringLiteral("master password"), noCount)),
               "KDF iterations missing — refusing to guess a default");
+    // A count far above any real profile's is refused before anything runs, at creation too.
+    api::VaultProfile hugeCount = good;
+    hugeCount.kdfIterations = 10000001;
+    const std::string tooMany = "KDF iterations above 10,000,000 — refusing a count that would stall the unlock";
+    EXPECT_EQ(errorText(crypto.unlock(QStringLiteral("master password"), hugeCount)), tooMany);
+    EXPECT_EQ(errorText(crypto.createVault(10000001, QStringLiteral("master password"), code)), tooMany);
     // No recovery wrap: no recovery kit.
     api::VaultProfile noKit = good;
     noKit.wrappedByRecovery.reset();

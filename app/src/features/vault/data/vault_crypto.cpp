@@ -131,8 +131,8 @@ QCoro::Task<QByteArray> VaultCrypto::deriveWrappingKey(QString password, QByteAr
 {
     if (iterations < 1)
         throw std::invalid_argument("KDF iterations missing — refusing to guess a default");
-    if (iterations > INT_MAX)
-        throw std::invalid_argument("KDF iteration count is too large");
+    if (iterations > kMaxIterations)
+        throw std::invalid_argument("KDF iterations above 10,000,000 — refusing a count that would stall the unlock");
     QByteArray passwordBytes = password.toUtf8();
     // The worker gets its own copies and hands back only the key bytes.
     QFuture<QByteArray> work = QtConcurrent::run([passwordBytes, salt, count = int(iterations)]() mutable {

@@ -82,6 +82,9 @@ public:
     static constexpr int kSaltSize = 16;
     static constexpr int kKeySize = 32;
     static constexpr int kWrappedSize = 60;
+    // A count from the server above this is refused: far above any real profile's, and low
+    // enough that one derivation ends within seconds rather than minutes.
+    static constexpr qint64 kMaxIterations = 10000000;
 
     // `random` defaults to the system's secure source. `legacyLabel` is the HKDF info of older
     // entries; when it is empty they are never opened.
