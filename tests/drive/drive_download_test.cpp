@@ -96,6 +96,39 @@ TEST(DriveDownloadTest, WaitsForTheNodeAndGivesUpAsNodeOffline)
     EXPECT_EQ(justInTime.delays, std::vector<qint64>{4});
 }
 
+// The 120-s ceiling holds for every number the server may name: 120 is waited, 121 gives up
+// at once, without a wait or a report.
+TEST(DriveDownloadTest, EveryServerWaitHasTheSameCeiling)
+{
+    const auto conflict = [](const char *key, qint64 seconds) {
+        return fetchError("resource.conflict", {{key, seconds}});
+    };
+    const struct {
+        const char *source;
+        std::function<Script(qint64)> script;
+        bool waitsWhatItNames;  // else the default 10 s
+    } sources[] = {
+        {"ticket waiting_seconds", [](qint64 s) { return Script{{ticket("requested", s, 4), ticket("ready")}, {QByteArray("ok")}}; }, false},
+        {"ticket retry_after", [](qint64 s) { return Script{{ticket("on_node", 0, s), ticket("ready")}, {QByteArray("ok")}}; }, true},
+        {"conflict retry_after", [&](qint64 s) { return Script{{ticket("ready")}, {conflict("retry_after", s), QByteArray("ok")}}; }, true},
+        {"conflict waiting_seconds", [&](qint64 s) { return Script{{ticket("ready")}, {conflict("waiting_seconds", s), QByteArray("ok")}}; }, false},
+    };
+    for (const auto &source : sources) {
+        Script atCeiling = source.script(120);
+        EXPECT_EQ(atCeiling.run(), "ok") << source.source;
+        EXPECT_EQ(atCeiling.delays.size(), 1u) << source.source;
+        if (source.waitsWhatItNames) {
+            EXPECT_EQ(atCeiling.delays, std::vector<qint64>{120}) << source.source;
+        }
+
+        Script above = source.script(121);
+        EXPECT_EQ(failureOf(above), DriveDownloadFailure::nodeOffline) << source.source;
+        EXPECT_EQ(above.ticketsAsked, 1) << source.source;
+        EXPECT_TRUE(above.delays.empty()) << source.source;
+        EXPECT_TRUE(above.reported.empty()) << source.source;
+    }
+}
+
 TEST(DriveDownloadTest, FetchConflictsWaitAndOneDenialAsksForAFreshTicket)
 {
     Script conflict{{ticket("ready")},

@@ -153,7 +153,8 @@ QCoro::Task<QByteArray> downloadDriveFileWith(DriveDownloadSteps steps, qint64 f
         } else {
             throw DriveDownloadException(DriveDownloadFailure::transferFailed);
         }
-        if (waited > kLongestReportedWait)
+        // Whichever number the server names, a wait beyond the ceiling is a node that is gone.
+        if (waited > kLongestReportedWait || wait > kLongestReportedWait)
             throw DriveDownloadException(DriveDownloadFailure::nodeOffline);
         if (onWaiting)
             onWaiting(waited);
