@@ -240,6 +240,40 @@ TEST_F(DriveScreensTest, UploadAndDownload)
     EXPECT_EQ(countOf("GET", "/api/me/drive/files/18/download-url"), asked);
 }
 
+// A download saved where the user chose replaces only that file: a "<name>.tmp" of the user's
+// own beside it stays as it was.
+TEST_F(DriveScreensTest, SavingADownloadLeavesTheUsersOtherFilesAlone)
+{
+    auto container = makeContainer(freshBundle());
+    DriveFilesModel model(*container, recordingNavigation(std::make_shared<MovesLog>()), 1, QStringLiteral("My Drive"));
+    QSignalSpy toasts(&model, &DriveFilesModel::toast);
+    QSignalSpy offers(&model, &DriveFilesModel::offerRequested);
+    ASSERT_TRUE(waitUntil([&] { return model.view() == "data"; }));
+    model.goTo("/Transfers/");
+    ASSERT_TRUE(waitUntil([&] { return model.view() == "data"; }));
+    model.tapFile(17);
+    ASSERT_TRUE(waitUntil([&] { return offers.size() == 1; }));
+
+    QTemporaryDir dir;
+    const auto writeFile = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto readFile = [&](const QString &name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    writeFile(QStringLiteral("notes.txt"), "old notes");
+    writeFile(QStringLiteral("notes.txt.tmp"), "the user's own draft");
+    model.offerSaved(QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt"))));
+    EXPECT_EQ(toasts.back()[1].toString(), "success");
+    EXPECT_NE(readFile(QStringLiteral("notes.txt")), "old notes");
+    EXPECT_GT(readFile(QStringLiteral("notes.txt")).size(), 0);
+    EXPECT_EQ(readFile(QStringLiteral("notes.txt.tmp")), "the user's own draft");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary file left
+}
+
 TEST_F(DriveScreensTest, ShareCopiesAndDeleteRefreshes)
 {
     auto container = makeContainer(freshBundle());

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -87,6 +88,22 @@ std::optional<QString> writeFileAtomically(const QString &path, const QByteArray
         return failure("could not replace", path, error);
     }
     syncDirectory(dir);
+    return std::nullopt;
+}
+
+std::optional<QString> writeUserFileAtomically(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("could not create a temporary file for %1: %2").arg(path, file.errorString());
+    if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("could not write %1: %2").arg(path, reason);
+    }
+    if (!file.commit())
+        return QStringLiteral("could not replace %1: %2").arg(path, file.errorString());
     return std::nullopt;
 }
 

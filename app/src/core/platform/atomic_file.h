@@ -15,4 +15,10 @@ namespace ostrel::platform {
 [[nodiscard]] std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &data,
                                                          unsigned mode = 0644);
 
+// For a path the user chose: the same all-or-nothing replacement, through a temporary file
+// under a fresh unique name beside it, so that no file of the user's (a "<path>.tmp" of their
+// own, say) is ever removed or overwritten. Returns the reason on failure; the target is then
+// untouched and the temporary file gone.
+[[nodiscard]] std::optional<QString> writeUserFileAtomically(const QString &path, const QByteArray &data);
+
 }  // namespace ostrel::platform

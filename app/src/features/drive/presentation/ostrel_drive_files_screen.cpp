@@ -450,7 +450,7 @@ void DriveFilesModel::offerSaved(const QUrl &target)
     if (!target.isLocalFile() || !source.open(QIODevice::ReadOnly))
         failed = QStringLiteral("cannot read the downloaded file");
     else
-        failed = platform::writeFileAtomically(target.toLocalFile(), source.readAll());
+        failed = platform::writeUserFileAtomically(target.toLocalFile(), source.readAll());
     if (failed) {
         qWarning().noquote() << "[drive] saving a download failed";
         offer.showToast(l10n::tr().drive().files().downloadFailed(), QStringLiteral("error"));
