@@ -12,6 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ostrel::sync {
 namespace {
 
@@ -89,7 +97,7 @@ TEST_F(SenderTest, StagesCopiesUnderFreeNamesAndAsksForOneScan)
     writeFile(picked.filePath(QStringLiteral("b/same.txt")), "second!");
     engine.answer("POST /rest/db/scan?folder=bt-OWNOWNO-PEERPEE", 200, "");
     const QStringList names = waitOrThrow(
-        sender.send({picked.filePath(QStringLiteral("a/same.txt")), picked.filePath(QStringLiteral("b/same.txt"))}, kPeer));
+        sender.send({picked.filePath(QStringLiteral("a/same.txt")), picked.filePath(QStringLiteral("b/same.txt"))}, kPeer)).names;
     EXPECT_EQ(names, (QStringList{QStringLiteral("same.txt"), QStringLiteral("same (1).txt")}));
     EXPECT_TRUE(QFile::exists(picked.filePath(QStringLiteral("a/same.txt"))));  // never moved
     EXPECT_EQ(QFileInfo(out() + QStringLiteral("/same (1).txt")).size(), 7);
@@ -99,6 +107,46 @@ TEST_F(SenderTest, StagesCopiesUnderFreeNamesAndAsksForOneScan)
     EXPECT_THROW(waitOrThrow(sender.send({picked.filePath(QStringLiteral("a/same.txt"))}, QStringLiteral("../x"))),
                  std::invalid_argument);
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/out/x")));
+}
+
+// Dropped items that are no regular files are skipped and counted: a pipe would block the copy
+// until someone writes to it, a folder would fail the rest of the send.
+TEST_F(SenderTest, StagesRegularFilesOnlyAndCountsTheRest)
+{
+    const QString pipe = picked.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Should anything open the pipe for reading, this writer lets it go on (and end) at once.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    ASSERT_TRUE(QDir(picked.path()).mkdir(QStringLiteral("folder")));
+    writeFile(picked.filePath(QStringLiteral("file.txt")), "payload");
+    ASSERT_TRUE(QFile::link(picked.filePath(QStringLiteral("file.txt")), picked.filePath(QStringLiteral("link.txt"))));
+    engine.answer("POST /rest/db/scan?folder=bt-OWNOWNO-PEERPEE", 200, "");
+
+    StagedSend sent;
+    try {
+        sent = waitOrThrow(sender.send({pipe, picked.filePath(QStringLiteral("folder")), picked.filePath(QStringLiteral("link.txt")),
+                                        picked.filePath(QStringLiteral("file.txt"))},
+                                       kPeer));
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "the send failed: " << e.what();
+    }
+    done = true;
+    unblock.join();
+    EXPECT_EQ(sent.names, QStringList{QStringLiteral("file.txt")});
+    EXPECT_EQ(sent.skipped, 3);
+    EXPECT_EQ(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("file.txt")});
+    QFile copy(out() + QStringLiteral("/file.txt"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "payload");
+    EXPECT_EQ(engine.seen.size(), 1u);
 }
 
 TEST_F(SenderTest, StatusReadsDeliveryAndCleanupRemovesDeliveredFiles)

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <stdexcept>
 
@@ -19,6 +22,9 @@ namespace ostrel::sync {
 namespace {
 
 constexpr qint64 kStaleAfterSeconds = 7 * 24 * 3600;
+constexpr qint64 kCopyChunk = 1 << 20;
+
+enum class CopyResult { copied, notRegular, failed };
 
 void requireDeviceId(const QString &deviceId)
 {
@@ -26,7 +32,75 @@ void requireDeviceId(const QString &deviceId)
         throw std::invalid_argument("not an engine device id");
 }
 
+// Copies one regular file into a new file at `target`. The source is opened without following a
+// link and without waiting (a pipe put in its place after the check opens at once, and fails
+// the check on the open descriptor); the copy never replaces an existing file.
+CopyResult copyRegularFile(const QString &source, const QString &target)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    const QByteArray from = QFile::encodeName(source);
+    if (::lstat(from.constData(), &info) != 0)
+        return CopyResult::failed;
+    if (!S_ISREG(info.st_mode))
+        return CopyResult::notRegular;
+    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return CopyResult::failed;
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return CopyResult::notRegular;
+    }
+    QFile input;
+    QFile output(target);
+    bool copied = input.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+        && output.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!input.isOpen())
+        ::close(in);
+#else
+    const QFileInfo info(source);
+    if (info.isSymLink() || !info.isFile())
+        return CopyResult::notRegular;
+    QFile input(source);
+    QFile output(target);
+    bool copied = input.open(QIODevice::ReadOnly) && output.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+#endif
+    QByteArray chunk;
+    while (copied && !input.atEnd()) {
+        chunk = input.read(kCopyChunk);
+        copied = !chunk.isEmpty() || input.atEnd();
+        copied = copied && output.write(chunk) == chunk.size();
+    }
+    copied = copied && input.error() == QFileDevice::NoError && output.flush();
+    if (output.isOpen()) {
+        output.close();
+        if (!copied)
+            output.remove();  // only the new copy of ours
+    }
+    return copied ? CopyResult::copied : CopyResult::failed;
+}
+
 }  // namespace
+
+Sender::Staging Sender::stage(const QStringList &files, const QString &directory)
+{
+    Staging staging;
+    QDir().mkpath(directory);
+    for (const QString &file : files) {
+        const QString name = freeName(directory, QFileInfo(file).fileName());
+        const CopyResult result = copyRegularFile(file, directory + QStringLiteral("/") + name);
+        if (result == CopyResult::notRegular) {
+            ++staging.sent.skipped;
+            continue;
+        }
+        if (result == CopyResult::failed) {
+            staging.failed = true;
+            break;
+        }
+        staging.sent.names.append(name);
+    }
+    return staging;
+}
 
 bool isEngineTemporary(const QString &name)
 {
@@ -85,21 +159,18 @@ Sender::Sender(std::shared_ptr<const SyncthingRest> rest, QString home, QString 
 {
 }
 
-QCoro::Task<QStringList> Sender::send(QStringList files, QString deviceId)
+QCoro::Task<StagedSend> Sender::send(QStringList files, QString deviceId)
 {
     requireDeviceId(deviceId);
     const QString directory = TransferFolders::outDir(home_, deviceId);
-    QDir().mkpath(directory);
-    QStringList names;
-    for (const QString &file : files) {
-        const QString name = freeName(directory, QFileInfo(file).fileName());
-        if (!QFile::copy(file, directory + QStringLiteral("/") + name))
-            throw std::runtime_error("cannot stage a file for sending");
-        names.append(name);
-    }
+    // A large file, or a slow disk, must not hold up the window: the copies run on a worker.
+    QFuture<Staging> work = QtConcurrent::run([files, directory] { return stage(files, directory); });
+    const Staging staging = co_await work;
+    if (staging.failed)
+        throw std::runtime_error("cannot stage a file for sending");
     auto scanning = rest_->scan(TransferFolders::outId(ownId_, deviceId));
     co_await std::move(scanning);
-    co_return names;
+    co_return staging.sent;
 }
 
 QCoro::Task<QSet<QString>> Sender::delivered(QString deviceId, QStringList staged)

@@ -22,6 +22,13 @@ struct OutgoingFile {
     bool operator==(const OutgoingFile &) const = default;
 };
 
+// What one send staged: the names in the outgoing directory, and how many of the handed items
+// were left out because they were no regular files (folders, pipes, devices, links).
+struct StagedSend {
+    QStringList names;
+    int skipped = 0;
+};
+
 // Names the engine uses for its own files: never staged, collected or reported.
 bool isEngineTemporary(const QString &name);
 // `name` when free in the directory, else "stem (n).ext" with the smallest free n.
@@ -32,10 +39,11 @@ class Sender {
 public:
     Sender(std::shared_ptr<const SyncthingRest> rest, QString home, QString ownId);
 
-    // Copies the files (never moving or changing them) and asks for a rescan; gives the staged
-    // names. Throws std::invalid_argument for a device id of another shape, std::runtime_error
-    // when a copy fails (files copied before it stay staged).
-    QCoro::Task<QStringList> send(QStringList files, QString deviceId);
+    // Copies the regular files among `files` on a worker thread (never moving or changing them;
+    // anything else is skipped and counted) and asks for a rescan. Throws std::invalid_argument
+    // for a device id of another shape, std::runtime_error when a copy fails (files copied
+    // before it stay staged).
+    QCoro::Task<StagedSend> send(QStringList files, QString deviceId);
     QCoro::Task<QList<OutgoingFile>> status(QString deviceId, bool connected);
     // Deletes staged files that are delivered or were staged more than 7 days ago.
     QCoro::Task<int> cleanup(QString deviceId);
@@ -53,6 +61,12 @@ private:
         QList<StagedFile> files;
         QSet<QString> delivered;
     };
+    struct Staging {
+        StagedSend sent;
+        bool failed = false;
+    };
+    // On the worker: the copies, in order, up to the first that fails.
+    static Staging stage(const QStringList &files, const QString &directory);
     static QList<StagedFile> listStaged(const QString &directory);
     QCoro::Task<Staged> staged(QString deviceId);
     QCoro::Task<QSet<QString>> delivered(QString deviceId, QStringList staged);

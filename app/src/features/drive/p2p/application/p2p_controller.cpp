@@ -483,8 +483,12 @@ QCoro::Task<> P2pController::send(QString deviceId, QStringList files)
     const auto keep = self();
     if (!m_sender || files.isEmpty())
         co_return;
-    QCoro::Task<QStringList> staging = m_sender->send(files, deviceId);
-    co_await std::move(staging);
+    QCoro::Task<sync::StagedSend> staging = m_sender->send(files, deviceId);
+    const sync::StagedSend staged = co_await std::move(staging);
+    if (staged.skipped > 0)
+        sync::syncLog(QStringLiteral("[drive-p2p] sent %1 file(s); skipped %2 item(s) that are no regular files")
+                          .arg(staged.names.size())
+                          .arg(staged.skipped));
     QCoro::Task<> ticking = tick();
     co_await std::move(ticking);
 }
