@@ -48,6 +48,16 @@ void BM_BodyTextOfUnclosedTags(benchmark::State &state)
 }
 BENCHMARK(BM_BodyTextOfUnclosedTags)->Unit(benchmark::kMillisecond);
 
+// A body of nothing but "&": every character starts an entity that is none (at most 50 ms).
+void BM_BodyTextOfAmpersands(benchmark::State &state)
+{
+    const QString html(1 << 20, QLatin1Char('&'));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mail::mailBodyText(html));
+    state.SetBytesProcessed(state.iterations() * html.size());
+}
+BENCHMARK(BM_BodyTextOfAmpersands)->Unit(benchmark::kMillisecond);
+
 void BM_CustomAliasCheck(benchmark::State &state)
 {
     api::MailCustomNameRules rules;

@@ -139,6 +139,9 @@ TEST(MailBodyText, TagsBreaksAndEntitiesBecomePlainText)
         // One pass: an escaped entity reads as the entity.
         {"&amp;lt;", "&lt;"},
         {"&amp;amp;", "&amp;"},
+        // Runs of "&", and entities cut short, at the end too.
+        {"&&amp;&&lt;&", "&&&<&"},
+        {"&am &#3 &nbs &q", "&am &#3 &nbs &q"},
         {"a</p></p></p>b", "a\n\nb"},
         {"a\n\n\n\n\nb", "a\n\nb"},
         {"  <p> padded </p>  ", "padded"},

@@ -2,6 +2,9 @@
 
 #include <QStringView>
 
+#include <optional>
+#include <utility>
+
 namespace ostrel::mail {
 
 namespace {
@@ -113,27 +116,38 @@ QString breaksAndTags(QStringView text)
     return out;
 }
 
+// The one entity that may start with the character after "&", or none: each "&" costs a
+// single look at its next character, however many of them stand in a row.
+std::optional<std::pair<QStringView, QChar>> entityAt(QStringView text, qsizetype amp)
+{
+    if (amp + 1 >= text.size())
+        return std::nullopt;
+    std::pair<QStringView, QChar> candidate;
+    switch (text[amp + 1].unicode()) {
+    case u'n': candidate = {u"&nbsp;", u' '}; break;
+    case u'a': candidate = {u"&amp;", u'&'}; break;
+    case u'l': candidate = {u"&lt;", u'<'}; break;
+    case u'g': candidate = {u"&gt;", u'>'}; break;
+    case u'q': candidate = {u"&quot;", u'"'}; break;
+    case u'#': candidate = {u"&#39;", u'\''}; break;
+    default: return std::nullopt;
+    }
+    if (text.sliced(amp).startsWith(candidate.first))
+        return candidate;
+    return std::nullopt;
+}
+
 QString decodeEntities(QStringView text)
 {
-    struct Entity {
-        QStringView name;
-        QChar value;
-    };
-    static constexpr Entity entities[] = {
-        {u"&nbsp;", u' '}, {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&#39;", u'\''},
-    };
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
     for (qsizetype i = text.indexOf(u'&'); i >= 0; i = text.indexOf(u'&', i + 1)) {
-        for (const Entity &entity : entities) {
-            if (text.mid(i).startsWith(entity.name)) {
-                out.append(text.mid(copied, i - copied));
-                out.append(entity.value);
-                copied = i + entity.name.size();
-                i = copied - 1;
-                break;
-            }
+        if (const auto entity = entityAt(text, i)) {
+            out.append(text.mid(copied, i - copied));
+            out.append(entity->second);
+            copied = i + entity->first.size();
+            i = copied - 1;
         }
     }
     out.append(text.mid(copied));
