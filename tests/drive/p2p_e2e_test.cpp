@@ -7,6 +7,9 @@
 
 #include <devices_client.h>
 #include <inbox.h>
+#include <platform_http_client.h>
+#include <syncthing_rest.h>
+#include <xml_tree.h>
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +141,38 @@ protected:
         return false;
     }
 
+    // While it lasts, engines start with their direct listeners and local announcements
+    // removed from the configuration the app wrote.
+    struct RelayOnlyEngines {
+        RelayOnlyEngines()
+        {
+            qputenv("OSTREL_RELAY_ONLY_ENGINE", OSTREL_SYNCTHING_WRAPPER);
+            qputenv("OSTREL_SYNCTHING_BIN", OSTREL_RELAY_ONLY_ENGINE_SCRIPT);
+        }
+        ~RelayOnlyEngines() { qputenv("OSTREL_SYNCTHING_BIN", OSTREL_SYNCTHING_WRAPPER); }
+        RelayOnlyEngines(const RelayOnlyEngines &) = delete;
+        RelayOnlyEngines &operator=(const RelayOnlyEngines &) = delete;
+    };
+    // The kind of the engine's connection to `deviceId` as its own connection list names it
+    // ("relay-client", "tcp-server", ...), read with the REST key of its configuration.
+    static QString connectionType(const QString &home, const QString &deviceId)
+    {
+        QFile config(home + QStringLiteral("/config.xml"));
+        if (!config.open(QIODevice::ReadOnly))
+            return QStringLiteral("<no config>");
+        sync::XmlDocument doc = sync::XmlDocument::parse(config.readAll());
+        sync::XmlNode &gui = doc.root().child(QStringLiteral("gui"));
+        const QString address = gui.child(QStringLiteral("address")).innerText();
+        const sync::EngineHandle handle{address.section(QLatin1Char(':'), -1).toInt(),
+                                        gui.child(QStringLiteral("apikey")).innerText(), QString()};
+        const sync::SyncthingRest rest(handle, std::make_shared<api::PlatformHttpClient>());
+        const sync::SyncthingRest::Json connections = waitOrThrow(rest.connections());
+        const auto found = connections.find(deviceId.toStdString());
+        if (found == connections.end() || !found->is_object())
+            return QStringLiteral("<not listed>");
+        return QString::fromStdString(found->value("type", std::string("<no type>")));
+    }
+
     std::shared_ptr<api::DevicesClient> devices;
     static inline std::unique_ptr<QProcess> relay;
     static inline std::unique_ptr<QTemporaryDir> relayKeys;
@@ -147,6 +182,8 @@ protected:
 
 TEST_F(P2pEndToEndTest, TwoDevicesOfOneAccountSendAFileThroughTheRelay)
 {
+    // Only the relay joins the two: no direct listener, no local announcement.
+    const RelayOnlyEngines relayOnly;
     const QString email = QStringLiteral("p2p.e2e.%1@example.com").arg(++accounts);
     auto a = side(email);
     auto b = side(email);
@@ -161,14 +198,20 @@ TEST_F(P2pEndToEndTest, TwoDevicesOfOneAccountSendAFileThroughTheRelay)
     ASSERT_TRUE(waitUntil([&] { return deviceOf(*a, codeB) && deviceOf(*b, codeA); }, 20000));
     ASSERT_TRUE(waitUntil([&] { return deviceOf(*a, codeB)->connected && deviceOf(*b, codeA)->connected; }, 90000))
         << "the engines did not connect";
+    const QString idB = deviceOf(*a, codeB)->deviceId;
+    const QString idA = deviceOf(*b, codeA)->deviceId;
+    EXPECT_TRUE(connectionType(a->home(), idB).startsWith(QStringLiteral("relay-"))) << connectionType(a->home(), idB).toStdString();
+    EXPECT_TRUE(connectionType(b->home(), idA).startsWith(QStringLiteral("relay-"))) << connectionType(b->home(), idA).toStdString();
 
     const QString file = a->dir->filePath(QStringLiteral("hello.txt"));
+    QByteArray sent = "hello from A\n";
+    for (int i = 0; i < 4096; ++i)
+        sent += QByteArray::number(i * 7919) + ' ';
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("hello from A");
+        out.write(sent);
     }
-    const QString idB = deviceOf(*a, codeB)->deviceId;
     // Every state A publishes for B's row, in order: "Delivered" must come before the file goes.
     QList<QList<TransferState>> shown;
     const core::Subscription recording = a->container->listen(p2pControllerProvider, [&](const P2pState &state) {
@@ -188,6 +231,11 @@ TEST_F(P2pEndToEndTest, TwoDevicesOfOneAccountSendAFileThroughTheRelay)
     EXPECT_EQ(received.name, "hello.txt");
     EXPECT_EQ(received.from, codeA);
     EXPECT_TRUE(received.location.startsWith(b->sink()));
+    {
+        QFile arrived(received.location);
+        ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+        EXPECT_EQ(arrived.readAll(), sent);
+    }
     EXPECT_TRUE(QFile::exists(file));  // the sender's own file stays
     // Delivered, then cleaned up: the cleanup removes only what its tick showed delivered.
     ASSERT_TRUE(waitUntil(
