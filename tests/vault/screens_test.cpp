@@ -156,6 +156,20 @@ TEST_F(VaultScreensTest, APendingRecoveryCodeGoesWithTheUser)
     EXPECT_TRUE(waitUntil([&] { return model->lock()->view() == QStringLiteral("setup"); }));
 }
 
+TEST_F(VaultScreensTest, ACodeCreatedForAnAccountThatLeftMeanwhileIsNotKept)
+{
+    auto container = makeContainer(freshBundle());
+    auto model = screen(*container);
+    model->lock()->setFirst(QStringLiteral("master password"));
+    model->lock()->setSecond(QStringLiteral("master password"));
+    model->lock()->primary();
+    ASSERT_TRUE(model->lock()->busy());
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(freshBundle()));
+    ASSERT_TRUE(waitUntil([&] { return !model->lock()->busy(); }, 30000));
+    EXPECT_FALSE(container->read(vaultPendingRecoveryProvider));
+    EXPECT_NE(model->lock()->view(), "recoveryCode");
+}
+
 TEST_F(VaultScreensTest, UnlockAndRecoveryModes)
 {
     auto container = makeContainer(demoBundle());

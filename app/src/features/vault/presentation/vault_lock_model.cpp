@@ -1,5 +1,6 @@
 #include "features/vault/presentation/vault_lock_model.h"
 
+#include "features/auth/application/magic_link_providers.h"
 #include "features/vault/application/vault_clipboard.h"
 #include "features/vault/application/vault_providers.h"
 #include "features/vault/presentation/vault_texts.h"
@@ -223,6 +224,7 @@ QCoro::Task<> VaultLockModel::createVault()
     core::ProviderContainer &container = m_container;
     const QString master = m_first;
     const qint64 minimum = m_state.minKdfIterations;
+    const std::optional<QString> user = container.read(auth::magicLinkUserIdProvider);
     std::optional<PendingRecoveryCode> created;
     try {
         const QString code = container.read(vaultCryptoProvider)->generateRecoveryCode();
@@ -231,7 +233,8 @@ QCoro::Task<> VaultLockModel::createVault()
         created = PendingRecoveryCode{code, std::move(key)};
     } catch (...) {
     }
-    const bool made = created.has_value();
+    // A code made for an account that has signed out meanwhile is not shown to the next one.
+    const bool made = created.has_value() && container.read(auth::magicLinkUserIdProvider) == user;
     if (made) {
         // The vault is on the back end now: its code is kept for the run and the profile asked
         // for again even when the page has closed meanwhile, so the next visit shows the code
