@@ -41,6 +41,13 @@ protected:
         lock.primary();
         EXPECT_TRUE(waitUntil([&] { return !lock.busy(); }, 30000));
     }
+    // Presses "Create vault" with a good password; the derivation is then under way.
+    static void startSetUp(VaultLockModel &lock)
+    {
+        lock.setFirst(QStringLiteral("master password"));
+        lock.setSecond(QStringLiteral("master password"));
+        lock.primary();
+    }
     // An unlocked vault holding these entries.
     void unlockedWith(core::ProviderContainer &container, const std::vector<Json> &entries)
     {
@@ -120,9 +127,7 @@ TEST_F(VaultScreensTest, ACodeCreatedAfterThePageClosedWaitsForTheNextVisit)
 {
     auto container = makeContainer(freshBundle());
     auto model = screen(*container);
-    model->lock()->setFirst(QStringLiteral("master password"));
-    model->lock()->setSecond(QStringLiteral("master password"));
-    model->lock()->primary();
+    startSetUp(*model->lock());
     ASSERT_TRUE(model->lock()->busy());
     model.reset();
 
@@ -160,9 +165,7 @@ TEST_F(VaultScreensTest, ACodeCreatedForAnAccountThatLeftMeanwhileIsNotKept)
 {
     auto container = makeContainer(freshBundle());
     auto model = screen(*container);
-    model->lock()->setFirst(QStringLiteral("master password"));
-    model->lock()->setSecond(QStringLiteral("master password"));
-    model->lock()->primary();
+    startSetUp(*model->lock());
     ASSERT_TRUE(model->lock()->busy());
     waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(freshBundle()));
     ASSERT_TRUE(waitUntil([&] { return !model->lock()->busy(); }, 30000));
