@@ -481,9 +481,11 @@ QCoro::Task<> P2pController::accountSwitch(bool signedIn)
 QCoro::Task<> P2pController::send(QString deviceId, QStringList files)
 {
     const auto keep = self();
-    if (!m_sender || files.isEmpty())
+    // Held for the copy, which a sign-out may outlast.
+    const auto sender = m_sender;
+    if (!sender || files.isEmpty())
         co_return;
-    QCoro::Task<sync::StagedSend> staging = m_sender->send(files, deviceId);
+    QCoro::Task<sync::StagedSend> staging = sender->send(files, deviceId);
     const sync::StagedSend staged = co_await std::move(staging);
     if (staged.skipped > 0)
         sync::syncLog(QStringLiteral("[drive-p2p] sent %1 file(s); skipped %2 item(s) that are no regular files")
