@@ -5,10 +5,10 @@ import Ostrel.Ui
 // that has been shown stays alive beside the others, each with its own stack; only the current
 // one shows.
 // While the on-screen keyboard is open the tab bar and the home indicator give their room
-// to the branch. Over the branches, for as long as the shell is shown, the support watcher
-// polls the unread replies (the settings tab's dot) and shows its reply banner, and under it
-// the eSIM order watcher follows paid orders and says when one is ready; the network
-// monitor's throttle alerts stand above every tab.
+// to the branch. Over the branches, for as long as the shell is shown, the network monitor's
+// throttle alerts, the eSIM order watcher (it says when a paid order is ready) and, outermost,
+// the support watcher, which polls the unread replies (the settings tab's dot) and shows its
+// reply banner.
 Rectangle {
     id: root
 
@@ -80,8 +80,19 @@ Rectangle {
     }
 
     // The watchers below show nothing until something happens: they are built after the
-    // window's first frame.
-    // Under the support watcher: the eSIM order watcher and its "ready" banner.
+    // window's first frame. From the branches out: the network monitor's throttle alerts, the
+    // eSIM order watcher with its "ready" banner, and the support watcher with its reply
+    // banner, each above the one before.
+    Loader {
+        objectName: "monitorThrottleAlertHost"
+        x: branches.x
+        y: branches.y
+        width: branches.width
+        height: branches.height
+        active: !root.app || root.app.firstFrameShown !== false
+        source: "qrc:/ostrel/network/MonitorThrottleAlertHost.qml"
+    }
+
     Loader {
         objectName: "esimOrderWatcher"
         x: branches.x
@@ -102,16 +113,6 @@ Rectangle {
         height: branches.height
         active: !root.app || root.app.firstFrameShown !== false
         source: "qrc:/ostrel/support/SupportUnreadWatcher.qml"
-    }
-
-    Loader {
-        objectName: "monitorThrottleAlertHost"
-        x: branches.x
-        y: branches.y
-        width: branches.width
-        height: branches.height
-        active: !root.app || root.app.firstFrameShown !== false
-        source: "qrc:/ostrel/network/MonitorThrottleAlertHost.qml"
     }
 
     Binding {

@@ -10,6 +10,8 @@
 
 #include <exceptions.h>
 
+#include <QLocale>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -328,13 +330,16 @@ TEST_F(AccountScreens, TheDeletionFormAndThePendingPage)
         const char *title;
     };
     for (const Row &row : {Row{2, "Your account will be deleted in 2 days"}, Row{1, "Your account will be deleted in 1 day"}}) {
+        const QDateTime eraseAt = QDateTime::currentDateTimeUtc().addSecs(row.days * 86400 - 60);
         control(QStringLiteral("/__control/profile/deletion"),
-                {{"email", session->bundle()->email.toStdString()},
-                 {"erase_at", QDateTime::currentDateTimeUtc().addSecs(row.days * 86400 - 60).toString(Qt::ISODate).toStdString()}});
+                {{"email", session->bundle()->email.toStdString()}, {"erase_at", eraseAt.toString(Qt::ISODate).toStdString()}});
         container->invalidate(profileProvider);
         ASSERT_TRUE(waitUntil([&] { return pending.title() == QString::fromLatin1(row.title); })) << pending.title().toStdString();
+        // The English medium date: month, day and year.
+        const QString date = QLocale(QLocale::English).toString(eraseAt.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+        EXPECT_TRUE(pending.body().startsWith(QStringLiteral("It will be permanently deleted on ") + date))
+            << pending.body().toStdString();
     }
-    EXPECT_TRUE(pending.body().startsWith(QStringLiteral("It will be permanently deleted on ")));
 
     // A refused cancel leaves the page usable; signing out goes home and stays busy.
     backend->addFault({{"path", "/api/me/account/delete/cancel"}, {"mode", "status"}, {"status", 500}, {"times", 1}});

@@ -3,14 +3,17 @@
 // PayPal code form on a clock the test moves, and the bank form's field refusals.
 
 #include "affiliate_test_support.h"
+#include "features/affiliate/application/affiliate_sharing.h"
 #include "fake_timers.h"
 
 #include "features/affiliate/presentation/affiliate_detail_models.h"
 #include "features/affiliate/presentation/affiliate_home_model.h"
 #include "features/affiliate/presentation/affiliate_payout_models.h"
+#include "features/affiliate/presentation/affiliate_share_model.h"
 #include "features/affiliate/presentation/affiliate_withdraw_model.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ostrel;
@@ -403,6 +406,32 @@ TEST_F(AffiliateFlowsTest, OfflineThePagesShowTheStoredAccountAndChangeNothing)
     balance.withdraw();
     home.openBalance();
     EXPECT_EQ(visited, std::vector<QString>{"/affiliate/balance"});  // reading goes on
+    backend->clearFaults();
+}
+
+TEST_F(AffiliateFlowsTest, AQrCodeThatCannotBeEncodedIsExplained)
+{
+    // A link far longer than any QR code holds.
+    const std::string link = "https://ostrel.app/r/" + std::string(4000, 'x');
+    const nlohmann::json body{{"data", {{"link", link}, {"referral_link", link}}}};
+    backend->addFault({{"path", "/api/me/affiliate/share"},
+                       {"mode", "status"},
+                       {"status", 200},
+                       {"contentType", "application/json"},
+                       {"body", body.dump()}});
+    QTemporaryDir pictures;
+    auto container = makeContainer(demoBundle(), {affiliateImageSaverProvider.overrideWithValue(folderImageSaver(pictures.path()))});
+    AffiliateShareModel page(*container, navigation());
+    ASSERT_TRUE(waitUntil([&] { return page.sharedLink().size() > 4000; }));
+    std::vector<std::pair<QString, QString>> toasts;
+    QObject::connect(&page, &AffiliatePageModel::toast,
+                     [&](const QString &message, const QString &kind) { toasts.emplace_back(message, kind); });
+    page.saveQr();
+    ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts.front().first, "Something went wrong. Please try again.");
+    EXPECT_EQ(toasts.front().second, "error");
+    EXPECT_TRUE(opened->empty());
+    EXPECT_TRUE(QDir(pictures.path()).isEmpty());
     backend->clearFaults();
 }
 

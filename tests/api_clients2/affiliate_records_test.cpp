@@ -123,6 +123,7 @@ TEST(AffiliateShareRecord, TagsFollowTheServersRuleWithinItsCap)
         const char *rule;
         QString tag;
         bool valid;
+        bool reported = false;  // a pattern our engine cannot evaluate is logged
     };
     const std::vector<Row> rows{
         {"{}", "", true},
@@ -140,13 +141,21 @@ TEST(AffiliateShareRecord, TagsFollowTheServersRuleWithinItsCap)
         {R"({"pattern":"(a+)+$","max_length":5000})", QString(64, QLatin1Char('a')), true},
         {R"({"pattern":"(a+)+$","max_length":5000})", QString(65, QLatin1Char('a')), false},
         {R"({"max_length":-3})", "a", false},
-        // A back-reference is not evaluated: the default rule stands in.
-        {R"({"pattern":"^(a)\\1$"})", "aa", true},
-        {R"({"pattern":"^(a)\\1$"})", "a a", false},
+        // A back-reference is not evaluated: the default rule stands in, and says so.
+        {R"({"pattern":"^(a)\\1$"})", "aa", true, true},
+        {R"({"pattern":"^(a)\\1$"})", "a a", false, true},
     };
+    static QStringList warnings;
     for (const Row &row : rows) {
         Json json{{"source_rule", j(row.rule)}};
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings.append(text);
+        });
         const AffiliateShare share = AffiliateShare::fromJson(json);
+        qInstallMessageHandler(previous);
         EXPECT_EQ(share.isValidTag(row.tag), row.valid) << row.rule << " " << row.tag.left(40).toStdString();
+        EXPECT_EQ(warnings.size(), row.reported ? 1 : 0) << row.rule << " " << warnings.join('\n').toStdString();
     }
 }

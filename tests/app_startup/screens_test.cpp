@@ -82,6 +82,14 @@ protected:
             10000);
         return ok ? found : nullptr;
     }
+    // The toolkit's popups (dialogs, sheets) that are open in the window.
+    QList<QQuickItem *> openPopups()
+    {
+        QList<QQuickItem *> items;
+        collectItems(window->contentItem(), items);
+        items.removeIf([](QQuickItem *item) { return !item->inherits("QQuickPopupItem") || !item->isVisible(); });
+        return items;
+    }
     void screenshot(const QString &name)
     {
         QDir().mkpath(QStringLiteral("screens"));
@@ -214,8 +222,16 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     ASSERT_TRUE(shown("updateAvailableCard"));
     ASSERT_TRUE(shown("updateAvailable.action"));
     screenshot(QStringLiteral("shell_update_card"));
+    // A sheet open when the update becomes forced does not stay usable above the notice.
+    router.go(QStringLiteral("/settings"));
+    QQuickItem *settingsPage = shown("settingsScreen");
+    ASSERT_TRUE(settingsPage);
+    ASSERT_TRUE(QMetaObject::invokeMethod(settingsPage, "openResetSheet"));
+    ASSERT_TRUE(shown("settings.resetSheet"));
+    ASSERT_FALSE(openPopups().isEmpty());
     versionsAre("99.0.0", "99.0.0");
     ASSERT_TRUE(shown("updateRequiredScreen"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openPopups().isEmpty(); }, 5000)) << openPopups().size();
     screenshot(QStringLiteral("update_required"));
     // Each is built again, with its gate, when it shows again.
     versionsAre("99.0.0", "0.1.0");

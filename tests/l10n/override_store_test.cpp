@@ -1,7 +1,11 @@
 #include "l10n/override_store.h"
 #include "l10n/translations.h"
+#include "qt_print.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace ostrel::l10n;
 
@@ -76,6 +80,31 @@ TEST(OverrideStore, ItemKeysOfACatalogueListThatAreNotTheWholeListStayItems)
     EXPECT_THROW(OverrideStore::fromFlatMap({{"account.months.12", "x"}}, &baseTextCatalogue()), OverrideMapError);
     EXPECT_THROW(OverrideStore::fromFlatMap({{"mail.extra.1", "x"}}, &baseTextCatalogue()), OverrideMapError);
     EXPECT_THROW(OverrideStore::fromFlatMap({{"account.months.3.x", "x"}}, &baseTextCatalogue()), OverrideMapError);
+}
+
+// Any subset of a catalogue list's item keys overrides those items, runs from 0 included; only
+// a list of the catalogue's length replaces the whole list.
+TEST(OverrideStore, EverySubsetOfACatalogueListsItemsApplies)
+{
+    const QStringList english = Translations::create()->account().months();
+    const std::vector<std::vector<int>> subsets = {{0}, {0, 1, 2}, {3}, {0, 11}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+    for (const auto &subset : subsets) {
+        QMap<QString, QString> texts;
+        for (int i : subset)
+            texts.insert(QStringLiteral("account.months.%1").arg(i), QStringLiteral("m%1").arg(i));
+        const auto tree = Translations::create(
+            AppLocale::en, std::make_shared<const OverrideStore>(OverrideStore::fromFlatMap(texts, &baseTextCatalogue())));
+        const bool whole = subset.size() == 12;
+        for (int i = 0; i < 12; ++i) {
+            const bool overridden = std::find(subset.begin(), subset.end(), i) != subset.end();
+            const QString want = overridden ? QStringLiteral("m%1").arg(i) : english[i];
+            const LookupResult result = (*tree)[QStringLiteral("account.months.%1").arg(i)];
+            const auto *got = std::get_if<QString>(&result);
+            ASSERT_NE(got, nullptr) << i;
+            EXPECT_EQ(*got, want) << "subset of " << subset.size() << ", item " << i;
+            EXPECT_EQ(tree->account().months()[i], whole ? want : english[i]) << "subset of " << subset.size();
+        }
+    }
 }
 
 TEST(OverrideTemplate, CutsPlaceholdersAndReferences)

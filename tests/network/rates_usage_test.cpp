@@ -175,6 +175,10 @@ TEST_F(UsageDaysTest, StoredTextRules)
          {{QDate(2026, 3, 9), 0, 0}}},
         {"a day out of range empties everything",
          QStringLiteral("[{\"dayStartMs\":%1},{\"dayStartMs\":9000000000000000}]").arg(day), {}},
+        {"the lowest 64-bit day empties everything",
+         QStringLiteral("[{\"dayStartMs\":%1},{\"dayStartMs\":-9223372036854775808}]").arg(day), {}},
+        {"the highest 64-bit day empties everything",
+         QStringLiteral("[{\"dayStartMs\":%1},{\"dayStartMs\":9223372036854775807}]").arg(day), {}},
     };
     for (const Case &c : cases) {
         prefs->setString(kUsageDaysPreferenceKey, c.text);

@@ -276,6 +276,10 @@ TEST(DnsInput, ParsesTheEditorsField)
         // A colon alone does not make an address.
         {"not:an:address", std::nullopt},
         {"1.2.3.4:53", std::nullopt},
+        // The unspecified address and a link-local address with its scope name no server.
+        {"::", std::nullopt},
+        {"fe80::1%eth0", std::nullopt},
+        {"fe80::1%2", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(_parseDnsInput(QString::fromUtf8(c.input)), c.servers) << c.input;

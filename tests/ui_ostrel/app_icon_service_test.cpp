@@ -19,6 +19,7 @@ struct IconFixture : ::testing::Test {
     QVariant current;
     QList<QVariant> sets;
     std::optional<QString> reject;  // the platform's message
+    bool setHasNoHandler = false;
 
     void answer()
     {
@@ -29,6 +30,9 @@ struct IconFixture : ::testing::Test {
             if (method == QLatin1String("getAlternateIconName"))
                 co_return QVariant(current);
             sets.append(args);
+            if (setHasNoHandler)
+                throw MethodChannelError(QStringLiteral("icons"), method, QString::fromLatin1(MethodChannelError::kNotAvailable),
+                                         QStringLiteral("no handler"));
             if (reject)
                 throw MethodChannelError(QStringLiteral("icons"), method, QStringLiteral("denied"), *reject);
             co_return QVariant();
@@ -87,6 +91,17 @@ TEST_F(IconFixture, RefusalsAreUnsupported)
         } catch (const AppIconUnsupportedException &e) {
             EXPECT_EQ(e.message(), message.isEmpty() ? QStringLiteral("Icon change rejected by platform.") : message);
         }
+    }
+
+    // A missing handler is no platform refusal: its own error passes through.
+    setHasNoHandler = true;
+    try {
+        waitOrThrow(service.set(OstrelAppIcon::Dark));
+        FAIL() << "no error";
+    } catch (const AppIconUnsupportedException &) {
+        FAIL() << "reported as unsupported";
+    } catch (const MethodChannelError &e) {
+        EXPECT_TRUE(e.isNotAvailable());
     }
 }
 

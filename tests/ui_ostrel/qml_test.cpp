@@ -314,6 +314,35 @@ TEST(ScrollSheet, PullingTheListDownAtItsTopClosesTheSheet)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+TEST(ScrollSheet, APullThatTheRouteRefusesOpensTheSheetAgain)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show(sheetPage(R"(
+        OstrelSheetScrollDrag {
+            property var dialog: null
+            property int asked: 0
+            implicitHeight: 300
+            closable: false
+            Component.onCompleted: page.body = this
+            onCloseRequested: { asked++; dialog.close() }
+            Rectangle { anchors.fill: parent; color: "#eee" }
+        })"));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickItem *body = openSheet(page);
+    ASSERT_TRUE(body);
+    // Pulled below half its height and let go: a close that the route refuses.
+    QTest::mousePress(harness.window(), Qt::LeftButton, {}, QPoint(200, 350));
+    for (int y = 360; y <= 560; y += 10)
+        QTest::mouseMove(harness.window(), QPoint(200, y), 5);
+    QObject *controller = body->property("controller").value<QObject *>();
+    ASSERT_LT(controller->property("value").toReal(), 0.5);
+    QTest::mouseRelease(harness.window(), Qt::LeftButton, {}, QPoint(200, 560), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->property("value").toReal() == 1; }, 5000));
+    EXPECT_EQ(body->property("asked").toInt(), 0);
+    EXPECT_EQ(page->property("result").toString(), "pending");
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 // Taps made on an open sheet or dialog reach neither the items nor the tap handlers of the page
 // under it; once it is closed, the page takes taps again.
 TEST(ModalSurfaces, TapsOnASheetOrDialogDoNotReachThePageUnderIt)

@@ -34,37 +34,34 @@ const core::Provider<std::monostate> offlineSnapshotSignOutProvider{
 
 std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer &container)
 {
-    // The other areas' reactors join this list, in their places, as those areas land:
-    // blocklist sync, WireGuard wipe, usage reporter, live activities, desktop usage,
-    // monitor history and throttle, push, phone line and mail.
     std::vector<core::Subscription> kept;
     const auto nothing = [](const std::monostate &) {};
-    kept.push_back(container.listen(auth::forcedSignOutStartupLogProvider, nothing));
-    kept.push_back(container.listen(offlineSnapshotSignOutProvider, nothing));
-    kept.push_back(container.listen(vpn::vpnSignOutDisconnectProvider, nothing));
     kept.push_back(container.listen(vpn::blocklistSyncProvider, [](const vpn::BlocklistSyncState &) {}));
+    kept.push_back(container.listen(auth::forcedSignOutStartupLogProvider, nothing));
     kept.push_back(container.listen(vpn::wireguardSignOutWipeProvider, nothing));
     kept.push_back(container.listen(vpn::vpnUsageReporterProvider, [](const std::shared_ptr<vpn::VpnUsageReporter> &) {}));
-    // The network monitor: the month's destinations with their account, the usage days and
+    kept.push_back(container.listen(push::liveActivityBridgeProvider, nothing));
+    // The network monitor: the usage days, the month's destinations with their account, and
     // the throttle watcher.
-    kept.push_back(container.listen(network::monitorHistoryProvider, [](const std::shared_ptr<network::MonitorHistory> &) {}));
-    kept.push_back(container.listen(network::monitorHistorySignOutProvider, nothing));
     kept.push_back(container.listen(network::desktopUsageRecorderProvider,
                                     [](const std::shared_ptr<network::DesktopUsageRecorder> &) {}));
+    kept.push_back(container.listen(network::monitorHistoryProvider, [](const std::shared_ptr<network::MonitorHistory> &) {}));
+    kept.push_back(container.listen(network::monitorHistorySignOutProvider, nothing));
     kept.push_back(container.listen(network::monitorThrottleWatcherProvider, [](const network::MonitorThrottleState &) {}));
-    // The phone line: its sign-out clean-up, the voice registration's resume and the in-call
-    // page that opens for an incoming call.
+    // Push and live activities: the picks' pull at sign-in, notification links (nothing here)
+    // and the token's removal at sign-out.
+    kept.push_back(container.listen(push::liveActivitySyncOnSignInProvider, nothing));
+    kept.push_back(container.listen(push::pushLaunchLinkProvider, nothing));
+    kept.push_back(container.listen(push::pushSignOutProvider, nothing));
     kept.push_back(container.listen(call::callSignOutProvider, nothing));
+    kept.push_back(container.listen(offlineSnapshotSignOutProvider, nothing));
+    kept.push_back(container.listen(mail::mailSignOutProvider, nothing));
+    // The phone line: the voice registration's resume and the in-call page that opens for an
+    // incoming call.
     kept.push_back(container.listen(call::callVoiceStartupProvider, nothing));
     kept.push_back(container.listen(call::callAutoOpenProvider, nothing));
-    // Mail: the reset of its providers when the signed-in user changes.
-    kept.push_back(container.listen(mail::mailSignOutProvider, nothing));
-    // Push and live activities: the token's removal at sign-out, notification links, the
-    // picks' pull at sign-in and the native bridge (the last three do nothing here).
-    kept.push_back(container.listen(push::pushSignOutProvider, nothing));
-    kept.push_back(container.listen(push::pushLaunchLinkProvider, nothing));
-    kept.push_back(container.listen(push::liveActivitySyncOnSignInProvider, nothing));
-    kept.push_back(container.listen(push::liveActivityBridgeProvider, nothing));
+    // After the list: the tunnel's disconnect when the user signs out.
+    kept.push_back(container.listen(vpn::vpnSignOutDisconnectProvider, nothing));
     return kept;
 }
 

@@ -11,6 +11,7 @@
 #include "router/app_router.h"
 #include "ui/ostrel/shell/tap_outside_to_dismiss_keyboard.h"
 #include "ui/ostrel/theme_controller/ostrel_appearance.h"
+#include "ui/ostrel/widgets/ostrel_dialogs.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -77,6 +78,12 @@ OstrelApp::OstrelApp(core::ProviderContainer &container, platform::AppLifecycle 
         },
         lifecycle);
     m_updateGate = std::make_unique<update::UpdateGateModel>(container, lifecycle, platform::systemOpenUrl());
+    // The forced notice covers the pages, but dialogs and sheets are drawn above everything:
+    // they close when it shows.
+    connect(m_updateGate.get(), &update::UpdateGateModel::changed, this, [this] {
+        if (m_updateGate->forced() && m_window)
+            ui::closeOstrelSurfaces(m_window);
+    });
 
     connect(m_router.get(), &core::Router::changed, this, &OstrelApp::dismissKeyboard);
     m_router->go(QStringLiteral("/"));

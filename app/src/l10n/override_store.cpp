@@ -70,7 +70,8 @@ bool asItemTexts(const QString &path, const Nested &node, OverrideStore &store, 
     return true;
 }
 
-// A node whose keys are all whole numbers is a list; its items must run from 0 without gaps.
+// A node whose keys are all whole numbers is a list; its items must run from 0 without gaps,
+// unless they are items of one of the catalogue's lists.
 bool asList(const QString &path, const Nested &node, OverrideStore &store, const TextCatalogue *catalogue)
 {
     int numeric = 0;
@@ -82,6 +83,13 @@ bool asList(const QString &path, const Nested &node, OverrideStore &store, const
         return false;
     if (numeric != int(node.children.size()))
         throw OverrideMapError("list and group under one key path: " + path.toStdString());
+    // Only a list of the catalogue's own length replaces it; fewer items override just those.
+    if (catalogue) {
+        const auto ref = catalogue->find(path);
+        if (ref && ref->item < 0 && catalogue->entry(ref->entry).kind == TextKind::List
+            && catalogue->entry(ref->entry).formCount != int(node.children.size()) && asItemTexts(path, node, store, catalogue))
+            return true;
+    }
     std::vector<const Nested *> items(node.children.size(), nullptr);
     for (const auto &[key, child] : node.children) {
         const int index = *listIndex(key);

@@ -3,6 +3,8 @@
 #include "api_host_resolver.h"
 #include "util/reading_modes.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
 
@@ -289,6 +291,8 @@ AffiliateShare AffiliateShare::fromJson(const Json &object)
     checkListOrNull(object, "messages");
     share.messages = textItems(object, "messages");
     share.compiled_ = SafePattern::compile(share.pattern);
+    if (!share.compiled_)
+        qWarning().noquote() << "[affiliate] the server's tag pattern cannot be evaluated here; the default rule checks tags";
     return share;
 }
 

@@ -208,7 +208,7 @@ struct AffiliateShare {
 
     // Empty, or at most maxLength code units that the pattern finds a match in. The pattern
     // is the server's: it runs on our non-backtracking engine, and one that engine cannot
-    // read gives way to the default rule.
+    // read gives way to the default rule (fromJson logs a warning then).
     bool isValidTag(const QString &tag) const;
 
 private:

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include <stdexcept>
+
 namespace ostrel::affiliate {
 
 namespace {
@@ -161,10 +163,10 @@ QCoro::Task<> AffiliateShareModel::runSaveQr(QString link)
 {
     QPointer<AffiliateShareModel> self(this);
     const std::optional<QByteArray> png = referralQrPng(link);
-    if (!png)
-        co_return;
     core::ProviderContainer &owner = container();
     try {
+        if (!png)
+            throw std::runtime_error("the QR code of the link could not be drawn");
         // No share sheet here: the picture is saved and its folder shown.
         const QString path = owner.read(affiliateImageSaverProvider)->save(*png, kQrFile);
         auto revealing = owner.read(platform::openUrlProvider)(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));

@@ -94,8 +94,9 @@ std::optional<UsageDay> UsageDay::tryParse(const Json &value)
                                  positiveCount(item, "downBytes")});
         }
     }
+    // Compared signed: the magnitude of the lowest 64-bit value does not fit in 64 bits.
     if (start->is_number_unsigned() ? start->get<std::uint64_t>() > std::uint64_t(kMaxEpochMs)
-                                    : std::abs(start->get<qint64>()) > kMaxEpochMs)
+                                    : start->get<qint64>() > kMaxEpochMs || start->get<qint64>() < -kMaxEpochMs)
         throw std::out_of_range("day out of range");
     day.day = QDateTime::fromMSecsSinceEpoch(start->get<qint64>()).date().startOfDay();
     day.upBytes = positiveCount(value, "upBytes");

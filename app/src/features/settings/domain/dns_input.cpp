@@ -32,9 +32,13 @@ bool isByte(const QString &part)
 
 bool _isDnsIpLiteral(const QString &text)
 {
-    // Only a real IPv6 address passes; any other text with a colon is no DNS server.
-    if (text.contains(QLatin1Char(':')))
-        return QHostAddress(text).protocol() == QAbstractSocket::IPv6Protocol;
+    // Only a real IPv6 address passes; any other text with a colon is no DNS server, nor are
+    // the unspecified address and an address bound to one interface by a scope.
+    if (text.contains(QLatin1Char(':'))) {
+        const QHostAddress address(text);
+        return address.protocol() == QAbstractSocket::IPv6Protocol && address != QHostAddress(QHostAddress::AnyIPv6)
+               && address.scopeId().isEmpty() && !text.contains(QLatin1Char('%'));
+    }
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 4)
         return false;

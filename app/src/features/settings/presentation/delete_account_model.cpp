@@ -4,11 +4,10 @@
 #include "features/auth/application/magic_link_providers.h"
 #include "features/settings/application/profile_providers.h"
 #include "features/settings/domain/device_labels.h"
+#include "l10n/date_skeleton.h"
 #include "l10n/translations.h"
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
-
-#include <QLocale>
 
 namespace ostrel::settings {
 
@@ -189,8 +188,8 @@ QString DeletionPendingModel::title() const
 QString DeletionPendingModel::body() const
 {
     const auto deletion = m_container.read(accountDeletionProvider);
-    const QString date = deletion ? QLocale().toString(deletion->eraseAt.toLocalTime().date(), QStringLiteral("ddd, MMM d"))
-                                  : QString();
+    // The locale's medium date.
+    const QString date = deletion ? l10n::formatDateSkeleton(deletion->eraseAt.toLocalTime(), QStringLiteral("yMMMd")) : QString();
     return l10n::tr().accountDeletion().pendingBody(date);
 }
 

@@ -54,6 +54,8 @@ QCoro::Task<AppIconChangeResult> AppIconService::set(OstrelAppIcon icon) const
     try {
         co_await m_channel.invokeMethod(QStringLiteral("setAlternateIconName"), arguments);
     } catch (const MethodChannelError &e) {
+        if (e.isNotAvailable())
+            throw;  // no handler: no refusal of the platform
         const QString message = QString::fromUtf8(e.what());
         rejection = message.isEmpty() ? QStringLiteral("Icon change rejected by platform.") : message;
     }

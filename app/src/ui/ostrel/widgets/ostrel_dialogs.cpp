@@ -12,6 +12,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <memory>
+#include <vector>
 
 namespace ostrel::ui {
 
@@ -55,6 +56,18 @@ namespace {
 
 constexpr auto kFrameBase = "qrc:/qt/qml/Ostrel/Ui/widgets/";
 
+struct OpenFrame {
+    QPointer<QQuickWindow> window;
+    QPointer<OstrelDialogHandle> handle;
+};
+
+// The frames open now, in the order they opened.
+std::vector<OpenFrame> &openFrames()
+{
+    static std::vector<OpenFrame> frames;
+    return frames;
+}
+
 // Opens one of the frames with its content; null (and a warning) when the context is in no
 // window or the frame could not be built.
 QObject *openFrame(QQuickItem *context, const char *frameFile, QVariantMap properties, OstrelDialogHandle *handle)
@@ -75,6 +88,10 @@ QObject *openFrame(QQuickItem *context, const char *frameFile, QVariantMap prope
     QQmlEngine::setObjectOwnership(frame, QQmlEngine::CppOwnership);
     // A frame that goes away (its window closed) ends the wait with no result.
     QObject::connect(frame, &QObject::destroyed, handle, [handle] { handle->finish({}); });
+    openFrames().push_back({context->window(), handle});
+    QObject::connect(handle, &OstrelDialogHandle::finished, [handle] {
+        std::erase_if(openFrames(), [handle](const OpenFrame &open) { return !open.handle || open.handle == handle; });
+    });
     QMetaObject::invokeMethod(frame, "open");
     return frame;
 }
@@ -100,6 +117,20 @@ void callBack(QJSValue callback, QPointer<QQmlEngine> engine, const QVariant &re
 }
 
 }  // namespace
+
+void closeOstrelSurfaces(QQuickWindow *window)
+{
+    // Newest first; a close may finish at once and change the list.
+    std::vector<QPointer<OstrelDialogHandle>> closing;
+    for (auto it = openFrames().rbegin(); it != openFrames().rend(); ++it) {
+        if (it->window == window && it->handle)
+            closing.push_back(it->handle);
+    }
+    for (const QPointer<OstrelDialogHandle> &handle : closing) {
+        if (handle)
+            handle->close();
+    }
+}
 
 QCoro::Task<QVariant> showOstrelDialog(QQuickItem *context, QQmlComponent *content, QVariantMap properties)
 {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -54,6 +55,10 @@ private:
     bool m_closed = false;
     bool m_finished = false;
 };
+
+// Closes, with no result, every dialog and sheet open in `window` (a forced update covers
+// the window, and nothing may stay usable above its notice).
+void closeOstrelSurfaces(QQuickWindow *window);
 
 // Opens `content` in a modal dialog above the whole window (black barrier at 55 %), in the
 // token set of `context`. The content may declare `property var dialog` to be handed its

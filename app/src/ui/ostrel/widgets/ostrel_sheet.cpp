@@ -317,8 +317,18 @@ void OstrelSheetScrollDrag::openSheetFully()
 
 bool OstrelSheetScrollDrag::requestClose()
 {
+    if (!m_closable)
+        return false;
     emit closeRequested();
     return true;
+}
+
+void OstrelSheetScrollDrag::setClosable(bool closable)
+{
+    if (closable == m_closable)
+        return;
+    m_closable = closable;
+    emit closableChanged();
 }
 
 qreal OstrelSheetScrollDrag::listTop() const

@@ -136,6 +136,9 @@ class OstrelSheetScrollDrag : public QQuickItem, private SheetDragHost {
     Q_PROPERTY(ostrel::ui::OstrelSheetController *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QQuickItem *flickable READ flickable WRITE setFlickable NOTIFY flickableChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
+    // False while the sheet's route refuses to close: a pull that would close it opens it
+    // fully again instead.
+    Q_PROPERTY(bool closable READ closable WRITE setClosable NOTIFY closableChanged)
 
 public:
     explicit OstrelSheetScrollDrag(QQuickItem *parent = nullptr);
@@ -145,11 +148,14 @@ public:
     QQuickItem *flickable() const { return m_flickable; }
     void setFlickable(QQuickItem *flickable);
     bool dragging() const { return m_drag.dragging(); }
+    bool closable() const { return m_closable; }
+    void setClosable(bool closable);
 
 signals:
     void controllerChanged();
     void flickableChanged();
     void draggingChanged();
+    void closableChanged();
     // The sheet asks its route to close.
     void closeRequested();
 
@@ -182,6 +188,7 @@ private:
     SheetScrollDrag m_drag{*this};
     bool m_wasDragging = false;
     bool m_clamping = false;
+    bool m_closable = true;
 };
 
 }  // namespace ostrel::ui
