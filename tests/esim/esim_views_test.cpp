@@ -80,7 +80,7 @@ TEST_F(EsimViewsTest, AnOfflineCopyShowsTheNotReadyLine)
 
 TEST_F(EsimViewsTest, TheGuideShowsItsStepsWithOneOpen)
 {
-    EsimGuideModel model(owned(), [](const QString &) {});
+    EsimGuideModel model(owned().iccid, owned(), [](const QString &) {});
     QmlHarness harness;
     QQuickItem *guide =
         harness.showFile(esimGuideBodyUrl().toString(), {{QStringLiteral("model"), QVariant::fromValue<QObject *>(&model)}});
