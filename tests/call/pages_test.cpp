@@ -231,6 +231,7 @@ TEST_F(CallPagesTest, PeopleAndTheInCallPage)
 #include "features/call/presentation/call_audio_player.h"
 
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -258,6 +259,31 @@ TEST_F(CallPagesTest, RealPlayerPlaysTheDemoRecording)
         }
         return false;
     }));
+    waitOrThrow(player->dispose());
+}
+
+// The platform player reports a file it cannot decode, and stops playing.
+TEST_F(CallPagesTest, RealPlayerReportsAnUndecodableFile)
+{
+    if (QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "no audio output device here; the platform player is not tried";
+    QTemporaryDir directory;
+    const QString file = callVoicemailFilePath(directory.path(), QStringLiteral("vm_bad"));
+    QFile bad(file);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    std::unique_ptr<CallAudioPlayer> player = createMediaAudioPlayer();
+    ASSERT_TRUE(player) << "the media module is missing";
+    QSignalSpy failed(player.get(), &CallAudioPlayer::failed);
+    QSignalSpy playing(player.get(), &CallAudioPlayer::playing);
+    waitOrThrow(player->playFile(file, std::chrono::milliseconds(0)));
+    ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(failed.size(), 1);  // one report however many ways the player says it
+    if (!playing.isEmpty()) {
+        EXPECT_FALSE(playing.last().value(0).toBool());
+    }
     waitOrThrow(player->dispose());
 }
 

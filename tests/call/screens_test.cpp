@@ -32,6 +32,7 @@ protected:
     std::shared_ptr<AudioLog> audio = std::make_shared<AudioLog>();
     QTemporaryDir directory;
     FakeAudioPlayer *player = nullptr;
+    bool withoutPlayer = false;
     QString email;
 
     std::unique_ptr<core::ProviderContainer> lineContainer()
@@ -39,6 +40,8 @@ protected:
         CallVoicemailIo io;
         io.directory = [path = directory.path()]() -> QCoro::Task<QString> { co_return path; };
         io.newPlayer = [this]() -> std::unique_ptr<CallAudioPlayer> {
+            if (withoutPlayer)
+                return nullptr;  // the media module could not be loaded
             auto made = std::make_unique<FakeAudioPlayer>(audio);
             player = made.get();
             return made;
@@ -170,6 +173,39 @@ TEST_F(CallScreensTest, VoicemailLeftMidDownloadAndWithoutARecording)
         return container->read(callRefreshProvider) > bumps &&
                !container->read(voicemailProvider(QStringLiteral("vm_old"))).isLoading();
     }));
+}
+
+// A recording the player cannot decode, or no player at all: the friendly error, Play again,
+// and the downloaded file kept for the next try.
+TEST_F(CallScreensTest, VoicemailThatCannotPlaySaysSoAndShowsPlay)
+{
+    const std::string undecodable = "<html>not a recording</html>";
+    struct Case {
+        const char *name;
+        bool withPlayer;
+    };
+    for (const Case c : {Case{"undecodable", true}, Case{"no player", false}}) {
+        callFault("/voicemails/vm_ada/audio", {{"mode", "status"}, {"status", 200}, {"body", undecodable}, {"times", 1}});
+        withoutPlayer = !c.withPlayer;
+        auto container = lineContainer();
+        log->toasts.clear();
+        auto model = std::make_unique<CallVoicemailModel>(*container, recordingPlatform(log), QStringLiteral("vm_ada"));
+        ASSERT_TRUE(waitUntil([&] { return model->player().value("playEnabled").toBool(); })) << c.name;
+        model->toggle();
+        ASSERT_TRUE(waitUntil([&] { return !log->toasts.empty(); })) << c.name;
+        EXPECT_EQ(log->toasts, std::vector<QString>{"error: Something went wrong. Please try again."}) << c.name;
+        EXPECT_EQ(model->player().value("playLabel"), "Play") << c.name;
+        EXPECT_FALSE(model->isPlaying()) << c.name;
+        ASSERT_TRUE(model->file().has_value()) << c.name;
+        EXPECT_TRUE(QFile::exists(*model->file())) << c.name;
+
+        // The next play uses the kept file and fails the same way, without a new download.
+        const std::size_t downloads = audioRequests("vm_ada");
+        model->toggle();
+        ASSERT_TRUE(waitUntil([&] { return log->toasts.size() == 2; })) << c.name;
+        EXPECT_EQ(audioRequests("vm_ada"), downloads) << c.name;
+        EXPECT_EQ(model->player().value("playLabel"), "Play") << c.name;
+    }
 }
 
 TEST_F(CallScreensTest, VoicemailTextBackAndDelete)
