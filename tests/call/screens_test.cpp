@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 #include <algorithm>
@@ -141,6 +142,41 @@ TEST_F(CallScreensTest, VoicemailDownloadsOnceResumesAndCleansUp)
     model.reset();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(audio->disposed, 1);
+}
+
+// The demo recording lasts as long as its voicemail is listed and is not silent, so that a
+// pause and a resume can be heard.
+TEST_F(CallScreensTest, TheDemoRecordingIsAsLongAsItsListing)
+{
+    auto container = lineContainer();
+    const auto voicemail = waitOrThrow(container->future(voicemailProvider(QStringLiteral("vm_ada"))));
+    ASSERT_TRUE(voicemail);
+    const QString file = QDir(directory.path()).filePath(QStringLiteral("demo.wav"));
+    waitOrThrow(container->read(callUiActionsProvider)->voicemailAudioTo(QStringLiteral("vm_ada"), file));
+    QFile wav(file);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wav.readAll();
+    ASSERT_GE(bytes.size(), 44);
+    ASSERT_TRUE(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WAVEfmt ") << bytes.left(16).toHex().toStdString();
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    EXPECT_EQ(u16(20), 1);   // PCM
+    EXPECT_EQ(u16(34), 16);  // bits a sample
+    ASSERT_EQ(bytes.mid(36, 4), "data");
+    const double seconds = double(u32(40)) / u32(28);
+    EXPECT_NEAR(seconds, double(voicemail->duration.count()), 0.5);
+    // Sound at the start of each second, quiet between.
+    const int rate = int(u32(24));
+    const auto level = [&](double at) {
+        int loudest = 0;
+        for (int i = 0; i < rate / 50; ++i)
+            loudest = std::max(loudest, std::abs(int(qint16(u16(44 + 2 * (int(at * rate) + i))))));
+        return loudest;
+    };
+    for (int second : {0, 5, 11}) {
+        EXPECT_GT(level(second + 0.1), 5000) << second;
+        EXPECT_LT(level(second + 0.6), 100) << second;
+    }
 }
 
 TEST_F(CallScreensTest, VoicemailLeftMidDownloadAndWithoutARecording)
