@@ -163,7 +163,7 @@ TEST_F(CallApiClientTest, DownloadsLeaveAWholeFileOrNone)
     ASSERT_FALSE(ok.error) << errorText(ok.error);
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().size(), 77 * 417);
+    EXPECT_EQ(file.readAll().size(), 44 + 12 * 8000 * 2);  // the demo recording: 12 s of 8 kHz 16-bit WAV
     EXPECT_FALSE(QFile::exists(target + ".tmp"));
 
     // A missing recording removes what lay at the target.

@@ -2,6 +2,7 @@
 
 #include "features/call/presentation/call_audio_player.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <memory>
@@ -15,16 +16,30 @@ struct AudioLog {
     int pauses = 0;
     std::vector<double> rates;
     int disposed = 0;
+    // Whether playFile looks at the file's first bytes, as a decoder would.
+    bool decodes = true;
 };
 
 class FakeAudioPlayer final : public CallAudioPlayer {
 public:
     explicit FakeAudioPlayer(std::shared_ptr<AudioLog> log) : m_log(std::move(log)) {}
 
+    // Plays what a real player would: a file that does not start as WAV or MP3 audio starts
+    // playing, then fails as undecodable, as the platform player reports it.
     QCoro::Task<void> playFile(QString path, std::chrono::milliseconds from) override
     {
         m_log->plays.emplace_back(path, from.count());
-        co_return;
+        if (!m_log->decodes)
+            co_return;
+        QFile file(path);
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+        const bool audio = head.startsWith("RIFF") || head.startsWith("ID3") ||
+                           (head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0);
+        if (!audio) {
+            emit playing(true);
+            emit failed(QStringLiteral("could not decode ") + path);
+            emit playing(false);
+        }
     }
     QCoro::Task<void> pause() override
     {

@@ -91,9 +91,13 @@ TEST_F(CallHomeModelTest, CallsVoicemailAndContactsTabs)
     EXPECT_EQ(contacts->contacts().value("favourites").toList().size(), 1);
     EXPECT_EQ(contacts->liveKeys().last(), "contacts");
     contacts->setContactsQuery(QStringLiteral("grace"));
-    const QVariantList entries = contacts->contacts().value("entries").toList();
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries.at(0).toMap().value("section"), "G");
+    auto *entries = qobject_cast<CallContactRows *>(contacts->contactRows());
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->rowCount(), 2);
+    EXPECT_EQ(entries->index(0).data(CallContactRows::LetterRole), "G");
+    EXPECT_EQ(entries->index(1).data(CallContactRows::LetterRole), "");
+    EXPECT_EQ(entries->index(1).data(CallContactRows::TitleRole), "Grace Hopper");
+    EXPECT_EQ(entries->index(1).data(CallContactRows::LastRole), true);
     EXPECT_TRUE(contacts->contacts().value("favourites").toList().isEmpty());
 }
 

@@ -100,6 +100,67 @@ TEST_F(CallPagesTest, HomeTabs)
     }
 }
 
+// Every item under `root` whose name starts with `prefix`.
+int countNamed(QQuickItem *root, const QString &prefix)
+{
+    int count = root->objectName().startsWith(prefix) ? 1 : 0;
+    for (QQuickItem *child : root->childItems())
+        count += countNamed(child, prefix);
+    return count;
+}
+
+// 2,000 contacts: the tab builds the rows on screen only, before and after a keystroke that
+// brings them all back, and a row far down is built once scrolled to.
+TEST_F(CallPagesTest, TheContactsTabBuildsOnlyTheRowsOnScreen)
+{
+    json many = json::array();
+    for (int n = 0; n < 2000; ++n) {
+        many.push_back({{"id", "ct_many_" + std::to_string(n)},
+                        {"name", "Person " + std::to_string(10000 + n)},
+                        {"favorite", false},
+                        {"phones", json::array({{{"number", "+1415555" + std::to_string(1000 + n % 9000)}}})},
+                        {"emails", json::array()}});
+    }
+    const json answer{{"data", many}, {"meta", {{"total", 2000}, {"per_page", 2000}, {"current_page", 1}, {"last_page", 1}}}};
+    callFault("/contacts", {{"mode", "status"}, {"status", 200}, {"body", answer.dump()}, {"times", 100}});
+    container->invalidate(callContactsProvider);
+    QmlHarness harness;
+    QQuickItem *page = open(harness, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("contacts")}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<CallHomeModel>(page);
+    ASSERT_TRUE(vm);
+    auto *rows = qobject_cast<CallContactRows *>(vm->contactRows());
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() > 2000; }, 15000));
+    harness.waitForFrame();
+    const QString row = QStringLiteral("call-contact-");
+    EXPECT_GT(countNamed(page, row), 0);
+    EXPECT_LT(countNamed(page, row), 50);
+
+    vm->setContactsQuery(QStringLiteral("person 11"));
+    harness.waitForFrame();
+    vm->setContactsQuery(QString());  // the keystroke that brings all 2,000 back
+    harness.waitForFrame();
+    EXPECT_GT(rows->rowCount(), 2000);
+    EXPECT_LT(countNamed(page, row), 50);
+    // The search stays where it was typed into.
+    QQuickItem *search = findNamedItem(page, QStringLiteral("call-contacts-search"));
+    ASSERT_TRUE(search);
+    EXPECT_GE(search->mapToScene(QPointF(0, 0)).y(), 0);
+
+    auto *list = qobject_cast<QQuickItem *>(findNamedItem(page, QStringLiteral("call-tab-contacts")));
+    ASSERT_TRUE(list);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-contact-ct_many_1999")));
+    EXPECT_LT(countNamed(page, row), 50);
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_home_contacts_end")));
+    expectClean(harness);
+
+    backend->clearFaults();
+    container->invalidate(callContactsProvider);
+}
+
 TEST_F(CallPagesTest, ConversationVoicemailKeypadAndNumbers)
 {
     {
@@ -231,6 +292,7 @@ TEST_F(CallPagesTest, PeopleAndTheInCallPage)
 #include "features/call/presentation/call_audio_player.h"
 
 #include <QAudioDevice>
+#include <QFile>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -258,6 +320,31 @@ TEST_F(CallPagesTest, RealPlayerPlaysTheDemoRecording)
         }
         return false;
     }));
+    waitOrThrow(player->dispose());
+}
+
+// The platform player reports a file it cannot decode, and stops playing.
+TEST_F(CallPagesTest, RealPlayerReportsAnUndecodableFile)
+{
+    if (QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "no audio output device here; the platform player is not tried";
+    QTemporaryDir directory;
+    const QString file = callVoicemailFilePath(directory.path(), QStringLiteral("vm_bad"));
+    QFile bad(file);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    std::unique_ptr<CallAudioPlayer> player = createMediaAudioPlayer();
+    ASSERT_TRUE(player) << "the media module is missing";
+    QSignalSpy failed(player.get(), &CallAudioPlayer::failed);
+    QSignalSpy playing(player.get(), &CallAudioPlayer::playing);
+    waitOrThrow(player->playFile(file, std::chrono::milliseconds(0)));
+    ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(failed.size(), 1);  // one report however many ways the player says it
+    if (!playing.isEmpty()) {
+        EXPECT_FALSE(playing.last().value(0).toBool());
+    }
     waitOrThrow(player->dispose());
 }
 

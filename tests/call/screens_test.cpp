@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ protected:
     std::shared_ptr<AudioLog> audio = std::make_shared<AudioLog>();
     QTemporaryDir directory;
     FakeAudioPlayer *player = nullptr;
+    bool withoutPlayer = false;
     QString email;
 
     std::unique_ptr<core::ProviderContainer> lineContainer()
@@ -39,6 +41,8 @@ protected:
         CallVoicemailIo io;
         io.directory = [path = directory.path()]() -> QCoro::Task<QString> { co_return path; };
         io.newPlayer = [this]() -> std::unique_ptr<CallAudioPlayer> {
+            if (withoutPlayer)
+                return nullptr;  // the media module could not be loaded
             auto made = std::make_unique<FakeAudioPlayer>(audio);
             player = made.get();
             return made;
@@ -140,6 +144,41 @@ TEST_F(CallScreensTest, VoicemailDownloadsOnceResumesAndCleansUp)
     EXPECT_EQ(audio->disposed, 1);
 }
 
+// The demo recording lasts as long as its voicemail is listed and is not silent, so that a
+// pause and a resume can be heard.
+TEST_F(CallScreensTest, TheDemoRecordingIsAsLongAsItsListing)
+{
+    auto container = lineContainer();
+    const auto voicemail = waitOrThrow(container->future(voicemailProvider(QStringLiteral("vm_ada"))));
+    ASSERT_TRUE(voicemail);
+    const QString file = QDir(directory.path()).filePath(QStringLiteral("demo.wav"));
+    waitOrThrow(container->read(callUiActionsProvider)->voicemailAudioTo(QStringLiteral("vm_ada"), file));
+    QFile wav(file);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wav.readAll();
+    ASSERT_GE(bytes.size(), 44);
+    ASSERT_TRUE(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WAVEfmt ") << bytes.left(16).toHex().toStdString();
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    EXPECT_EQ(u16(20), 1);   // PCM
+    EXPECT_EQ(u16(34), 16);  // bits a sample
+    ASSERT_EQ(bytes.mid(36, 4), "data");
+    const double seconds = double(u32(40)) / u32(28);
+    EXPECT_NEAR(seconds, double(voicemail->duration.count()), 0.5);
+    // Sound at the start of each second, quiet between.
+    const int rate = int(u32(24));
+    const auto level = [&](double at) {
+        int loudest = 0;
+        for (int i = 0; i < rate / 50; ++i)
+            loudest = std::max(loudest, std::abs(int(qint16(u16(44 + 2 * (int(at * rate) + i))))));
+        return loudest;
+    };
+    for (int second : {0, 5, 11}) {
+        EXPECT_GT(level(second + 0.1), 5000) << second;
+        EXPECT_LT(level(second + 0.6), 100) << second;
+    }
+}
+
 TEST_F(CallScreensTest, VoicemailLeftMidDownloadAndWithoutARecording)
 {
     auto container = lineContainer();
@@ -170,6 +209,39 @@ TEST_F(CallScreensTest, VoicemailLeftMidDownloadAndWithoutARecording)
         return container->read(callRefreshProvider) > bumps &&
                !container->read(voicemailProvider(QStringLiteral("vm_old"))).isLoading();
     }));
+}
+
+// A recording the player cannot decode, or no player at all: the friendly error, Play again,
+// and the downloaded file kept for the next try.
+TEST_F(CallScreensTest, VoicemailThatCannotPlaySaysSoAndShowsPlay)
+{
+    const std::string undecodable = "<html>not a recording</html>";
+    struct Case {
+        const char *name;
+        bool withPlayer;
+    };
+    for (const Case c : {Case{"undecodable", true}, Case{"no player", false}}) {
+        callFault("/voicemails/vm_ada/audio", {{"mode", "status"}, {"status", 200}, {"body", undecodable}, {"times", 1}});
+        withoutPlayer = !c.withPlayer;
+        auto container = lineContainer();
+        log->toasts.clear();
+        auto model = std::make_unique<CallVoicemailModel>(*container, recordingPlatform(log), QStringLiteral("vm_ada"));
+        ASSERT_TRUE(waitUntil([&] { return model->player().value("playEnabled").toBool(); })) << c.name;
+        model->toggle();
+        ASSERT_TRUE(waitUntil([&] { return !log->toasts.empty(); })) << c.name;
+        EXPECT_EQ(log->toasts, std::vector<QString>{"error: Something went wrong. Please try again."}) << c.name;
+        EXPECT_EQ(model->player().value("playLabel"), "Play") << c.name;
+        EXPECT_FALSE(model->isPlaying()) << c.name;
+        ASSERT_TRUE(model->file().has_value()) << c.name;
+        EXPECT_TRUE(QFile::exists(*model->file())) << c.name;
+
+        // The next play uses the kept file and fails the same way, without a new download.
+        const std::size_t downloads = audioRequests("vm_ada");
+        model->toggle();
+        ASSERT_TRUE(waitUntil([&] { return log->toasts.size() == 2; })) << c.name;
+        EXPECT_EQ(audioRequests("vm_ada"), downloads) << c.name;
+        EXPECT_EQ(model->player().value("playLabel"), "Play") << c.name;
+    }
 }
 
 TEST_F(CallScreensTest, VoicemailTextBackAndDelete)

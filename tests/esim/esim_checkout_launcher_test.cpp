@@ -15,7 +15,12 @@ public:
     enum class Outcome { pay, cancel, fail };
 
     void setPublishableKey(const QString &key) override { keys.push_back(key); }
-    QCoro::Task<void> applySettings() override { co_return; }
+    QCoro::Task<void> applySettings() override
+    {
+        if (refuseKeys)
+            throw std::runtime_error("the key was refused");
+        co_return;
+    }
     QCoro::Task<void> initPaymentSheet(billing::PaymentSheetParameters parameters) override
     {
         inits.push_back(std::move(parameters));
@@ -36,6 +41,7 @@ public:
     std::vector<billing::PaymentSheetParameters> inits;
     int presents = 0;
     Outcome outcome = Outcome::pay;
+    bool refuseKeys = false;
     ostrel::testing::Gate *hold = nullptr;
 };
 
@@ -154,6 +160,31 @@ TEST_F(EsimCheckoutLauncherTest, WithoutAnyKeyPaymentsAreUnavailableUntilOneWasA
     ASSERT_FALSE(settle(buy(QStringLiteral("k-3"))).error);
     EXPECT_TRUE(std::holds_alternative<EsimCheckoutLaunchRedirected>(state()));
     EXPECT_EQ(payments->presents, 2);
+}
+
+TEST_F(EsimCheckoutLauncherTest, AKeyThatCannotBeAppliedIsGatewayUnavailableAndAnUnreadableAnswerIsLaunchFailed)
+{
+    payments->refuseKeys = true;
+    ASSERT_FALSE(settle(buy()).error);
+    EXPECT_EQ(state(), EsimCheckoutLaunchState(EsimCheckoutLaunchFailure{Reason::gatewayUnavailable}));
+    EXPECT_EQ(payments->presents, 0);
+
+    payments->refuseKeys = false;
+    struct Case {
+        const char *name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"an order id in words", json{{"data", {{"status", "paid"}, {"order_id", "seventy"}}}}.dump()},
+        {"a quantity in words", json{{"data", {{"client_secret", "pi_x_secret"}, {"quantity", "two"}}}}.dump()},
+    };
+    for (const Case &c : cases) {
+        answer("/api/esim/orders", 201, c.body);
+        ASSERT_FALSE(settle(buy(QString::fromLatin1(c.name))).error);
+        EXPECT_EQ(state(), EsimCheckoutLaunchState(EsimCheckoutLaunchFailure{Reason::launchFailed})) << c.name;
+    }
+    EXPECT_EQ(payments->presents, 0);
+    EXPECT_TRUE(container->read(esimWatchedOrdersProvider).isEmpty());
 }
 
 TEST_F(EsimCheckoutLauncherTest, ClosingTheSheetIsIdleAndAFailingSheetIsLaunchFailed)

@@ -132,7 +132,7 @@ TEST(EsimInstallRules, TheGuideOpensOnStepOneAndExpandsOneStepAtATime)
     esim.nickname = QStringLiteral("   ");  // present but blank: the generic line name
     esim.planName = QStringLiteral("France 5 GB");
     QStringList copied;
-    EsimGuideModel guide(esim, [&](const QString &value) { copied.append(value); });
+    EsimGuideModel guide(esim.iccid, esim, [&](const QString &value) { copied.append(value); });
     EXPECT_EQ(guide.expandedStep(), 1);
     guide.toggle(1);
     EXPECT_EQ(guide.expandedStep(), 0);
@@ -169,7 +169,7 @@ TEST(EsimInstallScreen, InstallOpensTheGuideOrFallsBackToTheManualSheet)
     };
     for (const Case &c : cases) {
         int opened = 0;
-        EsimInstallModel model(c.esim, false, [&, opens = c.opens](QUrl url) -> QCoro::Task<bool> {
+        EsimInstallModel model(c.esim.iccid, c.esim, false, [&, opens = c.opens](QUrl url) -> QCoro::Task<bool> {
             ++opened;
             EXPECT_EQ(url.scheme(), QStringLiteral("lpa"));  // schemes compare in lower case
             co_return opens;
@@ -186,7 +186,7 @@ TEST(EsimInstallScreen, InstallOpensTheGuideOrFallsBackToTheManualSheet)
         EXPECT_EQ(manual.size(), c.opens ? 0 : 1) << c.name;
         EXPECT_EQ(toasts.size(), c.toast ? 1 : 0) << c.name;
     }
-    EsimInstallModel asked(withLpa, true);
+    EsimInstallModel asked(withLpa.iccid, withLpa, true);
     QSignalSpy manual(&asked, &EsimInstallModel::manualSheetRequested);
     asked.shown();
     asked.shown();  // a later rebuild opens nothing more

@@ -1,7 +1,9 @@
 #include "esim_test_support.h"
 #include "fake_timers.h"
 
+#include "features/esim/presentation/esim_install_models.h"
 #include "features/esim/presentation/esim_manage_models.h"
+#include "features/esim/presentation/esim_owned_detail_model.h"
 #include "features/esim/presentation/esim_topup_sheet_model.h"
 #include "features/offline/application/offline_since.h"
 
@@ -118,6 +120,43 @@ protected:
         return {};
     }
 };
+
+// The server's record may name another ICCID than the route: every move keeps the route's
+// checked one, as one path segment, and the QR file name takes digits only.
+TEST_F(EsimRefundTest, ARecordsOwnIccidNeverBecomesAPathOrAFileName)
+{
+    const auto bundle = signedInBundle("odd-iccid");
+    auto container = esimContainer(bundle);
+    const QString iccid = iccidIn(*container, QStringLiteral("issued"));
+    answer("/api/me/esim/" + iccid.toStdString(), 200,
+           json{{"data", {{"iccid", "12/../x"}, {"status", "issued"}, {"lpa", "LPA:1$smdp.example$ABC"}}}}.dump(),
+           {{"times", 20}});
+    QStringList pushed;
+    EsimOwnedDetailModel detail(*container, iccid,
+                                EsimNavigation{.push = [&](const QString &location) { pushed.append(location); }});
+    ASSERT_TRUE(waitUntil([&] { return detail.view() == QStringLiteral("body"); }));
+    const QString own = QStringLiteral("/esim/owned/") + iccid;
+
+    QObject owner;
+    auto *guide = qobject_cast<EsimGuideModel *>(detail.guideModel(&owner));
+    ASSERT_TRUE(guide);
+    guide->installNow();
+    detail.install();
+    detail.openAbout(QStringLiteral("guide"));
+    EXPECT_EQ(pushed, QStringList({own + QStringLiteral("/install"), own + QStringLiteral("/install"), own + QStringLiteral("/guide")}));
+
+    auto *sheet = qobject_cast<EsimManualSheetModel *>(detail.manualSheetModel(&owner));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->fileName(), QStringLiteral("ostrel-esim-12"));
+
+    const api::OstrelEsim record = waitOrThrow(container->future(esimDetailProvider(iccid)));
+    ASSERT_EQ(record.iccid, QStringLiteral("12/../x"));
+    EsimInstallModel install(iccid, record, false, [](QUrl) -> QCoro::Task<bool> { co_return true; });
+    QSignalSpy replaced(&install, &EsimInstallModel::replaceRoute);
+    install.install();
+    ASSERT_TRUE(waitUntil([&] { return !replaced.isEmpty(); }));
+    EXPECT_EQ(replaced[0][0].toString(), own + QStringLiteral("/guide"));
+}
 
 TEST_F(EsimRefundTest, AnEligibleESimIsRefundedAfterTheConfirmation)
 {

@@ -1,5 +1,6 @@
+#include "esim_golden.h"
+
 #include "features/esim/presentation/esim_painters.h"
-#include "qml_harness.h"
 
 #include <QDir>
 #include <QImage>
@@ -41,21 +42,7 @@ QImage draw(const QSize &size, const std::function<void(QPainter &)> &paint)
     return image;
 }
 
-// Compares with the golden image; OSTREL_UPDATE_GOLDEN=1 writes it instead.
-void expectGolden(const QImage &image, const QString &name)
-{
-    const QString path = QDir(QStringLiteral(OSTREL_ESIM_GOLDEN_DIR)).filePath(name + QStringLiteral(".png"));
-    if (qEnvironmentVariableIntValue("OSTREL_UPDATE_GOLDEN") == 1) {
-        ASSERT_TRUE(image.save(path));
-        return;
-    }
-    const QImage golden(path);
-    ASSERT_FALSE(golden.isNull()) << path.toStdString();
-    ASSERT_EQ(golden.size(), image.size());
-    EXPECT_LE(differingPixels(golden.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32), 24),
-              image.width() * image.height() / 200)
-        << name.toStdString();
-}
+using test::expectGolden;
 
 TEST(EsimPainters, SceneGoldenUprightLeaningAndAccent)
 {

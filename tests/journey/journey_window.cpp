@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include <gtest/gtest.h>
+
 namespace ostrel::journey {
 
 namespace {
@@ -49,6 +51,12 @@ const QElapsedTimer &wheelClock()
         return started;
     }();
     return clock;
+}
+
+// A row a list let go of is taken out of the window before it is deleted: both count as gone.
+bool gone(const QPointer<QQuickItem> &item, const QQuickWindow *window)
+{
+    return !item || item->window() != window;
 }
 
 QPointF middleOf(const QQuickItem *item)
@@ -134,28 +142,52 @@ bool JourneyWindow::inView(QQuickItem *item) const
     return !list || list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).contains(middle);
 }
 
-bool JourneyWindow::scrollIntoView(QQuickItem *item)
+bool JourneyWindow::scrollIntoView(QQuickItem *target)
 {
-    // A person turns the wheel until the row shows: a slow machine moves the list less per notch.
-    for (const QDeadlineTimer deadline(10000); !inView(item) && !deadline.hasExpired();) {
-        QQuickItem *list = flickableAround(item);
-        if (!list)
+    // The row may be destroyed by the list while the wheel turns: every step checks it is there.
+    const QPointer<QQuickItem> item(target);
+    const QDeadlineTimer deadline(10000);
+    while (!gone(item, m_window) && !deadline.hasExpired()) {
+        // A person turns the wheel until the row shows: a slow machine moves the list less per
+        // notch.
+        while (!gone(item, m_window) && !inView(item) && !deadline.hasExpired()) {
+            QQuickItem *list = flickableAround(item);
+            if (!list)
+                return false;
+            const QPointF over = middleOf(list);
+            const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            // One notch of the wheel towards the item.
+            const int delta = middleOf(item).y() > listRect.center().y() ? -120 : 120;
+            QWheelEvent wheel(over, m_window->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            // Stamped as a real wheel's: a list measures the notches by their time.
+            wheel.setTimestamp(ulong(wheelClock().elapsed()));
+            QCoreApplication::sendEvent(m_window, &wheel);
+            QTest::qWait(30);
+        }
+        if (gone(item, m_window))
             return false;
-        const QPointF over = middleOf(list);
-        const QRectF listRect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-        // One notch of the wheel towards the item.
-        const int delta = middleOf(item).y() > listRect.center().y() ? -120 : 120;
-        QWheelEvent wheel(over, m_window->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        // Stamped as a real wheel's: a list measures the notches by their time.
-        wheel.setTimestamp(ulong(wheelClock().elapsed()));
-        QCoreApplication::sendEvent(m_window, &wheel);
-        QTest::qWait(30);
+        // A list still moving takes a tap as a stop, not as a tap on the row; one that went on
+        // past the row, or started over, is turned back.
+        if (const QPointer<QQuickItem> list = flickableAround(item))
+            waitUntil([&] { return !list || !list->property("moving").toBool(); }, 3000);
+        if (!gone(item, m_window) && inView(item))
+            return true;
     }
-    // A list still moving takes a tap as a stop, not as a tap on the row.
-    if (QQuickItem *list = flickableAround(item))
-        waitUntil([&] { return !list->property("moving").toBool(); }, 3000);
-    return inView(item);
+    return false;
+}
+
+QQuickItem *JourneyWindow::lookUpAgain(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    QQuickItem *found = nullptr;
+    waitUntil([&] {
+        const QList<QQuickItem *> items = drawnNamed(m_window, name);
+        found = items.isEmpty() ? nullptr : items.first();
+        return found != nullptr;
+    }, 5000);
+    return found;
 }
 
 bool JourneyWindow::coveredAt(QQuickItem *item, QPointF point) const
@@ -171,26 +203,52 @@ bool JourneyWindow::coveredAt(QQuickItem *item, QPointF point) const
     return false;
 }
 
-bool JourneyWindow::click(QQuickItem *item)
+bool JourneyWindow::click(QQuickItem *target)
 {
-    if (!m_window || !item || !item->isEnabled() || !scrollIntoView(item))
+    if (!m_window || !target)
         return false;
-    // Items placed by a positioner move only when the next frame is made, and a sheet slides
-    // in over several: a person taps what is drawn and has stopped moving.
-    for (const QDeadlineTimer deadline(3000); !deadline.hasExpired();) {
-        const QPointF before = middleOf(item);
-        if (!waitForFrame(*m_window, 2000))
+    // Held guarded: a list that reloads destroys its rows and builds new ones of the same name.
+    const QString name = target->objectName();
+    QPointer<QQuickItem> item(target);
+    for (const QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
+        if (gone(item, m_window)) {
+            item = lookUpAgain(name);
+            if (!item) {
+                ADD_FAILURE() << "the row \"" << name.toStdString()
+                              << "\" went away before it could be tapped and did not come back";
+                return false;
+            }
+        }
+        if (!item->isEnabled())
             return false;
-        if (middleOf(item) == before)
-            break;
+        if (!scrollIntoView(item)) {
+            if (!gone(item, m_window))
+                return false;  // there, but it cannot be brought into view
+            continue;          // rebuilt while the list moved: find it again
+        }
+        // Items placed by a positioner move only when the next frame is made, and a sheet slides
+        // in over several: a person taps what is drawn and has stopped moving.
+        for (const QDeadlineTimer still(3000); !gone(item, m_window) && !still.hasExpired();) {
+            const QPointF before = middleOf(item);
+            if (!waitForFrame(*m_window, 2000))
+                return false;
+            if (!gone(item, m_window) && middleOf(item) == before)
+                break;
+        }
+        if (gone(item, m_window))
+            continue;
+        if (!inView(item))
+            return false;
+        // A person waits for a notice over the spot to go before tapping there.
+        if (!waitUntil([&] { return gone(item, m_window) || !coveredAt(item, middleOf(item)); }))
+            return false;
+        if (gone(item, m_window))
+            continue;
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, middleOf(item).toPoint());
+        return true;
     }
-    if (!inView(item))
-        return false;
-    // A person waits for a notice over the spot to go before tapping there.
-    if (!waitUntil([&] { return !coveredAt(item, middleOf(item)); }))
-        return false;
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, middleOf(item).toPoint());
-    return true;
+    ADD_FAILURE() << "the row \"" << name.toStdString() << "\" was rebuilt each time it was about to be tapped";
+    return false;
 }
 
 bool JourneyWindow::click(const QString &name)

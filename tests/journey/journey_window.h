@@ -37,6 +37,8 @@ public:
 
     // A left click in the middle of the item as drawn, after scrolling it into view with the
     // wheel of the list it sits in; false when it cannot be brought into view or is disabled.
+    // A list that rebuilds its rows meanwhile (a reload) is followed: the row is looked up again
+    // by its name; when it is gone for good the test fails, saying which row went.
     bool click(QQuickItem *item);
     bool click(const QString &name);
     // Key presses for each character, to whatever has the keyboard focus.
@@ -48,7 +50,10 @@ public:
 private:
     bool inView(QQuickItem *item) const;
     bool coveredAt(QQuickItem *item, QPointF point) const;
+    // False as well when the item went away while the list moved.
     bool scrollIntoView(QQuickItem *item);
+    // The drawn item of that name, in or out of view, once a reload has brought it back.
+    QQuickItem *lookUpAgain(const QString &name) const;
 
     QPointer<QQuickWindow> m_window;
 };

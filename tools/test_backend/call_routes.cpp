@@ -8,7 +8,10 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <numbers>
 
 namespace ostrel::backend {
 
@@ -227,15 +230,44 @@ std::string CallServer::newId(const char *prefix)
 
 std::string demoVoicemailAudio()
 {
-    // MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, mono: 417-byte frames of silence, about 2 s.
-    std::string frame(417, '\0');
-    frame[0] = static_cast<char>(0xFF);
-    frame[1] = static_cast<char>(0xFB);
-    frame[2] = static_cast<char>(0x90);
-    frame[3] = static_cast<char>(0xC4);
+    // 12 s of 16-bit mono PCM at 8 kHz in a WAV file, as long as the demo voicemail is listed:
+    // one short beep a second, its pitch rising through the recording, so that where a pause
+    // and a resume land can be heard.
+    constexpr int rate = 8000;
+    constexpr int seconds = 12;
+    constexpr int samples = rate * seconds;
     std::string audio;
-    for (int i = 0; i < 77; ++i)
-        audio += frame;
+    auto put16 = [&audio](int value) {
+        audio += static_cast<char>(value & 0xFF);
+        audio += static_cast<char>((value >> 8) & 0xFF);
+    };
+    auto put32 = [&audio](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            audio += static_cast<char>((value >> shift) & 0xFF);
+    };
+    audio += "RIFF";
+    put32(36 + samples * 2);
+    audio += "WAVEfmt ";
+    put32(16);
+    put16(1);  // PCM
+    put16(1);  // mono
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    audio += "data";
+    put32(samples * 2);
+    for (int i = 0; i < samples; ++i) {
+        const int second = i / rate;
+        const double intoSecond = double(i % rate) / rate;
+        const double pitch = 440.0 * std::pow(2.0, second / 12.0);
+        // Each beep lasts 0.3 s and fades in and out over 10 ms, so it does not click.
+        double level = 0;
+        if (intoSecond < 0.3)
+            level = std::min({1.0, intoSecond / 0.01, (0.3 - intoSecond) / 0.01});
+        const double value = 0.4 * level * std::sin(2.0 * std::numbers::pi * pitch * double(i) / rate);
+        put16(static_cast<int>(std::lround(value * 32767)));
+    }
     return audio;
 }
 
@@ -377,7 +409,7 @@ void addCallRoutes(Router &callRouter, Router &mainRouter, Store &store, CallSer
         Response response;
         response.status = 200;
         response.body = demoVoicemailAudio();
-        response.headers.emplace_back("Content-Type", "audio/mpeg");
+        response.headers.emplace_back("Content-Type", "audio/wav");
         return response;
     });
     route("PUT", "/voicemails/{id}/read", [](CallServer::Line &line, const std::string &, const Request &request) {

@@ -61,7 +61,7 @@ struct CallServer::Line {
     Json devices = Json::array();
 };
 
-// The demo recording: a short MP3 of silence.
+// The demo recording: 12 s of beeps as a WAV file, as long as the demo voicemail is listed.
 std::string demoVoicemailAudio();
 
 }  // namespace ostrel::backend

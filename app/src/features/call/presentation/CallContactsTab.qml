@@ -1,143 +1,174 @@
 import QtQuick
 import Ostrel.Ui
 
-// The contacts tab of the home: the search, the favourites strip and the sections.
-Column {
+// The contacts tab of the home as one list that builds its rows as they scroll into view. Its
+// header is the home's top (`pageTop`: the title, the number card and the segments) with the
+// search, the favourites strip and the empty text under it; its rows are the section letters
+// and the contacts of vm.contactRows.
+ListView {
     id: root
 
     property var vm
+    property Component pageTop
+    // False while the home shows its load error: only the top then.
+    property bool shown: true
     readonly property var contacts: vm.contacts
     readonly property OstrelTokens tokens: OstrelTheme.tokens
+    readonly property real inset: 16
+    readonly property real inner: width - 2 * inset
 
     objectName: "call-tab-contacts"
-    width: parent ? parent.width : 0
+    clip: true
+    flickableDirection: Flickable.VerticalFlick
+    boundsBehavior: Flickable.DragOverBounds
     spacing: 4
+    model: shown ? vm.contactRows : null
 
-    OstrelInput {
-        objectName: "call-contacts-search"
-        width: parent.width
-        placeholder: root.contacts.placeholder
-        autocorrect: false
-        enterKeyType: Qt.EnterKeySearch
-        text: root.contacts.query
-        onEdited: text => root.vm.setContactsQuery(text)
+    // Kept at the very top while it is there: the header grows when the contacts arrive and the
+    // rows start over on each keystroke, and neither may scroll the search away.
+    property bool atTop: true
+    onContentYChanged: atTop = contentY <= originY + 1
+    onOriginYChanged: if (atTop) contentY = originY
+    onCountChanged: if (atTop) contentY = originY
+
+    header: Column {
+        width: root.width
+        spacing: 4
+
+        Item { width: 1; height: 8 }
+
+        Loader {
+            x: root.inset
+            width: root.inner
+            sourceComponent: root.pageTop
+        }
+
+        Item { width: 1; height: 4 }
+
+        OstrelInput {
+            objectName: "call-contacts-search"
+            visible: root.shown
+            x: root.inset
+            width: root.inner
+            placeholder: root.contacts.placeholder
+            autocorrect: false
+            enterKeyType: Qt.EnterKeySearch
+            text: root.contacts.query
+            onEdited: text => root.vm.setContactsQuery(text)
+        }
+
+        Item {
+            visible: root.shown && root.contacts.favourites.length > 0
+            x: root.inset
+            width: root.inner
+            height: visible ? favLabel.implicitHeight + 24 : 0
+
+            OstrelLabel {
+                id: favLabel
+
+                y: 16
+                mono: true
+                size: 9
+                letter: 0.18
+                color: root.tokens.ink50
+                text: root.contacts.favouritesLabel
+            }
+        }
+
+        ListView {
+            objectName: "call-favourites"
+            visible: root.shown && root.contacts.favourites.length > 0
+            x: root.inset
+            width: root.inner
+            height: visible ? 82 : 0
+            orientation: ListView.Horizontal
+            spacing: 14
+            clip: true
+            model: root.contacts.favourites
+
+            delegate: Item {
+                id: fav
+
+                required property var modelData
+
+                objectName: "call-fav-" + modelData.id
+                width: 56
+                height: 82
+
+                CallAvatar {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: 48
+                    initials: fav.modelData.initials
+                }
+
+                OstrelLabel {
+                    y: 54
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    size: 11.5
+                    text: fav.modelData.caption
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.vm.openContact(fav.modelData.id)
+                }
+            }
+        }
+
+        CallEmptyState {
+            visible: root.shown && root.contacts.loaded && (root.contacts.empty || root.contacts.noMatches)
+            x: root.inset
+            width: root.inner
+            text: root.contacts.emptyText
+        }
     }
 
-    Item {
-        visible: root.contacts.favourites.length > 0
-        width: parent.width
-        height: visible ? favLabel.implicitHeight + 24 : 0
+    // Room for the keypad button under the last row.
+    footer: Item {
+        width: root.width
+        height: 96
+    }
+
+    delegate: Item {
+        id: entry
+
+        required property string letter
+        required property string contactId
+        required property string title
+        required property string subtitle
+        required property string initials
+        required property bool last
+        readonly property bool isSection: letter.length > 0
+
+        objectName: isSection ? "call-section-" + letter : "call-contact-" + contactId
+        width: root.width
+        height: isSection ? sectionLetter.implicitHeight + 16 : 54
 
         OstrelLabel {
-            id: favLabel
+            id: sectionLetter
 
-            y: 16
+            visible: entry.isSection
+            x: root.inset
+            y: 14
             mono: true
-            size: 9
-            letter: 0.18
-            color: root.tokens.ink50
-            text: root.contacts.favouritesLabel
+            size: 10
+            letter: 0.14
+            color: root.tokens.accent
+            text: entry.letter
         }
-    }
-
-    ListView {
-        objectName: "call-favourites"
-        visible: root.contacts.favourites.length > 0
-        width: parent.width
-        height: visible ? 82 : 0
-        orientation: ListView.Horizontal
-        spacing: 14
-        clip: true
-        model: root.contacts.favourites
-
-        delegate: Item {
-            id: fav
-
-            required property var modelData
-
-            objectName: "call-fav-" + modelData.id
-            width: 56
-            height: 82
-
-            CallAvatar {
-                anchors.horizontalCenter: parent.horizontalCenter
-                size: 48
-                initials: fav.modelData.initials
-            }
-
-            OstrelLabel {
-                y: 54
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                size: 11.5
-                text: fav.modelData.caption
-            }
-
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.vm.openContact(fav.modelData.id)
-            }
-        }
-    }
-
-    CallEmptyState {
-        visible: root.contacts.loaded && (root.contacts.empty || root.contacts.noMatches)
-        text: root.contacts.emptyText
-    }
-
-    Repeater {
-        model: root.contacts.entries
-
-        delegate: Loader {
-            id: entry
-
-            required property var modelData
-
-            width: root.width
-            sourceComponent: modelData.section.length > 0 ? sectionLabel : contactRow
-            onLoaded: item.entry = modelData
-        }
-    }
-
-    Component {
-        id: sectionLabel
 
         Item {
-            property var entry: ({})
-
-            width: root.width
-            height: letter.implicitHeight + 16
-
-            OstrelLabel {
-                id: letter
-
-                y: 14
-                mono: true
-                size: 10
-                letter: 0.14
-                color: root.tokens.accent
-                text: parent.entry.section || ""
-            }
-        }
-    }
-
-    Component {
-        id: contactRow
-
-        Item {
-            id: row
-
-            property var entry: ({})
-
-            objectName: "call-contact-" + (entry.id || "")
-            width: root.width
-            height: 54
+            visible: !entry.isSection
+            x: root.inset
+            width: root.inner
+            height: parent.height
 
             CallAvatar {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 34
-                initials: row.entry.initials || "#"
+                initials: entry.initials || "#"
             }
 
             Column {
@@ -150,7 +181,7 @@ Column {
                     elide: Text.ElideRight
                     size: 14.5
                     weight: 500
-                    text: row.entry.title || ""
+                    text: entry.title
                 }
 
                 OstrelLabel {
@@ -159,12 +190,12 @@ Column {
                     elide: Text.ElideRight
                     size: 12
                     color: root.tokens.ink50
-                    text: row.entry.subtitle || ""
+                    text: entry.subtitle
                 }
             }
 
             Rectangle {
-                visible: !row.entry.last
+                visible: !entry.last
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
@@ -173,7 +204,7 @@ Column {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: root.vm.openContact(row.entry.id)
+                onClicked: root.vm.openContact(entry.contactId)
             }
         }
     }

@@ -23,11 +23,59 @@ OstrelScaffold {
         anchors.fill: parent
         keys: root.vm.liveKeys
 
-        OstrelRefreshList {
-            id: scroller
-
-            objectName: "call-home-list"
+        // The contacts are one list built as it scrolls; the other tabs scroll as one column.
+        Loader {
             anchors.fill: parent
+            sourceComponent: root.vm.segment === "contacts" ? contactsPage : columnPage
+        }
+    }
+
+    // The top of every tab: the title, the offline note, the number card, the segments and the
+    // load error.
+    Component {
+        id: homeTop
+
+        Column {
+            spacing: 12
+
+            OstrelLabel {
+                objectName: "call-title"
+                size: 32
+                weight: 700
+                text: root.vm.texts.title
+            }
+
+            OfflineSnapshotBanner {
+                banner: root.vm.banner
+                inkColor: root.tokens.ink
+                bottomMargin: 0
+            }
+
+            CallNumberCard {
+                card: root.vm.card
+                onTapped: root.vm.openNumbers()
+            }
+
+            CallSegments {
+                segments: root.vm.segments
+                onSelected: name => root.vm.selectSegment(name)
+            }
+
+            CallLoadError {
+                objectName: "call-home-error"
+                visible: root.vm.loadError.shown
+                view: root.vm.loadError
+                retryLabel: root.vm.texts.retry
+                onRetry: root.vm.retry()
+            }
+        }
+    }
+
+    Component {
+        id: columnPage
+
+        OstrelRefreshList {
+            objectName: "call-home-list"
             contentHeight: Math.max(column.implicitHeight + 96, height + 1)
             refreshing: root.vm.refreshing
             onRefreshRequested: root.vm.refresh()
@@ -40,44 +88,41 @@ OstrelScaffold {
                 width: parent.width - 32
                 spacing: 12
 
-                OstrelLabel {
-                    objectName: "call-title"
-                    size: 32
-                    weight: 700
-                    text: root.vm.texts.title
-                }
-
-                OfflineSnapshotBanner {
-                    banner: root.vm.banner
-                    inkColor: root.tokens.ink
-                    bottomMargin: 0
-                }
-
-                CallNumberCard {
-                    card: root.vm.card
-                    onTapped: root.vm.openNumbers()
-                }
-
-                CallSegments {
-                    segments: root.vm.segments
-                    onSelected: name => root.vm.selectSegment(name)
-                }
-
-                CallLoadError {
-                    objectName: "call-home-error"
-                    visible: root.vm.loadError.shown
-                    view: root.vm.loadError
-                    retryLabel: root.vm.texts.retry
-                    onRetry: root.vm.retry()
+                Loader {
+                    width: parent.width
+                    sourceComponent: homeTop
                 }
 
                 Loader {
                     width: parent.width
                     visible: !root.vm.loadError.shown
                     sourceComponent: root.vm.segment === "sms" ? smsTab
-                                     : root.vm.segment === "voicemail" ? voicemailTab
-                                     : root.vm.segment === "contacts" ? contactsTab : callsTab
+                                     : root.vm.segment === "voicemail" ? voicemailTab : callsTab
                 }
+            }
+        }
+    }
+
+    Component {
+        id: contactsPage
+
+        Item {
+            objectName: "call-home-list"
+
+            CallContactsTab {
+                id: contacts
+
+                anchors.fill: parent
+                vm: root.vm
+                pageTop: homeTop
+                shown: !root.vm.loadError.shown
+            }
+
+            OstrelPullRefresh {
+                anchors.fill: parent
+                flickable: contacts
+                refreshing: root.vm.refreshing
+                onRefreshRequested: root.vm.refresh()
             }
         }
     }
@@ -116,12 +161,6 @@ OstrelScaffold {
         id: voicemailTab
 
         CallVoicemailTab { vm: root.vm }
-    }
-
-    Component {
-        id: contactsTab
-
-        CallContactsTab { vm: root.vm }
     }
 
     OstrelToastAvoid {

@@ -39,9 +39,11 @@ public:
         m_player->setParent(this);
         m_playingState = enumValue(*m_player, "PlaybackState", "PlayingState");
         m_endOfMedia = enumValue(*m_player, "MediaStatus", "EndOfMedia");
+        m_invalidMedia = enumValue(*m_player, "MediaStatus", "InvalidMedia");
         connect(m_player, SIGNAL(positionChanged(qint64)), this, SLOT(onPosition(qint64)));
         connect(m_player, SIGNAL(playbackStateChanged(QMediaPlayer::PlaybackState)), this, SLOT(onPlaybackState()));
         connect(m_player, SIGNAL(mediaStatusChanged(QMediaPlayer::MediaStatus)), this, SLOT(onMediaStatus()));
+        connect(m_player, SIGNAL(errorOccurred(QMediaPlayer::Error,QString)), this, SLOT(onError()));
     }
 
     QCoro::Task<void> playFile(QString path, std::chrono::milliseconds from) override
@@ -50,6 +52,7 @@ public:
         if (m_player->property("source").toUrl() != source)
             m_player->setProperty("source", source);
         m_player->setProperty("position", qint64(from.count()));
+        m_failed = false;
         QMetaObject::invokeMethod(m_player, "play");
         co_return;
     }
@@ -75,14 +78,31 @@ private slots:
     void onPlaybackState() { emit playing(m_player->property("playbackState").toInt() == m_playingState); }
     void onMediaStatus()
     {
-        if (m_player->property("mediaStatus").toInt() == m_endOfMedia)
+        const int status = m_player->property("mediaStatus").toInt();
+        if (status == m_endOfMedia)
             emit finished();
+        else if (status == m_invalidMedia)
+            fail(QStringLiteral("the recording cannot be decoded"));
     }
+    void onError() { fail(m_player->property("errorString").toString()); }
 
 private:
+    // The player says so by an error, by invalid media, or both: the page hears it once.
+    void fail(const QString &reason)
+    {
+        if (m_failed)
+            return;
+        m_failed = true;
+        QMetaObject::invokeMethod(m_player, "stop");
+        emit playing(false);
+        emit failed(reason);
+    }
+
     QObject *m_player;
     int m_playingState = -1;
     int m_endOfMedia = -1;
+    int m_invalidMedia = -1;
+    bool m_failed = false;
 };
 
 }  // namespace

@@ -12,7 +12,8 @@
 namespace ostrel::call {
 
 // One audio player of a voicemail: plays a local file from a position, pauses, changes the
-// rate, and tells its position, whether it plays, and that it reached the end.
+// rate, and tells its position, whether it plays, that it reached the end, and that it could
+// not play the file.
 class CallAudioPlayer : public QObject {
     Q_OBJECT
 
@@ -29,6 +30,9 @@ signals:
     // True when it became playing; false on any other state (paused, stopped, finished).
     void playing(bool playing);
     void finished();
+    // The file could not be played (undecodable, unreadable, no output); sent once per play,
+    // after which the player is no longer playing.
+    void failed(const QString &reason);
 };
 
 // What the voicemail player needs of the platform: the directory its files go in, and new

@@ -79,6 +79,7 @@ CallHomeModel::CallHomeModel(core::ProviderContainer &container, CallPlatform pl
     auto *banner = new offline::OfflineSnapshotBannerModel(container, offline::offlineSnapshotBannerText, this);
     banner->setFeature(QStringLiteral("call"));
     m_banner = banner;
+    m_contactRows = new CallContactRows(this);
 
     auto changed = [this](const auto &) { reload(); };
     m_watches.push_back(m_container.listen(callStatusProvider, [this](const auto &) { statusChanged(); }));
@@ -112,8 +113,13 @@ void CallHomeModel::reload()
     m_voicemails = callLastValue(m_container.read(voicemailsProvider));
     if (m_segment == CallSegment::calls)
         m_calls = callLastValue(m_container.read(recentCallsProvider));
-    if (m_segment == CallSegment::contacts)
-        m_contacts = callLastValue(m_container.read(callContactsProvider));
+    if (m_segment == CallSegment::contacts) {
+        auto contacts = callLastValue(m_container.read(callContactsProvider));
+        if (contacts != m_contacts) {
+            m_contacts = std::move(contacts);
+            relistContacts();
+        }
+    }
     emit changed();
 }
 
@@ -254,9 +260,16 @@ QVariantMap CallHomeModel::voicemail() const
             {QStringLiteral("empty"), callText(QStringLiteral("call.empty.voicemail"))}};
 }
 
+void CallHomeModel::relistContacts()
+{
+    m_contactRows->setListing(m_contacts ? callContactListing(*m_contacts, m_contactsQuery) : CallContactListing{});
+}
+
+QObject *CallHomeModel::contactRows() const { return m_contactRows; }
+
 QVariantMap CallHomeModel::contacts() const
 {
-    QVariantMap view = m_contacts ? callContactsView(*m_contacts, m_contactsQuery) : QVariantMap{};
+    QVariantMap view = m_contacts ? callContactsView(m_contactRows->listing(), m_contacts->size()) : QVariantMap{};
     const bool empty = view.value(QStringLiteral("empty")).toBool();
     view.insert(QStringLiteral("loaded"), m_contacts.has_value());
     view.insert(QStringLiteral("query"), m_contactsQuery);
@@ -265,7 +278,6 @@ QVariantMap CallHomeModel::contacts() const
     view.insert(QStringLiteral("emptyText"), empty ? callText(QStringLiteral("call.empty.contacts")) : callText(QStringLiteral("call.empty.search")));
     if (!m_contacts) {
         view.insert(QStringLiteral("favourites"), QVariantList{});
-        view.insert(QStringLiteral("entries"), QVariantList{});
         view.insert(QStringLiteral("noMatches"), false);
         view.insert(QStringLiteral("empty"), false);
     }
@@ -337,6 +349,7 @@ void CallHomeModel::setContactsQuery(const QString &query)
     if (query == m_contactsQuery)
         return;
     m_contactsQuery = query;
+    relistContacts();
     emit changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/call/domain/call_records.h"
+#include "features/call/presentation/call_contact_rows.h"
 #include "features/call/presentation/call_platform.h"
 
 #include <QObject>
@@ -42,6 +43,8 @@ class CallHomeModel : public QObject {
     Q_PROPERTY(QVariantMap sms READ sms NOTIFY changed)
     Q_PROPERTY(QVariantMap voicemail READ voicemail NOTIFY changed)
     Q_PROPERTY(QVariantMap contacts READ contacts NOTIFY changed)
+    // The contacts tab's section list (CallContactRows), built on demand by its view.
+    Q_PROPERTY(QObject *contactRows READ contactRows CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -61,6 +64,7 @@ public:
     QVariantMap sms() const;
     QVariantMap voicemail() const;
     QVariantMap contacts() const;
+    QObject *contactRows() const;
     QVariantMap texts() const;
 
     int smsBadge() const;
@@ -85,6 +89,7 @@ signals:
 private:
     void reload();
     void statusChanged();
+    void relistContacts();
 
     core::ProviderContainer &m_container;
     CallPlatform m_platform;
@@ -99,6 +104,7 @@ private:
     std::optional<QList<CallContact>> m_contacts;
     QString m_smsQuery;
     QString m_contactsQuery;
+    CallContactRows *m_contactRows = nullptr;
     bool m_refreshing = false;
 };
 

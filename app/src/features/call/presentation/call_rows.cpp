@@ -87,9 +87,8 @@ QVariantMap callVoicemailRow(const Voicemail &voicemail, const QDateTime &now)
     };
 }
 
-QVariantMap callContactsView(const QList<CallContact> &contacts, const QString &query)
+QVariantMap callContactsView(const CallContactListing &listing, qsizetype total)
 {
-    const CallContactListing listing = callContactListing(contacts, query);
     QVariantList favourites;
     for (qsizetype index : listing.favourites) {
         const CallContact &contact = listing.sorted.at(index);
@@ -99,29 +98,10 @@ QVariantMap callContactsView(const QList<CallContact> &contacts, const QString &
             {QStringLiteral("caption"), contact.name.split(QLatin1Char(' ')).value(0)},
         });
     }
-    QVariantList entries;
-    entries.reserve(listing.entries.size());
-    for (qsizetype i = 0; i < listing.entries.size(); ++i) {
-        const auto &entry = listing.entries.at(i);
-        if (entry.contact < 0) {
-            entries.append(QVariantMap{{QStringLiteral("section"), entry.section}});
-            continue;
-        }
-        const CallContact &contact = listing.sorted.at(entry.contact);
-        entries.append(QVariantMap{
-            {QStringLiteral("section"), QString()},
-            {QStringLiteral("id"), contact.id},
-            {QStringLiteral("title"), contact.name},
-            {QStringLiteral("subtitle"), contact.subtitle.value_or(QString())},
-            {QStringLiteral("initials"), callInitials(contact.name)},
-            {QStringLiteral("last"), listing.lastOfSection(i)},
-        });
-    }
     return {
         {QStringLiteral("favourites"), favourites},
-        {QStringLiteral("entries"), entries},
-        {QStringLiteral("empty"), contacts.isEmpty()},
-        {QStringLiteral("noMatches"), !contacts.isEmpty() && listing.sorted.isEmpty()},
+        {QStringLiteral("empty"), total == 0},
+        {QStringLiteral("noMatches"), total > 0 && listing.sorted.isEmpty()},
     };
 }
 

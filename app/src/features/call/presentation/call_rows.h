@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/call/domain/call_contact_list.h"
 #include "features/call/domain/call_records.h"
 
 #include <QDateTime>
@@ -27,9 +28,9 @@ QVariantMap callVoicemailRow(const Voicemail &voicemail, const QDateTime &now);
 // balanceShown, balance, low.
 QVariantMap callNumberCard(const CallNumber *number, const std::optional<CallWallet> &wallet, const QDateTime &now);
 
-// The contacts tab for a query: favourites (id, initials, caption), entries (a section label,
-// or id, title, subtitle, initials and last), empty and noMatches.
-QVariantMap callContactsView(const QList<CallContact> &contacts, const QString &query);
+// The contacts tab above its section list, for a listing of `total` loaded contacts:
+// favourites (id, initials, caption), empty and noMatches. The rows are CallContactRows.
+QVariantMap callContactsView(const CallContactListing &listing, qsizetype total);
 
 // Whether the wallet is loaded with a known balance.
 bool callBalanceKnown(const std::optional<CallWallet> &wallet);

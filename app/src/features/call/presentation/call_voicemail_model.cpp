@@ -9,14 +9,24 @@
 #include "features/call/presentation/call_texts.h"
 #include "ui/ostrel/widgets/friendly_error.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QPointer>
+
+#include <stdexcept>
 
 namespace ostrel::call {
 
 namespace {
 
 QCoro::Task<QString> runDirectory() { co_return callVoicemailRunDirectory(); }
+
+// A recording that was downloaded but cannot be played here; worded so that the friendly text
+// is the plain "went wrong" one.
+std::exception_ptr playbackFailure()
+{
+    return std::make_exception_ptr(std::runtime_error("the recording could not be played"));
+}
 
 // Disposes the player after its page went; failures are ignored.
 QCoro::Task<> disposeLater(std::unique_ptr<CallAudioPlayer> audio)
@@ -74,6 +84,12 @@ CallVoicemailModel::CallVoicemailModel(core::ProviderContainer &container, CallP
             emit changed();
         });
         connect(m_audio.get(), &CallAudioPlayer::finished, this, [this] { m_finished = true; });
+        connect(m_audio.get(), &CallAudioPlayer::failed, this, [this](const QString &reason) {
+            qDebug().noquote() << "[call/voicemail] the recording could not be played:" << reason;
+            m_playing = false;
+            emit changed();
+            showError(playbackFailure());
+        });
     }
     reload();
 }
@@ -241,8 +257,13 @@ QCoro::Task<> CallVoicemailModel::runToggle(quint64 generation)
         m_downloading = false;
         emit changed();
     }
-    if (!alive() || !m_audio)
+    if (!alive())
         co_return;
+    if (!m_audio) {
+        // No media module here: the file stays, the control stays Play, and the page says so.
+        showError(playbackFailure());
+        co_return;
+    }
     try {
         // After a pause it goes on where it stopped; a finished recording starts again.
         const std::chrono::milliseconds from(m_finished ? 0 : m_position);

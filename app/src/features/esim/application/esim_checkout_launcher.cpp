@@ -34,11 +34,11 @@ Reason reasonOf(const std::exception_ptr &error)
     } catch (const api::OstrelTransportException &) {
         return Reason::transport;
     } catch (const std::exception &other) {
-        // An answer that cannot be read into a checkout, for example.
-        qDebug().noquote() << "[esim/checkout] the checkout could not be created:" << other.what();
-        return Reason::unknown;
+        // An answer that cannot be read into a checkout: there is nothing to launch.
+        qDebug().noquote() << "[esim/checkout] the checkout could not be read:" << other.what();
+        return Reason::launchFailed;
     } catch (...) {
-        return Reason::unknown;
+        return Reason::launchFailed;
     }
 }
 
@@ -147,7 +147,7 @@ QCoro::Task<void> EsimCheckoutLauncher::run(std::shared_ptr<EsimCheckoutLauncher
     if (applied.error || !*applied.value) {
         if (applied.error)
             qDebug().noquote() << "[esim/checkout] the payment key could not be applied";
-        self->setState(EsimCheckoutLaunchFailure{applied.error ? Reason::launchFailed : Reason::gatewayUnavailable});
+        self->setState(EsimCheckoutLaunchFailure{Reason::gatewayUnavailable});
         co_return;
     }
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdlib>
@@ -82,5 +83,20 @@ std::optional<QString> esimCarrierText(const QStringList &carriers, const EsimCa
 }
 
 QString esimIccidTail(const QString &iccid) { return iccid.size() >= 4 ? iccid.right(4) : iccid; }
+
+QString esimIccidDigitsTail(const QString &iccid)
+{
+    QString digits;
+    for (const QChar c : iccid) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    return esimIccidTail(digits);
+}
+
+QString esimOwnedLocation(const QString &iccid, const QString &rest)
+{
+    return QStringLiteral("/esim/owned/") + QString::fromLatin1(QUrl::toPercentEncoding(iccid)) + rest;
+}
 
 }  // namespace ostrel::esim

@@ -37,5 +37,10 @@ std::optional<QString> esimCarrierText(const QStringList &carriers, const EsimCa
 
 // The last four characters of an ICCID, or the whole of a shorter one.
 QString esimIccidTail(const QString &iccid);
+// The same tail taken from the ICCID's digits only, for file names.
+QString esimIccidDigitsTail(const QString &iccid);
+
+// "/esim/owned/" + the ICCID as one path segment + `rest` (for example "/install").
+QString esimOwnedLocation(const QString &iccid, const QString &rest = {});
 
 }  // namespace ostrel::esim

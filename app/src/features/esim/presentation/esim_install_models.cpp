@@ -20,8 +20,9 @@ QVariantMap tip(const char *icon, const QString &title, const QString &body)
 
 // ---- Install screen
 
-EsimInstallModel::EsimInstallModel(api::OstrelEsim esim, bool openManual, EsimLinkOpener opener, QObject *parent)
-    : QObject(parent), m_esim(std::move(esim)), m_openManual(openManual), m_opener(std::move(opener))
+EsimInstallModel::EsimInstallModel(QString iccid, api::OstrelEsim esim, bool openManual, EsimLinkOpener opener,
+                                   QObject *parent)
+    : QObject(parent), m_iccid(std::move(iccid)), m_esim(std::move(esim)), m_openManual(openManual), m_opener(std::move(opener))
 {
 }
 
@@ -78,7 +79,7 @@ QCoro::Task<> EsimInstallModel::runInstall()
     m_busy = false;
     emit busyChanged();
     if (result.launched) {
-        emit replaceRoute(QStringLiteral("/esim/owned/") + m_esim.iccid + QStringLiteral("/guide"));
+        emit replaceRoute(esimOwnedLocation(m_iccid, QStringLiteral("/guide")));
         co_return;
     }
     if (!result.tried.isEmpty())
@@ -122,7 +123,7 @@ QString EsimManualSheetModel::shareCaption() const
                     {{QStringLiteral("plan"), name}, {QStringLiteral("last4"), esimIccidTail(m_esim.iccid)}});
 }
 
-QString EsimManualSheetModel::fileName() const { return QStringLiteral("ostrel-esim-") + esimIccidTail(m_esim.iccid); }
+QString EsimManualSheetModel::fileName() const { return QStringLiteral("ostrel-esim-") + esimIccidDigitsTail(m_esim.iccid); }
 
 QVariantList EsimManualSheetModel::codeRows() const
 {
@@ -175,8 +176,8 @@ void EsimManualSheetModel::copy(const QString &key)
 
 // ---- Guide
 
-EsimGuideModel::EsimGuideModel(api::OstrelEsim esim, EsimClipboard clipboard, QObject *parent)
-    : QObject(parent), m_esim(std::move(esim)), m_header(EsimGuideHeader::of(m_esim)),
+EsimGuideModel::EsimGuideModel(QString iccid, api::OstrelEsim esim, EsimClipboard clipboard, QObject *parent)
+    : QObject(parent), m_iccid(std::move(iccid)), m_esim(std::move(esim)), m_header(EsimGuideHeader::of(m_esim)),
       m_sections(esimGuideSections(m_esim)), m_clipboard(std::move(clipboard))
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/esim/domain/esim_format.h"
 #include "features/esim/domain/esim_install.h"
 #include "features/esim/presentation/esim_texts.h"
 #include "ui/ostrel/widgets/ui_timer.h"
@@ -30,7 +31,8 @@ class EsimInstallModel : public QObject {
     Q_PROPERTY(QString manualLabel READ manualLabel CONSTANT)
 
 public:
-    EsimInstallModel(api::OstrelEsim esim, bool openManual, EsimLinkOpener opener = esimDesktopLpaOpener(),
+    // `iccid` is the route's checked ICCID: the record's own may be any text.
+    EsimInstallModel(QString iccid, api::OstrelEsim esim, bool openManual, EsimLinkOpener opener = esimDesktopLpaOpener(),
                      QObject *parent = nullptr);
 
     QString title() const;
@@ -54,6 +56,7 @@ signals:
 private:
     QCoro::Task<> runInstall();
 
+    QString m_iccid;
     api::OstrelEsim m_esim;
     bool m_openManual;
     bool m_manualOpened = false;
@@ -128,7 +131,9 @@ class EsimGuideModel : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
-    EsimGuideModel(api::OstrelEsim esim, EsimClipboard clipboard = esimSystemClipboard(), QObject *parent = nullptr);
+    // `iccid` is the route's checked ICCID, as for the install model.
+    EsimGuideModel(QString iccid, api::OstrelEsim esim, EsimClipboard clipboard = esimSystemClipboard(),
+                   QObject *parent = nullptr);
 
     QString headerTitle() const { return m_header.title; }
     QString headerBody() const { return m_header.body; }
@@ -140,7 +145,7 @@ public:
 
     Q_INVOKABLE void toggle(int step);
     Q_INVOKABLE void copyApn();
-    Q_INVOKABLE void installNow() { emit pushRoute(QStringLiteral("/esim/owned/") + m_esim.iccid + QStringLiteral("/install")); }
+    Q_INVOKABLE void installNow() { emit pushRoute(esimOwnedLocation(m_iccid, QStringLiteral("/install"))); }
 
 signals:
     void expandedChanged();
@@ -148,6 +153,7 @@ signals:
     void toastRequested(const QString &kind, const QString &text);
 
 private:
+    QString m_iccid;
     api::OstrelEsim m_esim;
     EsimGuideHeader m_header;
     QList<EsimGuideSection> m_sections;

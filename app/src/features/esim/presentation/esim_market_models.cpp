@@ -319,7 +319,7 @@ void EsimScreenModel::openEsim(int index)
         return;
     }
     if (m_navigation.push)
-        m_navigation.push(QStringLiteral("/esim/owned/") + segment(iccid));
+        m_navigation.push(esimOwnedLocation(iccid));
 }
 
 void EsimScreenModel::installEsim(int index)
@@ -333,7 +333,7 @@ void EsimScreenModel::installEsim(int index)
         return;
     }
     if (m_navigation.push)
-        m_navigation.push(QStringLiteral("/esim/owned/") + segment(iccid) + QStringLiteral("/install"));
+        m_navigation.push(esimOwnedLocation(iccid, QStringLiteral("/install")));
 }
 
 void EsimScreenModel::onCatalog(const core::AsyncValue<api::OstrelEsimCatalog> &value)

@@ -280,8 +280,7 @@ void EsimOrderModel::installCard(int position, bool qr)
     for (const api::OstrelEsimOrderCard &card : m_order->cards) {
         if (card.position != position || !card.iccid || !isValidIccid(card.iccid->trimmed()))
             continue;
-        emit push(QStringLiteral("/esim/owned/") + QString::fromLatin1(QUrl::toPercentEncoding(card.iccid->trimmed())) +
-                  QStringLiteral("/install") + (qr ? QStringLiteral("?qr=1") : QString()));
+        emit push(esimOwnedLocation(card.iccid->trimmed(), QStringLiteral("/install") + (qr ? QStringLiteral("?qr=1") : QString())));
         return;
     }
 }

@@ -346,7 +346,7 @@ void EsimOwnedDetailModel::refresh()
 void EsimOwnedDetailModel::push(const QString &suffix)
 {
     if (m_valid && m_navigation.push)
-        m_navigation.push(QStringLiteral("/esim/owned/") + m_iccid + suffix);
+        m_navigation.push(esimOwnedLocation(m_iccid, suffix));
 }
 
 void EsimOwnedDetailModel::install()
@@ -407,7 +407,7 @@ QObject *EsimOwnedDetailModel::installModel(bool openManual, QObject *owner)
 {
     if (!m_esim)
         return nullptr;
-    auto *model = new EsimInstallModel(*m_esim, openManual, esimDesktopLpaOpener(), owner);
+    auto *model = new EsimInstallModel(m_iccid, *m_esim, openManual, esimDesktopLpaOpener(), owner);
     connect(model, &EsimInstallModel::replaceRoute, model, [navigation = m_navigation](const QString &location) {
         navigation.replace(location);
     });
@@ -419,7 +419,7 @@ QObject *EsimOwnedDetailModel::guideModel(QObject *owner)
 {
     if (!m_esim)
         return nullptr;
-    auto *model = new EsimGuideModel(*m_esim, esimSystemClipboard(), owner);
+    auto *model = new EsimGuideModel(m_iccid, *m_esim, esimSystemClipboard(), owner);
     connect(model, &EsimGuideModel::pushRoute, model, [navigation = m_navigation](const QString &location) {
         if (navigation.push)
             navigation.push(location);

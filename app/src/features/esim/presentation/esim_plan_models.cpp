@@ -299,7 +299,7 @@ void EsimPlanPageModel::topUpOwned()
     const std::optional<api::OstrelEsim> esim = ownedEsim();
     if (!esim || !isValidIccid(esim->iccid.trimmed()) || !m_navigation.push)
         return;
-    m_navigation.push(QStringLiteral("/esim/owned/") + esim->iccid.trimmed() + QStringLiteral("/topup"));
+    m_navigation.push(esimOwnedLocation(esim->iccid.trimmed(), QStringLiteral("/topup")));
 }
 
 // ---- Review page

@@ -240,7 +240,7 @@ void EsimTopupScreenModel::sheetClosed(bool paid)
     if (m_navigation.canPop && m_navigation.canPop() && m_navigation.pop)
         m_navigation.pop();
     else if (m_navigation.go)
-        m_navigation.go(QStringLiteral("/esim/owned/") + m_iccid);
+        m_navigation.go(esimOwnedLocation(m_iccid));
 }
 
 }  // namespace ostrel::esim

@@ -1,5 +1,6 @@
 #include "ui/ostrel/primitives/ostrel_emoji.h"
 
+#include "ui/ostrel/primitives/ostrel_globes.h"
 #include "ui/ostrel/primitives/ostrel_text.h"
 
 #include <QFontMetricsF>
@@ -110,6 +111,10 @@ void paintColorText(QPainter &painter, const QString &text, qreal pixelSize, con
 {
     if (text.isEmpty())
         return;
+    const QRectF em(box.x() + (box.width() - pixelSize) / 2, box.y() + (box.height() - pixelSize) / 2, pixelSize,
+                    pixelSize);
+    if (paintGlobeEmoji(painter, text, em))
+        return;
     QTextLayout layout(text, emojiFont(pixelSize));
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -180,6 +185,10 @@ void OstrelEmoji::setClipRadius(qreal radius)
 
 void OstrelEmoji::updateImplicitSize()
 {
+    if (isGlobeEmoji(m_text)) {
+        setImplicitSize(m_pixelSize, m_pixelSize);
+        return;
+    }
     const QFontMetricsF metrics(emojiFont(m_pixelSize));
     setImplicitSize(metrics.horizontalAdvance(m_text), m_pixelSize);
 }

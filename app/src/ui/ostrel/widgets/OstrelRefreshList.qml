@@ -10,30 +10,21 @@ Item {
     default property alias content: holder.data
     property alias contentHeight: flick.contentHeight
     readonly property alias flickable: flick
-    property bool refreshing: false
-    property color spinnerColor: OstrelTheme.tokens.accent
-    property real spinnerStroke: 2.5
-    property real threshold: 64
+    property alias refreshing: pull.refreshing
+    property alias spinnerColor: pull.spinnerColor
+    property alias spinnerStroke: pull.spinnerStroke
+    property alias threshold: pull.threshold
 
     signal refreshRequested()
 
     Flickable {
         id: flick
 
-        property bool armed: false
-
         anchors.fill: parent
         contentWidth: width
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragOverBounds
         clip: true
-        onContentYChanged: if (dragging && contentY < -root.threshold) armed = true
-        onDraggingChanged: {
-            if (!dragging && armed) {
-                armed = false
-                root.refreshRequested()
-            }
-        }
 
         Item {
             id: holder
@@ -43,14 +34,11 @@ Item {
         }
     }
 
-    OstrelSpinner {
-        objectName: "refresh-spinner"
-        visible: root.refreshing || flick.contentY < -8
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 12
-        width: 22
-        height: 22
-        color: root.spinnerColor
-        strokeWidth: root.spinnerStroke
+    OstrelPullRefresh {
+        id: pull
+
+        anchors.fill: parent
+        flickable: flick
+        onRefreshRequested: root.refreshRequested()
     }
 }

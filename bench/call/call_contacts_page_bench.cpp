@@ -1,0 +1,121 @@
+// One keystroke of the real contacts tab at 2,000 contacts, QML included: the home page built
+// offscreen over fixed phone-line data, the search changed the way the field changes it, and
+// the longest time the event loop was held up until the rows were drawn again.
+#include "call_bench_contacts.h"
+#include "features/call/application/call_providers.h"
+#include "features/call/presentation/call_home_model.h"
+#include "features/call/presentation/call_screens.h"
+
+#include <qml_harness.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel::call;
+
+QList<CallContact> contacts() { return bench::twoThousandContacts(); }
+
+std::vector<core::Override> lineData()
+{
+    CallStatus status;
+    status.connected = true;
+    CallNumber number;
+    number.id = QStringLiteral("num_us");
+    number.phoneNumber = QStringLiteral("+14155550123");
+    number.country = QStringLiteral("US");
+    status.numbers = {number};
+    status.selectedNumberId = number.id;
+    CallWallet wallet;
+    wallet.loaded = true;
+    wallet.balanceMicros = 12'500'000;
+    return {callStatusProvider.overrideWithValue(status),
+            callWalletProvider.overrideWithValue(wallet),
+            smsThreadsProvider.overrideWithValue(QList<SmsThread>{}),
+            voicemailsProvider.overrideWithValue(QList<Voicemail>{}),
+            callContactsProvider.overrideWithValue(contacts()),
+            callUiActionsProvider.overrideWithValue(std::shared_ptr<CallActions>())};
+}
+
+int rowsBuilt(QQuickItem *root)
+{
+    int count = root->objectName().startsWith(QLatin1String("call-contact-")) ? 1 : 0;
+    for (QQuickItem *child : root->childItems())
+        count += rowsBuilt(child);
+    return count;
+}
+
+// The longest gap between turns of the event loop while `act` runs and the page settles.
+double longestStallMs(const std::function<void()> &act)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    tick.start();
+    QTimer::singleShot(5, act);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 150)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    tick.stop();
+    return double(longest) / 1e6;
+}
+
+void contactsPageKeystroke(benchmark::State &state)
+{
+    core::ProviderContainer container(lineData());
+    CallScreens screens(container, callPlatformOver([](const QString &) {}, [] {}, [] { return false; }, [](const QString &) {}));
+    registerCallQmlTypes(&screens);
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("contacts")}},
+                                        QSize(400, 800));
+    auto *vm = pageModel<CallHomeModel>(page);
+    if (!vm) {
+        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
+        return;
+    }
+    for (int i = 0; i < 200 && !vm->contacts().value(QStringLiteral("loaded")).toBool(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    harness.waitForFrame();
+    int rows = 0;
+    for (auto _ : state) {
+        vm->setContactsQuery(QStringLiteral("ada lovelace 1"));
+        harness.waitForFrame();
+        // The keystroke that clears the search and brings all 2,000 back.
+        const double stall = longestStallMs([&] { vm->setContactsQuery(QString()); });
+        state.SetIterationTime(stall / 1000);
+        rows = rowsBuilt(page);
+    }
+    state.counters["rowsBuilt"] = rows;
+}
+BENCHMARK(contactsPageKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QmlHarness::shutdownEngine();
+    return 0;
+}
