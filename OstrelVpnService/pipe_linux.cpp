@@ -123,8 +123,7 @@ class CallerCheck {
 // itself (pidfd), so that its end is seen and its pid is never taken for a newer process's.
 class VerifiedPeer {
  public:
-  VerifiedPeer() = default;
-  VerifiedPeer(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+  VerifiedPeer(pid_t pid, uid_t user, int pidfd) : uid(user), pid_(pid), pidfd_(pidfd) {}
   ~VerifiedPeer() {
     if (pidfd_ >= 0) close(pidfd_);
   }
@@ -138,6 +137,8 @@ class VerifiedPeer {
     pollfd p{pidfd, POLLIN, 0};  // readable once the process has ended
     return poll(&p, 1, 0) != 0;
   }
+
+  const uid_t uid;
 
  private:
   pid_t pid_ = 0;
@@ -244,10 +245,10 @@ std::optional<ucred> peerOf(int fd) {
   return cred;
 }
 
-// The caller check of the process that connected (SO_PEERCRED); nullopt when it is refused.
-std::optional<VerifiedPeer> verifyPeer(int fd, CallerCheck& check) {
+// The caller check of the process that connected (SO_PEERCRED); null when it is refused.
+std::unique_ptr<VerifiedPeer> verifyPeer(int fd, CallerCheck& check) {
   const auto cred = peerOf(fd);
-  if (!cred) return std::nullopt;
+  if (!cred) return nullptr;
   int pidfd = -1;
   socklen_t len = sizeof pidfd;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERPIDFD, &pidfd, &len) != 0 || len != sizeof pidfd) {
@@ -257,17 +258,25 @@ std::optional<VerifiedPeer> verifyPeer(int fd, CallerCheck& check) {
   // Still running after the check: the process checked is the one the descriptor names.
   if (!check.allowed(cred->pid) || (pidfd >= 0 && VerifiedPeer::exited(pidfd))) {
     if (pidfd >= 0) close(pidfd);
-    return std::nullopt;
+    return nullptr;
   }
-  return std::make_optional<VerifiedPeer>(cred->pid, pidfd);
+  return std::make_unique<VerifiedPeer>(cred->pid, cred->uid, pidfd);
 }
 
-void handleConn(int fd, Dispatcher& dispatcher, CallerCheck& check, ClientSlots& slots, ClientSlots::Id slot) {
-  const auto peer = verifyPeer(fd, check);
-  const VerifiedPeer none;
-  SocketStream stream(fd, check, peer ? *peer : none);
+// A refused caller gets its refusal at once, on the accepting thread: the socket's buffer is
+// empty, so the write cannot block. Its connection is closed without a read.
+void refuseAtOnce(int fd) {
+  logRefusal(appExecutableName());
+  const std::string frame = refusalFrame();
+  [[maybe_unused]] const ssize_t n = send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  close(fd);
+}
+
+void handleConn(int fd, Dispatcher& dispatcher, CallerCheck& check, const VerifiedPeer& peer, ClientSlots& slots,
+                ClientSlots::Id slot) {
+  SocketStream stream(fd, check, peer);
   const ClientHooks hooks{[&] { slots.waiting(slot); }, [&] { slots.serving(slot); }};
-  serveClient(stream, peer.has_value(), dispatcher, appExecutableName(), hooks);
+  serveClient(stream, true, dispatcher, appExecutableName(), hooks);
 }
 
 fs::path pipeDirectory() {
@@ -342,6 +351,7 @@ bool prepareSocketPath(const fs::path& dir, std::string& err) {
 struct Client {
   std::thread thread;
   int fd = -1;
+  std::unique_ptr<VerifiedPeer> peer;
   bool done = false;
 };
 
@@ -469,8 +479,14 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
       continue;
     }
     setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
-    const auto peer = peerOf(fd);
-    const auto slot = slots.admit(peer ? peer->uid : UINT32_MAX, [fd] { shutdown(fd, SHUT_RDWR); });
+    // The caller check comes before the client counts: a refused one takes no slot, so it
+    // pushes nobody out.
+    auto peer = verifyPeer(fd, check);
+    if (!peer) {
+      refuseAtOnce(fd);
+      continue;
+    }
+    const auto slot = slots.admit(peer->uid, [fd] { shutdown(fd, SHUT_RDWR); });
     if (!slot) {
       logLineThrottled(lastFull, "pipe: too many clients; closed a new one");
       close(fd);
@@ -480,9 +496,10 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     clients.emplace_back();
     Client* client = &clients.back();
     client->fd = fd;
+    client->peer = std::move(peer);
     try {
       client->thread = std::thread([&dispatcher, &check, &slots, &mu, client, id = *slot] {
-        handleConn(client->fd, dispatcher, check, slots, id);
+        handleConn(client->fd, dispatcher, check, *client->peer, slots, id);
         std::lock_guard done(mu);
         slots.release(id);
         shutdown(client->fd, SHUT_RDWR);
