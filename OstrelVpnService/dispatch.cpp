@@ -45,7 +45,8 @@ Response reload(Engine& eng, const Request& r) {
 
 Response status(Engine& eng, const Request& r) {
   const StatusInfo s = eng.status();
-  ordered_json data = {{"state", s.state}};
+  ordered_json data = ordered_json::object();
+  data["state"] = s.state;
   if (!s.sessionId.empty()) data["sessionId"] = validUtf8(s.sessionId);
   if (!s.nodeLabel.empty()) data["nodeLabel"] = validUtf8(s.nodeLabel);
   if (s.state == "connected") data["sinceEpoch"] = s.sinceEpoch;
