@@ -45,7 +45,8 @@ Response reload(Engine& eng, const Request& r) {
 
 Response status(Engine& eng, const Request& r) {
   const StatusInfo s = eng.status();
-  ordered_json data = {{"state", s.state}};
+  ordered_json data = ordered_json::object();
+  data["state"] = s.state;
   if (!s.sessionId.empty()) data["sessionId"] = validUtf8(s.sessionId);
   if (!s.nodeLabel.empty()) data["nodeLabel"] = validUtf8(s.nodeLabel);
   if (s.state == "connected") data["sinceEpoch"] = s.sinceEpoch;
@@ -151,11 +152,18 @@ std::string Dispatcher::handle(std::string_view payload) {
   }
 }
 
+std::string refusalFrame() { return frameBytes(encodeResponse(failure("", code::unauthorized, "client not allowed"))); }
+
+void logRefusal(std::string_view appName) {
+  static std::chrono::steady_clock::time_point last{};
+  logLineThrottled(last, "pipe: rejected client (not " + std::string(appName) + ")");
+}
+
 void serveClient(ByteStream& stream, bool callerAllowed, Dispatcher& dispatcher, std::string_view appName,
                  const ClientHooks& hooks, const FrameTimeouts& timeouts) {
   const auto refuse = [&] {
-    logLine("pipe: rejected client (not " + std::string(appName) + ")");
-    writeFrame(stream, encodeResponse(failure("", code::unauthorized, "client not allowed")));
+    logRefusal(appName);
+    stream.write(refusalFrame());
   };
   if (!callerAllowed) return refuse();
   while (true) {

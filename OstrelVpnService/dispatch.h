@@ -31,6 +31,12 @@ struct ClientHooks {
   std::function<void()> serving;
 };
 
+// What a refused caller gets: one frame with the refusal, nothing of it read.
+std::string refusalFrame();
+// The refusal's log line, at most one a second whoever is refused: a flood of refused
+// clients cannot fill the log.
+void logRefusal(std::string_view appName);
+
 // Serves one pipe client until its connection ends: a refused caller gets the refusal
 // frame and nothing of it is read; a frame of a bad length is answered, then the
 // connection ends; so does a frame from a process that may not talk to the service

@@ -52,6 +52,17 @@ std::size_t skipValue(std::string_view t, std::size_t i) {
   return i;
 }
 
+// The text of a JSON string written without escapes and in printable ASCII, as keys and
+// most values are: read without a parser. Nullopt for any other value.
+std::optional<std::string_view> plainString(std::string_view raw) {
+  if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return std::nullopt;
+  const std::string_view inner = raw.substr(1, raw.size() - 2);
+  for (const char c : inner) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return std::nullopt;
+  }
+  return inner;
+}
+
 std::optional<nlohmann::json> parseValue(std::string_view raw) {
   try {
     return nlohmann::json::parse(raw);
@@ -95,12 +106,18 @@ std::vector<RawMember> objectMembers(std::string_view text) {
     i = skipWs(text, i);
     if (i >= text.size() || text[i] != '"') break;
     const std::size_t keyEnd = skipString(text, i);
-    const auto key = parseValue(text.substr(i, keyEnd - i));
+    const std::string_view rawKey = text.substr(i, keyEnd - i);
+    std::optional<std::string> key;
+    if (const auto plain = plainString(rawKey)) {
+      key = std::string(*plain);
+    } else if (const auto parsed = parseValue(rawKey); parsed && parsed->is_string()) {
+      key = parsed->get<std::string>();
+    }
     i = skipWs(text, keyEnd);
-    if (i >= text.size() || text[i] != ':' || !key || !key->is_string()) break;
+    if (i >= text.size() || text[i] != ':' || !key) break;
     i = skipWs(text, i + 1);
     const std::size_t valueEnd = skipValue(text, i);
-    out.push_back({key->get<std::string>(), text.substr(i, valueEnd - i)});
+    out.push_back({std::move(*key), text.substr(i, valueEnd - i)});
     i = skipWs(text, valueEnd);
     if (i >= text.size() || text[i] != ',') break;
     ++i;
@@ -118,6 +135,10 @@ std::optional<std::string_view> findMember(const std::vector<RawMember>& members
 
 FieldRead readText(std::optional<std::string_view> raw, std::string& out) {
   if (!raw) return FieldRead::absent;
+  if (const auto plain = plainString(*raw)) {
+    out = std::string(*plain);
+    return FieldRead::ok;
+  }
   const auto v = parseValue(*raw);
   if (!v) return FieldRead::wrongType;
   if (v->is_null()) return FieldRead::absent;

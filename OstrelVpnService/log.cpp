@@ -27,9 +27,13 @@ void logLine(std::string_view text) {
 }
 
 void logLineThrottled(std::chrono::steady_clock::time_point& last, std::string_view text) {
-  const auto now = std::chrono::steady_clock::now();
-  if (last != std::chrono::steady_clock::time_point{} && now - last < std::chrono::seconds(1)) return;
-  last = now;
+  static std::mutex mu;  // stamps may be shared by the clients' threads
+  {
+    std::lock_guard lock(mu);
+    const auto now = std::chrono::steady_clock::now();
+    if (last != std::chrono::steady_clock::time_point{} && now - last < std::chrono::seconds(1)) return;
+    last = now;
+  }
   logLine(text);
 }
 

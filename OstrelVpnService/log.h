@@ -9,7 +9,8 @@ namespace ostrel::svc {
 void logLine(std::string_view text);
 
 // For a condition that may recur at any rate (a flood of clients): logs the line unless
-// the last one logged through the same stamp is less than a second old.
+// the last one logged through the same stamp is less than a second old. Safe to call from
+// several threads with one stamp.
 void logLineThrottled(std::chrono::steady_clock::time_point& last, std::string_view text);
 
 }  // namespace ostrel::svc

@@ -1,12 +1,14 @@
 // The service pipe on Linux: a Unix-domain socket named like the pipe, open to every
 // local user as the pipe's security descriptor is. The caller check runs on every message:
 // the kernel stamps each write with its sender's process (SO_PASSCRED), and that process's
-// executable (/proc/PID/exe) must be the app beside the service.
+// executable (/proc/PID/exe) must be the app beside the service. The process that connected
+// is checked once; while it lives, a message stamped with its pid is its own.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -37,6 +39,10 @@ constexpr std::size_t kMaxClients = 128;
 constexpr std::size_t kMaxClientsPerUser = 32;
 constexpr std::size_t kMaxCachedVerdicts = 256;
 constexpr std::size_t kMaxPassedFds = 16;
+
+#ifndef SO_PEERPIDFD
+#define SO_PEERPIDFD 77  // Linux 6.5; older kernels refuse it and pidfd_open stands in
+#endif
 
 }  // namespace
 
@@ -82,7 +88,7 @@ std::optional<std::uint64_t> processStart(pid_t pid) {
 }
 
 // Whether a process runs the allowed client; verdicts kept per process (pid and start
-// time), so that a busy client costs two small reads of /proc per message.
+// time), so that a process already judged costs one small read of /proc.
 class CallerCheck {
  public:
   explicit CallerCheck(fs::path allowedClient) : allowed_(std::move(allowedClient)) {}
@@ -113,20 +119,82 @@ class CallerCheck {
   std::map<std::pair<pid_t, std::uint64_t>, bool> verdicts_;
 };
 
+// The process that connected, once it passed the caller check: a descriptor of the process
+// itself (pidfd), so that its end is seen and its pid is never taken for a newer process's.
+class VerifiedPeer {
+ public:
+  VerifiedPeer(pid_t pid, uid_t user, int pidfd) : uid(user), pid_(pid), pidfd_(pidfd) {}
+  ~VerifiedPeer() {
+    if (pidfd_ >= 0) close(pidfd_);
+  }
+  VerifiedPeer(const VerifiedPeer&) = delete;
+  VerifiedPeer& operator=(const VerifiedPeer&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int pidfd() const { return pidfd_; }
+
+  static bool exited(int pidfd) {
+    pollfd p{pidfd, POLLIN, 0};  // readable once the process has ended
+    return poll(&p, 1, 0) != 0;
+  }
+
+  const uid_t uid;
+
+ private:
+  pid_t pid_ = 0;
+  int pidfd_ = -1;
+};
+
 // A client's socket: reads wait until their deadline at most, and every byte read must
-// come from a process that passes the caller check.
+// come from a process that passes the caller check. What one receive brings is kept for the
+// reads after it, so that a frame written at once costs one receive and one check. A message
+// of the verified peer costs no more than that: the wait for it also looks at the peer, and
+// while the peer runs no other process can bear its pid. Any other sender goes through the
+// full check.
 class SocketStream final : public ByteStream {
  public:
-  SocketStream(int fd, CallerCheck& check) : fd_(fd), check_(check) {}
-  long read(char* buffer, std::size_t size, Clock::time_point deadline) override {
+  SocketStream(int fd, CallerCheck& check, const VerifiedPeer& peer) : fd_(fd), check_(check), peer_(peer) {}
+  long read(char* out, std::size_t size, Clock::time_point deadline) override {
+    if (taken_ == held_) {
+      const long got = receive(deadline);
+      if (got <= 0) return got;
+    }
+    const std::size_t n = std::min(size, held_ - taken_);
+    std::memcpy(out, buffer_.get() + taken_, n);
+    taken_ += n;
+    return static_cast<long>(n);
+  }
+  bool write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 65536;
+
+  // One receive into the buffer: the count, 0 at the end of the stream, or a negative outcome.
+  long receive(Clock::time_point deadline) {
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kChunk);
+    taken_ = held_ = 0;
     while (true) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return kTimedOut;
-      pollfd p{fd_, POLLIN, 0};
-      const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+      // The peer comes after the socket: still running when poll looks at it, it was running
+      // when the bytes that poll found had come (messages of two processes never merge).
+      const bool watchPeer = peer_.pidfd() >= 0 && !peerEnded_;
+      pollfd p[2] = {{fd_, POLLIN, 0}, {peer_.pidfd(), POLLIN, 0}};
+      const int ready = poll(p, watchPeer ? 2 : 1, static_cast<int>(std::min<long long>(left, 60000)));
       if (ready < 0 && errno != EINTR) return kFailed;
       if (ready <= 0) continue;
-      iovec iov{buffer, size};
+      if (watchPeer && p[1].revents) peerEnded_ = true;
+      if (!p[0].revents) continue;
+      const bool peerRuns = watchPeer && !p[1].revents;
+      iovec iov{buffer_.get(), kChunk};
       alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(kMaxPassedFds * sizeof(int))];
       msghdr msg{};
       msg.msg_iov = &iov;
@@ -156,23 +224,18 @@ class SocketStream final : public ByteStream {
         }
       }
       if (n == 0) return 0;
-      if (!check_.allowed(sender)) return kRefused;
+      if (!(peerRuns && sender == peer_.pid()) && !check_.allowed(sender)) return kRefused;
+      held_ = static_cast<std::size_t>(n);
       return static_cast<long>(n);
     }
   }
-  bool write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
 
- private:
   int fd_;
   CallerCheck& check_;
+  const VerifiedPeer& peer_;
+  bool peerEnded_ = false;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t taken_ = 0, held_ = 0;
 };
 
 std::optional<ucred> peerOf(int fd) {
@@ -182,11 +245,38 @@ std::optional<ucred> peerOf(int fd) {
   return cred;
 }
 
-void handleConn(int fd, Dispatcher& dispatcher, CallerCheck& check, ClientSlots& slots, ClientSlots::Id slot) {
-  SocketStream stream(fd, check);
-  const auto peer = peerOf(fd);
+// The caller check of the process that connected (SO_PEERCRED); null when it is refused.
+std::unique_ptr<VerifiedPeer> verifyPeer(int fd, CallerCheck& check) {
+  const auto cred = peerOf(fd);
+  if (!cred) return nullptr;
+  int pidfd = -1;
+  socklen_t len = sizeof pidfd;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERPIDFD, &pidfd, &len) != 0 || len != sizeof pidfd) {
+    pidfd = static_cast<int>(syscall(SYS_pidfd_open, cred->pid, 0));
+  }
+  if (pidfd >= 0) fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+  // Still running after the check: the process checked is the one the descriptor names.
+  if (!check.allowed(cred->pid) || (pidfd >= 0 && VerifiedPeer::exited(pidfd))) {
+    if (pidfd >= 0) close(pidfd);
+    return nullptr;
+  }
+  return std::make_unique<VerifiedPeer>(cred->pid, cred->uid, pidfd);
+}
+
+// A refused caller gets its refusal at once, on the accepting thread: the socket's buffer is
+// empty, so the write cannot block. Its connection is closed without a read.
+void refuseAtOnce(int fd) {
+  logRefusal(appExecutableName());
+  const std::string frame = refusalFrame();
+  [[maybe_unused]] const ssize_t n = send(fd, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  close(fd);
+}
+
+void handleConn(int fd, Dispatcher& dispatcher, CallerCheck& check, const VerifiedPeer& peer, ClientSlots& slots,
+                ClientSlots::Id slot) {
+  SocketStream stream(fd, check, peer);
   const ClientHooks hooks{[&] { slots.waiting(slot); }, [&] { slots.serving(slot); }};
-  serveClient(stream, peer && check.allowed(peer->pid), dispatcher, appExecutableName(), hooks);
+  serveClient(stream, true, dispatcher, appExecutableName(), hooks);
 }
 
 fs::path pipeDirectory() {
@@ -261,6 +351,7 @@ bool prepareSocketPath(const fs::path& dir, std::string& err) {
 struct Client {
   std::thread thread;
   int fd = -1;
+  std::unique_ptr<VerifiedPeer> peer;
   bool done = false;
 };
 
@@ -388,8 +479,14 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
       continue;
     }
     setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
-    const auto peer = peerOf(fd);
-    const auto slot = slots.admit(peer ? peer->uid : UINT32_MAX, [fd] { shutdown(fd, SHUT_RDWR); });
+    // The caller check comes before the client counts: a refused one takes no slot, so it
+    // pushes nobody out.
+    auto peer = verifyPeer(fd, check);
+    if (!peer) {
+      refuseAtOnce(fd);
+      continue;
+    }
+    const auto slot = slots.admit(peer->uid, [fd] { shutdown(fd, SHUT_RDWR); });
     if (!slot) {
       logLineThrottled(lastFull, "pipe: too many clients; closed a new one");
       close(fd);
@@ -399,9 +496,10 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
     clients.emplace_back();
     Client* client = &clients.back();
     client->fd = fd;
+    client->peer = std::move(peer);
     try {
       client->thread = std::thread([&dispatcher, &check, &slots, &mu, client, id = *slot] {
-        handleConn(client->fd, dispatcher, check, slots, id);
+        handleConn(client->fd, dispatcher, check, *client->peer, slots, id);
         std::lock_guard done(mu);
         slots.release(id);
         shutdown(client->fd, SHUT_RDWR);

@@ -2,8 +2,11 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -26,6 +29,7 @@ constexpr wchar_t kPipeName[] = L"\\\\.\\pipe\\OstrelVpnService";
 constexpr wchar_t kPipeSddl[] = L"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;GRGW;;;IU)";
 
 constexpr std::size_t kMaxClients = 128;
+constexpr std::size_t kMaxClientsPerOwner = 32;
 
 // How a client's thread is woken from a read: by its deadline, or when a newer client
 // needs its place.
@@ -95,18 +99,27 @@ class PipeStream final : public ByteStream {
   PTP_TIMER timer_;
 };
 
-bool callerAllowed(HANDLE pipe, const fs::path& allowedClient) {
+// The client's process id when it runs the allowed client; nullopt when it is refused.
+std::optional<ULONG> allowedCaller(HANDLE pipe, const fs::path& allowedClient) {
   ULONG pid = 0;
-  if (!GetNamedPipeClientProcessId(pipe, &pid)) return false;
+  if (!GetNamedPipeClientProcessId(pipe, &pid)) return std::nullopt;
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!process) return false;
+  if (!process) return std::nullopt;
   std::wstring image(32768, L'\0');
   DWORD size = static_cast<DWORD>(image.size());
   const BOOL ok = QueryFullProcessImageNameW(process, 0, image.data(), &size);
   CloseHandle(process);
-  if (!ok) return false;
+  if (!ok) return std::nullopt;
   image.resize(size);
-  return sameExecutable(fromWide(image), pathText(allowedClient));
+  if (!sameExecutable(fromWide(image), pathText(allowedClient))) return std::nullopt;
+  return pid;
+}
+
+// Whom a client's slot counts against: its logon session, as a Linux client counts against
+// its user, so that one desktop user's clients cannot take every slot.
+std::uint32_t ownerOf(ULONG pid) {
+  DWORD session = 0;
+  return ProcessIdToSessionId(pid, &session) ? session : UINT32_MAX;
 }
 
 // How long a client that stopped reading may keep its last reply unread at the close.
@@ -139,7 +152,6 @@ void closeAfterRepliesRead(HANDLE pipe) {
 struct ClientTask {
   HANDLE pipe;
   Dispatcher* dispatcher;
-  const fs::path* allowedClient;
   ClientSlots* slots;
   ClientSlots::Id slot;
   std::shared_ptr<ClientControl> control;
@@ -155,7 +167,7 @@ void handleConn(const ClientTask& task) {
   {
     PipeStream stream(task.pipe, self, task.control.get());
     const ClientHooks hooks{[&] { task.slots->waiting(task.slot); }, [&] { task.slots->serving(task.slot); }};
-    serveClient(stream, callerAllowed(task.pipe, *task.allowedClient), *task.dispatcher, appExecutableName(), hooks);
+    serveClient(stream, true, *task.dispatcher, appExecutableName(), hooks);
   }
   task.slots->release(task.slot);  // no eviction reaches this thread from here on
   {
@@ -172,18 +184,53 @@ DWORD WINAPI runClientTask(LPVOID param) {
   return 0;
 }
 
+// Refused clients whose refusal waits to be read; past this many, a refused client is
+// closed at once, so that a flood of them holds no more threads.
+constexpr long kMaxRefusalsInFlight = 32;
+std::atomic<long> refusalsInFlight{0};
+
+DWORD WINAPI runRefusal(LPVOID pipe) {
+  const std::string frame = refusalFrame();
+  DWORD n = 0;
+  WriteFile(pipe, frame.data(), static_cast<DWORD>(frame.size()), &n, nullptr);
+  closeAfterRepliesRead(pipe);
+  --refusalsInFlight;
+  return 0;
+}
+
+// A refused client takes no slot, so it pushes nobody out: it gets its refusal on a thread
+// of its own (the close waits for the client to read it), or none at all in a flood.
+void refuseClient(HANDLE pipe) {
+  logRefusal(appExecutableName());
+  if (++refusalsInFlight > kMaxRefusalsInFlight) {
+    --refusalsInFlight;
+    CloseHandle(pipe);
+    return;
+  }
+  const HANDLE thread = CreateThread(nullptr, 0, runRefusal, pipe, 0, nullptr);
+  if (!thread) {
+    --refusalsInFlight;
+    CloseHandle(pipe);
+    return;
+  }
+  CloseHandle(thread);
+}
+
 // A plain Win32 thread that owns its task: winpthreads has faulted while starting detached
-// threads at the rate that clients come. A client that no thread can serve is closed.
+// threads at the rate that clients come. A client that no thread can serve is closed. The
+// caller check comes first: only the app's clients count against the slots.
 void startClientTask(HANDLE pipe, Dispatcher& dispatcher, const fs::path& allowedClient, ClientSlots& slots,
                      Clock::time_point& lastRefusal) {
+  const auto pid = allowedCaller(pipe, allowedClient);
+  if (!pid) return refuseClient(pipe);
   auto control = std::make_shared<ClientControl>();
-  const auto slot = slots.admit(0, [control] { control->evict(); });
+  const auto slot = slots.admit(ownerOf(*pid), [control] { control->evict(); });
   if (!slot) {
     logLineThrottled(lastRefusal, "pipe: too many clients; closed a new one");
     CloseHandle(pipe);
     return;
   }
-  auto task = std::make_unique<ClientTask>(ClientTask{pipe, &dispatcher, &allowedClient, &slots, *slot, control});
+  auto task = std::make_unique<ClientTask>(ClientTask{pipe, &dispatcher, &slots, *slot, control});
   const HANDLE thread = CreateThread(nullptr, 0, runClientTask, task.get(), 0, nullptr);
   if (!thread) {
     logLineThrottled(lastRefusal, "pipe: cannot serve a client: " + lastErrorText());
@@ -290,7 +337,7 @@ bool serveNamedPipe(Dispatcher& dispatcher, StopSignal& stop, const fs::path& al
                             PIPE_UNLIMITED_INSTANCES, kMaxFrameBytes, kMaxFrameBytes, 0, &sa);
   };
   // Outlives the loop: clients still being served end with the process.
-  static ClientSlots slots(kMaxClients, kMaxClients);
+  static ClientSlots slots(kMaxClients, kMaxClientsPerOwner);
   Clock::time_point lastRefusal{}, lastCreateFailure{};
   bool ok = true;
   HANDLE listening = INVALID_HANDLE_VALUE;

@@ -38,15 +38,18 @@ std::string_view encodeFailedPayload() {
 
 std::string encodeResponse(const Response& response) {
   try {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["id"] = response.id;
-    j["ok"] = response.ok;
+    // Written member by member: the same compact text as one document's, without copying
+    // the data into one.
+    std::string out = "{\"id\":" + nlohmann::ordered_json(response.id).dump();
     if (response.ok) {
-      j["data"] = response.data;
+      out += ",\"ok\":true,\"data\":";
+      out += response.data.dump();
     } else {
-      j["error"] = nlohmann::ordered_json::object({{"code", response.error.code}, {"message", response.error.message}});
+      out += ",\"ok\":false,\"error\":";
+      out += nlohmann::ordered_json::object({{"code", response.error.code}, {"message", response.error.message}}).dump();
     }
-    return j.dump();
+    out += '}';
+    return out;
   } catch (const std::exception&) {
     return std::string(encodeFailedPayload());
   }

@@ -9,6 +9,9 @@
 //                                 --fd 3) while it waits for the child
 //   relay --hold COUNT SOCKET     opens COUNT connections, writes "held N" with the number
 //                                 that connected, and keeps them, idle, until its input ends
+//   relay --flood COUNT SOCKET    keeps COUNT connections, each with a request written, and
+//                                 opens a new one for each the service closes, until its input
+//                                 ends; writes "flooding" once the first COUNT are open
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -100,6 +103,36 @@ int hold(int count, const char* path) {
   return 0;
 }
 
+int flood(int count, const char* path) {
+  static const char request[] = "\x19\0\0\0{\"id\":\"1\",\"cmd\":\"status\"}";
+  std::vector<pollfd> fds(static_cast<std::size_t>(count) + 1);
+  fds[0] = {0, POLLIN, 0};
+  const auto open = [&](pollfd& p) {
+    p = {connectTo(path), POLLIN, 0};
+    if (p.fd >= 0) send(p.fd, request, sizeof request - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  };
+  for (std::size_t i = 1; i < fds.size(); ++i) open(fds[i]);
+  if (write(1, "flooding\n", 9) != 9) return 5;
+  while (true) {
+    if (poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR) return 4;
+    if (fds[0].revents) {
+      char c;
+      if (read(0, &c, 1) <= 0) break;
+    }
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+      if (fds[i].fd >= 0 && !fds[i].revents) continue;
+      char buffer[4096];
+      if (fds[i].fd >= 0 && recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) continue;
+      if (fds[i].fd >= 0) close(fds[i].fd);
+      open(fds[i]);
+    }
+  }
+  for (std::size_t i = 1; i < fds.size(); ++i) {
+    if (fds[i].fd >= 0) close(fds[i].fd);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,8 +140,10 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "--fd") return relay(std::atoi(argv[2]));
   if (args.size() == 3 && args[0] == "--hand-to") return handTo(argv[2], argv[3]);
   if (args.size() == 3 && args[0] == "--hold") return hold(std::atoi(argv[2]), argv[3]);
+  if (args.size() == 3 && args[0] == "--flood") return flood(std::atoi(argv[2]), argv[3]);
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: %s SOCKET | --fd N | --hand-to PROGRAM SOCKET | --hold COUNT SOCKET\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SOCKET | --fd N | --hand-to PROGRAM SOCKET | --hold/--flood COUNT SOCKET\n",
+                 argv[0]);
     return 2;
   }
   const int fd = connectTo(argv[1]);

@@ -219,6 +219,10 @@ TEST(ServiceRequests, DecodesTheEnvelope) {
       {R"({"id":"1","cmd":"probe","params":{"url":"http://a/","timeoutMs":5}})", true, "1", "probe",
        R"({"url":"http://a/","timeoutMs":5})"},
       {R"({"id":"1","cmd":"connect","PARAMS" : [ 1 , {"a":"}"} ] })", true, "1", "connect", R"([ 1 , {"a":"}"} ])"},
+      // Escapes and text beyond ASCII, in keys and values, read as a JSON parser reads them.
+      {R"({"\u0069d":"a\"b\\c","c\u006dd":"st\u0061tus"})", true, "a\"b\\c", "status", ""},
+      {"{\"id\":\"caf\xc3\xa9\",\"cmd\":\"x\ty\"}", false, "", "", ""},
+      {"{\"id\":\"caf\xc3\xa9\",\"cmd\":\"status\"}", true, "caf\xc3\xa9", "status", ""},
       {R"({"id":7,"cmd":"version"})", false, "", "", ""},
       {R"({"id":"1","cmd":true})", false, "", "", ""},
       {R"([{"id":"1"}])", false, "", "", ""},

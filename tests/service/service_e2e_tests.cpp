@@ -438,6 +438,41 @@ TEST_F(ServiceE2E, IdleClientsNeitherStarveTheAppNorStayForever) {
   EXPECT_GT(std::chrono::steady_clock::now() - quietSince, 29s);
 }
 
+TEST_F(ServiceE2E, RefusedFloodersNeitherPushTheAppOutNorFillTheLog) {
+  startService();
+  // Another program of the same user keeps opening connections the service refuses.
+  fs::create_directory(root / "elsewhere");
+  fs::copy_file(root / "ostrel", root / "elsewhere" / "intruder");
+  std::vector<std::unique_ptr<PipeClient>> flooders;
+  for (int i = 0; i < 4; ++i) {
+    flooders.push_back(std::make_unique<PipeClient>(root / "elsewhere" / "intruder",
+                                                    std::vector<std::string>{"--flood", "64", socket.string()}));
+    ASSERT_EQ(flooders.back()->readLine(), "flooding");
+  }
+  // Meanwhile the app asks every 20 ms on the one connection it keeps.
+  auto app = client();
+  int answered = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string id = std::to_string(i);
+    if (!app->send(frame(Json{{"id", id}, {"cmd", "status"}}.dump()))) break;
+    const auto reply = app->readFrame();
+    if (!reply) break;
+    if (Json::parse(*reply)["id"] == id) ++answered;
+    std::this_thread::sleep_for(20ms);
+  }
+  for (auto& f : flooders) f->hangUp();
+  flooders.clear();
+  EXPECT_EQ(answered, 300);
+  const std::string log = logs->all();
+  std::size_t refusals = 0;
+  for (auto at = log.find("pipe: rejected client (not ostrel)"); at != std::string::npos;
+       at = log.find("pipe: rejected client (not ostrel)", at + 1)) {
+    ++refusals;
+  }
+  EXPECT_GE(refusals, 1u);
+  EXPECT_LE(refusals, 10u) << "refusal lines";
+}
+
 TEST_F(ServiceE2E, AnInstallOthersCouldChangeIsNotStarted) {
   struct Case {
     std::string name;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -130,6 +131,12 @@ struct PipeChannelTest : ::testing::Test {
         ADD_FAILURE() << "opened";
         return PipeIoException(PipeIoKind::failed, "");
     }
+
+    // The scripted service runs in this program, so this program is the server to expect.
+    static std::unique_ptr<Win32OverlappedChannel> openScripted()
+    {
+        return Win32OverlappedChannel::open(kServicePipeName, std::filesystem::read_symlink("/proc/self/exe").string());
+    }
 };
 
 }  // namespace
@@ -146,6 +153,33 @@ TEST_F(PipeChannelTest, NoServiceGivesErrorTwo)
     EXPECT_EQ(openFailure().message(), "pipe open failed (2)");
 }
 
+TEST_F(PipeChannelTest, AServerThatIsNotTheServiceGetsNothing)
+{
+    // This program squats the service's socket; the app's channel expects the service beside
+    // the app, so it opens nothing and sends nothing.
+    std::atomic<std::size_t> received{0};
+    std::atomic<int> ended{0};
+    ScriptedService squatter(socketPath, [&](int connection) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(connection, buffer, sizeof buffer, 0)) > 0)
+            received += std::size_t(n);
+        ++ended;
+    });
+    const auto e = openFailure();
+    EXPECT_EQ(e.kind(), PipeIoKind::failed);
+    EXPECT_EQ(e.message(), "pipe server is not the service");
+    // The same program expected by name, but in another directory, is still refused.
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_THROW(Win32OverlappedChannel::open(kServicePipeName, (self.parent_path() / "elsewhere" / self.filename()).string()),
+                 PipeIoException);
+    // Both connections ended with nothing on them.
+    for (int i = 0; i < 500 && ended.load() < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ended.load(), 2);
+    EXPECT_EQ(received.load(), 0u);
+}
+
 TEST_F(PipeChannelTest, ExchangesFramesAndKeepsTheConnection)
 {
     std::atomic<int> connections{0};
@@ -155,7 +189,7 @@ TEST_F(PipeChannelTest, ExchangesFramesAndKeepsTheConnection)
         while (readRequest(connection, &request))
             sendAll(connection, frameOf("{\"echo\":" + request + "}"));
     });
-    auto channel = openWin32PipeChannel(kServicePipeName);
+    auto channel = openScripted();
     for (int i = 0; i < 3; ++i) {
         const PipeBytes reply = channel->exchange(frameOf(std::to_string(i)), 2s);
         EXPECT_EQ(std::string(reply.begin() + 4, reply.end()), "{\"echo\":" + std::to_string(i) + "}");
@@ -180,7 +214,7 @@ TEST_F(PipeChannelTest, AssemblesAReplyThatArrivesInPieces)
         }
         readRequest(connection);
     });
-    auto channel = openWin32PipeChannel(kServicePipeName);
+    auto channel = openScripted();
     const PipeBytes reply = channel->exchange(frameOf("{}"), 5s);
     EXPECT_EQ(std::string(reply.begin() + 4, reply.end()), R"({"ok":true,"data":{"pieces":3}})");
 }
@@ -192,7 +226,7 @@ TEST_F(PipeChannelTest, ZeroLengthPrefixEndsTheReadAtOnce)
         sendAll(connection, PipeBytes{0, 0, 0, 0});
         readRequest(connection);
     });
-    auto channel = openWin32PipeChannel(kServicePipeName);
+    auto channel = openScripted();
     EXPECT_EQ(channel->exchange(frameOf("{}"), 5s), (PipeBytes{0, 0, 0, 0}));
 }
 
@@ -204,7 +238,7 @@ TEST_F(PipeChannelTest, LateReplyIsCancelledWithKindTimeout)
         while (!release)
             std::this_thread::sleep_for(5ms);
     });
-    auto channel = openWin32PipeChannel(kServicePipeName);
+    auto channel = openScripted();
     const auto started = std::chrono::steady_clock::now();
     try {
         channel->exchange(frameOf("{}"), 300ms);
@@ -226,7 +260,7 @@ TEST_F(PipeChannelTest, ServiceThatClosedTheConnectionBreaksThePipe)
         sendAll(connection, frameOf("{}"));
         // then closes
     });
-    auto channel = openWin32PipeChannel(kServicePipeName);
+    auto channel = openScripted();
     channel->exchange(frameOf("{}"), 2s);
     std::this_thread::sleep_for(50ms);  // let the close arrive
     try {
@@ -278,7 +312,7 @@ TEST_F(PipeChannelTest, CancelFromAnotherThreadStopsABlockedExchange)
         while (!release)
             std::this_thread::sleep_for(5ms);
     });
-    auto channel = openWin32PipeChannel(kServicePipeName);
+    auto channel = openScripted();
     std::thread canceller([&] {
         std::this_thread::sleep_for(100ms);
         channel->cancel();

@@ -1,8 +1,14 @@
 // The app's pipe channel against the Windows build of the service, under Wine.
 // scripts/test-wine runs one suite per setting:
 //   NoService         no service runs in the prefix
+//   SquattedPipe      no service runs; this program, ostrel.exe in the service's directory,
+//                     serves the pipe itself
 //   AppBesideService  this program is ostrel.exe in the service's directory
-//   ClientElsewhere   this program is ostrel.exe in another directory
+//   ClientElsewhere   this program is ostrel.exe in another directory; OSTREL_TEST_SERVICE_EXE
+//                     names the service it talks to
+//   Flooder           as ClientElsewhere, several at once: refused clients that keep coming
+//                     until the file OSTREL_FLOOD_STOP names exists
+//   AppUnderFlood     as AppBesideService, while the flooders run
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -11,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,8 +105,12 @@ void expectClosedByService(PipeChannel &channel)
 }
 
 // The channel as the app opens it: a busy pipe is waited for once, nothing else is retried.
+// It expects the service beside this program unless the script names another.
 std::unique_ptr<PipeChannel> openService()
 {
+    const char *service = std::getenv("OSTREL_TEST_SERVICE_EXE");
+    if (service && *service)
+        return ostrel::vpn::Win32OverlappedChannel::open(kPipeName, service);
     return openWin32PipeChannel(kPipeName);
 }
 
@@ -116,6 +128,40 @@ void repeatQuickly(int cycles, const std::function<void(int)> &cycle)
 TEST(NoService, OpeningFailsWithNameNotFound)
 {
     expectPipeIo([] { openWin32PipeChannel(kPipeName); }, PipeIoKind::failed, "pipe open failed (2)");
+}
+
+DWORD WINAPI squat(LPVOID param)
+{
+    // One client of the squatted pipe; counts what it sends until it leaves.
+    auto *received = static_cast<std::pair<HANDLE, DWORD> *>(param);
+    if (ConnectNamedPipe(received->first, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(received->first, buffer, sizeof buffer, &n, nullptr) || GetLastError() == ERROR_MORE_DATA)
+            received->second += n;
+    }
+    return 0;
+}
+
+TEST(SquattedPipe, AServerThatIsNotTheServiceGetsNothing)
+{
+    // This program creates the service's pipe before any service does, as a squatter would.
+    std::pair<HANDLE, DWORD> squatter{
+        CreateNamedPipeW(LR"(\\.\pipe\OstrelVpnService)", PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr),
+        0};
+    ASSERT_NE(squatter.first, INVALID_HANDLE_VALUE) << GetLastError();
+    const HANDLE thread = CreateThread(nullptr, 0, squat, &squatter, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    expectPipeIo([] { openService(); }, PipeIoKind::failed, "pipe server is not the service");
+    if (WaitForSingleObject(thread, 10000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the squatter saw no client leave";
+        CancelSynchronousIo(thread);
+        WaitForSingleObject(thread, INFINITE);
+    }
+    CloseHandle(thread);
+    CloseHandle(squatter.first);
+    EXPECT_EQ(squatter.second, 0u);
 }
 
 TEST(AppBesideService, VersionAndStatusOnOneConnection)
@@ -289,6 +335,87 @@ TEST(AppBesideService, StalledClientIsClosedOnTime)
     EXPECT_THAT(error, testing::AnyOf(ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED));
     EXPECT_GT(waited, 9s);
     EXPECT_LT(waited, 40s);
+}
+
+TEST(Flooder, KeepsRefusedConnectionsComing)
+{
+    // 64 connections, each with a request written; each one the service closes (once its
+    // refusal is read) is opened again at once, until the script says stop.
+    const char *stop = std::getenv("OSTREL_FLOOD_STOP");
+    ASSERT_TRUE(stop && *stop);
+    const PipeBytes frame = request("1", "status");
+    const auto open = [&](HANDLE &pipe) {
+        pipe = CreateFileW(LR"(\\.\pipe\OstrelVpnService)", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+        DWORD written = 0;
+        if (pipe != INVALID_HANDLE_VALUE)
+            WriteFile(pipe, frame.data(), DWORD(frame.size()), &written, nullptr);
+    };
+    std::vector<HANDLE> pipes(64, INVALID_HANDLE_VALUE);
+    for (HANDLE &pipe : pipes)
+        open(pipe);
+    std::printf("flooding\n");
+    std::fflush(stdout);
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    int reopened = 0;
+    while (GetFileAttributesA(stop) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < deadline) {
+        for (HANDLE &pipe : pipes) {
+            DWORD waiting = 0;
+            if (pipe == INVALID_HANDLE_VALUE) {
+                open(pipe);
+            } else if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) {
+                CloseHandle(pipe);
+                open(pipe);
+                ++reopened;
+            } else if (waiting > 0) {
+                PipeBytes reply(waiting);
+                DWORD read = 0;
+                ReadFile(pipe, reply.data(), waiting, &read, nullptr);
+            }
+        }
+        Sleep(1);
+    }
+    for (const HANDLE pipe : pipes) {
+        if (pipe != INVALID_HANDLE_VALUE)
+            CloseHandle(pipe);
+    }
+    EXPECT_GT(reopened, 0);
+}
+
+TEST(AppUnderFlood, EveryRequestIsAnswered)
+{
+    // The app's connection, opened before the flood (the file OSTREL_APP_READY names tells
+    // the script so), then a request every 20 ms once the flood runs (the file
+    // OSTREL_FLOOD_RUNNING names). A lost connection is opened anew and its request counts
+    // as unanswered.
+    const char *ready = std::getenv("OSTREL_APP_READY");
+    const char *running = std::getenv("OSTREL_FLOOD_RUNNING");
+    ASSERT_TRUE(ready && *ready && running && *running);
+    std::unique_ptr<PipeChannel> channel = openService();
+    ASSERT_EQ(response(channel->exchange(request("ready", "status"), kTimeLeft)).value("ok", false), true);
+    const HANDLE marker = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(marker, INVALID_HANDLE_VALUE) << GetLastError();
+    CloseHandle(marker);
+    const auto waitUntil = std::chrono::steady_clock::now() + 90s;
+    while (GetFileAttributesA(running) == INVALID_FILE_ATTRIBUTES && std::chrono::steady_clock::now() < waitUntil)
+        Sleep(50);
+    ASSERT_NE(GetFileAttributesA(running), INVALID_FILE_ATTRIBUTES) << "the flood did not start";
+    int answered = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = std::to_string(i);
+        try {
+            if (!channel)
+                channel = openService();
+            const json reply = response(channel->exchange(request(id, "status"), kTimeLeft));
+            if (reply.value("id", "") == id && reply.value("ok", false))
+                ++answered;
+        } catch (const PipeIoException &e) {
+            ADD_FAILURE() << id << ": " << e.what();
+            channel.reset();
+        }
+        Sleep(20);
+    }
+    EXPECT_EQ(answered, 300);
 }
 
 TEST(ClientElsewhere, RefusedAsUnauthorizedThenClosed)

@@ -368,6 +368,12 @@ BOOL startOperation(HANDLE file, bool isWrite, std::uint8_t *readBuffer, const s
 
 }  // namespace
 
+int pipeSocket(HANDLE pipe)
+{
+    const auto found = findObject<Pipe>(pipe);
+    return found ? found->fd : -1;
+}
+
 DWORD win32ErrorFromErrno(int error)
 {
     switch (error) {

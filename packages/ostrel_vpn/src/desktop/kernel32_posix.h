@@ -52,6 +52,10 @@ BOOL WaitNamedPipeW(const wchar_t *pipeName, DWORD timeoutMilliseconds);
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
+// The socket under a pipe handle of this layer, for the check of who serves it; -1 when the
+// handle is no open pipe.
+int pipeSocket(HANDLE pipe);
+
 // The Win32 error code our layer reports for an errno value.
 DWORD win32ErrorFromErrno(int error);
 

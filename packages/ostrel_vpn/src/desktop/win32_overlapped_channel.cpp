@@ -1,5 +1,7 @@
 #include "win32_overlapped_channel.h"
 
+#include "pipe_server_check.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -91,6 +93,12 @@ HANDLE createPipeFile(const std::wstring &name)
 
 std::unique_ptr<Win32OverlappedChannel> Win32OverlappedChannel::open(const std::string &pipeName)
 {
+    return open(pipeName, serviceBesideApp());
+}
+
+std::unique_ptr<Win32OverlappedChannel> Win32OverlappedChannel::open(const std::string &pipeName,
+                                                                     const std::string &expectedServer)
+{
     const std::wstring name = widen(pipeName);
     std::unique_ptr<Win32OverlappedChannel> channel(new Win32OverlappedChannel());
     channel->pipe_ = createPipeFile(name);
@@ -109,6 +117,7 @@ std::unique_ptr<Win32OverlappedChannel> Win32OverlappedChannel::open(const std::
             throw PipeIoException(PipeIoKind::failed, message);
         }
     }
+    checkPipeServer(channel->pipe_, expectedServer);  // the channel closes as the failure leaves
     channel->event_ = k32::CreateEventW(nullptr, 1, 0, nullptr);
     if (!channel->event_) {
         channel->close();

@@ -14,9 +14,12 @@ namespace ostrel::vpn {
 // buffer goes. Used by one worker thread alone; only cancel() may come from another.
 class Win32OverlappedChannel final : public PipeChannel {
 public:
-    // Opens the pipe, waiting once up to 2 s when every instance is busy; PipeIoException
-    // of kind failed on any failure.
+    // Opens the pipe, waiting once up to 2 s when every instance is busy, and checks that its
+    // server runs expectedServer (by default the service beside the app) before anything is
+    // sent; PipeIoException of kind failed on any failure.
     static std::unique_ptr<Win32OverlappedChannel> open(const std::string &pipeName);
+    static std::unique_ptr<Win32OverlappedChannel> open(const std::string &pipeName,
+                                                        const std::string &expectedServer);
     ~Win32OverlappedChannel() override;
 
     Win32OverlappedChannel(const Win32OverlappedChannel &) = delete;
