@@ -452,6 +452,7 @@ TEST_F(ServiceE2E, RefusedFloodersNeitherPushTheAppOutNorFillTheLog) {
   // Meanwhile the app asks every 20 ms on the one connection it keeps.
   auto app = client();
   int answered = 0;
+  const auto began = std::chrono::steady_clock::now();
   for (int i = 0; i < 300; ++i) {
     const std::string id = std::to_string(i);
     if (!app->send(frame(Json{{"id", id}, {"cmd", "status"}}.dump()))) break;
@@ -460,6 +461,9 @@ TEST_F(ServiceE2E, RefusedFloodersNeitherPushTheAppOutNorFillTheLog) {
     if (Json::parse(*reply)["id"] == id) ++answered;
     std::this_thread::sleep_for(20ms);
   }
+  // The throttle allows a line a second: a slow machine stretches the run, not the rate.
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+  const std::size_t allowed = std::max<std::size_t>(10, static_cast<std::size_t>(seconds) + 2);
   for (auto& f : flooders) f->hangUp();
   flooders.clear();
   EXPECT_EQ(answered, 300);
@@ -470,7 +474,7 @@ TEST_F(ServiceE2E, RefusedFloodersNeitherPushTheAppOutNorFillTheLog) {
     ++refusals;
   }
   EXPECT_GE(refusals, 1u);
-  EXPECT_LE(refusals, 10u) << "refusal lines";
+  EXPECT_LE(refusals, allowed) << "refusal lines";
 }
 
 TEST_F(ServiceE2E, AnInstallOthersCouldChangeIsNotStarted) {
