@@ -409,6 +409,38 @@ TEST_F(AffiliateFlowsTest, OfflineThePagesShowTheStoredAccountAndChangeNothing)
     backend->clearFaults();
 }
 
+TEST_F(AffiliateFlowsTest, AReceiptOpensOnlyAnAddressOfTheProduct)
+{
+    auto container = makeContainer(freshBundle());
+    AffiliatePayoutsModel payouts(*container, navigation(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return payouts.rows().size() == 2; }));
+    std::vector<std::pair<QString, QString>> toasts;
+    QObject::connect(&payouts, &AffiliatePayoutsModel::toast,
+                     [&](const QString &message, const QString &kind) { toasts.emplace_back(message, kind); });
+
+    // The back end's own address is opened (dev and test builds admit loopback).
+    payouts.openReceipt(QStringLiteral("WD-0002"));
+    ASSERT_TRUE(waitUntil([&] { return opened->size() == 1; }));
+    EXPECT_EQ(opened->back(), backend->origin().toString() + "/receipts/WD-0002.pdf");
+    EXPECT_TRUE(toasts.empty());
+
+    // Anything else opens nothing and says so.
+    for (const char *hostile : {"file:///etc/passwd", "https://evil.example/receipt.pdf",
+                                "https://ostrel.app.evil.example/r", "http://ostrel.app/r", "javascript:alert(1)", ""}) {
+        backend->addFault({{"path", "/api/me/affiliate/withdrawals/WD-0002/receipt"},
+                           {"mode", "status"},
+                           {"status", 200},
+                           {"body", nlohmann::json{{"data", {{"url", hostile}}}}.dump()},
+                           {"times", 1}});
+        const size_t before = toasts.size();
+        payouts.openReceipt(QStringLiteral("WD-0002"));
+        ASSERT_TRUE(waitUntil([&] { return toasts.size() > before; })) << hostile;
+        EXPECT_EQ(opened->size(), 1u) << hostile;
+        EXPECT_EQ(toasts.back(), (std::pair<QString, QString>{"Something went wrong. Please try again.", "error"}))
+            << hostile;
+    }
+}
+
 TEST_F(AffiliateFlowsTest, AQrCodeThatCannotBeEncodedIsExplained)
 {
     // A link far longer than any QR code holds.

@@ -20,6 +20,8 @@
 #include <QNetworkReply>
 #include <QFile>
 #include <QGuiApplication>
+#include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest/QTest>
 
@@ -1269,6 +1271,188 @@ TEST_F(StartAgain, Step5_TheUserIsStillSignedIn)
     ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up after the restart" << failureOn(w)
                                     << (w.seenOne(QStringLiteral("onboardWelcomeScreen")) ? " (signed out: the welcome page shows)" : "");
     EXPECT_TRUE(disconnectFromHome(w));
+}
+
+// The newest sign-in link the back end printed for `email` that differs from `before`.
+QString newSignInLinkFor(const QString &email, const QString &before)
+{
+    QString link;
+    JourneyWindow::waitUntil([&] { return (link = signInLinkFor(email)) != before; });
+    return link != before ? link : QString();
+}
+
+// A guest on the VPN home signs in as `email` with the link from the mail, up to the link's
+// paste; the caller checks where it lands.
+void signInAgainWithTheMail(JourneyWindow &w, const QString &email)
+{
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Connect"); }));
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("onboardWelcomeScreen"))) << "Connect as a guest did not open the welcome page";
+    if (w.waitToSee(QStringLiteral("desktop-qr-use-email"), 3000)) {
+        ASSERT_TRUE(w.click(QStringLiteral("desktop-qr-use-email")));
+    }
+    const QString before = signInLinkFor(email);
+    QQuickItem *field = w.waitToSee(QStringLiteral("welcome-email"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(w.click(field->property("field").value<QQuickItem *>()));
+    QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
+    w.type(email);
+    QQuickItem *send = w.waitToSee(QStringLiteral("welcome-send"));
+    ASSERT_TRUE(send && JourneyWindow::waitUntil([&] { return send->isEnabled(); }));
+    ASSERT_TRUE(w.click(send));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("welcome-paste"))) << "no sign of the sent link";
+    const QString link = newSignInLinkFor(email, before);
+    ASSERT_FALSE(link.isEmpty()) << "the back end printed no new sign-in link";
+    QGuiApplication::clipboard()->setText(link);
+    ASSERT_TRUE(w.click(QStringLiteral("welcome-paste")));
+}
+
+// A second installation of the app beside this one, with data directories of its own: it
+// shows its QR panel, and the code it shows is typed here, at Settings, Devices, Link a
+// device, Enter code; then it signs itself in. The two runs meet in a folder: the second
+// writes its code there.
+void linkASecondDevice(JourneyWindow &w)
+{
+    const QString root = placed::placedRoot();
+    const QString meeting = root + QStringLiteral("/second-device");
+    for (const char *dir : {"/data", "/home"})
+        ASSERT_TRUE(QDir().mkpath(meeting + QLatin1String(dir)));
+    QFile::remove(meeting + QStringLiteral("/code"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OSTREL_DATA_DIR"), meeting + QStringLiteral("/data"));
+    env.insert(QStringLiteral("HOME"), meeting + QStringLiteral("/home"));
+    env.insert(QStringLiteral("OSTREL_SECOND_DEVICE_DIR"), meeting);
+    QProcess second;
+    QString said;
+    QObject::connect(&second, &QProcess::readyRead, [&] { said += QString::fromUtf8(second.readAll()); });
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.setWorkingDirectory(root);
+    second.start(root + QStringLiteral("/ostrel"), {QStringLiteral("--gtest_filter=SecondDevice.*")});
+    ASSERT_TRUE(second.waitForStarted(10000)) << "the second device did not start";
+
+    QString code;
+    ASSERT_TRUE(JourneyWindow::waitUntil(
+        [&] {
+            QFile file(meeting + QStringLiteral("/code"));
+            if (file.open(QIODevice::ReadOnly))
+                code = QString::fromUtf8(file.readAll()).trimmed();
+            return !code.isEmpty() || second.state() == QProcess::NotRunning;
+        },
+        60000) && !code.isEmpty())
+        << "the second device showed no code:\n" << said.toStdString();
+
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
+    ASSERT_TRUE(w.click(QStringLiteral("settings.row.devices")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("devicesScreen")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("6-devices")));
+    ASSERT_TRUE(w.click(QStringLiteral("devices.link.action")));
+    if (w.waitToSee(QStringLiteral("deviceLinkScanScreen"), 5000)) {
+        // The first visit explains the camera in a tip, which OK closes.
+        if (w.waitToSee(QStringLiteral("devices.scan.tipOk"), 3000)) {
+            EXPECT_TRUE(w.screenshot(QStringLiteral("6-link-scan-tip")));
+            ASSERT_TRUE(w.click(QStringLiteral("devices.scan.tipOk")));
+            ASSERT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("devices.scan.tipOk")); }));
+        }
+        EXPECT_TRUE(w.screenshot(QStringLiteral("6-link-scan")));
+        ASSERT_TRUE(w.click(QStringLiteral("devices.scan.enterInstead")));
+    }
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("deviceLinkScreen"))) << "Enter code opened no code page";
+    ASSERT_TRUE(typeInto(w, QStringLiteral("devices.link.codeInput"), code));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("6-link-code")));
+    ASSERT_TRUE(w.click(QStringLiteral("devices.link.continue")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("deviceLinkConfirmScreen"))) << "the code " << code.toStdString() << " led nowhere";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("devices.link.approve")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("6-link-confirm")));
+    ASSERT_TRUE(w.click(QStringLiteral("devices.link.approve")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("devices.link.done")))
+        << "the approval did not finish: " << textsOf(w, QStringLiteral("deviceLinkConfirmScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("6-link-done")));
+
+    // The second device signs itself in and ends its run.
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 90000))
+        << "the second device did not finish:\n" << said.toStdString();
+    said += QString::fromUtf8(second.readAll());
+    EXPECT_TRUE(second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0)
+        << "the second device failed:\n" << said.toStdString();
+    ASSERT_TRUE(w.click(QStringLiteral("devices.link.done")));
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
+// Settings, Delete account: the deletion is scheduled and the user signed out; signing in
+// again shows the pending page, whose Cancel lands on home.
+void deleteTheAccountAndCancel(JourneyWindow &w)
+{
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.settings")));
+    ASSERT_TRUE(w.click(QStringLiteral("settings.row.deleteAccount")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("deleteAccountScreen")));
+    // The confirmation field sits below the list of what goes and what stays.
+    QQuickItem *confirm = w.scrollToSee(QStringLiteral("delete-account-confirm"));
+    ASSERT_TRUE(confirm) << "no confirmation field on the page";
+    ASSERT_TRUE(w.click(confirm->property("field").value<QQuickItem *>()));
+    w.type(QStringLiteral("DELETE"));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("7-delete-account")));
+    ASSERT_TRUE(w.click(QStringLiteral("delete-account-button")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return seenWithText(w, QStringLiteral("Delete your account?")) != nullptr; }))
+        << "the delete asked nothing";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("7-delete-confirm")));
+    ASSERT_TRUE(w.click(seenWithText(w, QStringLiteral("Delete"))));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("delete-account-done")))
+        << "no scheduled page: " << textsOf(w, QStringLiteral("deleteAccountScreen")).toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("7-delete-scheduled")));
+    ASSERT_TRUE(w.click(QStringLiteral("delete-account-done")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "Done did not lead home";
+
+    signInAgainWithTheMail(w, QStringLiteral("demo@example.com"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("deletionPendingScreen"))) << "signing in again did not show the pending deletion";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("7-deletion-pending")));
+    ASSERT_TRUE(w.click(QStringLiteral("deletion-pending-cancel")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "Cancel did not land on home";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("shellTabBar")));
+    EXPECT_FALSE(w.seenOne(QStringLiteral("deletionPendingScreen")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("7-deletion-cancelled")));
+}
+
+TEST_F(StartAgain, Step6_LinksASecondDevice) { linkASecondDevice(window()); }
+
+TEST_F(StartAgain, Step7_DeletesTheAccountAndCancelsAtTheNextSignIn) { deleteTheAccountAndCancel(window()); }
+
+// The second device of step 6: another installation's first start, on its own data.
+class SecondDevice : public Placed {};
+
+TEST_F(SecondDevice, ShowsItsQrPanelAndSignsItselfIn)
+{
+    JourneyWindow &w = window();
+    const QString meeting = qEnvironmentVariable("OSTREL_SECOND_DEVICE_DIR");
+    ASSERT_FALSE(meeting.isEmpty());
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "the second device did not start on the VPN home";
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Connect"); }));
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("desktop-qr-sign-in"))) << "the welcome page shows no QR panel";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("desktop-qr-image"))) << "the QR panel shows no code";
+    QString code;
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] {
+        QQuickItem *shown = w.seenOne(QStringLiteral("desktop-qr-code"));
+        code = shown ? shown->property("text").toString().trimmed() : QString();
+        return !code.isEmpty();
+    }));
+    QTest::qWait(300);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("6-second-device-qr")));
+    {
+        QFile file(meeting + QStringLiteral("/code.tmp"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(code.toUtf8());
+    }
+    ASSERT_TRUE(QFile::rename(meeting + QStringLiteral("/code.tmp"), meeting + QStringLiteral("/code")));
+
+    ASSERT_TRUE(JourneyWindow::waitUntil(
+        [&] { return w.seenOne(QStringLiteral("shellTabBar")) && !w.seenOne(QStringLiteral("onboardWelcomeScreen")); }, 90000))
+        << "the second device did not sign itself in";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("6-second-device-signed-in")));
 }
 
 }  // namespace

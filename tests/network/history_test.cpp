@@ -1,4 +1,5 @@
 #include "async_test_support.h"
+#include "features/network/application/legacy_destination_log_purge.h"
 #include "features/network/application/monitor_history.h"
 #include "network_test_support.h"
 #include "vpn_engine_doubles.h"
@@ -259,6 +260,54 @@ TEST(MonitorHistoryMerge, RowsJoinTheirCardsAndOthersStaysLast)
     // An Others row with no live Others card makes one, last.
     const auto noOthers = mergeMonitorHistory({live[0]}, {row("o.old", "Others", 1), row("z.old", "Zoom", 0)});
     EXPECT_EQ(cardLines(noOthers), (QStringList{"Slack 5/5 [live.slack]", "Zoom 0/0 [z.old]", "Others 0/0 [o.old]"}));
+}
+
+// The former destination log goes at start; links in or at "netlog" go as links, so what
+// they point to outside stays.
+TEST(LegacyDestinationLogPurge, RemovesTheLogAndNothingItLinksTo)
+{
+    enum class Shape { Missing, Directory, LinkToOutside, HoldsLinksToOutside };
+    for (const Shape shape : {Shape::Missing, Shape::Directory, Shape::LinkToOutside, Shape::HoldsLinksToOutside}) {
+        SCOPED_TRACE(int(shape));
+        QTemporaryDir support;
+        QTemporaryDir outside;
+        ASSERT_TRUE(QDir().mkpath(outside.filePath(QStringLiteral("keep/deeper"))));
+        const QStringList outsideFiles = {outside.filePath(QStringLiteral("keep/a.txt")),
+                                          outside.filePath(QStringLiteral("keep/deeper/b.txt")),
+                                          outside.filePath(QStringLiteral("c.txt"))};
+        for (const QString &file : outsideFiles) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("outside");
+        }
+        const QString netlog = support.filePath(QStringLiteral("netlog"));
+        switch (shape) {
+        case Shape::Missing:
+            break;
+        case Shape::Directory: {
+            ASSERT_TRUE(QDir().mkpath(netlog + QStringLiteral("/2024")));
+            QFile f(netlog + QStringLiteral("/2024/day.log"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("example.org");
+            break;
+        }
+        case Shape::LinkToOutside:
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("keep")), netlog));
+            break;
+        case Shape::HoldsLinksToOutside:
+            ASSERT_TRUE(QDir().mkpath(netlog));
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("keep")), netlog + QStringLiteral("/dir")));
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("c.txt")), netlog + QStringLiteral("/file")));
+            break;
+        }
+
+        ostrel::testing::waitOrThrow(purgeLegacyDestinationLog(support.path()));
+
+        EXPECT_FALSE(QFileInfo(netlog).exists() || QFileInfo(netlog).isSymLink());
+        for (const QString &file : outsideFiles)
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(QDir(support.path()).exists());
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "features/settings/domain/dns_input.h"
 #include "features/update/application/app_update_controller.h"
 #include "features/update/presentation/update_gate_model.h"
+#include "l10n/translations.h"
 #include "api/api_client_providers.h"
 #include "features/auth/application/device_fingerprint.h"
 
@@ -131,6 +132,58 @@ TEST(I18nBundleValidator, AcceptsEnglishKeysWithTheirPlaceholdersOnly)
     EXPECT_EQ(accepted[1].first, QStringLiteral("settings.title"));
     EXPECT_EQ(I18nBundleValidator::placeholdersOf(QStringLiteral("{a} {_b1} {1c} {a}")),
               (QSet<QString>{QStringLiteral("a"), QStringLiteral("_b1")}));
+}
+
+// The validator the app builds from its generated English texts, checked against the
+// generated text table: every text, list item and plural form is a key path it accepts.
+TEST(I18nBundleValidator, TheAppsEnglishTextsAcceptEveryBuiltInKeyPath)
+{
+    QFile asset(QStringLiteral(":/assets/i18n/en.json"));
+    ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
+    const I18nBundleValidator validator = I18nBundleValidator::fromEnglishJson(asset.readAll());
+
+    static const char *const kForms[] = {"zero", "one", "two", "few", "many", "other"};
+    Json everything = Json::object();
+    for (const l10n::TextEntry &entry : l10n::baseTextCatalogue().entries()) {
+        const std::string path = entry.keyPath.toString().toStdString();
+        for (int i = 0; i < entry.formCount; ++i) {
+            const QStringView text = entry.forms[i].text;
+            if (text.isNull())
+                continue;
+            const std::string key = entry.kind == l10n::TextKind::List     ? path + "." + std::to_string(i)
+                                    : entry.kind == l10n::TextKind::Plural ? path + "." + kForms[i]
+                                                                            : path;
+            everything[key] = text.toString().toStdString();
+        }
+    }
+    ASSERT_GT(everything.size(), 2000u);
+    const auto acceptedAll = validator.filter(everything);
+    EXPECT_EQ(size_t(acceptedAll.size()), everything.size());
+    EXPECT_EQ(size_t(validator.size()), everything.size());
+
+    // A translated bundle of real key paths: a text, one with its placeholder, one that drops
+    // a placeholder, a month of a list and a plural form.
+    const Json good = Json::parse(R"({
+      "update.required.title": "Mise à jour requise",
+      "update.available.title": "Ostrel {version} est disponible",
+      "update.versions": "Installée {installed}",
+      "account.months.3": "avr.",
+      "settings.liveActivitySummaryHours.other": "Dernières {hours} heures"
+    })");
+    EXPECT_EQ(validator.filter(good).size(), 5);
+
+    // Refused: a placeholder the English text lacks, a key path it lacks, an item past the
+    // end of a list, a whole list or plural as one text, a blank text and a number.
+    const Json bad = Json::parse(R"({
+      "update.available.title": "Ostrel {minimum} est disponible",
+      "update.required.subtitle": "Sous-titre",
+      "account.months.12": "Treize",
+      "account.months": "janv.",
+      "settings.liveActivitySummaryHours": "Heures",
+      "update.required.body": "  ",
+      "update.required.action": 3
+    })");
+    EXPECT_TRUE(validator.filter(bad).isEmpty());
 }
 
 TEST_F(I18nServiceTest, CachesAcceptedEntriesAndThrottlesEachLocale)
