@@ -248,6 +248,61 @@ TEST_F(EngineTest, WatchdogEndsAStuckConnectAndThePreflight)
     EXPECT_EQ(engine->snapshot().stage, EngineStage::connected);
 }
 
+TEST_F(EngineTest, ASlowWatchdogDisconnectLeavesANewerConnectAlone)
+{
+    bridge->stateAfterConnect = DesktopVpnState::connecting;
+    connectAndSettle(kLink, QStringLiteral("stuck"));
+    bridge->holdDisconnect = true;
+    clock->advance(35000);
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::disconnecting);
+
+    // The user connects again while the watchdog's disconnect still waits.
+    bridge->stateAfterConnect = DesktopVpnState::connected;
+    bridge->connections = ostrel::api::Json::parse(R"({"uploadTotal": 1, "downloadTotal": 1})");
+    connectAndSettle(kOtherLink, QStringLiteral("new"));
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
+    bridge->releaseDisconnect();
+    settleEvents();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::connected);
+    EXPECT_EQ(engine->snapshot().activeRemark, QStringLiteral("new"));
+    EXPECT_FALSE(engine->snapshot().error);
+
+    // Telemetry and the latency probe still run.
+    const int polls = bridge->count(QStringLiteral("connections"));
+    clock->advance(1000);
+    EXPECT_EQ(bridge->count(QStringLiteral("connections")), polls + 1);
+    EXPECT_EQ(clock->activeTimers(), 2);
+}
+
+TEST_F(EngineTest, ACancelDuringTheYieldOfAListConnectStopsIt)
+{
+    const ostrel::api::OstrelVpnConfig config{.uris = {kLink}};
+    const struct {
+        const char *what;
+        std::function<QCoro::Task<>(V2rayEngine &)> connect;
+        std::function<QCoro::Task<>(V2rayEngine &)> cancel;
+    } rows[] = {
+        {"uris, disconnect", [](V2rayEngine &e) { return e.connectByUris({kLink}, QStringLiteral("x")); },
+         [](V2rayEngine &e) { return e.disconnect(QStringLiteral("home_toggle")); }},
+        {"uris, reset", [](V2rayEngine &e) { return e.connectByUris({kLink}, QStringLiteral("x")); },
+         [](V2rayEngine &e) { return e.resetVpn(); }},
+        {"config, disconnect", [&config](V2rayEngine &e) { return e.connectByConfig(config, QStringLiteral("x")); },
+         [](V2rayEngine &e) { return e.disconnect(QStringLiteral("home_toggle")); }},
+        {"config, reset", [&config](V2rayEngine &e) { return e.connectByConfig(config, QStringLiteral("x")); },
+         [](V2rayEngine &e) { return e.resetVpn(); }},
+    };
+    for (const auto &row : rows) {
+        bridge->calls.clear();
+        QCoro::Task<> connecting = row.connect(*engine);
+        waitOrThrow(row.cancel(*engine));
+        waitOrThrow(std::move(connecting));
+        settleEvents();
+        EXPECT_EQ(bridge->count(QStringLiteral("connect ")), 0) << row.what;
+        EXPECT_EQ(engine->snapshot().stage, EngineStage::idle) << row.what;
+        EXPECT_EQ(clock->activeTimers(), 0) << row.what;
+    }
+}
+
 TEST_F(EngineTest, ADeadTunnelIsFailedNeverConnected)
 {
     bridge->connections = ostrel::api::Json::parse(R"({"uploadTotal": 1, "downloadTotal": 1})");

@@ -295,9 +295,11 @@ QCoro::Task<> V2rayEngine::connectByUris(QStringList uris, std::optional<QString
         publish(EngineSnapshot::fresh(EngineStage::failed, label, QStringLiteral("No tunnels in subscription")));
         throw EngineRefusedException(EngineRefusedReason::emptyUris, label);
     }
+    // A disconnect or reset during the yield cancels the connect.
+    const core::Generation::Stamp g = generation_.stamp();
     QPointer<V2rayEngine> self(this);
     co_await yieldOnce();
-    if (!self)
+    if (!self || stale(g))
         co_return;
     publish(EngineSnapshot::fresh(EngineStage::connecting, label));
     QCoro::Task<> connecting = connectByUri(uris.first(), label);
@@ -398,13 +400,16 @@ QCoro::Task<> V2rayEngine::watchdogFired()
     qDebug().noquote() << QStringLiteral("[vpn] connect watchdog: stuck dialing \u2014 aborting");
     const std::optional<QString> remembered = snapshot_.activeRemark;
     QPointer<V2rayEngine> self(this);
+    QCoro::Task<> stopping = disconnect(QStringLiteral("connect_watchdog"));
+    // The disconnect has taken its generation before its first wait: a connect that starts
+    // while it waits owns the state from then on.
+    const core::Generation::Stamp g = generation_.stamp();
     try {
-        QCoro::Task<> stopping = disconnect(QStringLiteral("connect_watchdog"));
         co_await std::move(stopping);
     } catch (...) {
         // the timed-out connect is reported whatever the disconnect did
     }
-    if (!self)
+    if (!self || stale(g))
         co_return;
     publish(EngineSnapshot::fresh(EngineStage::failed, remembered,
                                   QStringLiteral("Connection timed out \u2014 server did not respond")));
