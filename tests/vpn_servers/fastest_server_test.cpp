@@ -311,3 +311,22 @@ TEST_F(FastestServerBackendTest, AFailedAttemptWaitsOutTheAge)
     waitIdle();
     EXPECT_EQ(container->read(vpnNodeLatencyProvider).times.size(), 3);
 }
+
+TEST_F(FastestServerBackendTest, AReloadOfTheServerListDuringAMeasurementKeepsItsTimes)
+{
+    // The background run of the locations screen and the home screen's connect alike.
+    for (const bool forConnect : {false, true}) {
+        auto notifier = latency();
+        auto measuring = notifier->measure(forConnect);
+        // The list is fetched again while a screen reads the latency state.
+        container->invalidate(meVpnServersProvider);
+        EXPECT_TRUE(container->read(vpnNodeLatencyProvider).running) << forConnect;
+        const std::optional<AutoPickResult> result = waitOrThrow(std::move(measuring));
+        ASSERT_TRUE(result) << forConnect;
+        EXPECT_EQ(result->winner.id, QStringLiteral("nl-ams-02")) << forConnect;
+        const NodeLatencyState state = container->read(vpnNodeLatencyProvider);
+        EXPECT_FALSE(state.running) << forConnect;
+        EXPECT_EQ(state.times.size(), result->tried) << forConnect;
+        clock->advance(61000);
+    }
+}

@@ -231,13 +231,15 @@ bool shouldFallBackToLastNode(const std::exception_ptr &error)
 const core::Provider<TcpConnectTimer> tcpConnectTimerProvider{
     "tcpConnectTimerProvider", [](core::Ref &) -> TcpConnectTimer { return defaultTcpConnectTimer; }};
 
-QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref)
+QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref, CandidateWait wait)
 {
-    QCoro::Task<QList<api::MeVpnNode>> listing = ref.future(meVpnServersProvider);
+    const bool watch = wait == CandidateWait::watch;
+    QCoro::Task<QList<api::MeVpnNode>> listing = watch ? ref.future(meVpnServersProvider) : ref.settled(meVpnServersProvider);
     const QList<api::MeVpnNode> servers = co_await core::withTimeoutOrThrow(std::move(listing), kCandidateLimit);
     std::vector<QCoro::Task<core::detail::Outcome<api::MeVpnProfile>>> profiles;
     for (const api::MeVpnNode &server : servers) {
-        QCoro::Task<api::MeVpnProfile> loading = ref.future(vpnProfileProvider(server.serverId));
+        const auto profile = vpnProfileProvider(server.serverId);
+        QCoro::Task<api::MeVpnProfile> loading = watch ? ref.future(profile) : ref.settled(profile);
         profiles.push_back(core::detail::captureOutcome(core::withTimeoutOrThrow(std::move(loading), kCandidateLimit)));
     }
     QList<AutoPickCandidate> candidates;
@@ -274,10 +276,10 @@ QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref)
     co_return candidates;
 }
 
-QCoro::Task<AutoPickResult> pickFastestOstrelNode(core::Ref ref)
+QCoro::Task<AutoPickResult> pickFastestOstrelNode(core::Ref ref, CandidateWait wait)
 {
     const TcpConnectTimer timer = ref.read(tcpConnectTimerProvider);
-    QCoro::Task<QList<AutoPickCandidate>> loading = loadOstrelCandidates(ref);
+    QCoro::Task<QList<AutoPickCandidate>> loading = loadOstrelCandidates(ref, wait);
     QList<AutoPickCandidate> candidates = co_await std::move(loading);
     QCoro::Task<AutoPickResult> choosing = chooseFastest(std::move(candidates), timer);
     AutoPickResult result = co_await std::move(choosing);
@@ -428,7 +430,9 @@ QCoro::Task<std::optional<AutoPickResult>> VpnNodeLatencyNotifier::run(bool forC
     setState(next);
     std::optional<AutoPickResult> result;
     try {
-        QCoro::Task<AutoPickResult> picking = pickFastestOstrelNode(ref());
+        // Waits without watching: a reload of the server list mid-run is awaited, and leaves
+        // this notifier (and the Ref the pick holds) as it is.
+        QCoro::Task<AutoPickResult> picking = pickFastestOstrelNode(ref(), CandidateWait::settle);
         result = co_await std::move(picking);
     } catch (...) {
         if (mounted()) {
