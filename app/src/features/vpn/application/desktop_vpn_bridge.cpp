@@ -5,6 +5,7 @@
 #include "mihomo_config.h"
 #include "speed_limits.h"
 #include "vpn_errors.h"
+#include "vpn_node.h"
 
 #include <QDebug>
 #include <QDir>
@@ -126,8 +127,29 @@ DesktopVpnBridge::DesktopVpnBridge(Options options) : options_(std::move(options
     }
 }
 
+bool DesktopVpnBridge::dialsKind(VpnProtocolKind kind)
+{
+    return kind != VpnProtocolKind::hysteria2 && kind != VpnProtocolKind::ikev2;
+}
+
+bool DesktopVpnBridge::dialsProtocolWord(const QString &word)
+{
+    const QString lower = word.trimmed().toLower();
+    if (lower == QLatin1String("hy2"))  // Hysteria 2's short scheme
+        return dialsKind(VpnProtocolKind::hysteria2);
+    for (const VpnProtocolKind kind : {VpnProtocolKind::vmessGrpc, VpnProtocolKind::vmessWs, VpnProtocolKind::vless,
+                                       VpnProtocolKind::hysteria2, VpnProtocolKind::wireguard, VpnProtocolKind::ikev2,
+                                       VpnProtocolKind::shadowsocks}) {
+        if (lower == vpnProtocolWord(kind))
+            return dialsKind(kind);
+    }
+    return true;
+}
+
 Json DesktopVpnBridge::singboxOutboundFromProfile(VpnProtocolKind kind, const VpnProfile &profile)
 {
+    if (!dialsKind(kind))
+        throw FormatError(QStringLiteral("desktop mihomo: unsupported kind ") + vpnProtocolKindText(kind));
     Json outbound = Json::object();
     outbound["tag"] = "proxy";
     outbound["server"] = profile.host.toStdString();
@@ -182,7 +204,7 @@ Json DesktopVpnBridge::singboxOutboundFromProfile(VpnProtocolKind kind, const Vp
         break;
     case VpnProtocolKind::hysteria2:
     case VpnProtocolKind::ikev2:
-        throw FormatError(QStringLiteral("desktop mihomo: unsupported kind ") + vpnProtocolKindText(kind));
+        break;  // refused above
     }
     return outbound;
 }

@@ -53,8 +53,13 @@ public:
                                                                       std::chrono::milliseconds limit = std::chrono::seconds(3));
     // The feed that delivers `first` and then the stream's states.
     static std::shared_ptr<TunnelStateFeed> withCurrentState(DesktopVpnState first, const DesktopVpnStateStream *stream);
+    // Whether the desktop tunnel can dial servers of this kind (not Hysteria 2 nor IKEv2).
+    static bool dialsKind(VpnProtocolKind kind);
+    // The same for a server list's protocol word ("vless", "hysteria2", ...); a word the
+    // link reader does not know is not refused here.
+    static bool dialsProtocolWord(const QString &word);
     // The outbound in the sing-box layout; FormatError "desktop mihomo: unsupported kind …"
-    // for Hysteria 2 and IKEv2.
+    // for a kind it does not dial.
     static Json singboxOutboundFromProfile(VpnProtocolKind kind, const VpnProfile &profile);
 
 private:

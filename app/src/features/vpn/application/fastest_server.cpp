@@ -5,6 +5,7 @@
 #include "core/async/with_timeout.h"
 #include "core/platform/platform_providers.h"
 #include "features/vpn/application/active_vpn_selection_providers.h"
+#include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_account_providers.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/data/vpn_secure_stores.h"
@@ -267,6 +268,9 @@ QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref, Candid
         } catch (const FormatError &) {
             continue;
         }
+        // Listed, but never picked: the desktop tunnel cannot dial it.
+        if (!DesktopVpnBridge::dialsKind(node.kind))
+            continue;
         if (const QString label = ostrelNodeLabel(servers[i]); !label.isEmpty())
             node.remark = label;
         candidates.append({servers[i].serverId, node});

@@ -84,9 +84,9 @@ extern const core::Provider<TcpConnectTimer> tcpConnectTimerProvider;
 // notifier's method, whose Ref must outlive a reload of the list).
 enum class CandidateWait { watch, settle };
 
-// The account's servers with a usable link, in list order: the list within 10 s, every profile
-// at once within 10 s each; 404s are skipped, the first other failure raised only when no
-// candidate remains.
+// The account's servers with a usable link that this desktop can dial, in list order: the list
+// within 10 s, every profile at once within 10 s each; 404s are skipped, the first other
+// failure raised only when no candidate remains.
 QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref, CandidateWait wait = CandidateWait::watch);
 // Loads, chooses, and writes the result's line to the debug output and the VPN log.
 QCoro::Task<AutoPickResult> pickFastestOstrelNode(core::Ref ref, CandidateWait wait = CandidateWait::watch);
