@@ -2,6 +2,7 @@
 // their overtaking, failure texts, telemetry, the latency probe, the watchdog, a dead tunnel,
 // the server's VPN switch and the logs.
 
+#include "core/platform/preferences_store.h"
 #include "features/vpn/application/v2ray_engine.h"
 #include "features/vpn/domain/engine_snapshot.h"
 #include "mihomo_control.h"
@@ -11,6 +12,7 @@
 #include <exceptions.h>
 
 #include <QByteArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +303,61 @@ TEST_F(EngineTest, ACancelDuringTheYieldOfAListConnectStopsIt)
         EXPECT_EQ(engine->snapshot().stage, EngineStage::idle) << row.what;
         EXPECT_EQ(clock->activeTimers(), 0) << row.what;
     }
+}
+
+TEST_F(EngineTest, AtStartTheTunnelOfTheLastSessionIsTakenOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto prefs = std::make_shared<ostrel::platform::PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+    const auto restart = [&] {
+        published.clear();
+        engine = std::make_unique<V2rayEngine>(V2rayEngine::Dependencies{bridge, clock, nullptr, {}, prefs});
+        QObject::connect(engine.get(), &V2rayEngine::changed, [this] { published.push_back(engine->snapshot()); });
+    };
+    restart();
+    bridge->connections = ostrel::api::Json::parse(R"({"uploadTotal": 5, "downloadTotal": 7})");
+    connectAndSettle(kLink, QStringLiteral("DE \u00b7 Frankfurt"));
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
+
+    // The app ends with the tunnel up; the next start finds the core of its own session.
+    bridge->runningAtStart = RunningTunnel::Owner::thisApp;
+    restart();
+    waitOrThrow(engine->attachRunningTunnel());
+    settleEvents();
+    EXPECT_TRUE(bridge->calls.contains(QStringLiteral("attach session-1"))) << bridge->calls.join(u' ').toStdString();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::connected);
+    EXPECT_EQ(engine->snapshot().activeRemark, QStringLiteral("DE \u00b7 Frankfurt"));
+    clock->advance(1000);
+    EXPECT_EQ(engine->snapshot().downloadBytes, 7);  // telemetry runs
+    waitOrThrow(engine->disconnect(QStringLiteral("home_toggle")));
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
+
+    // A core of another session: reported, and a disconnect stops it.
+    bridge->runningAtStart = RunningTunnel::Owner::otherSession;
+    restart();
+    waitOrThrow(engine->attachRunningTunnel());
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::failed);
+    EXPECT_EQ(engine->snapshot().error, QStringLiteral("A tunnel of another session is running"));
+    const int stops = bridge->count(QStringLiteral("disconnect"));
+    waitOrThrow(engine->disconnect(QStringLiteral("home_toggle")));
+    EXPECT_EQ(bridge->count(QStringLiteral("disconnect")), stops + 1);
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
+
+    // No core, or a connect that began first: nothing changes.
+    bridge->runningAtStart = RunningTunnel::Owner::none;
+    restart();
+    waitOrThrow(engine->attachRunningTunnel());
+    EXPECT_TRUE(published.empty());
+    bridge->runningAtStart = RunningTunnel::Owner::thisApp;
+    bridge->holdConnect = true;
+    auto connecting = engine->connectByUri(kOtherLink, QStringLiteral("new"));
+    settleEvents();
+    waitOrThrow(engine->attachRunningTunnel());
+    bridge->releaseConnect();
+    waitOrThrow(std::move(connecting));
+    settleEvents();
+    EXPECT_EQ(engine->snapshot().activeRemark, QStringLiteral("new"));
 }
 
 TEST_F(EngineTest, ADeadTunnelIsFailedNeverConnected)

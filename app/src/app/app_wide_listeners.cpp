@@ -42,6 +42,7 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     kept.push_back(container.listen(auth::forcedSignOutStartupLogProvider, nothing));
     kept.push_back(container.listen(offlineSnapshotSignOutProvider, nothing));
     kept.push_back(container.listen(vpn::vpnSignOutDisconnectProvider, nothing));
+    kept.push_back(container.listen(vpn::vpnRunningTunnelAtStartProvider, nothing));
     kept.push_back(container.listen(vpn::blocklistSyncProvider, [](const vpn::BlocklistSyncState &) {}));
     kept.push_back(container.listen(vpn::wireguardSignOutWipeProvider, nothing));
     kept.push_back(container.listen(vpn::vpnUsageReporterProvider, [](const std::shared_ptr<vpn::VpnUsageReporter> &) {}));

@@ -293,6 +293,18 @@ void DesktopVpnBridge::removeDirectory()
     }
 }
 
+std::shared_ptr<OstrelVpnDesktop> DesktopVpnBridge::makeSession(SpeedLimitWire speedLimits)
+{
+    std::weak_ptr<DesktopVpnBridge> weak = shared_from_this();
+    return options_.sessionFactory(
+        [weak](const QString &line) {
+            qDebug().noquote() << QStringLiteral("[desktop_vpn] ") + line;
+            if (auto bridge = weak.lock(); bridge && bridge->log_)
+                bridge->log_(QStringLiteral("[desktop_vpn] ") + line);
+        },
+        [speedLimits] { return desktopSpeedLimitsPayload(speedLimits ? speedLimits() : Json::object()); });
+}
+
 QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString link, QStringList blockedDestinations,
                                                                         SpeedLimitWire speedLimits)
 {
@@ -323,14 +335,7 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
         throw;
     }
 
-    std::weak_ptr<DesktopVpnBridge> weak = self;
-    auto session = options_.sessionFactory(
-        [weak](const QString &line) {
-            qDebug().noquote() << QStringLiteral("[desktop_vpn] ") + line;
-            if (auto bridge = weak.lock(); bridge && bridge->log_)
-                bridge->log_(QStringLiteral("[desktop_vpn] ") + line);
-        },
-        [speedLimits] { return desktopSpeedLimitsPayload(speedLimits ? speedLimits() : Json::object()); });
+    auto session = makeSession(std::move(speedLimits));
     session_ = session;
     std::exception_ptr failure;
     try {
@@ -346,6 +351,33 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
         std::rethrow_exception(failure);
     }
     co_return withCurrentState(session->currentState(), session->state());
+}
+
+QCoro::Task<RunningTunnel> DesktopVpnBridge::attachRunningTunnel(QString ownSessionId)
+{
+    auto self = shared_from_this();
+    RunningTunnel running;
+    if (session_)
+        co_return running;
+    auto session = makeSession();
+    std::optional<DesktopSessionStatus> status;
+    try {
+        QCoro::Task<DesktopSessionStatus> asking = session->attach(ownSessionId);
+        status = co_await core::withTimeout(std::move(asking), 3s);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[desktop_vpn] service status at start failed: ") + QString::fromUtf8(e.what());
+    }
+    // A connect that began meanwhile owns the bridge.
+    if (!status || status->state != QLatin1String("connected") || session_)
+        co_return running;
+    session_ = session;
+    if (status->ownSession) {
+        running.owner = RunningTunnel::Owner::thisApp;
+        running.feed = withCurrentState(session->currentState(), session->state());
+    } else {
+        running.owner = RunningTunnel::Owner::otherSession;
+    }
+    co_return running;
 }
 
 QCoro::Task<> DesktopVpnBridge::disconnect()

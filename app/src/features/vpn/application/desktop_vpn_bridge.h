@@ -41,6 +41,8 @@ public:
     QCoro::Task<std::optional<Json>> connectionsSnapshot() override;
     QCoro::Task<QList<VpnRouteDecision>> routeDecisions() override;
     QCoro::Task<TunnelHealth> tunnelHealth() override;
+    QCoro::Task<RunningTunnel> attachRunningTunnel(QString ownSessionId) override;
+    QString tunnelSessionId() const override { return session_ ? session_->sessionId() : QString(); }
 
     // The staged configuration of the latest connect, none after a disconnect.
     std::optional<QString> configurationPath() const { return configPath_; }
@@ -64,6 +66,7 @@ public:
 
 private:
     explicit DesktopVpnBridge(Options options);
+    std::shared_ptr<OstrelVpnDesktop> makeSession(SpeedLimitWire speedLimits = {});
     QString configText(const QStringList &blockedDestinations) const;
     void removeDirectory();
 
