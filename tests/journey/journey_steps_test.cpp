@@ -360,6 +360,17 @@ void switchesTheRegionWhileConnected(JourneyWindow &w)
     EXPECT_TRUE(w.screenshot(QStringLiteral("2a-switched")));
 }
 
+// A region picked by hand turns the automatic pick off; the steps after this one connect
+// to the fastest server again.
+void picksTheFastestServerAgain(JourneyWindow &w)
+{
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-egress-row")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnLocationsScreen")));
+    ASSERT_TRUE(w.click(QStringLiteral("locations-auto-tile")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "the fastest-server tile did not return to the home";
+    EXPECT_TRUE(w.waitToSee(QStringLiteral("vpn-egress-auto-icon"))) << "the egress row does not show the automatic pick";
+}
+
 TEST_F(FirstStart, Step2a_SwitchesTheRegionWhileConnected)
 {
     JourneyWindow &w = window();
@@ -368,6 +379,7 @@ TEST_F(FirstStart, Step2a_SwitchesTheRegionWhileConnected)
     switchesTheRegionWhileConnected(w);
     ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
     EXPECT_TRUE(placed::processesRunning(placed::placedRoot() + QStringLiteral("/mihomo")).empty());
+    picksTheFastestServerAgain(w);
 }
 
 // Where the shell's tabs and the menus of their pages lead, for the demo account (every feature
