@@ -310,6 +310,80 @@ TEST_F(FirstStart, Step2_ConnectsCarriesTrafficAndDisconnects)
     EXPECT_TRUE(w.screenshot(QStringLiteral("2-disconnected")));
 }
 
+// Connected: the egress row's list, the other loopback region picked, the new label on the
+// home, a new tunnel core that carries traffic.
+void switchesTheRegionWhileConnected(JourneyWindow &w)
+{
+    const QString mihomo = placed::placedRoot() + QStringLiteral("/mihomo");
+    const auto egress = [&w] { return shownText(w.seenOne(QStringLiteral("vpn-egress-main"))); };
+    const QString before = egress();
+    const std::vector<pid_t> coreBefore = placed::processesRunning(mihomo);
+    ASSERT_EQ(coreBefore.size(), 1u) << "no tunnel core runs while connected";
+    // The demo's two servers the desktop tunnel dials, both on this machine.
+    const bool inAmsterdam = before.contains(QStringLiteral("Amsterdam"));
+    const QString target = inAmsterdam ? QStringLiteral("de-fra-01") : QStringLiteral("nl-ams-02");
+    const QString city = inAmsterdam ? QStringLiteral("Frankfurt") : QStringLiteral("Amsterdam");
+
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-egress-row")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnLocationsScreen"))) << "the egress row did not open the locations";
+    QQuickItem *row = w.scrollToSee(QStringLiteral("me-node-") + target);
+    ASSERT_TRUE(row) << "the locations do not list " << target.toStdString();
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2a-locations-connected")));
+    ASSERT_TRUE(w.click(row));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "picking a region did not return to the home";
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return egress().contains(city); }, kConnectWithinMs))
+        << "the egress row still reads " << egress().toStdString() << " (was " << before.toStdString() << ")";
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Disconnect"); }, kConnectWithinMs))
+        << "the tunnel did not come back after the switch" << failureOn(w);
+    const std::vector<pid_t> coreAfter = placed::processesRunning(mihomo);
+    ASSERT_EQ(coreAfter.size(), 1u);
+    EXPECT_NE(coreAfter, coreBefore) << "the tunnel core was not restarted for the new region";
+
+    // Traffic through the new tunnel shows in the details.
+    if (!w.seenOne(QStringLiteral("vpn-details-drawer"))) {
+        ASSERT_TRUE(w.click(QStringLiteral("vpn-eyebrow")));
+    }
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpn-details-drawer")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return drawerCell(w, QStringLiteral("DATA")).has_value(); }));
+    const double dataBefore = bytesOf(*drawerCell(w, QStringLiteral("DATA")));
+    placed::LoopbackServer echo(placed::echoBack);
+    const auto [tunnel, accepted] =
+        placed::connectThroughMixedPort(std::uint16_t(qEnvironmentVariableIntValue("OSTREL_MIXED_PORT")), echo.port);
+    ASSERT_GE(tunnel, 0) << "the mixed port refused after the switch";
+    EXPECT_TRUE(accepted);
+    const std::string payload(4000, 'r');
+    ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(placed::receiveExactly(tunnel, payload.size()), payload);
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] {
+        const auto now = drawerCell(w, QStringLiteral("DATA"));
+        return now && bytesOf(*now) >= dataBefore + 6000;
+    })) << "the data stays at " << drawerCell(w, QStringLiteral("DATA")).value_or(std::pair<QString, QString>()).first.toStdString();
+    ::close(tunnel);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2a-switched")));
+}
+
+// A region picked by hand turns the automatic pick off; the steps after this one connect
+// to the fastest server again.
+void picksTheFastestServerAgain(JourneyWindow &w)
+{
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-egress-row")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnLocationsScreen")));
+    ASSERT_TRUE(w.click(QStringLiteral("locations-auto-tile")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "the fastest-server tile did not return to the home";
+    EXPECT_TRUE(w.waitToSee(QStringLiteral("vpn-egress-auto-icon"))) << "the egress row does not show the automatic pick";
+}
+
+TEST_F(FirstStart, Step2a_SwitchesTheRegionWhileConnected)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up" << failureOn(w);
+    switchesTheRegionWhileConnected(w);
+    ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
+    EXPECT_TRUE(placed::processesRunning(placed::placedRoot() + QStringLiteral("/mihomo")).empty());
+    picksTheFastestServerAgain(w);
+}
+
 // Where the shell's tabs and the menus of their pages lead, for the demo account (every feature
 // on): from a tab's first page, the items tapped in turn, and the page reached. A page whose
 // area has landed names the screen it must be; the others may still be the placeholder. Each

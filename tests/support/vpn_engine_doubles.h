@@ -123,6 +123,8 @@ public:
     std::optional<vpn::Json> lastSpeedLimits;
     QList<vpn::VpnRouteDecision> decisions;
     LogWriter log;
+    vpn::RunningTunnel::Owner runningAtStart = vpn::RunningTunnel::Owner::none;  // what attachRunningTunnel finds
+    QString sessionId = QStringLiteral("session-1");                            // of every tunnel
 
     void releaseConnect() { held_.fire(); }
     void releaseBlocked() { heldBlocked_.fire(); }
@@ -185,18 +187,34 @@ public:
     QCoro::Task<std::optional<vpn::Json>> connectionsSnapshot() override
     {
         calls.append(QStringLiteral("connections"));
-        co_return connections;
+        std::optional<vpn::Json> reply = connections;  // a copy: the member stays for the next poll
+        co_return reply;
     }
     QCoro::Task<QList<vpn::VpnRouteDecision>> routeDecisions() override
     {
         calls.append(QStringLiteral("routes"));
-        co_return decisions;
+        QList<vpn::VpnRouteDecision> reply = decisions;
+        co_return reply;
     }
     QCoro::Task<vpn::TunnelHealth> tunnelHealth() override
     {
         calls.append(QStringLiteral("health"));
-        co_return health;
+        vpn::TunnelHealth reply = health;
+        co_return reply;
     }
+
+    QCoro::Task<vpn::RunningTunnel> attachRunningTunnel(QString ownSessionId) override
+    {
+        calls.append(QStringLiteral("attach ") + ownSessionId);
+        vpn::RunningTunnel running{runningAtStart, nullptr};
+        if (runningAtStart == vpn::RunningTunnel::Owner::thisApp) {
+            auto made = std::make_shared<vpn::TunnelStateFeed>(vpn::DesktopVpnState::connected);
+            feed = made;
+            running.feed = made;
+        }
+        co_return running;
+    }
+    QString tunnelSessionId() const override { return sessionId; }
 
     int count(const QString &prefix) const
     {

@@ -366,3 +366,35 @@ TEST_F(SessionTest, UnreadableConfigurationFailsTheConnect)
     EXPECT_NE(connectFailure<std::runtime_error>().find("cannot read the tunnel configuration"), std::string::npos);
     EXPECT_TRUE(service->requests.empty());
 }
+
+TEST_F(SessionTest, AtStartACoreOfThisAppsSessionIsTakenOverAndAnotherOnlyStopped)
+{
+    // The service runs the core of this app's last session: connected, its control reachable.
+    service->answer("status", Json::parse(R"({"state": "connected", "sessionId": "win-1-1"})"));
+    const DesktopSessionStatus own = ostrel::testing::waitOrThrow(session->attach(QStringLiteral("win-1-1")));
+    EXPECT_TRUE(own.connected());
+    EXPECT_EQ(session->currentState(), DesktopVpnState::connected);
+    EXPECT_EQ(session->sessionId(), QStringLiteral("win-1-1"));
+    EXPECT_TRUE(session->control());
+    EXPECT_TRUE(ostrel::testing::waitOrThrow(session->serviceStatus()).connected());
+    run(session->disconnect());
+    EXPECT_EQ(service->count("disconnect"), 1);
+
+    // Another session's core: not this session's tunnel, but its disconnect stops it.
+    service->answer("status", Json::parse(R"({"state": "connected", "sessionId": "someone-else"})"));
+    startSession();
+    const DesktopSessionStatus other = ostrel::testing::waitOrThrow(session->attach(QStringLiteral("win-1-1")));
+    EXPECT_FALSE(other.ownSession);
+    EXPECT_EQ(session->currentState(), DesktopVpnState::disconnected);
+    EXPECT_FALSE(session->control());
+    EXPECT_TRUE(session->sessionId().isEmpty());
+    run(session->disconnect());
+    EXPECT_EQ(service->count("disconnect"), 2);
+
+    // No core: nothing to stop.
+    service->answer("status", Json::parse(R"({"state": "idle"})"));
+    startSession();
+    ostrel::testing::waitOrThrow(session->attach(QStringLiteral("win-1-1")));
+    run(session->disconnect());
+    EXPECT_EQ(service->count("disconnect"), 2);
+}

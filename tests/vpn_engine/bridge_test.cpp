@@ -62,6 +62,19 @@ TEST(SingboxOutbound, MembersByKind)
     }
 }
 
+TEST(SingboxOutbound, TheKindsThisDesktopDials)
+{
+    EXPECT_TRUE(DesktopVpnBridge::dialsKind(VpnProtocolKind::vless));
+    EXPECT_TRUE(DesktopVpnBridge::dialsKind(VpnProtocolKind::wireguard));
+    EXPECT_FALSE(DesktopVpnBridge::dialsKind(VpnProtocolKind::hysteria2));
+    EXPECT_FALSE(DesktopVpnBridge::dialsKind(VpnProtocolKind::ikev2));
+    const std::pair<const char *, bool> words[] = {{"vless", true}, {"vmess", true}, {"ss", true}, {"wireguard", true},
+                                                   {" Hysteria2", false}, {"hy2", false}, {"IKEv2", false},
+                                                   {"trojan", true}, {"", true}};
+    for (const auto &[word, dialled] : words)
+        EXPECT_EQ(DesktopVpnBridge::dialsProtocolWord(QString::fromUtf8(word)), dialled) << word;
+}
+
 TEST(SingboxOutbound, WireGuardConfReader)
 {
     const auto conf = parseWireGuardConf(QStringLiteral("[Interface]\r\n# c\n=x\nMTU = 1400\nKey=a=b\nMTU=1420\n"));

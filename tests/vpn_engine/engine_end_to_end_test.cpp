@@ -2,6 +2,7 @@
 // stand-in, with the caller check on. The driver lays out an installation with this program
 // as `ostrel` and runs the `PlacedEngine` tests from there.
 
+#include "core/platform/preferences_store.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/v2ray_engine.h"
 #include "features/vpn/application/vpn_engine_providers.h"
@@ -182,6 +183,45 @@ TEST_F(PlacedEngine, SpeedLimitsAndBlockedDestinationsReachTheRunningTunnel)
     EXPECT_TRUE(QString::fromUtf8(staged.readAll()).contains(QStringLiteral("blocked.e2e.test")));
 }
 
+TEST_F(PlacedEngine, AQuitLeavesTheTunnelUpAndTheNextStartTakesItOver)
+{
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    auto prefs = std::make_shared<ostrel::platform::PreferencesStore>(store.filePath(QStringLiteral("prefs.json")));
+    // The app's start and, before it, its quit: the engine and the bridge go without a disconnect.
+    const auto start = [&] {
+        engine.reset();
+        bridge = DesktopVpnBridge::create({.mixedPort = mixedPort});
+        engine = std::make_unique<V2rayEngine>(V2rayEngine::Dependencies{bridge, EngineClock::system(), nullptr, {}, prefs});
+        engine->setLog(log);
+    };
+    start();
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    const auto cores = processesRunning(root + QStringLiteral("/mihomo"));
+    ASSERT_EQ(cores.size(), 1u);
+
+    start();
+    EXPECT_EQ(processesRunning(root + QStringLiteral("/mihomo")), cores);  // the tunnel stayed up
+    waitOrThrow(engine->attachRunningTunnel());
+    ASSERT_GE(waitUntil([this] { return engine->snapshot().stage == EngineStage::connected; }, 10000), 0)
+        << diagnostics().toStdString();
+    EXPECT_EQ(engine->snapshot().activeRemark, QStringLiteral("E2E"));
+    EXPECT_GE(waitUntil([this] { return engine->snapshot().duration.has_value(); }, 10000), 0);  // telemetry runs
+
+    // A core that another session started: reported, and stopped by a disconnect.
+    prefs->setString(QStringLiteral("ostrel.vpn.desktop_session"), QStringLiteral(R"({"sessionId":"someone-else"})"));
+    start();
+    waitOrThrow(engine->attachRunningTunnel());
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::failed) << diagnostics().toStdString();
+    waitOrThrow(engine->disconnect(QStringLiteral("home_toggle")));
+    EXPECT_TRUE(processesRunning(root + QStringLiteral("/mihomo")).empty());
+
+    // No core: nothing to take over.
+    start();
+    waitOrThrow(engine->attachRunningTunnel());
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
+}
+
 TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
 {
     if (!placedRoot().isEmpty())
@@ -190,7 +230,7 @@ TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
     ASSERT_TRUE(run.laidOut);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 4 tests."))) << run.output.toStdString();
     if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
         std::cout << run.output.toStdString();
 }

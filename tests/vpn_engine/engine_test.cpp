@@ -2,6 +2,7 @@
 // their overtaking, failure texts, telemetry, the latency probe, the watchdog, a dead tunnel,
 // the server's VPN switch and the logs.
 
+#include "core/platform/preferences_store.h"
 #include "features/vpn/application/v2ray_engine.h"
 #include "features/vpn/domain/engine_snapshot.h"
 #include "mihomo_control.h"
@@ -11,6 +12,7 @@
 #include <exceptions.h>
 
 #include <QByteArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,116 @@ TEST_F(EngineTest, WatchdogEndsAStuckConnectAndThePreflight)
     connectAndSettle();
     clock->advance(40000);
     EXPECT_EQ(engine->snapshot().stage, EngineStage::connected);
+}
+
+TEST_F(EngineTest, ASlowWatchdogDisconnectLeavesANewerConnectAlone)
+{
+    bridge->stateAfterConnect = DesktopVpnState::connecting;
+    connectAndSettle(kLink, QStringLiteral("stuck"));
+    bridge->holdDisconnect = true;
+    clock->advance(35000);
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::disconnecting);
+
+    // The user connects again while the watchdog's disconnect still waits.
+    bridge->stateAfterConnect = DesktopVpnState::connected;
+    bridge->connections = ostrel::api::Json::parse(R"({"uploadTotal": 1, "downloadTotal": 1})");
+    connectAndSettle(kOtherLink, QStringLiteral("new"));
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
+    bridge->releaseDisconnect();
+    settleEvents();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::connected);
+    EXPECT_EQ(engine->snapshot().activeRemark, QStringLiteral("new"));
+    EXPECT_FALSE(engine->snapshot().error);
+
+    // Telemetry and the latency probe still run.
+    const int polls = bridge->count(QStringLiteral("connections"));
+    clock->advance(1000);
+    EXPECT_EQ(bridge->count(QStringLiteral("connections")), polls + 1);
+    EXPECT_EQ(clock->activeTimers(), 2);
+}
+
+TEST_F(EngineTest, ACancelDuringTheYieldOfAListConnectStopsIt)
+{
+    const ostrel::api::OstrelVpnConfig config{.uris = {kLink}};
+    const struct {
+        const char *what;
+        std::function<QCoro::Task<>(V2rayEngine &)> connect;
+        std::function<QCoro::Task<>(V2rayEngine &)> cancel;
+    } rows[] = {
+        {"uris, disconnect", [](V2rayEngine &e) { return e.connectByUris({kLink}, QStringLiteral("x")); },
+         [](V2rayEngine &e) { return e.disconnect(QStringLiteral("home_toggle")); }},
+        {"uris, reset", [](V2rayEngine &e) { return e.connectByUris({kLink}, QStringLiteral("x")); },
+         [](V2rayEngine &e) { return e.resetVpn(); }},
+        {"config, disconnect", [&config](V2rayEngine &e) { return e.connectByConfig(config, QStringLiteral("x")); },
+         [](V2rayEngine &e) { return e.disconnect(QStringLiteral("home_toggle")); }},
+        {"config, reset", [&config](V2rayEngine &e) { return e.connectByConfig(config, QStringLiteral("x")); },
+         [](V2rayEngine &e) { return e.resetVpn(); }},
+    };
+    for (const auto &row : rows) {
+        bridge->calls.clear();
+        QCoro::Task<> connecting = row.connect(*engine);
+        waitOrThrow(row.cancel(*engine));
+        waitOrThrow(std::move(connecting));
+        settleEvents();
+        EXPECT_EQ(bridge->count(QStringLiteral("connect ")), 0) << row.what;
+        EXPECT_EQ(engine->snapshot().stage, EngineStage::idle) << row.what;
+        EXPECT_EQ(clock->activeTimers(), 0) << row.what;
+    }
+}
+
+TEST_F(EngineTest, AtStartTheTunnelOfTheLastSessionIsTakenOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto prefs = std::make_shared<ostrel::platform::PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+    const auto restart = [&] {
+        published.clear();
+        engine = std::make_unique<V2rayEngine>(V2rayEngine::Dependencies{bridge, clock, nullptr, {}, prefs});
+        QObject::connect(engine.get(), &V2rayEngine::changed, [this] { published.push_back(engine->snapshot()); });
+    };
+    restart();
+    bridge->connections = ostrel::api::Json::parse(R"({"uploadTotal": 5, "downloadTotal": 7})");
+    connectAndSettle(kLink, QStringLiteral("DE \u00b7 Frankfurt"));
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
+
+    // The app ends with the tunnel up; the next start finds the core of its own session.
+    bridge->runningAtStart = RunningTunnel::Owner::thisApp;
+    restart();
+    waitOrThrow(engine->attachRunningTunnel());
+    settleEvents();
+    EXPECT_TRUE(bridge->calls.contains(QStringLiteral("attach session-1"))) << bridge->calls.join(u' ').toStdString();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::connected);
+    EXPECT_EQ(engine->snapshot().activeRemark, QStringLiteral("DE \u00b7 Frankfurt"));
+    clock->advance(1000);
+    EXPECT_EQ(engine->snapshot().downloadBytes, 7);  // telemetry runs
+    waitOrThrow(engine->disconnect(QStringLiteral("home_toggle")));
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
+
+    // A core of another session: reported, and a disconnect stops it.
+    bridge->runningAtStart = RunningTunnel::Owner::otherSession;
+    restart();
+    waitOrThrow(engine->attachRunningTunnel());
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::failed);
+    EXPECT_EQ(engine->snapshot().error, QStringLiteral("A tunnel of another session is running"));
+    const int stops = bridge->count(QStringLiteral("disconnect"));
+    waitOrThrow(engine->disconnect(QStringLiteral("home_toggle")));
+    EXPECT_EQ(bridge->count(QStringLiteral("disconnect")), stops + 1);
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
+
+    // No core, or a connect that began first: nothing changes.
+    bridge->runningAtStart = RunningTunnel::Owner::none;
+    restart();
+    waitOrThrow(engine->attachRunningTunnel());
+    EXPECT_TRUE(published.empty());
+    bridge->runningAtStart = RunningTunnel::Owner::thisApp;
+    bridge->holdConnect = true;
+    auto connecting = engine->connectByUri(kOtherLink, QStringLiteral("new"));
+    settleEvents();
+    waitOrThrow(engine->attachRunningTunnel());
+    bridge->releaseConnect();
+    waitOrThrow(std::move(connecting));
+    settleEvents();
+    EXPECT_EQ(engine->snapshot().activeRemark, QStringLiteral("new"));
 }
 
 TEST_F(EngineTest, ADeadTunnelIsFailedNeverConnected)

@@ -205,6 +205,27 @@ TEST_F(LocationsModelTest, ChoicesCommitAndSwitchOnlyALiveTunnel)
     EXPECT_TRUE(home::isConnectedThroughByo(*container, QStringLiteral("byo-1")));
 }
 
+TEST_F(LocationsModelTest, AKindThisDeviceCannotDialStaysListedButIsNotChosen)
+{
+    signIn();
+    auto model = open();
+    ASSERT_TRUE(loaded(*model));
+    QStringList refused;
+    for (const QVariant &row : model->meSection()["rows"].toList()) {
+        if (!row.toMap()["dialable"].toBool())
+            refused.append(row.toMap()["id"].toString());
+    }
+    EXPECT_EQ(refused, QStringList{"jp-tyo-01"});  // Hysteria 2
+
+    const auto profile = vpnProfileProvider(QStringLiteral("jp-tyo-01"));
+    core::Subscription hold = container->listen(profile, [](const auto &) {});
+    model->selectMeNode(QStringLiteral("jp-tyo-01"));
+    ASSERT_TRUE(settleUntil([&] { return !container->read(profile).isLoading(); }));
+    settleEvents();
+    EXPECT_FALSE(visited.contains(QStringLiteral("pop")));
+    EXPECT_NE(container->read(activeVpnNodeIdProvider), QStringLiteral("jp-tyo-01"));
+}
+
 TEST_F(LocationsModelTest, OwnServerRowsRefuseWhatIsNotReadyAndDeleteAfterConfirming)
 {
     signIn();

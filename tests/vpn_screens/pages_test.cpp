@@ -184,7 +184,10 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     list.waitForFrame();
     ASSERT_TRUE(child(page, QStringLiteral("me-latency-nl-ams-02")));
     EXPECT_EQ(child(page, QStringLiteral("me-latency-nl-ams-02"))->property("text").toString(), "20ms");
-    EXPECT_EQ(child(page, QStringLiteral("me-latency-jp-tyo-01"))->property("text").toString(), "90ms");
+    // Hysteria 2: listed, dimmed, never measured.
+    EXPECT_FALSE(child(page, QStringLiteral("me-latency-jp-tyo-01"))->property("visible").toBool());
+    EXPECT_LT(child(page, QStringLiteral("me-node-jp-tyo-01"))->property("opacity").toDouble(), 1.0);
+    EXPECT_EQ(child(page, QStringLiteral("me-node-nl-ams-02"))->property("opacity").toDouble(), 1.0);
     screenshot(list, QStringLiteral("locations"));
     locations->setSearch(QStringLiteral("zzz"));
     screenshot(list, QStringLiteral("locations_no_match"));

@@ -221,19 +221,20 @@ const core::AsyncProvider<AutoPickResult> testPickProvider{
 
 TEST_F(FastestServerBackendTest, PickSkipsWhatCannotBeDialledAndFailsOnlyWithoutCandidates)
 {
-    // The demo servers: a trojan link the reader refuses is skipped; the rest are probed.
+    // The demo servers: a trojan link the reader refuses and a Hysteria 2 one the desktop does
+    // not dial are skipped; the rest are probed.
     const AutoPickResult result = waitOrThrow(container->future(testPickProvider));
-    EXPECT_EQ(result.tried, 3);
+    EXPECT_EQ(result.tried, 2);
     EXPECT_EQ(result.winner.id, QStringLiteral("nl-ams-02"));
     EXPECT_EQ(result.winner.node.remark, QStringLiteral("NL \u00b7 Amsterdam"));
     EXPECT_EQ(result.bestMs, 20);
-    EXPECT_TRUE(container->read(vpnLogProvider)->asText().contains(QStringLiteral("[vpn] auto pick server=nl-ams-02 ms=20 tried=3")));
+    EXPECT_TRUE(container->read(vpnLogProvider)->asText().contains(QStringLiteral("[vpn] auto pick server=nl-ams-02 ms=20 tried=2")));
 
     // One profile failing with 500 costs only that candidate.
     fault("/api/vpn/profile", {{"mode", "status"}, {"status", 500}, {"times", 1}});
     container->invalidate(testPickProvider);
     container->invalidate(vpnProfileProvider);
-    EXPECT_EQ(waitOrThrow(container->future(testPickProvider)).tried, 2);
+    EXPECT_EQ(waitOrThrow(container->future(testPickProvider)).tried, 1);
 
     // Every profile 404: no server at all.
     fault("/api/vpn/profile", {{"mode", "status"}, {"status", 404}});
@@ -264,7 +265,7 @@ TEST_F(FastestServerBackendTest, OneSharedMeasurementThatStepsAsideWhileLive)
     EXPECT_TRUE(container->read(vpnNodeLatencyProvider).running);
     waitIdle();
     NodeLatencyState state = container->read(vpnNodeLatencyProvider);
-    EXPECT_EQ(*script.calls, 3);
+    EXPECT_EQ(*script.calls, 2);
     EXPECT_EQ(state.fastestId(), QStringLiteral("nl-ams-02"));
     EXPECT_TRUE(state.measuredAt);
     // The flag is on by default: the winner became the selected server.
@@ -309,5 +310,40 @@ TEST_F(FastestServerBackendTest, AFailedAttemptWaitsOutTheAge)
     container->invalidate(meVpnServersProvider);
     notifier->refreshIfStale(60s);
     waitIdle();
-    EXPECT_EQ(container->read(vpnNodeLatencyProvider).times.size(), 3);
+    EXPECT_EQ(container->read(vpnNodeLatencyProvider).times.size(), 2);
+}
+
+TEST_F(FastestServerBackendTest, AReloadOfTheServerListDuringAMeasurementKeepsItsTimes)
+{
+    // The background run of the locations screen and the home screen's connect alike.
+    for (const bool forConnect : {false, true}) {
+        auto notifier = latency();
+        auto measuring = notifier->measure(forConnect);
+        // The list is fetched again while a screen reads the latency state.
+        container->invalidate(meVpnServersProvider);
+        EXPECT_TRUE(container->read(vpnNodeLatencyProvider).running) << forConnect;
+        const std::optional<AutoPickResult> result = waitOrThrow(std::move(measuring));
+        ASSERT_TRUE(result) << forConnect;
+        EXPECT_EQ(result->winner.id, QStringLiteral("nl-ams-02")) << forConnect;
+        const NodeLatencyState state = container->read(vpnNodeLatencyProvider);
+        EXPECT_FALSE(state.running) << forConnect;
+        EXPECT_EQ(state.times.size(), result->tried) << forConnect;
+        clock->advance(61000);
+    }
+}
+
+TEST_F(FastestServerBackendTest, AKindThisDesktopCannotDialIsNeverPicked)
+{
+    // The Hysteria 2 server answers quickest, but the desktop tunnel cannot dial it.
+    (*script.micros)[QStringLiteral("jp-tyo-01.vpn.example.net")] = 1000;
+    const AutoPickResult result = waitOrThrow(container->future(testPickProvider));
+    EXPECT_EQ(result.winner.id, QStringLiteral("nl-ams-02"));
+    EXPECT_EQ(result.tried, 2);
+    for (const auto &[id, ms] : result.times)
+        EXPECT_NE(id, QStringLiteral("jp-tyo-01"));
+
+    // The auto-pick of a measurement alike.
+    const std::optional<AutoPickResult> measured = waitOrThrow(latency()->measure(false));
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(container->read(activeVpnNodeIdProvider), QStringLiteral("nl-ams-02"));
 }

@@ -3,6 +3,7 @@
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
+#include "core/platform/termination_signals.h"
 #include "core/router/router.h"
 #include "features/settings/presentation/language_screen_model.h"
 #include "ui/ostrel/primitives/ostrel_text.h"
@@ -61,6 +62,9 @@ int runOstrel(int argc, char **argv)
 {
     OstrelApplication application(argc, argv);
     nameOstrelApplication();
+    // A kill or Ctrl+C ends the run as a quit does; a running tunnel stays up.
+    platform::TerminationSignals termination;
+    QObject::connect(&termination, &platform::TerminationSignals::received, &application, [] { QCoreApplication::quit(); });
     // The fonts load in the background while start-up reads its stores.
     ui::OstrelFonts::startRegisteringOstrelFonts();
     settings::startLoadingEndonymFonts();

@@ -60,8 +60,10 @@ std::vector<core::Subscription> keepAppWideReactorsAlive(core::ProviderContainer
     // incoming call.
     kept.push_back(container.listen(call::callVoiceStartupProvider, nothing));
     kept.push_back(container.listen(call::callAutoOpenProvider, nothing));
-    // After the list: the tunnel's disconnect when the user signs out.
+    // After the list: the tunnel's disconnect when the user signs out, and the take-over of a
+    // tunnel that an earlier run of the app left running.
     kept.push_back(container.listen(vpn::vpnSignOutDisconnectProvider, nothing));
+    kept.push_back(container.listen(vpn::vpnRunningTunnelAtStartProvider, nothing));
     return kept;
 }
 

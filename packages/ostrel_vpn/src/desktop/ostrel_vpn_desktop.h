@@ -84,6 +84,13 @@ public:
     // The service's `status` of this session with the last error of its `health`; the
     // VpnServiceException of the pipe when the service does not answer.
     QCoro::Task<DesktopSessionStatus> serviceStatus();
+    // At start: takes over a core the service still runs. A core of `ownSessionId` (the
+    // session of this app's latest connect) makes this session connected to it; a core of
+    // any other session is only reported, and this session's disconnect stops it. The
+    // VpnServiceException of the pipe when the service does not answer.
+    QCoro::Task<DesktopSessionStatus> attach(QString ownSessionId);
+    // The session id of the latest connect or of the core taken over; empty before either.
+    QString sessionId() const { return sessionId_; }
 
 private:
     OstrelVpnDesktop(LogFunction log, SpeedLimitsFunction storedSpeedLimits, std::unique_ptr<PipeTransport> transport,

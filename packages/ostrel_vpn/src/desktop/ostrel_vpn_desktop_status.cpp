@@ -1,5 +1,6 @@
 #include "ostrel_vpn_desktop.h"
 
+#include "mihomo_control.h"
 #include "windows_service_client.h"
 
 #include <util/json_read.h>
@@ -16,6 +17,27 @@ QCoro::Task<DesktopSessionStatus> OstrelVpnDesktop::serviceStatus()
     result.ownSession = result.sessionId && !sessionId_.isEmpty() && *result.sessionId == sessionId_;
     const ServiceHealth health = co_await client_->health();
     result.lastErrorCode = health.lastErrorCode;
+    co_return result;
+}
+
+QCoro::Task<DesktopSessionStatus> OstrelVpnDesktop::attach(QString ownSessionId)
+{
+    auto self = shared_from_this();
+    co_await client_->handshake();
+    const Json status = co_await client_->call(QStringLiteral("status"));
+    DesktopSessionStatus result;
+    result.state = api::readText(status, "state").value_or(QString());
+    result.sessionId = api::readText(status, "sessionId");
+    result.ownSession = result.sessionId && !ownSessionId.isEmpty() && *result.sessionId == ownSessionId;
+    if (result.state != QLatin1String("connected") || current_ != DesktopVpnState::disconnected || serviceStarted_)
+        co_return result;
+    // The core is this session's to stop from now on.
+    serviceStarted_ = true;
+    if (result.ownSession) {
+        sessionId_ = ownSessionId;
+        control_ = std::make_shared<ServiceMihomoControl>(client_, clock_);
+        current_ = DesktopVpnState::connected;
+    }
     co_return result;
 }
 

@@ -5,6 +5,7 @@
 #include "mihomo_config.h"
 #include "speed_limits.h"
 #include "vpn_errors.h"
+#include "vpn_node.h"
 
 #include <QDebug>
 #include <QDir>
@@ -126,8 +127,29 @@ DesktopVpnBridge::DesktopVpnBridge(Options options) : options_(std::move(options
     }
 }
 
+bool DesktopVpnBridge::dialsKind(VpnProtocolKind kind)
+{
+    return kind != VpnProtocolKind::hysteria2 && kind != VpnProtocolKind::ikev2;
+}
+
+bool DesktopVpnBridge::dialsProtocolWord(const QString &word)
+{
+    const QString lower = word.trimmed().toLower();
+    if (lower == QLatin1String("hy2"))  // Hysteria 2's short scheme
+        return dialsKind(VpnProtocolKind::hysteria2);
+    for (const VpnProtocolKind kind : {VpnProtocolKind::vmessGrpc, VpnProtocolKind::vmessWs, VpnProtocolKind::vless,
+                                       VpnProtocolKind::hysteria2, VpnProtocolKind::wireguard, VpnProtocolKind::ikev2,
+                                       VpnProtocolKind::shadowsocks}) {
+        if (lower == vpnProtocolWord(kind))
+            return dialsKind(kind);
+    }
+    return true;
+}
+
 Json DesktopVpnBridge::singboxOutboundFromProfile(VpnProtocolKind kind, const VpnProfile &profile)
 {
+    if (!dialsKind(kind))
+        throw FormatError(QStringLiteral("desktop mihomo: unsupported kind ") + vpnProtocolKindText(kind));
     Json outbound = Json::object();
     outbound["tag"] = "proxy";
     outbound["server"] = profile.host.toStdString();
@@ -182,7 +204,7 @@ Json DesktopVpnBridge::singboxOutboundFromProfile(VpnProtocolKind kind, const Vp
         break;
     case VpnProtocolKind::hysteria2:
     case VpnProtocolKind::ikev2:
-        throw FormatError(QStringLiteral("desktop mihomo: unsupported kind ") + vpnProtocolKindText(kind));
+        break;  // refused above
     }
     return outbound;
 }
@@ -271,6 +293,18 @@ void DesktopVpnBridge::removeDirectory()
     }
 }
 
+std::shared_ptr<OstrelVpnDesktop> DesktopVpnBridge::makeSession(SpeedLimitWire speedLimits)
+{
+    std::weak_ptr<DesktopVpnBridge> weak = shared_from_this();
+    return options_.sessionFactory(
+        [weak](const QString &line) {
+            qDebug().noquote() << QStringLiteral("[desktop_vpn] ") + line;
+            if (auto bridge = weak.lock(); bridge && bridge->log_)
+                bridge->log_(QStringLiteral("[desktop_vpn] ") + line);
+        },
+        [speedLimits] { return desktopSpeedLimitsPayload(speedLimits ? speedLimits() : Json::object()); });
+}
+
 QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString link, QStringList blockedDestinations,
                                                                         SpeedLimitWire speedLimits)
 {
@@ -301,14 +335,7 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
         throw;
     }
 
-    std::weak_ptr<DesktopVpnBridge> weak = self;
-    auto session = options_.sessionFactory(
-        [weak](const QString &line) {
-            qDebug().noquote() << QStringLiteral("[desktop_vpn] ") + line;
-            if (auto bridge = weak.lock(); bridge && bridge->log_)
-                bridge->log_(QStringLiteral("[desktop_vpn] ") + line);
-        },
-        [speedLimits] { return desktopSpeedLimitsPayload(speedLimits ? speedLimits() : Json::object()); });
+    auto session = makeSession(std::move(speedLimits));
     session_ = session;
     std::exception_ptr failure;
     try {
@@ -324,6 +351,33 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
         std::rethrow_exception(failure);
     }
     co_return withCurrentState(session->currentState(), session->state());
+}
+
+QCoro::Task<RunningTunnel> DesktopVpnBridge::attachRunningTunnel(QString ownSessionId)
+{
+    auto self = shared_from_this();
+    RunningTunnel running;
+    if (session_)
+        co_return running;
+    auto session = makeSession();
+    std::optional<DesktopSessionStatus> status;
+    try {
+        QCoro::Task<DesktopSessionStatus> asking = session->attach(ownSessionId);
+        status = co_await core::withTimeout(std::move(asking), 3s);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[desktop_vpn] service status at start failed: ") + QString::fromUtf8(e.what());
+    }
+    // A connect that began meanwhile owns the bridge.
+    if (!status || status->state != QLatin1String("connected") || session_)
+        co_return running;
+    session_ = session;
+    if (status->ownSession) {
+        running.owner = RunningTunnel::Owner::thisApp;
+        running.feed = withCurrentState(session->currentState(), session->state());
+    } else {
+        running.owner = RunningTunnel::Owner::otherSession;
+    }
+    co_return running;
 }
 
 QCoro::Task<> DesktopVpnBridge::disconnect()

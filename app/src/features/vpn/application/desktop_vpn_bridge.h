@@ -41,6 +41,8 @@ public:
     QCoro::Task<std::optional<Json>> connectionsSnapshot() override;
     QCoro::Task<QList<VpnRouteDecision>> routeDecisions() override;
     QCoro::Task<TunnelHealth> tunnelHealth() override;
+    QCoro::Task<RunningTunnel> attachRunningTunnel(QString ownSessionId) override;
+    QString tunnelSessionId() const override { return session_ ? session_->sessionId() : QString(); }
 
     // The staged configuration of the latest connect, none after a disconnect.
     std::optional<QString> configurationPath() const { return configPath_; }
@@ -53,12 +55,18 @@ public:
                                                                       std::chrono::milliseconds limit = std::chrono::seconds(3));
     // The feed that delivers `first` and then the stream's states.
     static std::shared_ptr<TunnelStateFeed> withCurrentState(DesktopVpnState first, const DesktopVpnStateStream *stream);
+    // Whether the desktop tunnel can dial servers of this kind (not Hysteria 2 nor IKEv2).
+    static bool dialsKind(VpnProtocolKind kind);
+    // The same for a server list's protocol word ("vless", "hysteria2", ...); a word the
+    // link reader does not know is not refused here.
+    static bool dialsProtocolWord(const QString &word);
     // The outbound in the sing-box layout; FormatError "desktop mihomo: unsupported kind …"
-    // for Hysteria 2 and IKEv2.
+    // for a kind it does not dial.
     static Json singboxOutboundFromProfile(VpnProtocolKind kind, const VpnProfile &profile);
 
 private:
     explicit DesktopVpnBridge(Options options);
+    std::shared_ptr<OstrelVpnDesktop> makeSession(SpeedLimitWire speedLimits = {});
     QString configText(const QStringList &blockedDestinations) const;
     void removeDirectory();
 

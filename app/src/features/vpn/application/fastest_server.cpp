@@ -5,6 +5,7 @@
 #include "core/async/with_timeout.h"
 #include "core/platform/platform_providers.h"
 #include "features/vpn/application/active_vpn_selection_providers.h"
+#include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_account_providers.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/data/vpn_secure_stores.h"
@@ -231,13 +232,15 @@ bool shouldFallBackToLastNode(const std::exception_ptr &error)
 const core::Provider<TcpConnectTimer> tcpConnectTimerProvider{
     "tcpConnectTimerProvider", [](core::Ref &) -> TcpConnectTimer { return defaultTcpConnectTimer; }};
 
-QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref)
+QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref, CandidateWait wait)
 {
-    QCoro::Task<QList<api::MeVpnNode>> listing = ref.future(meVpnServersProvider);
+    const bool watch = wait == CandidateWait::watch;
+    QCoro::Task<QList<api::MeVpnNode>> listing = watch ? ref.future(meVpnServersProvider) : ref.settled(meVpnServersProvider);
     const QList<api::MeVpnNode> servers = co_await core::withTimeoutOrThrow(std::move(listing), kCandidateLimit);
     std::vector<QCoro::Task<core::detail::Outcome<api::MeVpnProfile>>> profiles;
     for (const api::MeVpnNode &server : servers) {
-        QCoro::Task<api::MeVpnProfile> loading = ref.future(vpnProfileProvider(server.serverId));
+        const auto profile = vpnProfileProvider(server.serverId);
+        QCoro::Task<api::MeVpnProfile> loading = watch ? ref.future(profile) : ref.settled(profile);
         profiles.push_back(core::detail::captureOutcome(core::withTimeoutOrThrow(std::move(loading), kCandidateLimit)));
     }
     QList<AutoPickCandidate> candidates;
@@ -265,6 +268,9 @@ QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref)
         } catch (const FormatError &) {
             continue;
         }
+        // Listed, but never picked: the desktop tunnel cannot dial it.
+        if (!DesktopVpnBridge::dialsKind(node.kind))
+            continue;
         if (const QString label = ostrelNodeLabel(servers[i]); !label.isEmpty())
             node.remark = label;
         candidates.append({servers[i].serverId, node});
@@ -274,10 +280,10 @@ QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref)
     co_return candidates;
 }
 
-QCoro::Task<AutoPickResult> pickFastestOstrelNode(core::Ref ref)
+QCoro::Task<AutoPickResult> pickFastestOstrelNode(core::Ref ref, CandidateWait wait)
 {
     const TcpConnectTimer timer = ref.read(tcpConnectTimerProvider);
-    QCoro::Task<QList<AutoPickCandidate>> loading = loadOstrelCandidates(ref);
+    QCoro::Task<QList<AutoPickCandidate>> loading = loadOstrelCandidates(ref, wait);
     QList<AutoPickCandidate> candidates = co_await std::move(loading);
     QCoro::Task<AutoPickResult> choosing = chooseFastest(std::move(candidates), timer);
     AutoPickResult result = co_await std::move(choosing);
@@ -428,7 +434,9 @@ QCoro::Task<std::optional<AutoPickResult>> VpnNodeLatencyNotifier::run(bool forC
     setState(next);
     std::optional<AutoPickResult> result;
     try {
-        QCoro::Task<AutoPickResult> picking = pickFastestOstrelNode(ref());
+        // Waits without watching: a reload of the server list mid-run is awaited, and leaves
+        // this notifier (and the Ref the pick holds) as it is.
+        QCoro::Task<AutoPickResult> picking = pickFastestOstrelNode(ref(), CandidateWait::settle);
         result = co_await std::move(picking);
     } catch (...) {
         if (mounted()) {

@@ -79,12 +79,17 @@ bool shouldFallBackToLastNode(const std::exception_ptr &error);
 // How the pick probes; tests point it at loopback or script it.
 extern const core::Provider<TcpConnectTimer> tcpConnectTimerProvider;
 
-// The account's servers with a usable link, in list order: the list within 10 s, every profile
-// at once within 10 s each; 404s are skipped, the first other failure raised only when no
-// candidate remains.
-QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref);
+// How the candidate load waits for the server list and the profiles: watching them (a
+// provider's pick, rebuilt when they change) or only awaiting their settled values (a
+// notifier's method, whose Ref must outlive a reload of the list).
+enum class CandidateWait { watch, settle };
+
+// The account's servers with a usable link that this desktop can dial, in list order: the list
+// within 10 s, every profile at once within 10 s each; 404s are skipped, the first other
+// failure raised only when no candidate remains.
+QCoro::Task<QList<AutoPickCandidate>> loadOstrelCandidates(core::Ref ref, CandidateWait wait = CandidateWait::watch);
 // Loads, chooses, and writes the result's line to the debug output and the VPN log.
-QCoro::Task<AutoPickResult> pickFastestOstrelNode(core::Ref ref);
+QCoro::Task<AutoPickResult> pickFastestOstrelNode(core::Ref ref, CandidateWait wait = CandidateWait::watch);
 
 // The auto-pick flag ("ostrel.vpn.auto_pick"), its default settled once per installation.
 class VpnAutoPickNotifier : public core::Notifier<bool> {

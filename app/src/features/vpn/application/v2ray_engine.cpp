@@ -45,6 +45,9 @@ qint64 totalOf(const Json &reply, const char *key)
     return it->get<qint64>();
 }
 
+// The service's session of the latest tunnel and its label, to take it over after a restart.
+const QString kTunnelSession = QStringLiteral("ostrel.vpn.desktop_session");
+
 // An already completed step: the rest runs on a later turn of the event loop.
 QCoro::Task<> yieldOnce()
 {
@@ -207,12 +210,7 @@ QCoro::Task<> V2rayEngine::connectByUri(QString uri, std::optional<QString> labe
         std::shared_ptr<TunnelStateFeed> feed = co_await std::move(connecting);
         if (!self || stale(g))
             co_return;
-        subscription_.reset();
-        feed_ = feed;
-        subscription_ = feed->listen([self, g](DesktopVpnState state) {
-            if (self && !self->stale(g))
-                self->onDesktopState(state);
-        });
+        listenToTunnel(std::move(feed), g);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -295,9 +293,11 @@ QCoro::Task<> V2rayEngine::connectByUris(QStringList uris, std::optional<QString
         publish(EngineSnapshot::fresh(EngineStage::failed, label, QStringLiteral("No tunnels in subscription")));
         throw EngineRefusedException(EngineRefusedReason::emptyUris, label);
     }
+    // A disconnect or reset during the yield cancels the connect.
+    const core::Generation::Stamp g = generation_.stamp();
     QPointer<V2rayEngine> self(this);
     co_await yieldOnce();
-    if (!self)
+    if (!self || stale(g))
         co_return;
     publish(EngineSnapshot::fresh(EngineStage::connecting, label));
     QCoro::Task<> connecting = connectByUri(uris.first(), label);
@@ -371,12 +371,78 @@ QCoro::Task<> V2rayEngine::stopKillSwitchBlock()
     co_await std::move(stopping);
 }
 
+void V2rayEngine::listenToTunnel(std::shared_ptr<TunnelStateFeed> feed, core::Generation::Stamp g)
+{
+    QPointer<V2rayEngine> self(this);
+    subscription_.reset();
+    feed_ = feed;
+    subscription_ = feed->listen([self, g](DesktopVpnState state) {
+        if (self && !self->stale(g))
+            self->onDesktopState(state);
+    });
+}
+
 void V2rayEngine::onDesktopState(DesktopVpnState state)
 {
     const EngineStage stage = stageOf(state);
     publish(EngineSnapshot::fresh(stage, activeLabel_));
-    if (stage == EngineStage::connected)
+    if (stage == EngineStage::connected) {
+        rememberTunnelSession();
         startDesktopTelemetry();
+    }
+}
+
+void V2rayEngine::rememberTunnelSession()
+{
+    const QString session = bridge_->tunnelSessionId();
+    if (!prefs_ || session.isEmpty())
+        return;
+    Json stored{{"sessionId", session.toStdString()}};
+    if (activeLabel_)
+        stored["label"] = activeLabel_->toStdString();
+    const QString text = QString::fromStdString(stored.dump());
+    if (prefs_->getString(kTunnelSession) != text)
+        prefs_->setString(kTunnelSession, text);  // a failed write only loses the take-over
+}
+
+QCoro::Task<> V2rayEngine::attachRunningTunnel()
+{
+    if (recovering_ || snapshot_.stage != EngineStage::idle)
+        co_return;
+    QString session;
+    std::optional<QString> label;
+    if (const std::optional<QString> text = prefs_ ? prefs_->getString(kTunnelSession) : std::nullopt) {
+        try {
+            const Json stored = Json::parse(text->toStdString());
+            if (stored.is_object() && stored.value("sessionId", Json()).is_string())
+                session = QString::fromStdString(stored["sessionId"].get<std::string>());
+            if (stored.is_object() && stored.value("label", Json()).is_string())
+                label = QString::fromStdString(stored["label"].get<std::string>());
+        } catch (const Json::exception &) {
+            // an unreadable record takes nothing over
+        }
+    }
+    const core::Generation::Stamp g = generation_.stamp();
+    QPointer<V2rayEngine> self(this);
+    auto bridge = bridge_;
+    QCoro::Task<RunningTunnel> asking = bridge->attachRunningTunnel(session);
+    const RunningTunnel running = co_await std::move(asking);
+    // A connect, disconnect or reset that began meanwhile owns the state.
+    if (!self || stale(g) || snapshot_.stage != EngineStage::idle)
+        co_return;
+    switch (running.owner) {
+    case RunningTunnel::Owner::none: co_return;
+    case RunningTunnel::Owner::thisApp:
+        addDesktopLog(QStringLiteral("[desktop_vpn] the tunnel of the last session is still running"));
+        activeLabel_ = label;
+        listenToTunnel(running.feed, g);
+        co_return;
+    case RunningTunnel::Owner::otherSession:
+        addDesktopLog(QStringLiteral("[desktop_vpn] a tunnel of another session is running"));
+        publish(EngineSnapshot::fresh(EngineStage::failed, std::nullopt,
+                                      QStringLiteral("A tunnel of another session is running")));
+        co_return;
+    }
 }
 
 void V2rayEngine::armConnectWatchdog()
@@ -398,13 +464,16 @@ QCoro::Task<> V2rayEngine::watchdogFired()
     qDebug().noquote() << QStringLiteral("[vpn] connect watchdog: stuck dialing \u2014 aborting");
     const std::optional<QString> remembered = snapshot_.activeRemark;
     QPointer<V2rayEngine> self(this);
+    QCoro::Task<> stopping = disconnect(QStringLiteral("connect_watchdog"));
+    // The disconnect has taken its generation before its first wait: a connect that starts
+    // while it waits owns the state from then on.
+    const core::Generation::Stamp g = generation_.stamp();
     try {
-        QCoro::Task<> stopping = disconnect(QStringLiteral("connect_watchdog"));
         co_await std::move(stopping);
     } catch (...) {
         // the timed-out connect is reported whatever the disconnect did
     }
-    if (!self)
+    if (!self || stale(g))
         co_return;
     publish(EngineSnapshot::fresh(EngineStage::failed, remembered,
                                   QStringLiteral("Connection timed out \u2014 server did not respond")));

@@ -89,6 +89,11 @@ public:
     // throws.
     QCoro::Task<> disconnect(QString reason);
 
+    // At start: a tunnel the service still runs for this app's latest connect shows as
+    // connected with its label; one of another session is published as failed, and a
+    // disconnect stops it. Nothing while a connect or a reset runs.
+    QCoro::Task<> attachRunningTunnel();
+
     bool killSwitchSwitchBlocked() const { return false; }
     QCoro::Task<> stopKillSwitchBlock();
     QList<BackgroundThroughputSample> consumeBackgroundThroughput() { return {}; }
@@ -190,6 +195,8 @@ private:
     bool stale(core::Generation::Stamp stamp) const { return recovering_ || !generation_.isCurrent(stamp); }
     void publish(EngineSnapshot next);
     void onDesktopState(DesktopVpnState state);
+    void listenToTunnel(std::shared_ptr<TunnelStateFeed> feed, core::Generation::Stamp g);
+    void rememberTunnelSession();
     void armConnectWatchdog();
     QCoro::Task<> watchdogFired();
     void startDesktopTelemetry();

@@ -147,4 +147,16 @@ const core::Provider<std::monostate> vpnSignOutDisconnectProvider{"vpnSignOutDis
     return std::monostate{};
 }};
 
+const core::Provider<std::monostate> vpnRunningTunnelAtStartProvider{"vpnRunningTunnelAtStartProvider", [](core::Ref &ref) {
+    [](std::shared_ptr<V2rayEngine> engine) -> QCoro::Task<> {
+        try {
+            co_await engine->attachRunningTunnel();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("[v2ray] the running tunnel was not taken over: ")
+                                        + V2rayEngine::failureReasonText(QString::fromUtf8(e.what()));
+        }
+    }(ref.read(v2rayEngineProvider));
+    return std::monostate{};
+}};
+
 }  // namespace ostrel::vpn

@@ -59,5 +59,7 @@ extern const core::Provider<EngineSnapshot> engineSnapshotProvider;
 
 // Kept alive by the app root: a sign-out disconnects the engine ("signed_out").
 extern const core::Provider<std::monostate> vpnSignOutDisconnectProvider;
+// Built once at start: asks the service what it still runs (V2rayEngine::attachRunningTunnel).
+extern const core::Provider<std::monostate> vpnRunningTunnelAtStartProvider;
 
 }  // namespace ostrel::vpn

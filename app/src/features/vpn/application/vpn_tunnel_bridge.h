@@ -56,6 +56,13 @@ struct TunnelHealth {
     QString detail;  // what the service or the pipe said
 };
 
+// What the service runs when the app starts.
+struct RunningTunnel {
+    enum class Owner { none, thisApp, otherSession };
+    Owner owner = Owner::none;
+    std::shared_ptr<TunnelStateFeed> feed;  // the states of this app's tunnel, taken over
+};
+
 // The engine's only way to the tunnel. DesktopVpnBridge is the real one; tests (the engine's
 // and the network monitor's) script their own.
 class VpnTunnelBridge {
@@ -81,6 +88,12 @@ public:
     // Never fails: no tunnel or any failure gives the empty list.
     virtual QCoro::Task<QList<VpnRouteDecision>> routeDecisions() = 0;
     virtual QCoro::Task<TunnelHealth> tunnelHealth() = 0;
+    // At start: takes over the core the service runs for `ownSessionId` (this app's latest
+    // connect) and holds on to one of another session, so that a disconnect stops it. Owner
+    // none when no core runs or the service does not answer; never fails.
+    virtual QCoro::Task<RunningTunnel> attachRunningTunnel(QString ownSessionId) = 0;
+    // The service's session id of the current tunnel; empty without one.
+    virtual QString tunnelSessionId() const = 0;
 };
 
 }  // namespace ostrel::vpn

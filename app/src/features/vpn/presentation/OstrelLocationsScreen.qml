@@ -502,6 +502,8 @@ OstrelScaffold {
                             width: parent.width
                             height: 56
                             color: modelData.chosen ? root.chosenTint : "transparent"
+                            // A kind this device cannot dial stays listed, dimmed.
+                            opacity: modelData.dialable ? 1 : 0.4
                             Rectangle {
                                 visible: index > 0
                                 width: parent.width

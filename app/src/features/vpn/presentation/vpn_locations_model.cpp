@@ -3,6 +3,7 @@
 #include "core/async/with_timeout.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/vpn/application/active_vpn_selection_providers.h"
+#include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/fastest_server.h"
 #include "features/vpn/application/vpn_account_providers.h"
 #include "features/vpn/application/vpn_engine_providers.h"
@@ -421,6 +422,7 @@ QVariantMap VpnLocationsModel::meRow(const api::MeVpnNode &node) const
             {QStringLiteral("load"), node.load ? locations::clampedLoad(*node.load) : 0.0},
             {QStringLiteral("loadColor"), node.load ? locations::loadColor(*node.load) : QString()},
             {QStringLiteral("latency"), cell},
+            {QStringLiteral("dialable"), DesktopVpnBridge::dialsProtocolWord(node.protocol.value_or(QString()))},
             {QStringLiteral("chosen"), chosen}};
 }
 
@@ -591,6 +593,10 @@ QCoro::Task<> VpnLocationsModel::runSelectMeNode(api::MeVpnNode service)
         node = VpnNode::fromParsedVpnUri(parseVpnUri(link));
     } catch (const FormatError &) {
         toasts.showToast(t("vpn.locations.serverLinkInvalid"), QStringLiteral("error"));
+        co_return;
+    }
+    if (!DesktopVpnBridge::dialsKind(node.kind)) {
+        toasts.showToast(t("vpn.locations.serverTypeUnsupported"), QStringLiteral("error"));
         co_return;
     }
     const QString label = ostrelNodeLabel(service).trimmed();
