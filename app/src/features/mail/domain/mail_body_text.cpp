@@ -142,13 +142,17 @@ QString decodeEntities(QStringView text)
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
-    for (qsizetype i = text.indexOf(u'&'); i >= 0; i = text.indexOf(u'&', i + 1)) {
+    qsizetype i = text.indexOf(u'&');
+    while (i >= 0) {
+        qsizetype next = i + 1;
         if (const auto entity = entityAt(text, i)) {
             out.append(text.mid(copied, i - copied));
             out.append(entity->second);
             copied = i + entity->first.size();
-            i = copied - 1;
+            next = copied;
         }
+        // A run of "&" is walked directly rather than searched for one at a time.
+        i = next < text.size() && text[next] == u'&' ? next : text.indexOf(u'&', next);
     }
     out.append(text.mid(copied));
     return out;
