@@ -421,10 +421,10 @@ Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
         } catch (const Json::parse_error &) {
             throw OstrelTransportException(QStringLiteral("malformed body from ") + address, std::current_exception());
         }
-        const Json &data = dataOrWhole(value);
-        if (&data == &value)
+        const auto data = value.is_object() ? value.find("data") : value.end();
+        if (data == value.end() || !data->is_object())
             throw OstrelTransportException(QStringLiteral("missing data envelope from ") + address);
-        return data;
+        return std::move(*data);
     }
     case AnswerRule::OkEnvelope:
     case AnswerRule::Standard:
