@@ -4,10 +4,17 @@
 
 #include "affiliate_test_support.h"
 
+#include "core/platform/file_secure_store.h"
 #include "features/auth/application/with_auto_refresh.h"
 #include "features/offline/application/offline_since.h"
+#include "features/offline/application/offline_snapshot_providers.h"
+#include "features/offline/data/secure_offline_snapshot_store.h"
 
+#include <bounded_send.h>
 #include <exceptions.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace ostrel;
 using namespace ostrel::affiliate;
@@ -125,6 +132,54 @@ TEST_F(AffiliateProvidersTest, TheReadCacheServesTheLastGoodAnswersOffline)
     container->invalidate(affiliateProvider);
     waitOrThrow(container->future(affiliateProvider));
     EXPECT_TRUE(waitUntil([&] { return !container->read(offline::offlineSinceProvider(QStringLiteral("affiliate"))); }));
+}
+
+TEST_F(AffiliateProvidersTest, AHugeAnswerIsRefusedAndLeavesTheSecureStoreSmall)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::FileSecureStoreOptions options;
+    options.path = dir.filePath(QStringLiteral("secure_store.bin"));
+    options.keyFilePath = dir.filePath(QStringLiteral("secure_store.key"));
+    options.useSecretService = false;
+    auto secure = std::make_shared<platform::FileSecureStore>(options);
+    const api::MobileAuthBundle bundle = demoBundle();
+    auto container = makeContainer(
+        bundle, {platform::secureStoreProvider.overrideWithValue(std::static_pointer_cast<platform::SecureStore>(secure))});
+    const auto client = container->read(app::affiliateClientProvider);
+    const QString token = bundle.tokens.accessToken;
+    const api::Affiliate fresh = waitOrThrow(client->getAffiliate(token));
+    const auto snapshots = container->read(app::offlineSnapshotStoreProvider);
+    const QString userId = bundle.userId;
+    const auto stored = waitOrThrow(snapshots->read(QStringLiteral("affiliate"), userId, QStringLiteral("/me/affiliate")));
+    ASSERT_TRUE(stored);
+
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "streamed" : "with its length");
+        backend->clearFaults();
+        backend->addFault({{"path", "/api/me/affiliate"}, {"mode", "big_body"}, {"bytes", 100LL * 1024 * 1024},
+                           {"chunked", chunked}, {"contentType", "application/json"}});
+        std::exception_ptr failure;
+        try {
+            waitOrThrow(client->getAffiliate(token));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        EXPECT_TRUE(ostrel::testing::errorAs<api::ResponseTooLargeException>(failure));
+        const auto after = waitOrThrow(snapshots->read(QStringLiteral("affiliate"), userId, QStringLiteral("/me/affiliate")));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->body, stored->body);
+        EXPECT_FALSE(container->read(offline::offlineSinceProvider(QStringLiteral("affiliate"))));
+    }
+    backend->clearFaults();
+    EXPECT_LT(QFileInfo(options.path).size(), 64 * 1024);
+
+    // The next start reads the same small copy.
+    offline::SecureOfflineSnapshotStore reopened(std::make_shared<platform::FileSecureStore>(options));
+    const auto next = waitOrThrow(reopened.read(QStringLiteral("affiliate"), userId, QStringLiteral("/me/affiliate")));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->body, stored->body);
+    EXPECT_TRUE(fresh.referralCode);
 }
 
 }  // namespace

@@ -163,6 +163,23 @@ TEST_F(FileSecureStoreTest, FailedWriteThrowsAndKeepsTheValueForTheRun)
     EXPECT_EQ(readKey(reopened, QStringLiteral("b")), QStringLiteral("2"));
 }
 
+TEST_F(FileSecureStoreTest, OverlappingWritesAllReachTheFileInTheirOrder)
+{
+    FileSecureStore store(options());
+    writeKey(store, QStringLiteral("a"), QStringLiteral("0"));
+    // Started together: the first sealing runs while the others wait and are saved together.
+    auto first = store.write(QStringLiteral("a"), QStringLiteral("1"));
+    auto second = store.write(QStringLiteral("a"), QStringLiteral("2"));
+    auto third = store.write(QStringLiteral("b"), QStringLiteral("3"));
+    waitOrThrow(std::move(first));
+    waitOrThrow(std::move(second));
+    waitOrThrow(std::move(third));
+
+    FileSecureStore reopened(options());
+    EXPECT_EQ(readKey(reopened, QStringLiteral("a")), QStringLiteral("2"));
+    EXPECT_EQ(readKey(reopened, QStringLiteral("b")), QStringLiteral("3"));
+}
+
 TEST_F(FileSecureStoreTest, WithoutSessionBusTheKeyGoesToTheKeyFile)
 {
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");

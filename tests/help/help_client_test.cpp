@@ -2,6 +2,8 @@
 
 #include "features/help/domain/help_sections.h"
 
+#include <bounded_send.h>
+
 #include <functional>
 #include <vector>
 
@@ -61,6 +63,33 @@ TEST_F(HelpClientTest, StatusAndShapeRules)
     EXPECT_EQ(ostrel::testing::errorAs<api::HelpLoadFailed>(article.error)->reason(), "shape");
     // Malformed JSON passes on unwrapped.
     answer("/api/help/legal", 200, "{not json");
+    EXPECT_TRUE(ostrel::testing::errorAs<nlohmann::json::parse_error>(settle(c->legal()).error));
+}
+
+TEST_F(HelpClientTest, AHugeAnswerIsTooLargeAndAnErrorPageIsSkippedUnread)
+{
+    const auto c = client();
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "streamed" : "with its length");
+        backend->clearFaults();
+        ASSERT_GE(backend->addFault(json{{"path", "/api/help/categories"}, {"mode", "big_body"},
+                                         {"bytes", 100LL * 1024 * 1024}, {"chunked", chunked},
+                                         {"contentType", "application/json"}}),
+                  0);
+        const auto outcome = settle(c->categories());
+        const auto *error = ostrel::testing::errorAs<api::ResponseTooLargeException>(outcome.error);
+        ASSERT_TRUE(error) << ostrel::testing::errorText(outcome.error);
+        EXPECT_EQ(error->limit, api::HelpClient::kMaxAnswerBytes);
+    }
+    // A web site's error page may be large; its status alone counts.
+    backend->clearFaults();
+    ASSERT_GE(backend->addFault(json{{"path", "/api/help/legal"}, {"mode", "big_body"}, {"status", 404},
+                                     {"bytes", 512 * 1024}, {"chunked", true}}),
+              0);
+    EXPECT_TRUE(ostrel::testing::errorAs<api::HelpNotFound>(settle(c->legal()).error));
+    // A deep answer is refused before it is built.
+    backend->clearFaults();
+    answer("/api/help/legal", 200, "{\"data\":" + std::string(1000, '[') + std::string(1000, ']') + "}");
     EXPECT_TRUE(ostrel::testing::errorAs<nlohmann::json::parse_error>(settle(c->legal()).error));
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/platform/in_memory_secure_store.h"
 
+#include <bounded_send.h>
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,24 +23,30 @@ using ostrel::offline::test::Latch;
 
 namespace {
 
-// An answer whose body can stall until it is cancelled.
+// An answer whose body can stall until it is cancelled, given whole or in chunks.
 class FakeResponse : public HttpResponse {
 public:
-    FakeResponse(int code, QByteArray body, bool stall, bool *cancelled)
-        : body_(std::move(body)), stall_(stall), cancelled_(cancelled)
+    FakeResponse(int code, QByteArray body, bool stall, bool *cancelled, qsizetype chunkSize = 0,
+                 bool withLength = true, qint64 *handedOut = nullptr)
+        : body_(std::move(body)), stall_(stall), cancelled_(cancelled), chunkSize_(chunkSize), handedOut_(handedOut)
     {
         status = code;
         headers = {{"content-type", "application/json"}, {"x-request-id", "r1"}};
-        contentLength = body_.size();
+        if (withLength)
+            contentLength = body_.size();
     }
     QCoro::Task<std::optional<QByteArray>> nextChunk() override
     {
         if (stall_)
             co_await cancelGate_.wait();
-        if (done_)
+        if (done_ || offset_ >= body_.size())
             co_return std::nullopt;
-        done_ = true;
-        co_return QByteArray(body_);
+        const qsizetype size = chunkSize_ > 0 ? chunkSize_ : body_.size();
+        QByteArray chunk = body_.mid(offset_, size);
+        offset_ += chunk.size();
+        if (handedOut_)
+            *handedOut_ += chunk.size();
+        co_return chunk;
     }
     void cancel() override
     {
@@ -52,6 +60,9 @@ private:
     bool stall_;
     bool done_ = false;
     bool *cancelled_;
+    qsizetype chunkSize_;
+    qint64 *handedOut_;
+    qsizetype offset_ = 0;
     Latch cancelGate_;
 };
 
@@ -67,6 +78,9 @@ public:
     Latch headGate;
     bool responseCancelled = false;
     bool closed = false;
+    qsizetype chunkSize = 0;  // 0: the whole body in one chunk
+    bool withLength = true;
+    qint64 handedOut = 0;     // body bytes the answers gave out
     std::vector<HttpRequest> requests;
 
     QCoro::Task<std::unique_ptr<HttpResponse>> send(HttpRequest request) override
@@ -76,7 +90,8 @@ public:
             co_await headGate.wait();
         if (error)
             std::rethrow_exception(error);
-        co_return std::make_unique<FakeResponse>(status, body, stallBody, &responseCancelled);
+        co_return std::make_unique<FakeResponse>(status, body, stallBody, &responseCancelled, chunkSize, withLength,
+                                                 &handedOut);
     }
     void close() override { closed = true; }
 };
@@ -308,13 +323,76 @@ TEST_F(ReadCacheTest, EmptyOrErrorAnswersAreFreshButNeverStored)
 TEST_F(ReadCacheTest, EachQueryHasItsOwnSnapshot)
 {
     const auto client = makeClient();
-    inner->body = "page 1";
+    inner->body = R"({"page":1})";
     run(*client, get("/me/affiliate/referrals?page=1"));
 
     inner->error = std::make_exception_ptr(std::runtime_error("down"));
-    EXPECT_EQ(run(*client, get("/me/affiliate/referrals?page=1")).body, "page 1");
+    EXPECT_EQ(run(*client, get("/me/affiliate/referrals?page=1")).body, R"({"page":1})");
     EXPECT_TRUE(run(*client, get("/me/affiliate/referrals?page=2")).error);
     EXPECT_TRUE(run(*client, get("/me/affiliate/referrals")).error);
+}
+
+TEST_F(ReadCacheTest, AnAnswerOverTheReadCapFailsAsTooLargeAndServesNoSnapshot)
+{
+    saveSnapshot("/me/affiliate", R"({"cached":true})");
+    inner->body = QByteArray(10000, ' ') + "{}";
+    inner->chunkSize = 1000;
+    const auto client = makeClient({.maxBodyBytes = 2500});
+
+    for (const bool withLength : {true, false}) {
+        SCOPED_TRACE(withLength ? "with its length" : "streamed");
+        inner->withLength = withLength;
+        inner->handedOut = 0;
+        inner->responseCancelled = false;
+        const auto outcome = run(*client, get("/me/affiliate"));
+
+        ASSERT_TRUE(outcome.error);
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const ostrel::api::ResponseTooLargeException &error) {
+            EXPECT_EQ(error.status, 200);
+            EXPECT_EQ(error.limit, 2500);
+        } catch (...) {
+            ADD_FAILURE() << "not ResponseTooLargeException";
+        }
+        // Refused on the length, or on the chunk that passed the cap.
+        EXPECT_EQ(inner->handedOut, withLength ? 0 : 3000);
+        EXPECT_TRUE(inner->responseCancelled);
+    }
+    EXPECT_TRUE(served.empty());
+    EXPECT_EQ(freshCalls, 2);
+    EXPECT_EQ(snapshot("/me/affiliate")->body, R"({"cached":true})");
+}
+
+TEST_F(ReadCacheTest, OnlySmallWellFormedAnswersReplaceTheSnapshot)
+{
+    struct Row {
+        const char *name;
+        QByteArray body;
+        bool stored;
+    };
+    const QByteArray atCap = R"({"a":")" + QByteArray(64 - 8, 'x') + R"("})";
+    const std::vector<Row> rows{
+        {"an object at the cap", atCap, true},
+        {"an object one byte over", R"({"a":")" + QByteArray(64 - 7, 'x') + R"("})", false},
+        {"over the cap in UTF-8 only", R"({"a":")" + QString(30, QChar(0x00fc)).toUtf8() + R"("})", false},
+        {"not JSON", "<html>portal</html>", false},
+        {"JSON of another kind", "[1,2,3]", false},
+        {"an object the feature refuses", R"({"refused":true})", false},
+    };
+    ASSERT_EQ(atCap.size(), 64);
+    OfflineReadCacheOptions options{.maxSnapshotBytes = 64};
+    options.storable = [](const QString &, const ostrel::api::Json &object) { return !object.contains("refused"); };
+    const auto client = makeClient(std::move(options));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        saveSnapshot("/me/affiliate", R"({"old":1})");
+        inner->body = row.body;
+        const auto outcome = run(*client, get("/me/affiliate"));
+        ASSERT_FALSE(outcome.error);
+        EXPECT_EQ(outcome.body, row.body) << "the caller gets the answer as it came";
+        EXPECT_EQ(snapshot("/me/affiliate")->body, row.stored ? QString::fromUtf8(row.body) : QStringLiteral(R"({"old":1})"));
+    }
 }
 
 }  // namespace

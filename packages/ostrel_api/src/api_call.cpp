@@ -1,8 +1,7 @@
 #include "api_call.h"
 
 #include "exceptions.h"
-
-#include <limits>
+#include "util/json_parse.h"
 
 namespace ostrel::api {
 
@@ -30,7 +29,7 @@ Problem problemFromAnswer(int status, const QByteArray &body)
     fallback.message = QStringLiteral("HTTP %1").arg(status);
     fallback.status = status;
     try {
-        const Json decoded = Json::parse(body.constBegin(), body.constEnd());
+        const Json decoded = parseJson(body);
         if (decoded.is_object())
             return Problem::fromJson(decoded);
         if (!body.isEmpty())
@@ -47,7 +46,7 @@ Json jsonObjectFromAnswer(const QUrl &url, const QByteArray &body)
         return Json::object();
     Json decoded;
     try {
-        decoded = Json::parse(body.constBegin(), body.constEnd());
+        decoded = parseJson(body);
     } catch (const Json::parse_error &) {
         throw OstrelTransportException(QStringLiteral("malformed response body from ") + addressText(url),
                                        std::current_exception());
@@ -60,13 +59,18 @@ Json jsonObjectFromAnswer(const QUrl &url, const QByteArray &body)
 
 QString addressText(const QUrl &url) { return url.toString(QUrl::RemoveUserInfo); }
 
-QCoro::Task<BoundedResponse> sendApiRequest(HttpClient &client, HttpRequest request, std::chrono::milliseconds timeout)
+QCoro::Task<BoundedResponse> sendApiRequest(HttpClient &client, HttpRequest request, std::chrono::milliseconds timeout,
+                                            qint64 successCap, qint64 errorCap)
 {
     const QUrl url = request.url;
     try {
         // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice.
-        CapForStatus noCap = [](int) { return std::numeric_limits<qint64>::max(); };
-        co_return co_await sendBounded(client, std::move(request), timeout, std::move(noCap));
+        CapForStatus cap = [successCap, errorCap](int status) {
+            return status >= 200 && status <= 299 ? successCap : errorCap;
+        };
+        co_return co_await sendBounded(client, std::move(request), timeout, std::move(cap));
+    } catch (const ResponseTooLargeException &) {
+        throw;
     } catch (const HttpTimeoutError &) {
         throw OstrelTransportException(QStringLiteral("timeout contacting ") + addressText(url), std::current_exception());
     } catch (...) {

@@ -35,10 +35,17 @@ Problem problemFromAnswer(int status, const QByteArray &body);
 // "malformed response body from <url>" or "unexpected response shape from <url>: <kind>".
 Json jsonObjectFromAnswer(const QUrl &url, const QByteArray &body);
 
+// The caps of sendApiRequest: account and session records, and problem details.
+inline constexpr qint64 kMaxRecordAnswerBytes = 256 * 1024;
+inline constexpr qint64 kMaxProblemBytes = 64 * 1024;
+
 // Sends and reads the whole answer under `timeout`; a time-out becomes
 // OstrelTransportException "timeout contacting <url>", any other failure "network error
-// contacting <url>", each with the caught error as cause.
-QCoro::Task<BoundedResponse> sendApiRequest(HttpClient &client, HttpRequest request, std::chrono::milliseconds timeout);
+// contacting <url>", each with the caught error as cause. An answer over its cap (by
+// status) throws ResponseTooLargeException.
+QCoro::Task<BoundedResponse> sendApiRequest(HttpClient &client, HttpRequest request, std::chrono::milliseconds timeout,
+                                            qint64 successCap = kMaxRecordAnswerBytes,
+                                            qint64 errorCap = kMaxProblemBytes);
 
 // One JSON call by the common rule: sendApiRequest, then OstrelApiException with
 // problemFromAnswer outside 2xx, else jsonObjectFromAnswer.

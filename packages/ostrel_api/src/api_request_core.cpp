@@ -4,11 +4,13 @@
 #include "client_errors.h"
 #include "drive_problem.h"
 #include "exceptions.h"
+#include "util/in_background.h"
+#include "util/json_parse.h"
 
+#include <QByteArrayView>
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <limits>
 #include <stdexcept>
 
 namespace ostrel::api {
@@ -69,7 +71,37 @@ QByteArray charsetOf(const QByteArray &contentType)
     return {};
 }
 
-Json parseText(const QString &text) { return Json::parse(text.toStdString()); }
+// Bodies above this are read in the thread pool; below it the hand-over costs more than it saves.
+constexpr qsizetype kReadInBackgroundBytes = 256 * 1024;
+
+// The character set a body is read in, lower case.
+QByteArray bodyCharset(const HttpAnswer &answer)
+{
+    const QByteArray contentType = answer.header("Content-Type").value_or(QByteArray());
+    const QByteArray charset = charsetOf(contentType);
+    if (!charset.isEmpty())
+        return charset;
+    const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
+    // JSON is UTF-8 whatever its media type says: problem details come as
+    // "application/problem+json", and reading them as Latin-1 garbles every non-ASCII text.
+    const bool json = mediaType == "application/json" || mediaType.endsWith("+json");
+    return json ? "utf-8" : "iso-8859-1";
+}
+
+// The body as UTF-8 text without a byte-order mark. A UTF-8 body is checked and shared, not
+// copied. Throws FormatError on bytes not valid in the body's character set.
+QByteArray utf8Body(const HttpAnswer &answer)
+{
+    if (answer.body.isEmpty())
+        return {};
+    const QByteArray charset = bodyCharset(answer);
+    if (charset != "utf-8" && charset != "utf8")
+        return decodeBody(answer).toUtf8();
+    if (!QByteArrayView(answer.body).isValidUtf8())
+        throw FormatError("the body is not valid " + charset.toStdString());
+    static const QByteArray bom("\xEF\xBB\xBF");
+    return answer.body.startsWith(bom) ? answer.body.mid(bom.size()) : answer.body;
+}
 
 // The detail of an error body without a numeric "status".
 std::optional<QString> detailOf(const Json &body, bool fromErrors)
@@ -178,15 +210,7 @@ QString decodeBody(const HttpAnswer &answer)
 {
     if (answer.body.isEmpty())
         return {};
-    const QByteArray contentType = answer.header("Content-Type").value_or(QByteArray());
-    QByteArray charset = charsetOf(contentType);
-    if (charset.isEmpty()) {
-        const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
-        // JSON is UTF-8 whatever its media type says: problem details come as
-        // "application/problem+json", and reading them as Latin-1 garbles every non-ASCII text.
-        const bool json = mediaType == "application/json" || mediaType.endsWith("+json");
-        charset = json ? "utf-8" : "iso-8859-1";
-    }
+    const QByteArray charset = bodyCharset(answer);
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Latin1);
@@ -196,10 +220,12 @@ QString decodeBody(const HttpAnswer &answer)
     return text;
 }
 
+Json parseBody(const HttpAnswer &answer) { return parseJson(utf8Body(answer)); }
+
 std::optional<Json> tryParseBody(const HttpAnswer &answer)
 {
     try {
-        return parseText(decodeBody(answer));
+        return parseBody(answer);
     } catch (const FormatError &) {
         return std::nullopt;
     } catch (const Json::parse_error &) {
@@ -268,7 +294,7 @@ QCoro::Task<HttpAnswer> ApiRequestCore::exchange(QByteArray method, QUrl url, st
         request.body = QByteArray::fromStdString(body->dump());
 
     CapForStatus cap = options.cap ? std::move(options.cap)
-                                   : CapForStatus([](int) { return std::numeric_limits<qint64>::max(); });
+                                   : CapForStatus([caps = rules_.caps](int status) { return caps.forStatus(status); });
     HeadCapture capture(client_);
     try {
         BoundedResponse response = co_await sendBounded(capture, std::move(request), timeout_, std::move(cap),
@@ -300,7 +326,11 @@ QCoro::Task<Json> ApiRequestCore::send(QByteArray method, QUrl url, std::optiona
         co_await exchange(std::move(method), url, std::move(accessToken), std::move(body), std::move(options));
     if (rules_.answer != AnswerRule::OkEnvelope && !isSuccessStatus(answer.status))
         throw OstrelApiException(problemFor(answer));
-    co_return readAnswer(url, answer);
+    if (answer.body.size() <= kReadInBackgroundBytes)
+        co_return readAnswer(url, answer);
+    // The worker holds its own copy of the core: this one may go while it reads.
+    auto read = [core = *this, url, answer]() { return core.readAnswer(url, answer); };
+    co_return co_await inBackground(std::move(read));
 }
 
 Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const
@@ -350,7 +380,7 @@ Json ApiRequestCore::readOkEnvelope(const QString &address, const HttpAnswer &an
     Json value = Json::object();
     if (!answer.body.isEmpty()) {
         try {
-            value = parseText(decodeBody(answer));
+            value = parseBody(answer);
         } catch (const FormatError &) {
             throw OstrelTransportException(QStringLiteral("malformed body from ") + address, std::current_exception());
         } catch (const Json::parse_error &) {
@@ -371,13 +401,13 @@ Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
     const QString address = addressText(url);
     if (rules_.answer == AnswerRule::OkEnvelope)
         return readOkEnvelope(address, answer);
-    const QString text = decodeBody(answer);
+    const QByteArray text = utf8Body(answer);
 
     switch (rules_.answer) {
     case AnswerRule::ObjectOnly: {
         std::optional<Json> value;
         try {
-            value = parseText(text);
+            value = parseJson(text);
         } catch (const Json::parse_error &) {
         }
         if (!value || !value->is_object())
@@ -387,14 +417,14 @@ Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
     case AnswerRule::DataEnvelope: {
         Json value;
         try {
-            value = parseText(text);
+            value = parseJson(text);
         } catch (const Json::parse_error &) {
             throw OstrelTransportException(QStringLiteral("malformed body from ") + address, std::current_exception());
         }
-        const Json &data = dataOrWhole(value);
-        if (&data == &value)
+        const auto data = value.is_object() ? value.find("data") : value.end();
+        if (data == value.end() || !data->is_object())
             throw OstrelTransportException(QStringLiteral("missing data envelope from ") + address);
-        return data;
+        return std::move(*data);
     }
     case AnswerRule::OkEnvelope:
     case AnswerRule::Standard:
@@ -410,7 +440,7 @@ Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
     }
     Json value;
     try {
-        value = parseText(text);
+        value = parseJson(text);
     } catch (const Json::parse_error &error) {
         if (rules_.answer == AnswerRule::FormatErrorOnMalformed)
             throw FormatError(error.what());

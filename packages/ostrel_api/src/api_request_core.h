@@ -68,6 +68,20 @@ enum class ErrorRule {
     Tickets,            // the "error" object; else a top-level "message" text with code "validation"; else "internal"
 };
 
+inline constexpr qint64 kMebibyte = 1024 * 1024;
+
+bool isSuccessStatus(int status);
+
+// The largest bodies a client reads: its answers, and the problem details of an error answer.
+// A larger answer fails as ResponseTooLargeException before more than the cap and one chunk
+// has been read.
+struct BodyCaps {
+    qint64 success = 4 * kMebibyte;  // lists and records
+    qint64 other = 64 * 1024;        // problem details
+
+    qint64 forStatus(int status) const { return isSuccessStatus(status) ? success : other; }
+};
+
 // A client's departures from the common request path, fixed when the client is built.
 struct RequestRules {
     HeaderRule headers;
@@ -79,12 +93,13 @@ struct RequestRules {
     bool guardedProblem = true;      // false: a problem body with members of the wrong kind throws JsonReadError
     bool timeoutAsNetworkError = false;  // the time-out too reads "network error contacting"
     QByteArray unsupportedMethodText = "unsupported method: ";  // the argument error's text before the method
+    BodyCaps caps;
 };
 
 // What a client may add to one exchange.
 struct ExchangeOptions {
     HttpHeaders extraHeaders;  // added after the rule's headers, replacing ones of the same name
-    CapForStatus cap;          // largest body per status; none means no cap
+    CapForStatus cap;          // largest body per status; none means the rule's caps
     SinkForStatus sink;        // where a status's body goes instead of the answer
 };
 
@@ -110,14 +125,15 @@ public:
 
     // Sends one request and reads its whole answer under the time-out. A time-out throws
     // OstrelTransportException "timeout contacting <url>", any other failure "network error
-    // contacting <url>", both with the failure as cause; ResponseTooLargeException (only
-    // with a cap) passes on unchanged. A method the client does not know sends nothing and
+    // contacting <url>", both with the failure as cause; ResponseTooLargeException passes on
+    // unchanged. A method the client does not know sends nothing and
     // fails as a network error whose cause is std::invalid_argument "unsupported method: M".
     QCoro::Task<HttpAnswer> exchange(QByteArray method, QUrl url, std::optional<QString> accessToken,
                                      std::optional<Json> body = std::nullopt, ExchangeOptions options = {}) const;
 
     // exchange(), then OstrelApiException with problemFor() outside 2xx, else readAnswer();
-    // with AnswerRule::OkEnvelope readAnswer() decides for every status.
+    // with AnswerRule::OkEnvelope readAnswer() decides for every status. A large body is
+    // read in the thread pool, so that building its document never holds up the window.
     QCoro::Task<Json> send(QByteArray method, QUrl url, std::optional<QString> accessToken,
                            std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {}) const;
 
@@ -136,14 +152,17 @@ private:
     RequestRules rules_;
 };
 
-bool isSuccessStatus(int status);
-
 // The body as text in the character set its "Content-Type" names, else UTF-8 for
 // "application/json" and "+json" types, else Latin-1. Throws FormatError on bytes not
 // valid in that set.
 QString decodeBody(const HttpAnswer &answer);
 
-// The JSON value of a body decoded by decodeBody; nothing when it does not decode or parse.
+// The JSON value of a body in the character set decodeBody reads it in. A UTF-8 body is
+// parsed as it stands, without a copy. Throws FormatError on bytes not valid in that set and
+// Json::parse_error on text that is not JSON or nests deeper than kMaxJsonDepth.
+Json parseBody(const HttpAnswer &answer);
+
+// parseBody(), or nothing when the body does not decode or parse.
 std::optional<Json> tryParseBody(const HttpAnswer &answer);
 
 }  // namespace ostrel::api

@@ -30,6 +30,8 @@ const RequestRules &ConfigClient::rules()
     static const RequestRules rules{
         .headers = {.accept = "application/json", .contentType = HeaderRule::ContentType::Never, .bearer = false},
         .methods = {"GET"},
+        // Switches and version records.
+        .caps = {.success = 256 * 1024},
     };
     return rules;
 }
@@ -47,7 +49,7 @@ QCoro::Task<AppFeatureMap> ConfigClient::appFeatures() const
         throw OstrelApiException(featuresCore_.problemFor(answer));
     Json body;
     try {
-        body = Json::parse(decodeBody(answer).toStdString());
+        body = parseBody(answer);
     } catch (const Json::parse_error &error) {
         throw FormatError(error.what());
     }
@@ -82,7 +84,7 @@ QCoro::Task<AppVersionResult> ConfigClient::appVersion(std::optional<QString> et
         throw OstrelApiException(core_.problemFor(answer));
     Json body;
     try {
-        body = Json::parse(decodeBody(answer).toStdString());
+        body = parseBody(answer);
     } catch (const std::exception &) {
         throw OstrelTransportException(QStringLiteral("malformed response from ") + addressText(url),
                                        std::current_exception());

@@ -3,26 +3,25 @@
 #include "api_host_resolver.h"
 #include "bounded_send.h"
 #include "client_errors.h"
+#include "util/in_background.h"
+#include "util/json_parse.h"
 
-
-#include <QStringDecoder>
-
-#include <limits>
+#include <QByteArrayView>
 
 namespace ostrel::api {
 
 namespace {
 
 // Strict UTF-8: malformed bytes fail instead of being replaced.
-QByteArray checkedUtf8(const QByteArray &bytes)
+Json parseAnswer(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (!QByteArrayView(bytes).isValidUtf8())
         throw FormatError("the help answer is not valid UTF-8");
-    Q_UNUSED(text);
-    return bytes;
+    return parseJson(bytes);
 }
+
+// Articles can be long; above this their document is built in the thread pool.
+constexpr qsizetype kParseInBackgroundBytes = 256 * 1024;
 
 }  // namespace
 
@@ -63,18 +62,27 @@ QCoro::Task<Json> HelpClient::fetchData(QUrl url) const
     request.url = url;
     request.headers = {{"Accept", "application/json"}};
     // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice.
-    const CapForStatus noCap = [](int) { return std::numeric_limits<qint64>::max(); };
-    auto sending = sendBounded(*m_client, std::move(request), m_timeout, noCap);
-    const BoundedResponse response = co_await std::move(sending);
+    const CapForStatus cap = [](int status) { return status == 200 ? kMaxAnswerBytes : kMaxErrorBytes; };
+    const SinkForStatus skipErrorPage = [](int status) {
+        return status == 200 ? ChunkSink() : ChunkSink([](const QByteArray &) {});
+    };
+    auto sending = sendBounded(*m_client, std::move(request), m_timeout, cap, skipErrorPage);
+    BoundedResponse response = co_await std::move(sending);
     if (response.status == 404)
         throw HelpNotFound();
     if (response.status != 200)
         throw HelpLoadFailed(QStringLiteral("HTTP %1").arg(response.status));
-    const Json answer = Json::parse(checkedUtf8(response.bytes).toStdString());
+    Json answer;
+    if (response.bytes.size() <= kParseInBackgroundBytes) {
+        answer = parseAnswer(response.bytes);
+    } else {
+        auto parse = [bytes = std::move(response.bytes)] { return parseAnswer(bytes); };
+        answer = co_await inBackground(std::move(parse));
+    }
     if (!answer.is_object())
         throw HelpLoadFailed(QStringLiteral("shape"));
     const auto data = answer.find("data");
-    co_return data == answer.end() ? Json() : *data;
+    co_return data == answer.end() ? Json() : Json(std::move(*data));
 }
 
 QCoro::Task<QList<HelpCategory>> HelpClient::categories() const

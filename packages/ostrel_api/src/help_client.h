@@ -18,10 +18,14 @@ namespace ostrel::api {
 // the API base. It sends only "Accept: application/json" (no token: the guides are public) and
 // waits at most 15 s for a whole answer. 404 throws HelpNotFound, any other status but 200
 // HelpLoadFailed("HTTP <status>"), a body that is not an object HelpLoadFailed("shape");
-// time-outs, transport failures and undecodable bodies pass on unwrapped.
+// time-outs, transport failures, undecodable bodies and ResponseTooLargeException (an answer
+// of 200 over kMaxAnswerBytes, an error page over kMaxErrorBytes) pass on unwrapped.
 class HelpClient {
 public:
     static constexpr std::chrono::milliseconds kTimeout{15000};
+    static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+    // Error pages are skipped unread, up to this.
+    static constexpr qint64 kMaxErrorBytes = 1024 * 1024;
 
     HelpClient(QUrl origin, std::shared_ptr<HttpClient> client, std::chrono::milliseconds timeout = kTimeout);
 

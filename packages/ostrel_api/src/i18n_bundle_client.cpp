@@ -11,6 +11,8 @@ const RequestRules &I18nBundleClient::rules()
         .headers = {.accept = "application/json", .contentType = HeaderRule::ContentType::Never, .bearer = false},
         .methods = {"GET"},
         .guardedProblem = false,
+        // The bundle's own limit and its envelope.
+        .caps = {.success = kMaxBundleBytes + 64 * 1024},
     };
     return rules;
 }

@@ -4,6 +4,7 @@
 #include "api_request_core.h"
 #include "bounded_send.h"
 #include "client_errors.h"
+#include "util/json_parse.h"
 #include "util/record_read.h"
 
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ QString causeText(const std::exception_ptr &cause)
 std::optional<Json> parsedOrNothing(const QString &text)
 {
     try {
-        return Json::parse(text.toStdString());
+        return parseJson(text.toUtf8());
     } catch (const Json::parse_error &) {
         return std::nullopt;
     }
@@ -117,9 +118,10 @@ QCoro::Task<Json> MagicLinkAuthClient::send(Method method, QString path, std::op
 
     BoundedResponse response;
     try {
-        // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice.
-        CapForStatus noCap = [](int) { return std::numeric_limits<qint64>::max(); };
-        response = co_await sendBounded(*transport, std::move(request), timeout, std::move(noCap));
+        // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice. An
+        // answer over its cap counts as a network error, as a broken one does.
+        CapForStatus cap = [](int status) { return isSuccessStatus(status) ? kMaxRecordAnswerBytes : kMaxProblemBytes; };
+        response = co_await sendBounded(*transport, std::move(request), timeout, std::move(cap));
     } catch (const HttpTimeoutError &) {
         throw MagicLinkException(QStringLiteral("timeout contacting ") + address, std::nullopt, std::nullopt,
                                  std::current_exception());
@@ -151,7 +153,7 @@ QCoro::Task<Json> MagicLinkAuthClient::send(Method method, QString path, std::op
         co_return Json::object();
     Json value;
     try {
-        value = Json::parse(text.toStdString());
+        value = parseJson(text.toUtf8());
     } catch (const Json::parse_error &error) {
         // The parser's own message quotes the text it stopped at, which may be a token.
         throw FormatError(QStringLiteral("malformed JSON from %1 at byte %2")

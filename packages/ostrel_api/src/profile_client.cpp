@@ -12,6 +12,8 @@ const RequestRules &ProfileClient::rules()
         .answer = AnswerRule::RefuseEmpty,
         .error = ErrorRule::DetailFromBody,
         .detailFromErrors = true,
+        // One account record.
+        .caps = {.success = 256 * 1024},
     };
     return rules;
 }

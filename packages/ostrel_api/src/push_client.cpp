@@ -11,6 +11,8 @@ const RequestRules &PushClient::rules()
         .methods = {"GET", "POST", "PUT", "DELETE"},
         .answer = AnswerRule::FormatErrorOnMalformed,
         .error = ErrorRule::AnyObject,
+        // Registration records.
+        .caps = {.success = 256 * 1024},
     };
     return rules;
 }

@@ -25,6 +25,8 @@ const RequestRules &VaultClient::rules()
         .methods = {"GET", "POST", "PUT", "DELETE"},
         .answer = AnswerRule::OkEnvelope,
         .error = ErrorRule::Envelope,
+        // The whole vault comes as one list.
+        .caps = {.success = 16 * kMebibyte},
     };
     return rules;
 }

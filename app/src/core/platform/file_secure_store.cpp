@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include <nlohmann/json.hpp>
@@ -253,6 +257,25 @@ QCoro::Task<Opened> openStore(FileSecureStoreOptions options)
     co_return out;
 }
 
+// Seals the map and puts it in place of the file; the error when that failed.
+std::optional<QString> sealAndWrite(const QString &path, const QByteArray &key, const QByteArray &head,
+                                    const std::map<QString, QString> &values)
+{
+    try {
+        nlohmann::json json = nlohmann::json::object();
+        for (const auto &[name, value] : values)
+            json[name.toStdString()] = value.toStdString();
+        std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        QByteArray plain = QByteArray::fromStdString(text);
+        wipe(text);
+        const QByteArray sealed = aesGcmSeal(key, plain, head);
+        wipe(plain);
+        return writeFileAtomically(path, head + sealed, 0600);
+    } catch (const std::exception &e) {
+        return QString::fromStdString(e.what());
+    }
+}
+
 }  // namespace
 
 FileSecureStoreOptions FileSecureStore::defaultOptions()
@@ -309,24 +332,31 @@ QCoro::Task<void> FileSecureStore::ensureOpen()
     emit loadSettled();
 }
 
-void FileSecureStore::persist()
+QCoro::Task<void> FileSecureStore::persist()
 {
-    const QByteArray head = header(m_location);
-    std::optional<QString> error;
-    try {
-        nlohmann::json json = nlohmann::json::object();
-        for (const auto &[key, value] : m_values)
-            json[key.toStdString()] = value.toStdString();
-        std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        QByteArray plain = QByteArray::fromStdString(text);
-        wipe(text);
-        const QByteArray sealed = aesGcmSeal(m_key, plain, head);
-        wipe(plain);
-        error = writeFileAtomically(m_options.path, head + sealed, 0600);
-    } catch (const std::exception &e) {
-        error = QString::fromStdString(e.what());
+    const quint64 change = ++m_changes;
+    QPointer<FileSecureStore> self(this);
+    while (m_persisting) {
+        co_await qCoro(this, &FileSecureStore::persistSettled);
+        if (!self)
+            throw SecureStoreError(QStringLiteral("secure store closed"));
     }
-    m_unsaved = error.has_value();
+    if (m_saved >= change)
+        co_return;  // a sealing that started after this change saved it
+
+    m_persisting = true;
+    const quint64 covered = m_changes;
+    QFuture<std::optional<QString>> sealing = QtConcurrent::run(
+        [path = m_options.path, key = m_key, head = header(m_location), values = m_values] {
+            return sealAndWrite(path, key, head, values);
+        });
+    const std::optional<QString> error = co_await sealing;
+    if (!self)
+        throw SecureStoreError(QStringLiteral("secure store closed"));
+    m_persisting = false;
+    if (!error)
+        m_saved = covered;
+    emit persistSettled();
     if (error)
         throw SecureStoreError(QStringLiteral("secure store write failed: %1").arg(*error));
 }
@@ -342,15 +372,15 @@ QCoro::Task<void> FileSecureStore::write(QString key, QString value)
 {
     co_await ensureOpen();
     m_values[key] = value;
-    persist();
+    co_await persist();
 }
 
 QCoro::Task<void> FileSecureStore::remove(QString key)
 {
     co_await ensureOpen();
-    if (m_values.erase(key) == 0 && !m_unsaved)
+    if (m_values.erase(key) == 0 && m_saved == m_changes)
         co_return;
-    persist();
+    co_await persist();
 }
 
 }  // namespace ostrel::platform

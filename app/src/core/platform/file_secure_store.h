@@ -30,6 +30,8 @@ struct FileSecureStoreOptions {
 // - key gone, key that does not open the file, altered or foreign file: one log line, the
 //   file is renamed to "<path>.corrupt" and the store starts empty (setAsidePath()).
 // A failed write throws SecureStoreError and keeps the new value in memory for this run.
+// The whole map is sealed and written on every change, in the thread pool and one sealing at
+// a time; changes made while one runs are saved together by the next.
 class FileSecureStore final : public QObject, public SecureStore {
     Q_OBJECT
 public:
@@ -52,11 +54,12 @@ public:
 
 signals:
     void loadSettled();
+    void persistSettled();
 
 private:
     enum class State { Closed, Loading, Open };
     QCoro::Task<void> ensureOpen();
-    void persist();
+    QCoro::Task<void> persist();
 
     FileSecureStoreOptions m_options;
     State m_state = State::Closed;
@@ -65,7 +68,9 @@ private:
     KeyLocation m_location = KeyLocation::None;
     QString m_setAsidePath;
     std::map<QString, QString> m_values;
-    bool m_unsaved = false;
+    quint64 m_changes = 0;  // changes made in memory
+    quint64 m_saved = 0;    // the last of them that is on disk
+    bool m_persisting = false;
 };
 
 }  // namespace ostrel::platform

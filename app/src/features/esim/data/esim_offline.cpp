@@ -26,6 +26,9 @@ std::shared_ptr<api::HttpClient> esimOfflineHttpClient(const core::Ref &ref, std
     publicOptions.keyFor = esimCatalogOfflineKey;
     publicOptions.timeout = kLayerTimeout;
     publicOptions.trim = [](const QString &body) -> std::optional<QString> { return esimCatalogOfflineCheck(body); };
+    // The catalogue has a file of its own, which no other write rewrites: it may be as large as
+    // an answer read.
+    publicOptions.maxSnapshotBytes = publicOptions.maxBodyBytes;
     auto publicLayer = std::make_shared<offline::OfflineReadCacheClient>(
         std::move(shared), kEsimOfflineFeature, hooks.onFresh, hooks.onServed, ref.read(esimCatalogOfflineStoreProvider),
         [] { return std::optional<QString>(kEsimPublicAccount); }, std::move(publicOptions));

@@ -5,6 +5,7 @@
 #include "bounded_send.h"
 #include "retrying_http_client.h"
 #include "util/deadline.h"
+#include "util/json_parse.h"
 
 #include <QDebug>
 
@@ -12,54 +13,66 @@ namespace ostrel::offline {
 
 namespace {
 
-using api::HttpAbortSignal;
 using api::HttpResponse;
 
-// A signal of our own that also fires when the caller's does, so that a time-out aborts
-// this exchange and nothing else the caller's signal covers.
-class ChainedAbortSignal {
-public:
-    explicit ChainedAbortSignal(std::shared_ptr<HttpAbortSignal> parent)
-        : signal_(std::make_shared<HttpAbortSignal>()), parent_(std::move(parent))
-    {
-        if (parent_)
-            subscription_ = parent_->subscribe([weak = std::weak_ptr(signal_)] {
-                if (auto signal = weak.lock())
-                    signal->abort();
-            });
-    }
-    ChainedAbortSignal(const ChainedAbortSignal &) = delete;
-    ChainedAbortSignal &operator=(const ChainedAbortSignal &) = delete;
-    ~ChainedAbortSignal()
-    {
-        if (parent_)
-            parent_->unsubscribe(subscription_);
-    }
-
-    const std::shared_ptr<HttpAbortSignal> &signal() const { return signal_; }
-
-private:
-    std::shared_ptr<HttpAbortSignal> signal_;
-    std::shared_ptr<HttpAbortSignal> parent_;
-    int subscription_ = -1;
-};
-
-QCoro::Task<QByteArray> readBody(std::shared_ptr<HttpResponse> response)
+// The whole body, or ResponseTooLargeException once it passes `cap`: nothing beyond the cap
+// and one chunk is held. Holds the answer until the read ends, even when the caller stopped
+// waiting.
+QCoro::Task<QByteArray> readBody(std::shared_ptr<HttpResponse> response, qint64 cap)
 {
-    // Holds the answer until the read ends, even when the caller stopped waiting.
-    co_return co_await response->readAll();
+    if (response->contentLength && *response->contentLength > cap) {
+        response->cancel();
+        throw api::ResponseTooLargeException(response->status, cap);
+    }
+    QByteArray all;
+    while (auto chunk = co_await response->nextChunk()) {
+        if (all.size() + chunk->size() > cap) {
+            response->cancel();
+            throw api::ResponseTooLargeException(response->status, cap);
+        }
+        all += *chunk;
+    }
+    co_return all;
+}
+
+// Whether the text is a JSON object that the feature's check, when there is one, accepts.
+bool hasStorableShape(const QString &key, const QString &text,
+                      const std::function<bool(const QString &, const api::Json &)> &storable)
+{
+    try {
+        const api::Json document = api::parseJson(text.toUtf8());
+        return document.is_object() && (!storable || storable(key, document));
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 // Runs after the answer was handed back; a failure only costs the snapshot.
+// A snapshot that is too large or of the wrong shape is dropped, and the stored one stays.
 QCoro::Task<void> storeSnapshot(std::shared_ptr<OfflineSnapshotStore> store, QString feature, QString account,
-                                QString key, QByteArray body,
-                                std::function<std::optional<QString>(const QString &)> trim)
+                                QString key, QByteArray body, OfflineReadCacheOptions options)
 {
     try {
+        const auto fits = [&](qint64 utf8Bytes) {
+            if (utf8Bytes <= options.maxSnapshotBytes)
+                return true;
+            qDebug().noquote() << "[offline] answer too large to keep for" << key;
+            return false;
+        };
+        // Without a trim there is no need to decode a body that cannot fit.
+        if (!options.trim && !fits(body.size()))
+            co_return;
         QString text = QString::fromUtf8(body);
-        if (trim) {
-            if (auto trimmed = trim(text))
+        if (options.trim) {
+            if (auto trimmed = options.trim(text))
                 text = std::move(*trimmed);
+        }
+        // A text has at least as many UTF-8 bytes as UTF-16 units.
+        if (!fits(text.size()) || !fits(text.toUtf8().size()))
+            co_return;
+        if (!hasStorableShape(key, text, options.storable)) {
+            qDebug().noquote() << "[offline] answer of an unexpected shape not kept for" << key;
+            co_return;
         }
         co_await store->write(std::move(feature), std::move(account), std::move(key), std::move(text));
     } catch (const std::exception &error) {
@@ -122,8 +135,9 @@ QCoro::Task<std::unique_ptr<api::HttpResponse>> OfflineReadCacheClient::send(api
     std::shared_ptr<HttpResponse> response;
     QByteArray body;
     std::exception_ptr failure;
+    std::exception_ptr tooLarge;
     try {
-        ChainedAbortSignal abort(request.abortSignal);
+        api::ChainedAbortSignal abort(request.abortSignal);
         api::HttpRequest attempt = request;
         attempt.abortSignal = abort.signal();
 
@@ -141,14 +155,23 @@ QCoro::Task<std::unique_ptr<api::HttpResponse>> OfflineReadCacheClient::send(api
         response = std::move(*head);
 
         api::Deadline bodyTimer(limit);
-        auto all = co_await bodyTimer.race(readBody(response));
+        auto all = co_await bodyTimer.race(readBody(response, options_.maxBodyBytes));
         if (!all) {
             response->cancel();
             throw api::HttpTimeoutError(api::answerNotCompleteMessage(limit).toStdString(), limit);
         }
         body = std::move(*all);
+    } catch (const api::ResponseTooLargeException &) {
+        // An answer, if a useless one: the server is there, so the old data is not served.
+        tooLarge = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
+    }
+
+    if (tooLarge) {
+        if (onFresh_)
+            onFresh_();
+        std::rethrow_exception(tooLarge);
     }
 
     if (failure) {
@@ -172,7 +195,7 @@ QCoro::Task<std::unique_ptr<api::HttpResponse>> OfflineReadCacheClient::send(api
     if (onFresh_)
         onFresh_();
     if (response->status >= 200 && response->status <= 299 && account && !body.isEmpty())
-        storeSnapshot(store_, feature_, *account, *key, body, options_.trim);
+        storeSnapshot(store_, feature_, *account, *key, body, options_);
     const QUrl answered = response->url.isEmpty() ? request.url : response->url;
     co_return std::make_unique<BufferedHttpResponse>(response->status, response->headers, std::move(body), answered);
 }

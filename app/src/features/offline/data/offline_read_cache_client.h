@@ -3,6 +3,7 @@
 #include "features/offline/domain/offline_snapshot.h"
 
 #include "http_client.h"
+#include "util/json_read.h"
 
 #include <QStringList>
 
@@ -23,11 +24,19 @@ struct OfflineReadCacheOptions {
     std::chrono::milliseconds timeout = std::chrono::seconds(25);
     // Makes a body smaller before it is stored; none stores the whole body.
     std::function<std::optional<QString>(const QString &)> trim;
+    // The largest body read for a keyed request; a larger answer fails as
+    // ResponseTooLargeException, and the snapshot is not served in its place.
+    qint64 maxBodyBytes = 4 * 1024 * 1024;
+    // The largest snapshot stored, as UTF-8 after `trim`; a larger answer leaves the stored one.
+    qint64 maxSnapshotBytes = 256 * 1024;
+    // Only a JSON object is stored (the text after `trim`); this tells, when given, whether the
+    // object has the shape the feature reads for the key. Another shape leaves the stored one.
+    std::function<bool(const QString &key, const api::Json &object)> storable;
 };
 
 // Sits between a feature's back-end client and the shared HTTP client. Good answers of the
-// keyed GET requests are stored as snapshots; when such a request fails, the last snapshot
-// is served instead. The hooks tell the feature whether its data is fresh or old.
+// keyed GET requests that are small and well-formed are stored as snapshots; when such a
+// request fails, the last snapshot is served instead. The hooks tell the feature whether its data is fresh or old.
 class OfflineReadCacheClient : public api::HttpClient {
 public:
     using FreshHook = std::function<void()>;

@@ -1,5 +1,7 @@
 #include "features/offline/data/secure_offline_snapshot_store.h"
 
+#include "util/in_background.h"
+
 #include <QDebug>
 
 #include <nlohmann/json.hpp>
@@ -108,11 +110,16 @@ QCoro::Task<void> SecureOfflineSnapshotStore::write(QString feature, QString acc
     else
         entry->emplace_back(key, std::move(snapshot));
 
-    Json json = Json::object();
-    for (const auto &[requestKey, stored] : *entry)
-        json[requestKey.toStdString()] = {{"b", stored.body.toStdString()}, {"t", formatSavedAt(stored.savedAt).toStdString()}};
-    const auto text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
-    co_await secureStore_->write(name, QString::fromStdString(text));
+    // Encoded in the thread pool: the entry holds every copy of the feature, up to a few MiB.
+    auto encode = [snapshots = *entry] {
+        Json json = Json::object();
+        for (const auto &[requestKey, stored] : snapshots)
+            json[requestKey.toStdString()] = {{"b", stored.body.toStdString()},
+                                              {"t", formatSavedAt(stored.savedAt).toStdString()}};
+        return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+    };
+    QString text = co_await api::inBackground(std::move(encode));
+    co_await secureStore_->write(name, std::move(text));
 }
 
 QCoro::Task<void> SecureOfflineSnapshotStore::clear(QString feature, QString account)
