@@ -430,14 +430,20 @@ TEST_F(ServiceE2E, IdleClientsNeitherStarveTheAppNorStayForever) {
   auto quiet = client();
   EXPECT_EQ(quiet->ask({{"id", "q"}, {"cmd", "status"}})["ok"], true);
   const auto quietSince = std::chrono::steady_clock::now();
+  // Each client has its own clock: one that keeps talking outlives the others' deadlines.
+  auto talking = client();
+  EXPECT_EQ(talking->ask({{"id", "t1"}, {"cmd", "status"}})["ok"], true);
   auto stalled = client();
   ASSERT_TRUE(stalled->send(frame(R"({"id":"x","cmd":"status"})").substr(0, 10)));
   const auto stalledSince = std::chrono::steady_clock::now();
   EXPECT_TRUE(stalled->closed(60s));
   EXPECT_GT(std::chrono::steady_clock::now() - stalledSince, 9s);
   EXPECT_TRUE(logs->waitFor("pipe: closed a client that stalled inside a frame"));
+  EXPECT_EQ(talking->ask({{"id", "t2"}, {"cmd", "status"}})["ok"], true);
   EXPECT_TRUE(quiet->closed(60s));
   EXPECT_GT(std::chrono::steady_clock::now() - quietSince, 29s);
+  // Asked last some 20 s ago, and more than 30 s after it connected.
+  EXPECT_EQ(talking->ask({{"id", "t3"}, {"cmd", "status"}})["ok"], true);
 }
 
 // The lowest descriptor number the process has free.
