@@ -56,6 +56,26 @@ TEST_F(EsimClientTest, TheCatalogueIsPublicAndCoversCountriesAndRegions)
     EXPECT_EQ(loggedHeader(log[0], "authorization"), std::nullopt);
     EXPECT_EQ(loggedHeader(log[0], "content-type"), "application/json");
     EXPECT_EQ(loggedHeader(log[0], "accept"), "application/json");
+
+    // Every plan the back end lists, in its order, with all of its countries and regions.
+    const auto raw = backend->call("GET", QStringLiteral("/api/esim/catalog?limit=2000"));
+    ASSERT_EQ(raw.status, 200);
+    const json answer = json::parse(raw.body.toStdString());
+    const auto texts = [](const json &plan, const char *key) {
+        QStringList items;
+        for (const json &item : plan.value(key, json::array()))
+            items.append(QString::fromStdString(item.get<std::string>()));
+        return items;
+    };
+    ASSERT_EQ(catalog.value->plans.size(), qsizetype(answer["data"].size()));
+    for (qsizetype i = 0; i < catalog.value->plans.size(); ++i) {
+        const json &sent = answer["data"][std::size_t(i)];
+        const OstrelEsimPlan &plan = catalog.value->plans[i];
+        EXPECT_EQ(plan.id, QString::fromStdString(sent["id"].get<std::string>()));
+        EXPECT_EQ(plan.countries, texts(sent, "countries")) << plan.id.toStdString();
+        EXPECT_EQ(plan.regions, texts(sent, "regions")) << plan.id.toStdString();
+    }
+    EXPECT_EQ(catalog.value->count, answer["meta"]["count"].get<int>());
 }
 
 TEST_F(EsimClientTest, AnOrderIsQuotedPlacedOnceAndFollowedToItsCards)

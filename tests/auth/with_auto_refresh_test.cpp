@@ -232,7 +232,31 @@ TEST_F(AutoRefreshTest, TheRetriedCallIsNotRetriedAgainAndOtherFailuresPassOn)
         std::rethrow_exception(apiError(403, QStringLiteral("access.denied")));
         co_return;
     }));
+    ASSERT_TRUE(errorAs<api::OstrelApiException>(forbidden.error));
     EXPECT_EQ(errorAs<api::OstrelApiException>(forbidden.error)->status(), 403);
+    EXPECT_EQ(http->sentTo(QStringLiteral("/api/auth/refresh")), 1);  // only a 401 asks for a refresh
+}
+
+TEST_F(AutoRefreshTest, TheStartUpProbeJoinsTheRefreshOfACall)
+{
+    // The restored token is refused by whoami too.
+    http->routes[QStringLiteral("/api/auth/whoami")] = [](const api::HttpRequest &) -> QCoro::Task<ScriptedHttpClient::Reply> {
+        co_return ScriptedHttpClient::Reply{401, R"({"status":401,"code":"unauthorized","title":"Unauthorized"})"};
+    };
+    ostrel::testing::Gate refresh;
+    refreshGate = &refresh;
+    auto calling = core::detail::captureOutcome(withAutoRefresh(session, call()));
+    ASSERT_TRUE(session->refreshInFlight());
+    auto probing = core::detail::captureOutcome(session->probeFreshness());
+    EXPECT_EQ(http->sentTo(QStringLiteral("/api/auth/whoami")), 1);
+    refresh.open();
+    EXPECT_EQ(QCoro::waitFor(std::move(calling)).take(), QStringLiteral("ok with a2"));
+    EXPECT_FALSE(QCoro::waitFor(std::move(probing)).error);
+    // One refresh for both: a second one would spend the refresh token the first rotated.
+    EXPECT_EQ(http->sentTo(QStringLiteral("/api/auth/refresh")), 1);
+    EXPECT_EQ(session->bundle()->tokens.accessToken, QStringLiteral("a2"));
+    EXPECT_EQ(session->bundle()->tokens.refreshToken, QStringLiteral("r2"));
+    EXPECT_TRUE(forced.empty());
 }
 
 TEST(RefusalRule, WhichRefreshFailuresEndTheSession)

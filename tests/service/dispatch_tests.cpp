@@ -331,7 +331,21 @@ TEST_F(DispatchGoldens, AboveTheCapTheOldestConnectionsAreKeptWhateverTheCoresOr
   }
 }
 
-TEST(ServiceConnections, RepairsTextsCutInsideACharacter) {
+TEST_F(DispatchGoldens, RepairsTextsCutInsideACharacter) {
+  // A host whose 253-byte cut falls inside its last character: the half character becomes
+  // U+FFFD, and the reply is valid UTF-8.
+  connect();
+  const std::string host = std::string(kMaxConnTextBytes - 1, 'a') + "\xC3\xA9";
+  controller.setConnections(
+      200, nlohmann::json({{"uploadTotal", 0},
+                           {"downloadTotal", 0},
+                           {"connections", {{{"id", "c1"}, {"start", "2024-05-01T10:00:00Z"}, {"metadata", {{"host", host}}}}}}})
+               .dump());
+  const std::string reply = call(R"({"id":"c","cmd":"connections"})");
+  const auto conns = nlohmann::json::parse(reply)["data"]["connections"];
+  ASSERT_EQ(conns.size(), 1u) << reply;
+  EXPECT_EQ(conns[0]["metadata"]["host"], std::string(kMaxConnTextBytes - 1, 'a') + "\xEF\xBF\xBD");
+
   ConnectionsInfo info;
   Conn c;
   c.id = "a";

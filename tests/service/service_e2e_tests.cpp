@@ -1,11 +1,13 @@
 // The service program end to end: a copy of it in a temporary directory, with the
 // stand-in core as its core and the relay client installed as the allowed `ostrel`.
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "e2e_support.h"
@@ -428,14 +430,73 @@ TEST_F(ServiceE2E, IdleClientsNeitherStarveTheAppNorStayForever) {
   auto quiet = client();
   EXPECT_EQ(quiet->ask({{"id", "q"}, {"cmd", "status"}})["ok"], true);
   const auto quietSince = std::chrono::steady_clock::now();
+  // Each client has its own clock: one that keeps talking outlives the others' deadlines.
+  auto talking = client();
+  EXPECT_EQ(talking->ask({{"id", "t1"}, {"cmd", "status"}})["ok"], true);
   auto stalled = client();
   ASSERT_TRUE(stalled->send(frame(R"({"id":"x","cmd":"status"})").substr(0, 10)));
   const auto stalledSince = std::chrono::steady_clock::now();
   EXPECT_TRUE(stalled->closed(60s));
   EXPECT_GT(std::chrono::steady_clock::now() - stalledSince, 9s);
   EXPECT_TRUE(logs->waitFor("pipe: closed a client that stalled inside a frame"));
+  EXPECT_EQ(talking->ask({{"id", "t2"}, {"cmd", "status"}})["ok"], true);
   EXPECT_TRUE(quiet->closed(60s));
   EXPECT_GT(std::chrono::steady_clock::now() - quietSince, 29s);
+  // Asked last some 20 s ago, and more than 30 s after it connected.
+  EXPECT_EQ(talking->ask({{"id", "t3"}, {"cmd", "status"}})["ok"], true);
+}
+
+// The lowest descriptor number the process has free.
+int lowestFreeDescriptor(pid_t pid) {
+  std::set<int> used;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    used.insert(std::stoi(entry.path().filename().string()));
+  }
+  int lowest = 0;
+  while (used.count(lowest)) ++lowest;
+  return lowest;
+}
+
+// The process's address space now, in bytes.
+std::size_t addressSpace(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  std::size_t kib = 0;
+  while (status >> key) {
+    if (key == "VmSize:" && status >> kib) return kib * 1024;
+  }
+  return 0;
+}
+
+TEST_F(ServiceE2E, WithNoDescriptorLeftAClientWaitsUntilOneIsFree) {
+  startService();
+  rlimit before{};
+  ASSERT_EQ(prlimit(service->pid(), RLIMIT_NOFILE, nullptr, &before), 0);
+  const rlimit none{rlim_t(lowestFreeDescriptor(service->pid())), before.rlim_max};
+  ASSERT_EQ(prlimit(service->pid(), RLIMIT_NOFILE, &none, nullptr), 0);
+  auto waiting = client();
+  ASSERT_TRUE(waiting->send(frame(R"({"id":"w","cmd":"version"})")));
+  EXPECT_TRUE(logs->waitFor("pipe: cannot accept a client: ")) << logs->all();
+  ASSERT_EQ(prlimit(service->pid(), RLIMIT_NOFILE, &before, nullptr), 0);
+  // The connection stayed in the queue and is served now.
+  const auto reply = waiting->readFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(Json::parse(*reply)["id"], "w");
+  EXPECT_EQ(client()->ask({{"id", "2"}, {"cmd", "status"}})["ok"], true);
+}
+
+TEST_F(ServiceE2E, AClientNoThreadCanBeMadeForIsClosedAndTheServiceGoesOn) {
+  startService();
+  rlimit before{};
+  ASSERT_EQ(prlimit(service->pid(), RLIMIT_AS, nullptr, &before), 0);
+  // Too little room left for a thread's stack.
+  const rlimit tight{rlim_t(addressSpace(service->pid()) + (1 << 20)), before.rlim_max};
+  ASSERT_EQ(prlimit(service->pid(), RLIMIT_AS, &tight, nullptr), 0);
+  auto refused = client();
+  EXPECT_TRUE(logs->waitFor("pipe: cannot serve a client: ")) << logs->all();
+  EXPECT_TRUE(refused->closed());
+  ASSERT_EQ(prlimit(service->pid(), RLIMIT_AS, &before, nullptr), 0);
+  EXPECT_EQ(client()->ask({{"id", "1"}, {"cmd", "version"}})["ok"], true);
 }
 
 TEST_F(ServiceE2E, RefusedFloodersNeitherPushTheAppOutNorFillTheLog) {

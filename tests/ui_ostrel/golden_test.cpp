@@ -30,16 +30,43 @@ bool renderWithGolden(QmlHarness &harness, const QByteArray &qml, const QString 
     return !golden.isNull();
 }
 
-void expectMatchesGolden(QmlHarness &harness, const QByteArray &qml, const QString &name)
+// Pixels of the area that differ from a plain colour: what is drawn there.
+int inkOf(const QImage &image, const QRect &area, const QColor &background)
+{
+    QImage plain(area.size(), QImage::Format_ARGB32);
+    plain.fill(background);
+    return differingPixels(image.copy(area), plain, kChannelTolerance);
+}
+
+// The scene as a whole, and its named items on a plain background one by one, each with room
+// for antialiasing well below what it draws: one item left out or drawn wrong never hides in
+// the share of the whole picture. Also checks that blanking each item is caught.
+void expectEachItemMatchesGolden(QmlHarness &harness, const QByteArray &qml, const QString &name,
+                                 const QColor &background, const QStringList &items)
 {
     QImage actual, golden;
     if (!renderWithGolden(harness, qml, name, actual, golden))
         return;
-    const int differing = differingPixels(actual, golden, kChannelTolerance);
-    EXPECT_LE(differing, int(actual.width() * actual.height() * kPixelShare))
-        << name.toStdString() << ": " << differing << " pixels differ; actual saved beside it";
-    if (differing > int(actual.width() * actual.height() * kPixelShare))
-        actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
+    const int differingInAll = differingPixels(actual, golden, kChannelTolerance);
+    EXPECT_LE(differingInAll, int(actual.width() * actual.height() * kPixelShare))
+        << name.toStdString() << ": " << differingInAll << " pixels differ";
+    const QRect picture = actual.rect();
+    for (const QString &item : items) {
+        QQuickItem *found = findNamedItem(harness.window()->contentItem(), item);
+        ASSERT_TRUE(found) << item.toStdString();
+        const QRect area = found->mapRectToScene(QRectF(0, 0, found->width(), found->height())).toAlignedRect() & picture;
+        const int ink = inkOf(golden, area, background);
+        ASSERT_GT(ink, 8) << name.toStdString() << ": " << item.toStdString() << " draws almost nothing";
+        const int allowed = ink / 4;
+        const int differing = differingPixels(actual.copy(area), golden.copy(area), kChannelTolerance);
+        EXPECT_LE(differing, allowed) << name.toStdString() << ": " << item.toStdString() << " differs in " << differing
+                                      << " pixels";
+        if (differing > allowed)
+            actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
+        QImage blank = actual.copy(area);
+        blank.fill(background);
+        EXPECT_GT(differingPixels(blank, golden.copy(area), kChannelTolerance), allowed) << item.toStdString();
+    }
 }
 
 // The icon grid: one 32 px cell per icon on a plain background.
@@ -54,12 +81,7 @@ QRect iconCell(int icon)
 }
 
 // Pixels of the cell that differ from the plain background: the icon's ink.
-int inkOf(const QImage &image, const QRect &cell)
-{
-    QImage plain(cell.size(), QImage::Format_ARGB32);
-    plain.fill(kIconBackground);
-    return differingPixels(image.copy(cell), plain, kChannelTolerance);
-}
+int inkOf(const QImage &image, const QRect &cell) { return inkOf(image, cell, kIconBackground); }
 
 // The icons whose cell differs from the golden one in more than `allowed` pixels.
 QList<int> iconsThatDiffer(const QImage &actual, const QImage &golden, int allowed)
@@ -129,22 +151,23 @@ TEST(Golden, Icons)
         EXPECT_EQ(numbers(iconsThatDiffer(missing, golden, allowed)), std::to_string(smallest));
     }
     // Scaled by the shorter side, anchored top-left, stroke in grid units.
-    expectMatchesGolden(harness, R"(
+    const QByteArray scaling = R"(
         import QtQuick
         import Ostrel.Ui
         Rectangle {
             width: 100; height: 40; color: "white"
-            OstrelIcon { width: 40; height: 24; name: OstrelIconName.Shield; color: "#FF4200" }
-            OstrelIcon { x: 44; size: 12; name: OstrelIconName.Check; strokeWidth: 3; color: "#0A0A0A" }
-            OstrelIcon { x: 60; size: 36; name: OstrelIconName.Play; color: "#1AA886" }
+            OstrelIcon { objectName: "shield"; width: 40; height: 24; name: OstrelIconName.Shield; color: "#FF4200" }
+            OstrelIcon { objectName: "check"; x: 44; size: 12; name: OstrelIconName.Check; strokeWidth: 3; color: "#0A0A0A" }
+            OstrelIcon { objectName: "play"; x: 60; size: 36; name: OstrelIconName.Play; color: "#1AA886" }
         }
-    )", QStringLiteral("icon-scaling"));
+    )";
+    expectEachItemMatchesGolden(harness, scaling, QStringLiteral("icon-scaling"), Qt::white,
+                                {QStringLiteral("shield"), QStringLiteral("check"), QStringLiteral("play")});
 }
 
 TEST(Golden, FlagBadges)
 {
-    QmlHarness harness;
-    expectMatchesGolden(harness, R"(
+    const QByteArray flags = R"(
         import QtQuick
         import Ostrel.Ui
         Rectangle {
@@ -152,15 +175,19 @@ TEST(Golden, FlagBadges)
             OstrelTheme.tokens: OstrelTokenSets.dark
             Row {
                 x: 6; y: 6; spacing: 6
-                EsimFlag { countries: ["GB"]; width: 30; height: 22; radius: 3 }
-                EsimFlag { countries: ["PR"]; width: 30; height: 22; radius: 3 }
-                EsimFlag { countries: ["JP"]; width: 22; height: 22; radius: 11 }
-                EsimFlag { countries: ["FR", "DE"]; width: 40; height: 20; radius: 2 }
-                EsimFlag { countries: ["FR", "JP"]; width: 52; height: 20; radius: 2 }
-                EsimFlag { countries: ["DE"]; regional: true; width: 36; height: 36; radius: 3 }
+                EsimFlag { objectName: "gb"; countries: ["GB"]; width: 30; height: 22; radius: 3 }
+                EsimFlag { objectName: "pr"; countries: ["PR"]; width: 30; height: 22; radius: 3 }
+                EsimFlag { objectName: "jp"; countries: ["JP"]; width: 22; height: 22; radius: 11 }
+                EsimFlag { objectName: "fr-de"; countries: ["FR", "DE"]; width: 40; height: 20; radius: 2 }
+                EsimFlag { objectName: "fr-jp"; countries: ["FR", "JP"]; width: 52; height: 20; radius: 2 }
+                EsimFlag { objectName: "de-regional"; countries: ["DE"]; regional: true; width: 36; height: 36; radius: 3 }
             }
         }
-    )", QStringLiteral("flags"));
+    )";
+    QmlHarness harness;
+    expectEachItemMatchesGolden(harness, flags, QStringLiteral("flags"), QColor(0x0B, 0x0D, 0x10),
+                                {QStringLiteral("gb"), QStringLiteral("pr"), QStringLiteral("jp"), QStringLiteral("fr-de"),
+                                 QStringLiteral("fr-jp"), QStringLiteral("de-regional")});
 }
 
 // The shared engine goes before the application does.

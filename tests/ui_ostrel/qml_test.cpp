@@ -49,6 +49,25 @@ TEST(Gallery, RendersEveryControlInBothModesWithoutAWarning)
     EXPECT_EQ(image.pixelColor(4, 4), QColor::fromRgba(OstrelTokens::light().bg));
     EXPECT_EQ(image.pixelColor(404, 4), QColor::fromRgba(OstrelTokens::dark().bg));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+
+    // Each part draws its controls in both columns, and the dark column is no copy of the light.
+    for (const char *section : {"frame", "controls", "lists", "icons", "brand", "feedback", "graph"}) {
+        QmlHarness part;
+        ASSERT_TRUE(part.showFile(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/gallery/OstrelGallery.qml"),
+                                  {{QStringLiteral("section"), QString::fromLatin1(section)}}))
+            << part.warnings().join('\n').toStdString();
+        const QImage drawn = part.grab().convertToFormat(QImage::Format_ARGB32);
+        const QRect left(0, 0, 400, drawn.height());
+        const QRect right(400, 0, 400, drawn.height());
+        ASSERT_EQ(drawn.width(), 800) << section;
+        for (const auto &[area, bg] : {std::pair{left, OstrelTokens::light().bg}, std::pair{right, OstrelTokens::dark().bg}}) {
+            QImage plain(area.size(), QImage::Format_ARGB32);
+            plain.fill(QColor::fromRgba(bg));
+            EXPECT_GT(differingPixels(drawn.copy(area), plain, 24), 400) << section << " draws next to nothing";
+        }
+        EXPECT_GT(differingPixels(drawn.copy(left), drawn.copy(right), 24), 400) << section;
+        EXPECT_TRUE(part.warnings().isEmpty()) << part.warnings().join('\n').toStdString();
+    }
 }
 
 TEST(Theme, InheritedAlongTheTreeAndNotifiedOnlyForAnotherSet)
@@ -621,16 +640,25 @@ TEST(SwipeRow, ActionTapClosesAndRunsOnce)
             property int taps: 0
             onSecondTriggered: seconds++
             onTapped: taps++
-            Component.onCompleted: swipe.drag(-144)
         }
     )");
     ASSERT_TRUE(row) << harness.warnings().join('\n').toStdString();
     harness.waitForFrame();
+    // Opened by a finger's leftward drag, as a user opens it.
+    QQuickWindow *window = harness.window();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(300, 28));
+    for (int x = 290; x >= 100; x -= 10)
+        QTest::mouseMove(window, QPoint(x, 28), 5);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(100, 28), 5);
+    auto *swipe = row->property("swipe").value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return swipe->property("offset").toReal() == -144; }, 5000))
+        << swipe->property("offset").toReal();
+    ASSERT_TRUE(swipe->property("open").toBool());
+    EXPECT_EQ(row->property("taps").toInt(), 0);
     QQuickItem *second = findNamed(row, "second");
     ASSERT_TRUE(second);
     QTest::mouseClick(harness.window(), Qt::LeftButton, {}, second->mapToScene(QPointF(36, 28)).toPoint());
     EXPECT_EQ(row->property("seconds").toInt(), 1);
-    auto *swipe = row->property("swipe").value<QObject *>();
     EXPECT_TRUE(QTest::qWaitFor([&] { return swipe->property("value").toReal() == 0; }, 5000));
     EXPECT_EQ(row->property("taps").toInt(), 0);
 }

@@ -360,6 +360,19 @@ TEST_F(SessionTest, ReloadUsesTheCapabilityOrReconnects)
     EXPECT_EQ(service->count("reload"), 0);
 }
 
+TEST_F(SessionTest, AReloadWhileConnectingSendsNothing)
+{
+    service->beforeReply = [&] {
+        if (service->requests.back()["cmd"] == "ready")
+            session->reload(configPath);  // still connecting
+    };
+    EXPECT_EQ(connectFailure(), "");
+    EXPECT_EQ(session->currentState(), DesktopVpnState::connected);
+    EXPECT_EQ(service->count("reload"), 0);
+    EXPECT_EQ(service->count("connect"), 1);
+    EXPECT_EQ(service->count("disconnect"), 0);
+}
+
 TEST_F(SessionTest, UnreadableConfigurationFailsTheConnect)
 {
     configPath = dir.filePath(QStringLiteral("missing.yaml"));

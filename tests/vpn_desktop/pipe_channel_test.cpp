@@ -249,7 +249,15 @@ TEST_F(PipeChannelTest, LateReplyIsCancelledWithKindTimeout)
         EXPECT_FALSE(e.isWrite());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    EXPECT_THROW(channel->exchange(frameOf("{}"), 0ms), PipeIoException);  // "deadline"
+    // No time left: the exchange ends before it writes anything.
+    try {
+        channel->exchange(frameOf("{}"), 0ms);
+        ADD_FAILURE() << "answered";
+    } catch (const PipeIoException &e) {
+        EXPECT_EQ(e.kind(), PipeIoKind::timeout);
+        EXPECT_EQ(e.message(), "deadline");
+        EXPECT_FALSE(e.isWrite());
+    }
     release = true;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 using namespace ostrel::vpn;
 
 namespace {
@@ -248,26 +251,43 @@ TEST(DesktopTrafficMonitor, CardsHoldTheBusiestDestinations)
 
 TEST(DesktopTrafficMonitor, DropsTheOldestInactiveDestinationsPast300)
 {
+    // h0, h150 and h200 carry more bytes than the others, so that the "Others" card shows them.
+    const auto bytesOf = [](int i) { return i == 0 ? 50 : i == 150 ? 40 : i == 200 ? 30 : 1; };
+    const auto poll = [&](std::initializer_list<int> absent, bool withNew) {
+        Json data = reply({});
+        for (int i = 0; i < 300; ++i) {
+            if (std::find(absent.begin(), absent.end(), i) == absent.end())
+                data["connections"].push_back(connection("c" + std::to_string(i), "h" + std::to_string(i) + ".example",
+                                                         "192.0.2.1", bytesOf(i), 0));
+        }
+        if (withNew)
+            data["connections"].push_back(connection("new", "new.example", "192.0.2.1", 1, 0));
+        return data;
+    };
+    const auto shown = [](const DesktopTrafficMonitor &monitor) {
+        std::map<std::string, qint64> hosts;
+        const auto cards = monitor.snapshot();
+        for (const auto &dest : card(cards, "Others")->destinations)
+            hosts[dest.host.toStdString()] = dest.upBytes;
+        return hosts;
+    };
     DesktopTrafficMonitor monitor;
-    Json first = reply({});
-    for (int i = 0; i < 300; ++i)
-        first["connections"].push_back(connection("c" + std::to_string(i), "h" + std::to_string(i) + ".example",
-                                                  "192.0.2.1", 1, 1));
-    monitor.ingest(first, 100);
-    // h0 inactive and oldest; everything else is seen again later.
-    Json second = reply({});
-    for (int i = 1; i < 300; ++i)
-        second["connections"].push_back(connection("c" + std::to_string(i), "h" + std::to_string(i) + ".example",
-                                                   "192.0.2.1", 1, 1));
-    second["connections"].push_back(connection("new", "new.example", "192.0.2.1", 1, 1));
-    monitor.ingest(second, 200);
+    monitor.ingest(poll({}, false), 100);
+    monitor.ingest(poll({150, 200}, false), 150);  // both inactive since 100
+    monitor.ingest(poll({150}, false), 170);       // h200 seen again at 170
+    // One too many: of the inactive ones the one seen longest ago goes, not the first made
+    // (h0, active) nor the later inactive one (h200).
+    monitor.ingest(poll({150, 200}, true), 200);
     EXPECT_EQ(monitor.destinationCount(), 300);
-    const auto cards = monitor.snapshot();
-    for (const auto &dest : card(cards, "Others")->destinations)
-        EXPECT_NE(dest.host, QStringLiteral("h0.example"));
-    // h0 is gone: seen again, it starts from its full total.
-    monitor.ingest(reply({connection("c0", "h0.example", "192.0.2.1", 7, 0)}), 300);
+    auto hosts = shown(monitor);
+    EXPECT_EQ(hosts.count("h150.example"), 0u);
+    EXPECT_EQ(hosts["h0.example"], 50);
+    EXPECT_EQ(hosts["h200.example"], 30);
+    // h150 is gone: seen again under a new connection, it starts from that connection's total.
+    monitor.ingest(reply({connection("again", "h150.example", "192.0.2.1", 7, 0)}), 300);
     EXPECT_EQ(monitor.destinationCount(), 300);
+    hosts = shown(monitor);
+    EXPECT_EQ(hosts["h150.example"], 7);
 }
 
 // With more than 300 live destinations, the ones made first go first: those seen before,
