@@ -184,6 +184,58 @@ TEST(Toasts, FloatAboveVisibleBarsOnly)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// A toast on screen follows the page under it: raised over a page's bar, lowered when the next
+// page has none, raised again when a bar gets its size after the toast appeared.
+TEST(Toasts, FollowThePageUnderThem)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            width: 400; height: 800
+            Item {
+                objectName: "withBar"
+                anchors.fill: parent
+                OstrelToastAvoid {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    Rectangle { implicitHeight: 64; color: "gray" }
+                }
+            }
+            Item {
+                objectName: "growing"
+                anchors.fill: parent
+                visible: false
+                OstrelToastAvoid {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    Rectangle { objectName: "growingBar"; implicitHeight: 0; color: "gray" }
+                }
+            }
+            OstrelToastHost { objectName: "host" }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    auto *messenger = findNamed(root, "host")->property("messenger").value<OstrelToastMessenger *>();
+    ASSERT_TRUE(messenger);
+    showOstrelToast(root, QStringLiteral("Developer mode OFF"));
+    EXPECT_EQ(messenger->bottomMargin(), 72);
+    // The next page has no bar (its wrapper has no size yet): the toast comes down.
+    findNamed(root, "withBar")->setVisible(false);
+    findNamed(root, "growing")->setVisible(true);
+    harness.waitForFrame();
+    EXPECT_EQ(messenger->bottomMargin(), 12);
+    // Its bar gets its height: the toast rises above it.
+    findNamed(root, "growingBar")->setImplicitHeight(56);
+    harness.waitForFrame();
+    EXPECT_EQ(messenger->bottomMargin(), 64);
+    QQuickItem *toast = findNamed(root, "ostrel.toast");
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->mapToScene(QPointF(0, toast->height())).y(), 800 - 64);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 TEST(Dialogs, ConfirmAnswersTrueOnlyForConfirm)
 {
     QmlHarness harness;
