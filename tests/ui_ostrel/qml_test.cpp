@@ -6,12 +6,16 @@
 #include "ui/ostrel/shown_faces.h"
 #include "ui/ostrel/shell/ostrel_tab.h"
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
+#include "ui/ostrel/widgets/ostrel_file_dialogs.h"
 #include "ui/ostrel/widgets/ostrel_network_graph.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include "support.h"
 
+#include <QDir>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -234,6 +238,92 @@ TEST(Toasts, FollowThePageUnderThem)
     ASSERT_TRUE(toast);
     EXPECT_EQ(toast->mapToScene(QPointF(0, toast->height())).y(), 800 - 64);
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// File dialogs start in Downloads (else home), use the desktop's own dialogs where a platform
+// theme brings them, and otherwise open Qt's dialog in a window of their own at a usable size,
+// whose save button reads Save.
+TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
+{
+    QTemporaryDir dir;
+    const QString downloads = dir.filePath(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    EXPECT_EQ(fileDialogStartFolder(downloads, QStringLiteral("/home/u")), downloads);
+    EXPECT_EQ(fileDialogStartFolder(dir.filePath(QStringLiteral("gone")), QStringLiteral("/home/u")), QStringLiteral("/home/u"));
+    EXPECT_EQ(fileDialogStartFolder(QString(), QStringLiteral("/home/u")), QStringLiteral("/home/u"));
+
+    const QString plugins = dir.filePath(QStringLiteral("plugins"));
+    ASSERT_TRUE(QDir().mkpath(plugins + QStringLiteral("/platformthemes")));
+    EXPECT_FALSE(platformFileDialogsAvailable(QStringLiteral("xcb"), plugins));
+    QFile gtk(plugins + QStringLiteral("/platformthemes/libqgtk3.so"));
+    ASSERT_TRUE(gtk.open(QIODevice::WriteOnly));
+    gtk.close();
+    EXPECT_TRUE(platformFileDialogsAvailable(QStringLiteral("xcb"), plugins));
+    EXPECT_FALSE(platformFileDialogsAvailable(QStringLiteral("offscreen"), plugins));
+
+    // A home of its own with a Downloads folder of a few files: the dialog starts there.
+    const QByteArray formerHome = qgetenv("HOME");
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Downloads")));
+    for (const auto &[name, bytes] : {std::pair{"holiday-photos-from-the-coast.zip", 5'400'000}, {"notes.txt", 812},
+                                      {"invoice-2026-11.pdf", 64'000}}) {
+        QFile file(home + QStringLiteral("/Downloads/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+    }
+    qputenv("HOME", home.toUtf8());
+    for (const char *tokens : {"light", "dark"}) {
+        QmlHarness harness;
+        QQuickItem *root = harness.show(QByteArray(R"(
+            import QtQuick
+            import QtQuick.Dialogs
+            import Ostrel.Ui
+            Item {
+                width: 420; height: 860
+                OstrelTheme.tokens: OstrelTokenSets.)") + tokens + R"(
+                OstrelFileDialog { objectName: "saver"; fileMode: FileDialog.SaveFile; title: "Save file" }
+            }
+        )");
+        ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+        QObject *saver = root->findChild<QObject *>(QStringLiteral("saver"));
+        ASSERT_TRUE(saver);
+        ASSERT_TRUE(QMetaObject::invokeMethod(saver, "openWith", Q_ARG(QVariant, QStringLiteral("report.pdf"))));
+        auto *frame = saver->property("frame").value<QQuickWindow *>();
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->size(), QSize(780, 540));
+        EXPECT_EQ(frame->transientParent(), harness.window());
+        EXPECT_TRUE(waitForFrame(*frame));
+        // The dialog fills its own window, not the page.
+        const auto buttonReading = [](QQuickItem *item, const QString &text, const auto &self) -> QQuickItem * {
+            if (item->inherits("QQuickAbstractButton") && item->isVisible() && item->property("text").toString() == text)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = self(child, text, self))
+                    return found;
+            }
+            return nullptr;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return buttonReading(frame->contentItem(), QStringLiteral("Save"), buttonReading); }, 3000))
+            << "no Save button";
+        // Its rows are the Downloads folder's files.
+        const auto textShown = [](QQuickItem *item, const QString &text, const auto &self) -> bool {
+            if (item->isVisible() && item->property("text").toString() == text)
+                return true;
+            for (QQuickItem *child : item->childItems()) {
+                if (self(child, text, self))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return textShown(frame->contentItem(), QStringLiteral("notes.txt"), textShown); }, 3000));
+        EXPECT_EQ(OstrelFileDialogs().startFolder(), QUrl::fromLocalFile(home + QStringLiteral("/Downloads")));
+        QDir().mkpath(QStringLiteral("screens"));
+        EXPECT_TRUE(frame->grabWindow().save(QStringLiteral("screens/file_dialog_save_%1.png").arg(QLatin1String(tokens))));
+        QMetaObject::invokeMethod(saver, "close");
+        EXPECT_FALSE(frame->isVisible());
+    }
+    formerHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", formerHome);
 }
 
 TEST(Dialogs, ConfirmAnswersTrueOnlyForConfirm)
