@@ -57,8 +57,11 @@ TEST(EsimFlag, EmojiAndPillSize)
     EXPECT_EQ(flagPillFontSize(20), 9);
     EXPECT_EQ(flagPillFontSize(30), 0.34 * 30);
     EXPECT_EQ(flagPillFontSize(40), 12);
-    // No flag images ship yet: the emoji stands in.
-    EXPECT_TRUE(flagImageSource(QStringLiteral("gb")).isEmpty());
+    // The flag images ship (gb for GB and its subdivisions); a code without one has none.
+    EXPECT_EQ(flagImageSource(QStringLiteral("gb")), QStringLiteral("qrc:/assets/flags/gb.png"));
+    EXPECT_EQ(flagImageSource(EsimFlagSpec::plan({"GB-SCT"}, false).flagCode()), QStringLiteral("qrc:/assets/flags/gb.png"));
+    EXPECT_TRUE(flagImageSource(QStringLiteral("zz")).isEmpty());
+    EXPECT_TRUE(flagImageSource(QString()).isEmpty());
 }
 
 }  // namespace

@@ -141,10 +141,37 @@ TEST(Golden, Icons)
     )", QStringLiteral("icon-scaling"));
 }
 
+// The badges of the flag scene, left to right, 6 apart from (6, 6).
+QList<QRect> flagBadgeRects()
+{
+    const QSize sizes[] = {{30, 22}, {30, 22}, {22, 22}, {40, 20}, {52, 20}, {36, 36}};
+    QList<QRect> rects;
+    int x = 6;
+    for (const QSize &size : sizes) {
+        rects.append(QRect(QPoint(x, 6), size));
+        x += size.width() + 6;
+    }
+    return rects;
+}
+
+QList<int> badgesThatDiffer(const QImage &actual, const QImage &golden)
+{
+    QList<int> differing;
+    const QList<QRect> rects = flagBadgeRects();
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRect &r = rects[i];
+        // Room for antialiasing along the edges only, far below a blank or wrong badge.
+        if (differingPixels(actual.copy(r), golden.copy(r), kChannelTolerance) > (r.width() + r.height()) / 2)
+            differing.append(i);
+    }
+    return differing;
+}
+
 TEST(Golden, FlagBadges)
 {
     QmlHarness harness;
-    expectMatchesGolden(harness, R"(
+    QImage actual, golden;
+    if (!renderWithGolden(harness, R"(
         import QtQuick
         import Ostrel.Ui
         Rectangle {
@@ -160,7 +187,29 @@ TEST(Golden, FlagBadges)
                 EsimFlag { countries: ["DE"]; regional: true; width: 36; height: 36; radius: 3 }
             }
         }
-    )", QStringLiteral("flags"));
+    )", QStringLiteral("flags"), actual, golden))
+        return;
+    // Each badge on its own, so that one badge gone wrong never hides in the whole.
+    const QList<int> differing = badgesThatDiffer(actual, golden);
+    EXPECT_TRUE(differing.isEmpty()) << "badges that differ: " << numbers(differing);
+    if (!differing.isEmpty())
+        actual.save(QDir::temp().filePath(QStringLiteral("flags-actual.png")));
+    // The check itself: any one badge blanked is caught, and only that one.
+    const QList<QRect> rects = flagBadgeRects();
+    for (int i = 0; i < rects.size(); ++i) {
+        QImage blank = actual.copy();
+        for (int y = rects[i].top(); y <= rects[i].bottom(); ++y)
+            for (int x = rects[i].left(); x <= rects[i].right(); ++x)
+                blank.setPixelColor(x, y, QColor(0x0B, 0x0D, 0x10));
+        EXPECT_EQ(numbers(badgesThatDiffer(blank, golden)), std::to_string(i));
+    }
+    // The flag images ship: a country's badge is its image, not the emoji in its place.
+    const QImage gb = QImage(QStringLiteral(":/assets/flags/gb.png"));
+    EXPECT_FALSE(gb.isNull());
+    // The round badge is clipped to its radius: its corners show the background.
+    const QRect round = rects[2];
+    EXPECT_EQ(actual.pixelColor(round.topLeft()), QColor(0x0B, 0x0D, 0x10));
+    EXPECT_NE(actual.pixelColor(round.center()), QColor(0x0B, 0x0D, 0x10));
 }
 
 // The shared engine goes before the application does.
