@@ -1,5 +1,6 @@
 #include "app/window_placement.h"
 
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,28 @@ TEST(WindowPlacement, TheStoredPlaceIsReadBackAndOddValuesAreNone)
         ASSERT_TRUE(prefs.setString(QString::fromLatin1(WindowPlacement::kStoredKey), QString::fromLatin1(odd)));
         EXPECT_FALSE(WindowPlacement::stored(prefs)) << odd;
     }
+}
+
+// The place the user gives the window is kept for the next run, only while it is an ordinary
+// window; a maximised one leaves the last ordinary place stored.
+TEST(WindowPlacement, TheKeeperStoresTheOrdinaryWindowsPlace)
+{
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<ostrel::platform::PreferencesStore>(dir.filePath(QStringLiteral("p.json")));
+    QQuickWindow window;
+    window.setGeometry(QRect(40, 60, 420, 700));
+    window.show();
+    ostrel::app::WindowPlacementKeeper keeper(&window, prefs);
+    window.setGeometry(QRect(120, 90, 500, 720));
+    keeper.keep();
+    EXPECT_EQ(WindowPlacement::stored(*prefs), QRect(120, 90, 500, 720));
+    window.setWindowStates(Qt::WindowMaximized);
+    window.setGeometry(QRect(0, 0, 1366, 768));
+    keeper.keep();
+    EXPECT_EQ(WindowPlacement::stored(*prefs), QRect(120, 90, 500, 720));
+    // Written through the store's atomic replace: the next run reads it from the file.
+    EXPECT_EQ(WindowPlacement::stored(ostrel::platform::PreferencesStore(dir.filePath(QStringLiteral("p.json")))),
+              QRect(120, 90, 500, 720));
 }
 
 }  // namespace
