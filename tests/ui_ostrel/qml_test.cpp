@@ -317,6 +317,20 @@ TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
             return false;
         };
         EXPECT_TRUE(QTest::qWaitFor([&] { return textShown(frame->contentItem(), QStringLiteral("notes.txt"), textShown); }, 3000));
+        // A row picked: dark text on a light tint.
+        const auto rowNamed = [](QQuickItem *item, const QString &name, const auto &self) -> QQuickItem * {
+            if (item->objectName().startsWith(QLatin1String("fileDialogDelegate")) && item->property("fileName").toString() == name)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = self(child, name, self))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *row = rowNamed(frame->contentItem(), QStringLiteral("notes.txt"), rowNamed);
+        ASSERT_TRUE(row);
+        QTest::mouseClick(frame, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        EXPECT_TRUE(waitForFrame(*frame));
         EXPECT_EQ(OstrelFileDialogs().startFolder(), QUrl::fromLocalFile(home + QStringLiteral("/Downloads")));
         QDir().mkpath(QStringLiteral("screens"));
         EXPECT_TRUE(frame->grabWindow().save(QStringLiteral("screens/file_dialog_save_%1.png").arg(QLatin1String(tokens))));

@@ -49,9 +49,12 @@ Item {
         minimumWidth: OstrelFileDialogs.minimumSize.width
         minimumHeight: OstrelFileDialogs.minimumSize.height
         modality: Qt.WindowModal
-        // Qt's dialog keeps the platform's standard light palette in either theme of the app:
-        // names, sizes, dates and the picked row stay readable on it.
+        // Qt's dialog keeps the platform's standard light palette in either theme of the app, so
+        // that names, sizes and dates stay readable; the picked row is an accent tint under
+        // dark text (the standard white-on-tint is not readable).
         color: palette.window
+        palette.highlight: "#FF4200"
+        palette.highlightedText: "#0A0A0A"
         onClosing: if (dialog.visible) dialog.reject()
     }
 
