@@ -6,6 +6,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
+#include "app/window_placement.h"
 #include "core/platform/first_frame_probe.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_providers.h"
@@ -50,7 +51,6 @@
 #include "router/page_components.h"
 #include "ui/ostrel/ostrel_ui.h"
 #include "ui/ostrel/primitives/ostrel_text.h"
-#include "app/window_placement.h"
 #include "ui/ostrel/shown_faces.h"
 #include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
 
@@ -298,7 +298,6 @@ void awaitFontFiles()
         serveTypeLoader();
 }
 
-// The faces that the last first frame drew, built while the window compiles.
 // The offscreen platform (tests, the journey) has a stand-in screen that is no user's: its
 // windows keep the phone size and leave the stored placement alone.
 bool placesOnScreen()
@@ -330,6 +329,7 @@ QVariantMap mainWindowProperties(OstrelApp *root, const platform::PreferencesSto
     return properties;
 }
 
+// The faces that the last first frame drew, built while the window compiles.
 void prepareFirstFrameFaces(const platform::PreferencesStore *prefs)
 {
     if (!prefs)

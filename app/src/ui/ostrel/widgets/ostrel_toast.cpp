@@ -224,7 +224,9 @@ void OstrelToastMessenger::refreshBottomMargin()
 
 void OstrelToastMessenger::refreshAll()
 {
-    for (const QPointer<OstrelToastMessenger> &messenger : std::as_const(messengers())) {
+    // A copy: a margin's change runs bindings, which may add or remove a window's messenger.
+    const auto all = messengers();
+    for (const QPointer<OstrelToastMessenger> &messenger : all) {
         if (messenger)
             messenger->refreshBottomMargin();
     }
