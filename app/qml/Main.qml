@@ -29,36 +29,45 @@ Window {
         LayoutMirroring.enabled: window.app.rightToLeft
         LayoutMirroring.childrenInherit: true
 
-        // Under a forced update the pages stay in place but take no input and are hidden
-        // from accessibility.
-        PageStackView {
-            objectName: "appPageStack"
-            anchors.fill: parent
-            pages: window.app.router.pages
-            app: window.app
-            enabled: !window.app.updateGate.forced
-            Accessible.ignored: window.app.updateGate.forced
-        }
+        // Wider than a phone, the pages, the tab bar, the update gate and the toasts stay a
+        // centred column of bounded width.
+        Item {
+            objectName: "appColumn"
+            width: Math.min(parent.width, window.app.pageColumnWidth)
+            height: parent.height
+            anchors.horizontalCenter: parent.horizontalCenter
 
-        // The update gate: the suggestion card above the page, or the forced notice over all,
-        // each built only while it shows. Named by file, they also compile only then: the first
-        // frame waits for every type its files name.
-        Loader {
-            active: window.app.updateGate.suggestionVisible && !window.app.updateGate.forced
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 12
-            Component.onCompleted: setSource("UpdateAvailableCard.qml", { gate: window.app.updateGate })
-        }
+            // Under a forced update the pages stay in place but take no input and are hidden
+            // from accessibility.
+            PageStackView {
+                objectName: "appPageStack"
+                anchors.fill: parent
+                pages: window.app.router.pages
+                app: window.app
+                enabled: !window.app.updateGate.forced
+                Accessible.ignored: window.app.updateGate.forced
+            }
 
-        Loader {
-            active: window.app.updateGate.forced
-            anchors.fill: parent
-            Component.onCompleted: setSource("UpdateRequiredScreen.qml", { gate: window.app.updateGate })
-        }
+            // The update gate: the suggestion card above the page, or the forced notice over
+            // all, each built only while it shows. Named by file, they also compile only then:
+            // the first frame waits for every type its files name.
+            Loader {
+                active: window.app.updateGate.suggestionVisible && !window.app.updateGate.forced
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                Component.onCompleted: setSource("UpdateAvailableCard.qml", { gate: window.app.updateGate })
+            }
 
-        // The window's toast messenger, over every page.
-        OstrelToastHost {}
+            Loader {
+                active: window.app.updateGate.forced
+                anchors.fill: parent
+                Component.onCompleted: setSource("UpdateRequiredScreen.qml", { gate: window.app.updateGate })
+            }
+
+            // The window's toast messenger, over every page.
+            OstrelToastHost {}
+        }
     }
 }

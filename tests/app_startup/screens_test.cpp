@@ -1,6 +1,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "app/bootstrap.h"
 #include "app/ostrel_app.h"
+#include "app/window_placement.h"
 #include "async_test_support.h"
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/well_known_dirs.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -119,6 +121,41 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     ASSERT_TRUE(shown("shellTabBar"));
     ASSERT_TRUE(shown("vpnHomeScreen"));  // the VPN tab shows the home screen
     screenshot(QStringLiteral("shell_home"));
+
+    // On common screens (a 32 px panel at the top, the title bar above the window) the first
+    // window and its tab bar lie inside the screen; each is saved as the screen would show it.
+    for (const QSize screen : {QSize(1366, 768), QSize(1280, 720), QSize(1600, 1000)}) {
+        const QRect free(0, 32, screen.width(), screen.height() - 32);
+        const QRect placed = WindowPlacement::initialGeometry({free}, std::nullopt);
+        window->setGeometry(placed);
+        QQuickItem *bar = shown("shellTabBar");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->height() == placed.height(); }, 2000))
+            << window->contentItem()->height();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->mapToScene(QPointF(0, bar->height())).y() <= placed.height(); }, 2000));
+        const qreal barBottom = placed.y() + bar->mapToScene(QPointF(0, bar->height())).y();
+        EXPECT_LE(barBottom, screen.height()) << screen.width() << "x" << screen.height();
+        EXPECT_GE(placed.top() - WindowPlacement::kFrameAllowance, free.top());
+        QImage shot(screen, QImage::Format_RGB32);
+        shot.fill(QColor(0x30, 0x34, 0x3a));
+        QPainter painter(&shot);
+        painter.fillRect(QRect(0, 0, screen.width(), 32), QColor(0x10, 0x12, 0x14));  // the panel
+        painter.fillRect(QRect(placed.x(), placed.y() - 30, placed.width(), 30), QColor(0x55, 0x5a, 0x60));  // title bar
+        painter.drawImage(placed.topLeft(), window->grabWindow());
+        painter.end();
+        QDir().mkpath(QStringLiteral("screens"));
+        EXPECT_TRUE(shot.save(QStringLiteral("screens/screen_%1x%2.png").arg(screen.width()).arg(screen.height())));
+    }
+    // Wider than a phone, the pages and the tab bar stay a centred column.
+    window->setGeometry(QRect(0, 0, 1400, 900));
+    QQuickItem *column = shown("appColumn");
+    ASSERT_TRUE(column);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column->mapToScene(QPointF()).x() > 0; }, 2000));
+    EXPECT_EQ(column->width(), WindowPlacement::kMaximumColumnWidth);
+    EXPECT_EQ(column->mapToScene(QPointF()).x(), (1400 - WindowPlacement::kMaximumColumnWidth) / 2);
+    EXPECT_EQ(shown("shellTabBar")->width(), WindowPlacement::kMaximumColumnWidth);
+    screenshot(QStringLiteral("shell_home_wide"));
+    window->setGeometry(QRect(0, 0, 420, 860));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column->width() == 420 && shown("shellTabBar")->width() == 420; }, 2000));
 
     // The current branch stands above the tab bar, and takes its room while the keyboard is open.
     QQuickItem *shellPage = shown("shellPage");

@@ -57,6 +57,27 @@ TEST_F(CallHomeModelTest, CardBadgesAndTheSmsTab)
     EXPECT_EQ(log->lastMove(), "go /call?tab=voicemail");
 }
 
+// Without the numbers' module beside the app the card says what is missing; with it, nothing.
+TEST_F(CallHomeModelTest, TheCardSaysWhenTheNumbersModuleIsMissing)
+{
+    for (const bool present : {true, false}) {
+        auto container = makeCallContainer();
+        signIn(*container);
+        CallPlatform platform = recordingPlatform(log);
+        std::vector<std::string> asked;
+        platform.hasModule = [&](const char *module) {
+            asked.emplace_back(module);
+            return present;
+        };
+        CallHomeModel model(*container, platform, CallSegment::calls);
+        ASSERT_TRUE(waitUntil([&] { return model.card().value("hasNumber").toBool(); }));
+        EXPECT_EQ(model.card().value("unavailable").toString(),
+                  present ? QString() : QStringLiteral("Number formatting is unavailable: the app's phone-numbers module is missing."));
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), "ostrel_phone_numbers");
+    }
+}
+
 TEST_F(CallHomeModelTest, CallsVoicemailAndContactsTabs)
 {
     auto container = makeCallContainer();

@@ -1,6 +1,9 @@
 #include "core/platform/app_module.h"
 #include "core/platform/qr_encode.h"
 
+#include <QStringList>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +28,25 @@ TEST(SystemLibrary, FunctionsComeFromTheLibraryOrItsDependenciesAndAMissingOneIs
     };
     for (const Case &c : cases)
         EXPECT_EQ(systemLibraryFunction(c.library, c.version, c.function) != nullptr, c.found) << c.library << " " << c.function;
+}
+
+QStringList warnings;
+
+// A module missing beside the program is logged once, however often it is asked for, and is
+// reported unavailable each time.
+TEST(SystemLibrary, AMissingModuleIsLoggedOnceAndReportedUnavailable)
+{
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        warnings.append(text);
+    });
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(ostrel::platform::appModuleAvailable("ostrel_no_such_module_here"));
+        EXPECT_EQ(ostrel::platform::appModuleFunction("ostrel_no_such_module_here", "anything"), nullptr);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("[platform] module ostrel_no_such_module_here could not be loaded")));
 }
 
 TEST(SystemLibrary, QrCodesAreDrawnFromTheLibraryLoadedOnTheFirstCode)

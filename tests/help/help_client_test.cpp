@@ -1,5 +1,6 @@
 #include "help_test_support.h"
 
+#include "features/help/domain/help_markdown.h"
 #include "features/help/domain/help_sections.h"
 
 #include <bounded_send.h>
@@ -192,6 +193,29 @@ TEST_F(HelpClientTest, TheDemoSectionsAndHits)
     const QList<api::HelpArticleSummary> hits = waitOrThrow(client()->search(QStringLiteral("labs")));
     EXPECT_FALSE(hits.isEmpty());
     EXPECT_TRUE(visibleHelpHits(hits).isEmpty());
+}
+
+// The demo's articles read as guides for a person trying the app: every block renders, with no
+// markup left standing in the text (the parser's odd cases live in its own tests).
+TEST_F(HelpClientTest, TheDemoArticlesLeaveNoMarkupInTheirText)
+{
+    const QList<api::HelpCategory> categories = waitOrThrow(client()->categories());
+    int read = 0;
+    for (const api::HelpCategory &category : categories) {
+        for (const api::HelpArticleSummary &summary : category.articles) {
+            const api::HelpArticle article = waitOrThrow(client()->article(summary.slug));
+            ++read;
+            for (const HelpBlock &block : parseHelpMarkdown(article.bodyMarkdown)) {
+                const HelpSpans *spans = std::visit([](const auto &b) { return &b.spans; }, block);
+                for (const HelpSpan &span : *spans) {
+                    for (const char *markup : {"**", "](", "![", "`", "#"})
+                        EXPECT_FALSE(span.text.contains(QLatin1String(markup)))
+                            << summary.slug.toStdString() << ": " << span.text.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GE(read, 6);
 }
 
 TEST(HelpSections, FilterOrderAndEmptyCategories)

@@ -64,7 +64,7 @@ TEST_F(HelpScreensTest, SearchWaitsForTwoCharactersAndAPause)
     model->setSearch(QStringLiteral("  v"));  // blanks do not count
     EXPECT_FALSE(model->searching());
 
-    model->setSearch(QStringLiteral("hashes"));
+    model->setSearch(QStringLiteral("leaks"));
     clock.advance();
     ASSERT_TRUE(waitUntil([&] { return model->resultsView() == QStringLiteral("data"); }));
     EXPECT_EQ(model->results().first().toMap().value("slug").toString(), "kill-switch");

@@ -12,6 +12,7 @@
 #include <vpn_placed_install.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -1187,16 +1188,29 @@ QQuickItem *fileDialogEntry(const JourneyWindow &w, const QString &fileName)
     return nullptr;
 }
 
-// The drive's cloud volume: its files listed, a file of this machine uploaded through the file
-// dialog and listed, a file downloaded and saved through the save dialog, the upload deleted.
+// The file dialog's own window while it shows (the app's dialogs open beside the page, at a
+// size of their own), as a window a person meets.
+QQuickWindow *fileDialogWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QLatin1String("ostrelFileDialogWindow") && window->isVisible())
+            return qobject_cast<QQuickWindow *>(window);
+    }
+    return nullptr;
+}
+
+// The drive's cloud volume: its files listed, a file of the user's Downloads folder uploaded
+// through the file dialog (which opens in its own window, in that folder) and listed, a file
+// downloaded and saved through the save dialog (its button reads Save), the upload deleted.
 TEST_F(FirstStart, Step4h_UploadsDownloadsAndDeletesADriveFile)
 {
     JourneyWindow &w = window();
     // Direct transfer needs a second device of the user's: this account gets the cloud volumes.
     postToBackend(QStringLiteral("/__control/drive/p2p"),
                   {{QStringLiteral("email"), QStringLiteral("demo@example.com")}, {QStringLiteral("enabled"), false}});
-    // The file the user uploads, in the folder the app runs in.
-    const QString folder = placed::placedRoot();
+    // The file the user uploads, in their Downloads folder, where the dialog starts.
+    const QString folder = qEnvironmentVariable("HOME") + QStringLiteral("/Downloads");
+    ASSERT_TRUE(QDir().mkpath(folder));
     const QString uploadName = QStringLiteral("trail-notes.txt");
     {
         QFile notes(folder + QLatin1Char('/') + uploadName);
@@ -1224,13 +1238,16 @@ TEST_F(FirstStart, Step4h_UploadsDownloadsAndDeletesADriveFile)
 
     // The upload: the file dialog opens, the file is picked and opened.
     ASSERT_TRUE(w.click(QStringLiteral("drive-upload")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return fileDialogWindow() != nullptr; })) << "no file dialog window";
+    JourneyWindow picker(fileDialogWindow());
+    EXPECT_GE(picker.window()->width(), 600);
     QQuickItem *picked = nullptr;
-    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (picked = fileDialogEntry(w, uploadName)) != nullptr; }))
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (picked = fileDialogEntry(picker, uploadName)) != nullptr; }))
         << "the file dialog does not show " << uploadName.toStdString();
     QTest::qWait(300);
-    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-pick")));
-    ASSERT_TRUE(w.click(picked));
-    ASSERT_TRUE(w.click(seenWithText(w, QStringLiteral("Open")))) << "no Open in the file dialog";
+    EXPECT_TRUE(picker.screenshot(QStringLiteral("4h-drive-pick")));
+    ASSERT_TRUE(picker.click(picked));
+    ASSERT_TRUE(picker.click(seenWithText(picker, QStringLiteral("Open")))) << "no Open in the file dialog";
     EXPECT_TRUE(toastSays(w, QStringLiteral("Uploaded ") + uploadName)) << "no toast for the upload";
     QQuickItem *uploaded = nullptr;
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return (uploaded = seenShowing(w, w.window()->contentItem(), QStringLiteral("drive-file-"), uploadName)) != nullptr; }))
@@ -1239,16 +1256,18 @@ TEST_F(FirstStart, Step4h_UploadsDownloadsAndDeletesADriveFile)
     EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-uploaded")));
 
     // The download: a tap on a file on the node, then the save dialog, which proposes the
-    // user's own folder (Qt's own dialog labels its button Open here too).
-    const QString savedPath = qEnvironmentVariable("HOME") + QStringLiteral("/Welcome.txt");
+    // user's Downloads folder and whose button reads Save.
+    const QString savedPath = folder + QStringLiteral("/Welcome.txt");
     QFile::remove(savedPath);
     ASSERT_TRUE(w.click(QStringLiteral("drive-file-10")));
-    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return w.seenOne(QStringLiteral("fileNameTextField")) != nullptr; }))
-        << "the download offered no save dialog";
-    EXPECT_EQ(shownText(w.seenOne(QStringLiteral("fileNameTextField"))), QStringLiteral("Welcome.txt"));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] {
+        return fileDialogWindow() && JourneyWindow(fileDialogWindow()).seenOne(QStringLiteral("fileNameTextField")) != nullptr;
+    })) << "the download offered no save dialog";
+    JourneyWindow saver(fileDialogWindow());
+    EXPECT_EQ(shownText(saver.seenOne(QStringLiteral("fileNameTextField"))), QStringLiteral("Welcome.txt"));
     QTest::qWait(300);
-    EXPECT_TRUE(w.screenshot(QStringLiteral("4h-drive-save")));
-    ASSERT_TRUE(w.click(seenWithText(w, QStringLiteral("Open"))));
+    EXPECT_TRUE(saver.screenshot(QStringLiteral("4h-drive-save")));
+    ASSERT_TRUE(saver.click(seenWithText(saver, QStringLiteral("Save")))) << "no Save in the save dialog";
     EXPECT_TRUE(JourneyWindow::waitUntil([&] {
         QFile saved(savedPath);
         return saved.open(QIODevice::ReadOnly) && saved.readAll().contains("Welcome to Ostrel Drive");

@@ -44,7 +44,7 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
         {"moreHub", {29, 0}},         {"drive", {83, 75}},            {"mail", {102, 90}},
         {"vault", {67, 64}},          {"agents", {57, 21}},           {"update", {12, 11}},
         {"featureUnavailable", {2, 2}}, {"invoices", {34, 33}},       {"help", {28, 28}},
-        {"killSwitchPage", {29, 15}}, {"autoConnectPage", {36, 33}},  {"call", {295, 272}},
+        {"killSwitchPage", {29, 15}}, {"autoConnectPage", {36, 33}},  {"call", {296, 273}},
     };
     std::map<QString, Count> counted;
     int keyPathOnly = 0;
@@ -71,7 +71,7 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
         EXPECT_EQ(counted[ns].withAccessor, count.withAccessor) << ns.toStdString();
     }
     EXPECT_EQ(counted.size(), expected.size());
-    EXPECT_EQ(baseTextCatalogue().size(), 2432);
+    EXPECT_EQ(baseTextCatalogue().size(), 2433);
     EXPECT_EQ(keyPathOnly, 539);
     EXPECT_EQ(lists, QStringList({"vpn.usage.months", "account.months", "subscription.months", "devices.months"}));
     EXPECT_EQ(plurals, QStringList({"settings.liveActivitySummaryHours"}));

@@ -228,6 +228,30 @@ TEST_F(I18nServiceTest, CachesAcceptedEntriesAndThrottlesEachLocale)
     EXPECT_EQ(installed[0].second, (QMap<QString, QString>{{QStringLiteral("settings.title"), QStringLiteral("Réglages 2")}}));
 }
 
+QStringList debugLines;
+
+// A refresh that fails says why in its log line: the status and the server's reason, or that no
+// answer came, never a type name of the code.
+TEST_F(I18nServiceTest, ASkippedRefreshLogsTheStatusAndReason)
+{
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        if (text.startsWith(QStringLiteral("[i18n-ota]")))
+            debugLines.append(text);
+    });
+    backend->addFault({{"path", "/api/i18n/bundles"}, {"mode", "status"}, {"status", 403}, {"times", 1}});
+    settle(service->refresh(l10n::AppLocale::frFr));
+    backend->addFault({{"path", "/api/i18n/bundles"}, {"mode", "drop"}, {"times", 5}});
+    now = now.addSecs(400);
+    settle(service->refresh(l10n::AppLocale::frFr));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(debugLines.size(), 2) << debugLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(debugLines[0].startsWith(QStringLiteral("[i18n-ota] refresh skipped: status 403, "))) << debugLines[0].toStdString();
+    EXPECT_TRUE(debugLines[1].startsWith(QStringLiteral("[i18n-ota] refresh skipped: no usable answer"))) << debugLines[1].toStdString();
+    for (const QString &line : debugLines)
+        EXPECT_FALSE(line.contains(QStringLiteral("::")) || line.contains(QStringLiteral("Exception"))) << line.toStdString();
+}
+
 TEST_F(I18nServiceTest, RejectedBundlesWriteNothing)
 {
     struct Case {

@@ -1,4 +1,5 @@
 #include "qt_print.h"
+#include "ui/ostrel/primitives/ostrel_emoji.h"
 #include "ui/ostrel/widgets/esim_flag.h"
 
 #include "models/esim_owned.h"
@@ -8,6 +9,28 @@
 using namespace ostrel::ui;
 
 namespace {
+
+// The characters that plain text controls cannot draw here: flags, pictographs and the emoji
+// presentation selector; text symbols that plain fonts carry are fine.
+TEST(ColorGlyphs, FlagsAndEmojiAreFoundTextSymbolsAreNot)
+{
+    struct Case {
+        const char16_t *text;
+        bool color;
+    };
+    const Case cases[] = {
+        {u"Fastest \u00b7 \U0001F1F3\U0001F1F1 Amsterdam", true},
+        {u"\U0001F7E2 CONNECTED", true},
+        {u"\U0001F310", true},
+        {u"\u26a0\ufe0f warning", true},
+        {u"\u26a1 fast", true},
+        {u"Fastest \u00b7 Amsterdam", false},
+        {u"\u2605 \u2606 \u2713 \u2715 \u25c8 \u275d\u275e \u2191\u2193 \u2014", false},
+        {u"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(containsColorGlyph(QString::fromUtf16(c.text)), c.color) << QString::fromUtf16(c.text).toStdString();
+}
 
 TEST(EsimFlag, PlanBadges)
 {
@@ -57,8 +80,11 @@ TEST(EsimFlag, EmojiAndPillSize)
     EXPECT_EQ(flagPillFontSize(20), 9);
     EXPECT_EQ(flagPillFontSize(30), 0.34 * 30);
     EXPECT_EQ(flagPillFontSize(40), 12);
-    // No flag images ship yet: the emoji stands in.
-    EXPECT_TRUE(flagImageSource(QStringLiteral("gb")).isEmpty());
+    // The flag images ship (gb for GB and its subdivisions); a code without one has none.
+    EXPECT_EQ(flagImageSource(QStringLiteral("gb")), QStringLiteral("qrc:/assets/flags/gb.png"));
+    EXPECT_EQ(flagImageSource(EsimFlagSpec::plan({"GB-SCT"}, false).flagCode()), QStringLiteral("qrc:/assets/flags/gb.png"));
+    EXPECT_TRUE(flagImageSource(QStringLiteral("zz")).isEmpty());
+    EXPECT_TRUE(flagImageSource(QString()).isEmpty());
 }
 
 }  // namespace

@@ -188,6 +188,15 @@ TEST(Golden, FlagBadges)
     expectEachItemMatchesGolden(harness, flags, QStringLiteral("flags"), QColor(0x0B, 0x0D, 0x10),
                                 {QStringLiteral("gb"), QStringLiteral("pr"), QStringLiteral("jp"), QStringLiteral("fr-de"),
                                  QStringLiteral("fr-jp"), QStringLiteral("de-regional")});
+    // The flag images ship: a country's badge is its image, not the emoji in its place.
+    EXPECT_FALSE(QImage(QStringLiteral(":/assets/flags/gb.png")).isNull());
+    // The round badge is clipped to its radius: its corners show the background.
+    const QImage actual = harness.grab().convertToFormat(QImage::Format_ARGB32);
+    QQuickItem *jp = findNamedItem(harness.window()->contentItem(), QStringLiteral("jp"));
+    ASSERT_TRUE(jp);
+    const QRect round = jp->mapRectToScene(QRectF(0, 0, jp->width(), jp->height())).toAlignedRect();
+    EXPECT_EQ(actual.pixelColor(round.topLeft()), QColor(0x0B, 0x0D, 0x10));
+    EXPECT_NE(actual.pixelColor(round.center()), QColor(0x0B, 0x0D, 0x10));
 }
 
 // The shared engine goes before the application does.

@@ -1,4 +1,5 @@
 #include "qml_harness.h"
+#include "color_glyph_texts.h"
 
 #include "ui/ostrel/ostrel_ui.h"
 #include "l10n/translation_provider.h"
@@ -12,6 +13,8 @@
 #include <QTimer>
 
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -176,6 +179,12 @@ bool waitForFrame(QQuickWindow &window, int ms)
 bool QmlHarness::saveScreenshot(const QString &name)
 {
     waitForFrame();
+    // What is saved for review shows no blank where a colour glyph stood in a text.
+    if (m_window) {
+        const QStringList blanks = ostrel::testing::colorGlyphTexts(m_window->contentItem());
+        if (!blanks.isEmpty())
+            ADD_FAILURE() << name.toStdString() << ": colour glyphs in texts: " << blanks.join(QStringLiteral(" | ")).toStdString();
+    }
     QDir().mkpath(QStringLiteral("screens"));
     return grab().save(QStringLiteral("screens/%1.png").arg(name));
 }

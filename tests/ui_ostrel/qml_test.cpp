@@ -6,12 +6,16 @@
 #include "ui/ostrel/shown_faces.h"
 #include "ui/ostrel/shell/ostrel_tab.h"
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
+#include "ui/ostrel/widgets/ostrel_file_dialogs.h"
 #include "ui/ostrel/widgets/ostrel_network_graph.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include "support.h"
 
+#include <QDir>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,6 +205,158 @@ TEST(Toasts, FloatAboveVisibleBarsOnly)
     QTest::keyClick(harness.window(), Qt::Key_Escape);
     EXPECT_FALSE(waitOrThrow(std::move(dialog)));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A toast on screen follows the page under it: raised over a page's bar, lowered when the next
+// page has none, raised again when a bar gets its size after the toast appeared.
+TEST(Toasts, FollowThePageUnderThem)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            width: 400; height: 800
+            Item {
+                objectName: "withBar"
+                anchors.fill: parent
+                OstrelToastAvoid {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    Rectangle { implicitHeight: 64; color: "gray" }
+                }
+            }
+            Item {
+                objectName: "growing"
+                anchors.fill: parent
+                visible: false
+                OstrelToastAvoid {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    Rectangle { objectName: "growingBar"; implicitHeight: 0; color: "gray" }
+                }
+            }
+            OstrelToastHost { objectName: "host" }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    auto *messenger = findNamed(root, "host")->property("messenger").value<OstrelToastMessenger *>();
+    ASSERT_TRUE(messenger);
+    showOstrelToast(root, QStringLiteral("Developer mode OFF"));
+    EXPECT_EQ(messenger->bottomMargin(), 72);
+    // The next page has no bar (its wrapper has no size yet): the toast comes down.
+    findNamed(root, "withBar")->setVisible(false);
+    findNamed(root, "growing")->setVisible(true);
+    harness.waitForFrame();
+    EXPECT_EQ(messenger->bottomMargin(), 12);
+    // Its bar gets its height: the toast rises above it.
+    findNamed(root, "growingBar")->setImplicitHeight(56);
+    harness.waitForFrame();
+    EXPECT_EQ(messenger->bottomMargin(), 64);
+    QQuickItem *toast = findNamed(root, "ostrel.toast");
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->mapToScene(QPointF(0, toast->height())).y(), 800 - 64);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// File dialogs start in Downloads (else home), use the desktop's own dialogs where a platform
+// theme brings them, and otherwise open Qt's dialog in a window of their own at a usable size,
+// whose save button reads Save.
+TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
+{
+    QTemporaryDir dir;
+    const QString downloads = dir.filePath(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    EXPECT_EQ(fileDialogStartFolder(downloads, QStringLiteral("/home/u")), downloads);
+    EXPECT_EQ(fileDialogStartFolder(dir.filePath(QStringLiteral("gone")), QStringLiteral("/home/u")), QStringLiteral("/home/u"));
+    EXPECT_EQ(fileDialogStartFolder(QString(), QStringLiteral("/home/u")), QStringLiteral("/home/u"));
+
+    const QString plugins = dir.filePath(QStringLiteral("plugins"));
+    ASSERT_TRUE(QDir().mkpath(plugins + QStringLiteral("/platformthemes")));
+    EXPECT_FALSE(platformFileDialogsAvailable(QStringLiteral("xcb"), plugins));
+    QFile gtk(plugins + QStringLiteral("/platformthemes/libqgtk3.so"));
+    ASSERT_TRUE(gtk.open(QIODevice::WriteOnly));
+    gtk.close();
+    EXPECT_TRUE(platformFileDialogsAvailable(QStringLiteral("xcb"), plugins));
+    EXPECT_FALSE(platformFileDialogsAvailable(QStringLiteral("offscreen"), plugins));
+
+    // A home of its own with a Downloads folder of a few files: the dialog starts there.
+    const QByteArray formerHome = qgetenv("HOME");
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Downloads")));
+    for (const auto &[name, bytes] : {std::pair{"holiday-photos-from-the-coast.zip", 5'400'000}, {"notes.txt", 812},
+                                      {"invoice-2026-11.pdf", 64'000}}) {
+        QFile file(home + QStringLiteral("/Downloads/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+    }
+    qputenv("HOME", home.toUtf8());
+    for (const char *tokens : {"light", "dark"}) {
+        QmlHarness harness;
+        QQuickItem *root = harness.show(QByteArray(R"(
+            import QtQuick
+            import QtQuick.Dialogs
+            import Ostrel.Ui
+            Item {
+                width: 420; height: 860
+                OstrelTheme.tokens: OstrelTokenSets.)") + tokens + R"(
+                OstrelFileDialog { objectName: "saver"; fileMode: FileDialog.SaveFile; title: "Save file" }
+            }
+        )");
+        ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+        QObject *saver = root->findChild<QObject *>(QStringLiteral("saver"));
+        ASSERT_TRUE(saver);
+        ASSERT_TRUE(QMetaObject::invokeMethod(saver, "openWith", Q_ARG(QVariant, QStringLiteral("report.pdf"))));
+        auto *frame = saver->property("frame").value<QQuickWindow *>();
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->size(), QSize(780, 540));
+        EXPECT_EQ(frame->transientParent(), harness.window());
+        EXPECT_TRUE(waitForFrame(*frame));
+        // The dialog fills its own window, not the page.
+        const auto buttonReading = [](QQuickItem *item, const QString &text, const auto &self) -> QQuickItem * {
+            if (item->inherits("QQuickAbstractButton") && item->isVisible() && item->property("text").toString() == text)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = self(child, text, self))
+                    return found;
+            }
+            return nullptr;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return buttonReading(frame->contentItem(), QStringLiteral("Save"), buttonReading); }, 3000))
+            << "no Save button";
+        // Its rows are the Downloads folder's files.
+        const auto textShown = [](QQuickItem *item, const QString &text, const auto &self) -> bool {
+            if (item->isVisible() && item->property("text").toString() == text)
+                return true;
+            for (QQuickItem *child : item->childItems()) {
+                if (self(child, text, self))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return textShown(frame->contentItem(), QStringLiteral("notes.txt"), textShown); }, 3000));
+        // A row picked: dark text on a light tint.
+        const auto rowNamed = [](QQuickItem *item, const QString &name, const auto &self) -> QQuickItem * {
+            if (item->objectName().startsWith(QLatin1String("fileDialogDelegate")) && item->property("fileName").toString() == name)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = self(child, name, self))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *row = rowNamed(frame->contentItem(), QStringLiteral("notes.txt"), rowNamed);
+        ASSERT_TRUE(row);
+        QTest::mouseClick(frame, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        EXPECT_TRUE(waitForFrame(*frame));
+        EXPECT_EQ(OstrelFileDialogs().startFolder(), QUrl::fromLocalFile(home + QStringLiteral("/Downloads")));
+        QDir().mkpath(QStringLiteral("screens"));
+        EXPECT_TRUE(frame->grabWindow().save(QStringLiteral("screens/file_dialog_save_%1.png").arg(QLatin1String(tokens))));
+        QMetaObject::invokeMethod(saver, "close");
+        EXPECT_FALSE(frame->isVisible());
+    }
+    formerHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", formerHome);
 }
 
 TEST(Dialogs, ConfirmAnswersTrueOnlyForConfirm)

@@ -73,16 +73,20 @@ TEST(CopyDecks, BrandByTone)
     EXPECT_EQ(OstrelCopy::forTone(OstrelTone::Bold).tagline, QStringLiteral("Your digital self, not anyone else's asset."));
 }
 
-TEST(FlagFontLicense, OneLazyEntry)
+TEST(FlagFontLicense, TheFontAndTheFlagImages)
 {
     LicenseRegistry::clearForTesting();
     registerFlagFontLicense();
     const auto entries = LicenseRegistry::entries();
-    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].packages, QStringList{"Twemoji Country Flags"});
     const QString text = entries[0].paragraphs.join('\n');
     for (const char *fact : {"country-flag-emoji-polyfill", "0.1.10", "CC-BY 4.0", "WOFF2 to TTF", "MIT"})
         EXPECT_TRUE(text.contains(QLatin1String(fact))) << fact;
+    EXPECT_EQ(entries[1].packages, QStringList{"flag-icons"});
+    const QString images = entries[1].paragraphs.join('\n');
+    for (const char *fact : {"7.6.0", "MIT licence", "Copyright (c) 2013 Panayiotis Lipiridis", "WITHOUT WARRANTY"})
+        EXPECT_TRUE(images.contains(QLatin1String(fact))) << fact;
     LicenseRegistry::clearForTesting();
 }
 

@@ -248,7 +248,25 @@ TEST(HomeEgressRow, CaptionsAndMainLine)
     row = egressRow(placed, std::nullopt);
     EXPECT_TRUE(row.autoIcon);
     EXPECT_EQ(row.eyebrow, "NETHERLANDS \u00b7 AUTO");
-    EXPECT_EQ(row.main, "Fastest \u00b7 \U0001F1F3\U0001F1F1 Amsterdam");
+    // The flag stands between the line's two texts as a painted badge, never inside a text.
+    EXPECT_EQ(row.main, "Fastest \u00b7 Amsterdam");
+    EXPECT_TRUE(row.mainFlag);
+    EXPECT_EQ(row.mainBefore, "Fastest \u00b7");
+    EXPECT_EQ(row.mainCountry, "NL");
+    EXPECT_EQ(row.mainAfter, "Amsterdam");
+    EXPECT_FALSE(row.globe);
+    // Without a country code the flag is the globe icon.
+    LocationView cityOnly{QStringLiteral("Atlantis"), std::nullopt, QStringLiteral("\U0001F310"), true, std::nullopt, true};
+    row = egressRow(cityOnly, std::nullopt);
+    EXPECT_EQ(row.main, "Fastest \u00b7 Atlantis");
+    EXPECT_TRUE(row.mainFlag);
+    EXPECT_EQ(row.mainCountry, "");
+    placed.isAuto = false;
+    cityOnly.isAuto = false;
+    EXPECT_FALSE(egressRow(placed, std::nullopt).mainFlag);
+    EXPECT_FALSE(egressRow(placed, std::nullopt).globe);
+    EXPECT_TRUE(egressRow(cityOnly, std::nullopt).globe);
+    EXPECT_FALSE(egressRow(none, std::nullopt).globe);
 }
 
 TEST(HomeDetailsDrawer, CellsAndFacts)

@@ -12,7 +12,8 @@ namespace ostrel::backend {
 namespace {
 
 // The help centre of the web site: public guides in three sections and one the app leaves out,
-// whose bodies use every rule of the markdown subset, and the legal documents' dates.
+// written as the site's guides are (steps, headings, lists, bold, links and code), and the legal
+// documents' dates. The markdown parser's odd cases stay in its own tests.
 struct Article {
     std::string slug;
     std::string title;
@@ -35,24 +36,25 @@ const std::vector<Article> &articles()
     static const std::vector<Article> all{
         {"vpn-wont-connect", "VPN won't connect", "vpn", 3, 4,
          "If the VPN stays on **Connecting** for more than a minute, work through these steps.\n"
-         "Most cases are fixed by the first one.\n"
+         "Most connections come back after the first one.\n"
          "\n"
-         "1. **Check the network** — open any web page without the VPN.\n"
-         "   If nothing loads, the problem is the network itself.\n"
-         "2) **Pick another location:** the server may be busy.\n"
-         "3. Restart the app and connect again.\n"
+         "1. **Check the network** — open any web page with the VPN off.\n"
+         "   If nothing loads, the problem is the network itself: try another Wi-Fi or mobile data.\n"
+         "2. **Pick another location** — the server you chose may be busy. Fastest picks the best one for you.\n"
+         "3. **Restart the app** and connect again.\n"
          "\n"
          "## Still not working?\n"
-         "- Switch off other VPN apps.\n"
-         "  * Turn off the kill switch for a moment.\n"
-         "+ Read the [status page](https://status.example.com/vpn) or the [local notes](/docs/notes).\n"
+         "- Switch off other VPN apps: two tunnels cannot run at once.\n"
+         "- Turn off the kill switch for a moment and try again.\n"
+         "- Read the [status page](https://status.example.com/vpn) for outages in your area.\n"
          "\n"
-         "![A connected toggle](https://example.com/toggle.png) Write to [support](mailto:help@example.com) "
-         "with the code `VPN-2041` and keep **unfinished bold as it is.\n"},
+         "If it still fails, write to support from this page and quote the code `VPN-2041`.\n"},
         {"kill-switch", "What the kill switch does", "vpn", 0, 2,
          "# The kill switch\n"
-         "It blocks traffic while the tunnel is down, so nothing leaves outside the VPN.\n"
-         "#No heading without a blank, and ####### seven hashes stay text.\n"},
+         "It blocks your traffic while the tunnel is down, so nothing leaks outside the VPN.\n"
+         "\n"
+         "When the connection drops, apps stop reaching the internet until the VPN is back or you disconnect.\n"
+         "Turn it on under **Settings**, in the VPN section.\n"},
         {"esim-no-service", "eSIM shows no service", "esim", 4, 5,
          "Your eSIM needs data roaming on the eSIM line.\r\n"
          "\r\n"
@@ -61,15 +63,18 @@ const std::vector<Article> &articles()
          "3. **Switch data roaming on**\r\n"
          "4. Restart the phone.\r\n"
          "\r\n"
-         "Steps 1 to 4 are numbered from the top, whatever the digits say.\r\n"},
+         "After the restart, give the phone a minute to find a network in the country you are in.\r\n"},
         {"install-esim", "Install an eSIM", "esim", 1, 3,
-         "1. **Scan the QR code** — from the install page of your order.\n"},
+         "1. **Scan the QR code** — from the install page of your order, with the phone's camera.\n"},
         {"refund-a-charge", "Get a refund for a charge", "billing", 2, 3,
          "Refunds go back to the card that paid.\r"
          "\r"
-         "5. **Open the invoice** in Settings.\r"
-         "7. **Tap Get help** and say which charge is wrong.\r"},
-        {"labs-preview", "Try the labs preview", "labs", 0, 1, "Labs articles are not shown in the app."},
+         "1. **Open the invoice** in Settings.\r"
+         "2. **Tap Get help** and say which charge is wrong.\r"
+         "\r"
+         "Most refunds reach the card within five to ten working days.\r"},
+        {"labs-preview", "Try the labs preview", "labs", 0, 1,
+         "Labs features are early versions that we try out on the web site before they come to the app."},
     };
     return all;
 }

@@ -6,6 +6,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
+#include "app/window_placement.h"
 #include "core/platform/first_frame_probe.h"
 #include "core/platform/method_channel.h"
 #include "core/platform/platform_providers.h"
@@ -60,11 +61,13 @@
 #include <tunnel_aware_client.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTranslator>
 
 #include <stdexcept>
@@ -295,6 +298,37 @@ void awaitFontFiles()
         serveTypeLoader();
 }
 
+// The offscreen platform (tests, the journey) has a stand-in screen that is no user's: its
+// windows keep the phone size and leave the stored placement alone.
+bool placesOnScreen()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// Main.qml's window: the root, and where it opens and how small it may get.
+QVariantMap mainWindowProperties(OstrelApp *root, const platform::PreferencesStore *prefs)
+{
+    QVariantMap properties{{QStringLiteral("app"), QVariant::fromValue(root)},
+                           {QStringLiteral("minimumWidth"), WindowPlacement::kMinimumSize.width()},
+                           {QStringLiteral("minimumHeight"), WindowPlacement::kMinimumSize.height()}};
+    QRect geometry(QPoint(0, 0), WindowPlacement::kPreferredSize);
+    if (placesOnScreen()) {
+        QList<QRect> available;
+        if (QScreen *primary = QGuiApplication::primaryScreen())
+            available.append(primary->availableGeometry());
+        for (QScreen *screen : QGuiApplication::screens()) {
+            if (screen != QGuiApplication::primaryScreen())
+                available.append(screen->availableGeometry());
+        }
+        geometry = WindowPlacement::initialGeometry(available, prefs ? WindowPlacement::stored(*prefs) : std::nullopt);
+        properties.insert(QStringLiteral("x"), geometry.x());
+        properties.insert(QStringLiteral("y"), geometry.y());
+    }
+    properties.insert(QStringLiteral("width"), geometry.width());
+    properties.insert(QStringLiteral("height"), geometry.height());
+    return properties;
+}
+
 // The faces that the last first frame drew, built while the window compiles.
 void prepareFirstFrameFaces(const platform::PreferencesStore *prefs)
 {
@@ -469,7 +503,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
     m_root->awaitFirstFrame();
     {
         QQmlComponent main(m_engine.get(), appQmlComponent(QStringLiteral("Main")));
-        m_window.reset(main.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue(m_root.get())}}));
+        m_window.reset(main.createWithInitialProperties(mainWindowProperties(m_root.get(), startup.prefs.get())));
         if (!m_window)
             throw std::runtime_error("the main window could not be loaded: " + main.errorString().toStdString());
     }
@@ -481,6 +515,8 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
     if (!m_engine->incubationController())
         m_engine->setIncubationController(shown->incubationController());
     m_root->attachWindow(shown);
+    if (placesOnScreen() && startup.prefs)
+        m_placement = std::make_unique<WindowPlacementKeeper>(shown, startup.prefs);
     platform::installFirstFrameProbe(shown);
     // After the first frame its faces are kept, the held refreshes and the current locale's
     // downloaded texts are fetched (for the next start or change of language), and the chores
@@ -504,6 +540,7 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
 AppRuntime::~AppRuntime()
 {
     m_qml = QmlStart();
+    m_placement.reset();
     m_window.reset();
     m_engine.reset();
     m_networkScreens.reset();

@@ -116,6 +116,8 @@ std::vector<core::Override> bootstrapOverrides(const StartupResult &startup, con
 // What runs the interface: the provider container with the overrides, the root, the view
 // models of the areas' pages, and the QML engine showing Main.qml. Destroyed in reverse
 // order when the app ends. One per process: the pages' QML types are registered with it.
+class WindowPlacementKeeper;
+
 class AppRuntime {
 public:
     AppRuntime(const StartupResult &startup, ApiTransport transport, QmlStart qml);
@@ -147,6 +149,7 @@ private:
     std::unique_ptr<affiliate::AffiliateScreens> m_affiliateScreens;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_window;  // Main.qml's window, before its engine
+    std::unique_ptr<WindowPlacementKeeper> m_placement;
     QmlStart m_qml;  // until the window is loaded; its components go before their engine
 };
 

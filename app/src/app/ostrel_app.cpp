@@ -1,6 +1,7 @@
 #include "app/ostrel_app.h"
 
 #include "app/app_wide_listeners.h"
+#include "app/window_placement.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/entitlement/application/app_feature_switches_provider.h"
@@ -133,6 +134,11 @@ void OstrelApp::markFirstFrameShown()
         return;
     m_firstFrameShown = true;
     emit firstFrameShownChanged();
+}
+
+int OstrelApp::pageColumnWidth() const
+{
+    return WindowPlacement::kMaximumColumnWidth;
 }
 
 void OstrelApp::backOrHome()

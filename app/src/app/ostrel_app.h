@@ -35,6 +35,7 @@ class OstrelApp : public QObject {
     Q_PROPERTY(int themeAnimationMs READ themeAnimationMs CONSTANT)
     Q_PROPERTY(ostrel::update::UpdateGateModel *updateGate READ updateGate CONSTANT)
     Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY firstFrameShownChanged)
+    Q_PROPERTY(int pageColumnWidth READ pageColumnWidth CONSTANT)
 
 public:
     // The container must outlive the root. `registerPush` registers the device for push;
@@ -48,6 +49,8 @@ public:
     ShellPageModel *shell() const { return m_shell.get(); }
     bool rightToLeft() const;
     int themeAnimationMs() const { return 200; }
+    // The widest the pages grow; a wider window centres them.
+    int pageColumnWidth() const;
     update::UpdateGateModel *updateGate() const { return m_updateGate.get(); }
     core::Router &router() const { return *m_router; }
     // False from awaitFirstFrame() until the attached window has drawn its first frame: parts

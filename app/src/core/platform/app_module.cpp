@@ -13,8 +13,9 @@ namespace ostrel::platform {
 
 namespace {
 
-// Loads each library once, by the key it is asked for, and keeps it loaded.
-QFunctionPointer libraryFunction(const char *kind, const QString &key, const char *function, const auto &makeLibrary)
+// Loads each library once, by the key it is asked for, and keeps it loaded: null when it does
+// not load.
+std::shared_ptr<QLibrary> loadedLibrary(const char *kind, const QString &key, const auto &makeLibrary)
 {
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<QLibrary>> loaded;
@@ -26,24 +27,40 @@ QFunctionPointer libraryFunction(const char *kind, const QString &key, const cha
             qWarning().noquote() << QStringLiteral("[platform] %1 %2 could not be loaded: %3")
                                         .arg(QLatin1String(kind), key, library->errorString());
     }
-    return library->isLoaded() ? library->resolve(function) : nullptr;
+    return library->isLoaded() ? library : nullptr;
+}
+
+QFunctionPointer resolved(const std::shared_ptr<QLibrary> &library, const char *function)
+{
+    return library ? library->resolve(function) : nullptr;
+}
+
+std::shared_ptr<QLibrary> appModule(const char *module)
+{
+    const QString name = QString::fromLatin1(module);
+    return loadedLibrary("module", name, [&name] {
+        return std::make_shared<QLibrary>(QCoreApplication::applicationDirPath() + QStringLiteral("/") + name);
+    });
 }
 
 }  // namespace
 
 QFunctionPointer appModuleFunction(const char *module, const char *function)
 {
-    const QString name = QString::fromLatin1(module);
-    return libraryFunction("module", name, function, [&name] {
-        return std::make_shared<QLibrary>(QCoreApplication::applicationDirPath() + QStringLiteral("/") + name);
-    });
+    return resolved(appModule(module), function);
+}
+
+bool appModuleAvailable(const char *module)
+{
+    return appModule(module) != nullptr;
 }
 
 QFunctionPointer systemLibraryFunction(const char *library, int version, const char *function)
 {
     const QString name = QString::fromLatin1(library);
-    return libraryFunction("library", QStringLiteral("lib%1.so.%2").arg(name).arg(version), function,
-                           [&name, version] { return std::make_shared<QLibrary>(name, version); });
+    return resolved(loadedLibrary("library", QStringLiteral("lib%1.so.%2").arg(name).arg(version),
+                                  [&name, version] { return std::make_shared<QLibrary>(name, version); }),
+                    function);
 }
 
 QFunctionPointer cryptoFunction(const char *name)

@@ -9,6 +9,10 @@ namespace ostrel::platform {
 // Null, with one warning per module, when the module or the function cannot be loaded.
 QFunctionPointer appModuleFunction(const char *module, const char *function);
 
+// Whether the module beside the program loads (it is loaded now if it was not), so that a page
+// can say what is unavailable without it. A missing module is logged once, as above.
+bool appModuleAvailable(const char *module);
+
 // The same for a library of the system, by its name and major version ("secret-1", 0 for
 // libsecret-1.so.0). May be called from any thread.
 QFunctionPointer systemLibraryFunction(const char *library, int version, const char *function);

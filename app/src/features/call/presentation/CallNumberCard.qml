@@ -67,6 +67,16 @@ Rectangle {
             color: root.tokens.accent
             text: root.card.lineText || ""
         }
+
+        OstrelLabel {
+            objectName: "call-card-unavailable"
+            visible: (root.card.unavailable || "").length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            size: 12
+            color: root.tokens.ink50
+            text: root.card.unavailable || ""
+        }
     }
 
     Column {

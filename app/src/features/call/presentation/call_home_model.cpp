@@ -172,6 +172,11 @@ QVariantMap CallHomeModel::card() const
     QVariantMap card = callNumberCard(status.selectedNumber(), m_wallet, m_platform.currentTime());
     card.insert(QStringLiteral("caption"), callText(QStringLiteral("call.callingFrom")));
     card.insert(QStringLiteral("shared"), callText(QStringLiteral("call.wallet.shared")));
+    // Without the numbers' module the number stands as stored: say so rather than show it
+    // raw without a word.
+    card.insert(QStringLiteral("unavailable"), m_platform.moduleAvailable("ostrel_phone_numbers")
+                                                   ? QString()
+                                                   : callText(QStringLiteral("call.numbersUnavailable")));
     return card;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/app_module.h"
 #include "features/call/presentation/call_page_result.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
@@ -50,6 +51,8 @@ struct CallPlatform {
     ui::UiTimerSource *timers = nullptr;
     // The pages opened for a result (see callPushForResult).
     std::shared_ptr<CallPageResults> results;
+    // Whether a module beside the program loads; the real check when not given.
+    std::function<bool(const char *module)> hasModule;
 
     // Pops when there is a page to pop, else goes to `fallback`.
     void back(const QString &fallback) const
@@ -68,6 +71,10 @@ struct CallPlatform {
             pop();
         if (push)
             push(location);
+    }
+    bool moduleAvailable(const char *module) const
+    {
+        return hasModule ? hasModule(module) : platform::appModuleAvailable(module);
     }
     QDateTime currentTime() const { return now ? now() : QDateTime::currentDateTime(); }
     ui::UiTimerSource &timerSource() const { return timers ? *timers : ui::UiTimerSource::system(); }

@@ -32,15 +32,17 @@ OstrelScaffold {
 
     Component { id: shareDialog; DriveShareDialog {} }
 
-    FileDialog {
+    OstrelFileDialog {
         id: picker
+        objectName: "driveUploadPicker"
         fileMode: FileDialog.OpenFile
         onAccepted: root.vm.uploadPicked(selectedFile)
     }
 
     // This build's share sheet: a save dialog for the downloaded file.
-    FileDialog {
+    OstrelFileDialog {
         id: saver
+        objectName: "driveSaveDialog"
         fileMode: FileDialog.SaveFile
         onAccepted: root.vm.offerSaved(selectedFile)
         onRejected: root.vm.offerDismissed()
@@ -56,8 +58,7 @@ OstrelScaffold {
         function onRefreshFinished() { root.refreshing = false }
         function onPickRequested() { picker.open() }
         function onOfferRequested(suggestedFile) {
-            saver.currentFile = suggestedFile
-            saver.open()
+            saver.openWith(suggestedFile.toString())
         }
         function onShareReady(title, link) {
             OstrelDialogs.show(root, shareDialog, { title: title, link: link, texts: root.vm.texts }, function(copied) {

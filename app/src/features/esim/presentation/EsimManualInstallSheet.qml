@@ -22,8 +22,9 @@ Rectangle {
     radius: 16
 
     // This build's share sheet: a save dialog for the picture the share model wrote.
-    FileDialog {
+    OstrelFileDialog {
         id: saveDialog
+        objectName: "esimQrSaveDialog"
         fileMode: FileDialog.SaveFile
         nameFilters: ["PNG (*.png)"]
         onAccepted: EsimSaveDialog.chosen(selectedFile)
@@ -33,8 +34,7 @@ Rectangle {
     Connections {
         target: EsimSaveDialog
         function onChooseRequested(suggestedName) {
-            saveDialog.currentFile = "file:///" + suggestedName
-            saveDialog.open()
+            saveDialog.openWith(suggestedName)
         }
     }
 

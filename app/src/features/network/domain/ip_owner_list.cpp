@@ -304,7 +304,7 @@ QString monitorIpOwnerLine(const MonitorIpOwner &owner)
     if (!owner.name.isEmpty())
         parts << owner.name;
     if (owner.country)
-        parts << (monitorCountryFlag(*owner.country) + u' ' + *owner.country).trimmed();
+        parts << owner.country->trimmed();
     if (owner.asn > 0)
         parts << QStringLiteral("AS") + QString::number(owner.asn);
     return parts.join(QStringLiteral(" \u00B7 "));

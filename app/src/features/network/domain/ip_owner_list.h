@@ -79,7 +79,7 @@ MonitorIpOwnersData decodeMonitorIpOwners(QByteArrayView bytes, qint64 maxExpand
 // The same over already unpacked bytes.
 MonitorIpOwnersData decodeMonitorIpOwnersUnpacked(QByteArrayView data);
 
-// "Name · 🇩🇪 DE · AS64500", from the parts the owner has.
+// "Name · DE · AS64500", from the parts the owner has (the rows draw the flag as a badge).
 QString monitorIpOwnerLine(const MonitorIpOwner &owner);
 // The regional-indicator flag of a two-letter code, else empty.
 QString monitorCountryFlag(const QString &code);

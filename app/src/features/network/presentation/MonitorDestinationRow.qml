@@ -84,15 +84,30 @@ Item {
                 text: root.destination.ip
             }
         }
-        OstrelLabel {
-            objectName: "label-line"
+        // The owner's flag is a badge before the line, not a glyph in it.
+        Row {
             visible: root.destination.labelLine !== ""
             width: parent.width
-            size: 10
-            maximumLineCount: 1
-            elide: Text.ElideRight
-            color: root.tokens.ink72
-            text: root.destination.labelLine
+            spacing: 5
+            EsimFlag {
+                id: ownerFlag
+                objectName: "label-flag"
+                visible: (root.destination.labelCountry || "") !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: visible ? 14 : 0
+                height: 10
+                radius: 1
+                countries: visible ? [root.destination.labelCountry] : []
+            }
+            OstrelLabel {
+                objectName: "label-line"
+                width: parent.width - (ownerFlag.visible ? 19 : 0)
+                size: 10
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                color: root.tokens.ink72
+                text: root.destination.labelLine
+            }
         }
         OstrelLabel {
             visible: root.destination.note !== ""

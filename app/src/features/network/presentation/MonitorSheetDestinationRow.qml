@@ -40,14 +40,27 @@ Item {
                    : root.destination.tagTone === "ok" ? root.tokens.ok : "#FF4200"
             text: root.destination.line2
         }
-        OstrelLabel {
+        Row {
             visible: root.destination.labelLine !== ""
             width: parent.width
-            size: 10
-            maximumLineCount: 1
-            elide: Text.ElideRight
-            color: root.tokens.ink72
-            text: root.destination.labelLine
+            spacing: 5
+            EsimFlag {
+                id: ownerFlag
+                visible: (root.destination.labelCountry || "") !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: visible ? 14 : 0
+                height: 10
+                radius: 1
+                countries: visible ? [root.destination.labelCountry] : []
+            }
+            OstrelLabel {
+                width: parent.width - (ownerFlag.visible ? 19 : 0)
+                size: 10
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                color: root.tokens.ink72
+                text: root.destination.labelLine
+            }
         }
     }
     Row {

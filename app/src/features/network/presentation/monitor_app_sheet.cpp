@@ -120,6 +120,7 @@ void MonitorAppSheetModel::rebuild()
         item.line2 = ip ? *ip + QStringLiteral(" · ") + tag : tag;
         item.tagTone = dimmed ? QStringLiteral("danger") : destination.isDirect() ? QStringLiteral("ok") : QStringLiteral("accent");
         item.labelLine = monitorDestinationLabel(geoSite, owners, destination).value_or(QString());
+        item.labelCountry = monitorDestinationCountry(geoSite, owners, destination).value_or(QString());
         item.lastSeen = earlier ? monitorLastSeenText(*destination.historyLastSeen) : QString();
         item.dimmed = dimmed;
         item.last = i == n - 1;

@@ -279,6 +279,17 @@ std::optional<QString> monitorDestinationLabel(MonitorGeoSite *geoSite, MonitorI
     return monitorIpRowLine(ownerText, destination);
 }
 
+std::optional<QString> monitorDestinationCountry(MonitorGeoSite *geoSite, MonitorIpOwners *owners,
+                                                 const vpn::VpnTrafficDestination &destination)
+{
+    if ((geoSite && geoSite->identify(destination.host)) || !owners || !monitorIpBytes(destination.host))
+        return std::nullopt;
+    const auto owner = owners->lookup(destination.host);
+    if (!owner || !owner->country || monitorCountryFlag(*owner->country).isEmpty())
+        return std::nullopt;
+    return owner->country->trimmed().toUpper();
+}
+
 QString monitorLastSeenText(const QDateTime &time, const QDateTime &now)
 {
     const QDateTime local = time.toLocalTime();

@@ -72,6 +72,10 @@ std::optional<QString> _shownIp(const QString &text);
 std::optional<QString> monitorIpRowLine(const QString &ownerText, const vpn::VpnTrafficDestination &destination);
 // The grey line under a host: the site's service, else for an IP host its owner and
 // protocol/port. Either table may be absent (still loading).
+// The country of the address's owner, for the flag badge before the label line: none for a
+// known service or an owner without a country.
+std::optional<QString> monitorDestinationCountry(MonitorGeoSite *geoSite, MonitorIpOwners *owners,
+                                                 const vpn::VpnTrafficDestination &destination);
 std::optional<QString> monitorDestinationLabel(MonitorGeoSite *geoSite, MonitorIpOwners *owners,
                                                const vpn::VpnTrafficDestination &destination);
 // "14:05" for today, else "3/8", in the interface locale's skeletons "Hm" and "Md".

@@ -36,12 +36,15 @@ void fillFacts(MonitorDestinationItem &item, const vpn::VpnTrafficDestination &d
         previous->sourceProto == destination.proto && previous->sourcePort == destination.port) {
         item.ip = previous->ip;
         item.labelLine = previous->labelLine;
+        item.labelCountry = previous->labelCountry;
         item.banTarget = previous->banTarget;
         item.banned = previous->banned;
     } else {
         item.ip = _shownIp(destination.ip).value_or(QString());
         item.labelLine =
             monitorDestinationLabel(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
+        item.labelCountry =
+            monitorDestinationCountry(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
         item.banned = monitorBanTargetBlocked(destination, context.blockedDomains);
         if (banRow) {
             if (const auto target = monitorBanTarget(destination))

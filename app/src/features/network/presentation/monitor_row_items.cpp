@@ -43,6 +43,7 @@ QVariant MonitorDestinationItem::value(int role) const
     case RouteToneRole: return routeTone;
     case IpRole: return ip;
     case LabelLineRole: return labelLine;
+    case LabelCountryRole: return labelCountry;
     case NoteRole: return note;
     case BlockedRole: return blocked;
     case LastRole: return last;
@@ -60,7 +61,7 @@ QHash<int, QByteArray> MonitorDestinationItem::roleNames()
             {RouteTagRole, "routeTag"}, {RouteToneRole, "routeTone"}, {IpRole, "ip"},
             {LabelLineRole, "labelLine"}, {NoteRole, "note"},       {BlockedRole, "blocked"},
             {LastRole, "last"},         {BanTargetRole, "banTarget"}, {BanCardRole, "banCard"},
-            {BannedRole, "banned"}};
+            {BannedRole, "banned"},     {LabelCountryRole, "labelCountry"}};
 }
 
 QVariant MonitorSheetItem::value(int role) const
@@ -71,6 +72,7 @@ QVariant MonitorSheetItem::value(int role) const
     case Line2Role: return line2;
     case TagToneRole: return tagTone;
     case LabelLineRole: return labelLine;
+    case LabelCountryRole: return labelCountry;
     case LastSeenRole: return lastSeen;
     case DimmedRole: return dimmed;
     case LastRole: return last;
@@ -87,7 +89,8 @@ QHash<int, QByteArray> MonitorSheetItem::roleNames()
     return {{KeyRole, "key"},       {HostRole, "host"},           {Line2Role, "line2"},
             {TagToneRole, "tagTone"}, {LabelLineRole, "labelLine"}, {LastSeenRole, "lastSeen"},
             {DimmedRole, "dimmed"}, {LastRole, "last"},           {EarlierBeforeRole, "earlierBefore"},
-            {BanTargetRole, "banTarget"}, {BanCardRole, "banCard"}, {BannedRole, "banned"}};
+            {BanTargetRole, "banTarget"}, {BanCardRole, "banCard"}, {BannedRole, "banned"},
+            {LabelCountryRole, "labelCountry"}};
 }
 
 }  // namespace ostrel::network

@@ -60,6 +60,7 @@ struct MonitorDestinationItem {
         BanTargetRole,
         BanCardRole,
         BannedRole,
+        LabelCountryRole,
     };
 
     QString key;
@@ -71,13 +72,14 @@ struct MonitorDestinationItem {
     QString routeTone;
     QString ip;
     QString labelLine;
+    QString labelCountry;  // its flag is drawn before the label line
     QString note;
     bool blocked = false;
     bool last = false;
     QString banTarget;
     QString banCard;
     bool banned = false;
-    // What ip, labelLine, banTarget and banned were worked out from.
+    // What ip, labelLine, labelCountry, banTarget and banned were worked out from.
     QString sourceHost;
     QString sourceIp;
     QString sourceProto;
@@ -103,6 +105,7 @@ struct MonitorSheetItem {
         BanTargetRole,
         BanCardRole,
         BannedRole,
+        LabelCountryRole,
     };
 
     QString key;
@@ -110,6 +113,7 @@ struct MonitorSheetItem {
     QString line2;
     QString tagTone;
     QString labelLine;
+    QString labelCountry;
     QString lastSeen;
     bool dimmed = false;
     bool last = false;

@@ -8,6 +8,8 @@
 #include "core/platform/well_known_dirs.h"
 #include "l10n/locale_settings.h"
 
+#include <exceptions.h>
+
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,7 +18,16 @@ namespace ostrel::settings {
 
 namespace {
 
-QString typeOf(const std::exception_ptr &error) { return platform::describeException(error).first; }
+// Why a refresh stopped, in words a reader of the log can act on: the server's status and
+// reason, or that no usable answer came.
+QString skipReason(const std::exception_ptr &error)
+{
+    if (const auto *refused = api::failureAs<api::OstrelApiException>(error))
+        return QStringLiteral("status %1, %2").arg(refused->status()).arg(refused->code());
+    if (const auto *unanswered = api::failureAs<api::OstrelTransportException>(error))
+        return QStringLiteral("no usable answer: ") + unanswered->message();
+    return platform::describeException(error).second;
+}
 
 void walk(const api::Json &node, const QString &prefix, QHash<QString, QSet<QString>> &table)
 {
@@ -153,7 +164,7 @@ QCoro::Task<void> I18nOtaService::refresh(l10n::AppLocale locale)
         auto running = refreshOnce(code);
         ok = co_await std::move(running);
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("[i18n-ota] refresh skipped: ") + typeOf(std::current_exception());
+        qDebug().noquote() << QStringLiteral("[i18n-ota] refresh skipped: ") + skipReason(std::current_exception());
     }
     self->m_inFlight.remove(code);
     self->m_nextAttempt.insert(code, self->m_sources.clock().addSecs(ok ? kSuccessPauseSeconds : kFailurePauseSeconds));
@@ -218,7 +229,7 @@ QCoro::Task<int> I18nOtaService::applyCached(l10n::AppLocale locale)
     } catch (...) {
         failure = std::current_exception();
     }
-    qDebug().noquote() << QStringLiteral("[i18n-ota] apply skipped: ") + typeOf(failure);
+    qDebug().noquote() << QStringLiteral("[i18n-ota] apply skipped: ") + skipReason(failure);
     try {
         auto clearing = self->m_sources.install(locale, {});
         co_await std::move(clearing);

@@ -522,12 +522,13 @@ OstrelScaffold {
                                     radius: 3
                                     countries: modelData.flagCode !== "" ? [modelData.flagCode] : []
                                 }
-                                Text {
+                                // A place without a country: the globe as a plain icon.
+                                OstrelIcon {
                                     visible: modelData.flagCode === ""
                                     anchors.centerIn: parent
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 18
-                                    text: modelData.flag
+                                    name: OstrelIconName.Globe
+                                    size: 18
+                                    color: root.tokens.ink50
                                 }
                             }
                             Column {

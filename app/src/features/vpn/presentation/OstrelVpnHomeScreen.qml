@@ -332,15 +332,20 @@ OstrelScaffold {
                             source: "VpnEgressFlag.qml"
                             onLoaded: item.vm = Qt.binding(() => root.vm)
                         }
-                        Loader {
-                            active: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry === ""
-                            visible: active
+                        // Without a country: the globe as a plain icon, or the dash.
+                        OstrelIcon {
+                            objectName: "vpn-egress-globe"
+                            visible: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry === "" && root.vm.egressGlobe
                             anchors.centerIn: parent
-                            sourceComponent: Text {
-                                textFormat: Text.PlainText
-                                font.pixelSize: 24
-                                text: root.vm ? root.vm.egressFlag : ""
-                            }
+                            name: OstrelIconName.Globe
+                            size: 24
+                            color: root.tokens.ink50
+                        }
+                        OstrelLabel {
+                            visible: root.vm !== null && !root.vm.egressAuto && root.vm.egressCountry === "" && !root.vm.egressGlobe
+                            anchors.centerIn: parent
+                            size: 24
+                            text: root.vm ? root.vm.egressFlag : ""
                         }
                     }
 
@@ -358,12 +363,56 @@ OstrelScaffold {
                         }
                         OstrelLabel {
                             objectName: "vpn-egress-main"
+                            visible: !(root.vm && root.vm.egressMainFlag)
                             width: parent.width
                             size: 15
                             weight: 600
                             elide: Text.ElideRight
                             color: root.vm && root.vm.egressMainMuted ? root.tokens.ink50 : root.tokens.ink
                             text: root.vm ? root.vm.egressMain : ""
+                        }
+                        // "Fastest · <flag> Amsterdam": the flag is a badge between the texts.
+                        Row {
+                            objectName: "vpn-egress-main-flagged"
+                            visible: !!(root.vm && root.vm.egressMainFlag)
+                            width: parent.width
+                            spacing: 5
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: root.vm ? root.vm.egressMain : ""
+                            OstrelLabel {
+                                id: mainBefore
+                                size: 15
+                                weight: 600
+                                color: root.tokens.ink
+                                text: root.vm ? root.vm.egressMainBefore : ""
+                            }
+                            Item {
+                                width: 18
+                                height: mainBefore.height
+                                Loader {
+                                    objectName: "vpn-egress-main-badge"
+                                    active: root.vm !== null && root.vm.egressMainFlag && root.vm.egressMainCountry !== ""
+                                    visible: active
+                                    anchors.centerIn: parent
+                                    source: "VpnInlineFlag.qml"
+                                    onLoaded: item.country = Qt.binding(() => root.vm ? root.vm.egressMainCountry : "")
+                                }
+                                OstrelIcon {
+                                    visible: root.vm !== null && root.vm.egressMainCountry === ""
+                                    anchors.centerIn: parent
+                                    name: OstrelIconName.Globe
+                                    size: 14
+                                    color: root.tokens.ink50
+                                }
+                            }
+                            OstrelLabel {
+                                width: Math.max(0, parent.width - mainBefore.width - 18 - 10)
+                                size: 15
+                                weight: 600
+                                elide: Text.ElideRight
+                                color: root.tokens.ink
+                                text: root.vm ? root.vm.egressMainAfter : ""
+                            }
                         }
                     }
                 }

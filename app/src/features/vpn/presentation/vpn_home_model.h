@@ -65,6 +65,11 @@ class VpnHomeModel : public QObject {
     Q_PROPERTY(QString egressEyebrow READ egressEyebrow NOTIFY changed)
     Q_PROPERTY(QString egressMain READ egressMain NOTIFY changed)
     Q_PROPERTY(bool egressMainMuted READ egressMainMuted NOTIFY changed)
+    Q_PROPERTY(bool egressGlobe READ egressGlobe NOTIFY changed)
+    Q_PROPERTY(bool egressMainFlag READ egressMainFlag NOTIFY changed)
+    Q_PROPERTY(QString egressMainBefore READ egressMainBefore NOTIFY changed)
+    Q_PROPERTY(QString egressMainCountry READ egressMainCountry NOTIFY changed)
+    Q_PROPERTY(QString egressMainAfter READ egressMainAfter NOTIFY changed)
     Q_PROPERTY(QString egressPing READ egressPing NOTIFY changed)
     Q_PROPERTY(QObject *liveDiag READ liveDiag NOTIFY changed)
     Q_PROPERTY(QObject *logPanel READ logPanel NOTIFY changed)
@@ -109,6 +114,11 @@ public:
     QString usageThrottled() const { return m_usage.throttled.value_or(QString()); }
     bool egressAuto() const { return egressView().autoIcon; }
     QString egressFlag() const { return egressView().flag; }
+    bool egressGlobe() const { return egressView().globe; }
+    bool egressMainFlag() const { return egressView().mainFlag; }
+    QString egressMainBefore() const { return egressView().mainBefore; }
+    QString egressMainCountry() const { return egressView().mainCountry; }
+    QString egressMainAfter() const { return egressView().mainAfter; }
     QString egressEyebrow() const { return egressView().eyebrow; }
     QString egressCountry() const;
     QString egressMain() const { return egressView().main; }

@@ -267,6 +267,7 @@ EgressRowView egressRow(const LocationView &location, std::optional<int> latency
     EgressRowView row;
     row.autoIcon = location.isAuto;
     row.flag = location.flag;
+    row.globe = location.flag == kGlobe;
     const std::optional<QString> country =
         location.hasSelection && location.countryName ? std::optional<QString>(location.countryName->toUpper()) : std::nullopt;
     const QString egress = vpnText(QStringLiteral("vpn.home.egressLabel"));
@@ -278,7 +279,15 @@ EgressRowView egressRow(const LocationView &location, std::optional<int> latency
         row.main = location.title && !location.title->isEmpty() ? *location.title : kDash;
     } else {
         const QString city = location.title && !location.title->isEmpty() ? *location.title : kDash;
-        row.main = vpnText(QStringLiteral("vpn.home.egressFastest"), {{QStringLiteral("place"), location.flag + u' ' + city}});
+        // The flag's place in the text is marked, and the text cut there.
+        const QChar mark(0xFFFC);
+        const QString line = vpnText(QStringLiteral("vpn.home.egressFastest"), {{QStringLiteral("place"), mark + u' ' + city}});
+        const qsizetype at = line.indexOf(mark);
+        row.mainFlag = at >= 0;
+        row.mainBefore = (at >= 0 ? line.left(at) : line).trimmed();
+        row.mainAfter = at >= 0 ? line.mid(at + 1).trimmed() : QString();
+        row.mainCountry = location.countryCode.value_or(QString());
+        row.main = row.mainAfter.isEmpty() ? row.mainBefore : row.mainBefore + u' ' + row.mainAfter;
     }
     row.mainMuted = !location.hasSelection && !location.isAuto;
     if (latencyMs)

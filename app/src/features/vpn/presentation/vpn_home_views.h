@@ -80,8 +80,15 @@ UsageBarView usageBar(const std::optional<api::VpnUsage> &usage, bool loading, q
 struct EgressRowView {
     bool autoIcon = false;
     QString flag;
+    bool globe = false;  // the leading mark is the globe: a place without a country code
     QString eyebrow;
-    QString main;
+    QString main;  // the line as read aloud, without the flag
+    // The line with a flag inside it ("Fastest · <flag> Amsterdam"): the texts on each side,
+    // and the flag's country (empty: the globe), drawn as a badge between them.
+    bool mainFlag = false;
+    QString mainBefore;
+    QString mainCountry;
+    QString mainAfter;
     bool mainMuted = false;
     std::optional<QString> ping;
 };

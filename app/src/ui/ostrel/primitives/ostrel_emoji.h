@@ -2,6 +2,7 @@
 
 #include <QQuickPaintedItem>
 #include <QString>
+#include <QStringView>
 #include <QtQml/qqmlregistration.h>
 
 class QPainter;
@@ -12,6 +13,11 @@ namespace ostrel::ui {
 // toolkit's text engine on Linux draws no colour layers, so flags are painted from the
 // font's layer table here; glyphs without layers are drawn as usual.
 void paintColorText(QPainter &painter, const QString &text, qreal pixelSize, const QRectF &box);
+
+// Whether the text holds a character that only a colour font draws (regional-indicator flags,
+// pictographs, the emoji presentation selector): ordinary text controls show a blank for it, so
+// such characters go to OstrelEmoji, a flag badge or a plain icon instead.
+bool containsColorGlyph(QStringView text);
 
 // OstrelEmoji { text: "🇬🇧"; pixelSize: 14 }: the text centred in the item.
 class OstrelEmoji : public QQuickPaintedItem {

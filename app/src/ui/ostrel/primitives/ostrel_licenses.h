@@ -25,7 +25,8 @@ public:
     static void clearForTesting();
 };
 
-// Adds the notice of the country-flag font; called once at start-up.
+// Adds the notices of the country-flag font and of the flag badges' images; called once at
+// start-up.
 void registerFlagFontLicense();
 
 }  // namespace ostrel::ui

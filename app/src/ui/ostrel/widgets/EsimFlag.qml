@@ -1,8 +1,8 @@
 import QtQuick
 import Ostrel.Ui
 
-// The flag badge of a plan or an owned eSIM: the anchor country's flag (its image, else its
-// emoji in the flag font), or a region pill ("EU", "GLOBAL") in ok.
+// The flag badge of a plan or an owned eSIM: the anchor country's flag (its image, clipped to
+// the badge's corners, else its emoji in the flag font), or a region pill ("EU", "GLOBAL") in ok.
 //     EsimFlag { countries: ["GB"]; width: 30; height: 22; radius: 3 }
 //     EsimFlag { fromEsim: true; countries: esim.countries; esimCountry: esim.country; esimRegion: esim.region }
 Item {
@@ -31,16 +31,16 @@ Item {
         visible: !model.showPill
         anchors.fill: parent
 
-        Image {
+        OstrelFlagImage {
             id: image
             anchors.fill: parent
             source: model.imageSource
-            visible: status === Image.Ready
-            fillMode: Image.Stretch
+            clipRadius: root.radius
+            visible: loaded
         }
 
         OstrelEmoji {
-            visible: image.status !== Image.Ready
+            visible: !image.loaded
             anchors.fill: parent
             text: model.emoji
             pixelSize: 0.72 * root.height

@@ -108,7 +108,11 @@ std::optional<qreal> toastClearance(qreal pageBottom, qreal keyboardHeight, qrea
 
 OstrelToastAvoid::OstrelToastAvoid(QQuickItem *parent) : QQuickItem(parent) { liveAvoiders().push_back(this); }
 
-OstrelToastAvoid::~OstrelToastAvoid() { std::erase(liveAvoiders(), this); }
+OstrelToastAvoid::~OstrelToastAvoid()
+{
+    std::erase(liveAvoiders(), this);
+    OstrelToastMessenger::refreshAll();
+}
 
 std::vector<const OstrelToastAvoid *> OstrelToastAvoid::live()
 {
@@ -134,6 +138,8 @@ std::optional<qreal> OstrelToastAvoid::clearance() const
 void OstrelToastAvoid::itemChange(ItemChange change, const ItemChangeData &data)
 {
     QQuickItem::itemChange(change, data);
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
+        OstrelToastMessenger::refreshAll();
     if (change == ItemChildAddedChange && !m_child) {
         m_child = data.item;
         followChild();
@@ -158,6 +164,7 @@ void OstrelToastAvoid::geometryChange(const QRectF &newGeometry, const QRectF &o
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     layoutChild();
+    OstrelToastMessenger::refreshAll();
 }
 
 void OstrelToastAvoid::layoutChild()
@@ -191,11 +198,38 @@ void OstrelToastMessenger::setHost(QQuickItem *host)
 
 void OstrelToastMessenger::registerWindow()
 {
-    if (m_window && messengers().value(m_window) == this)
-        messengers().remove(m_window);
+    if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
+        if (messengers().value(m_window) == this)
+            messengers().remove(m_window);
+    }
     m_window = m_host ? m_host->window() : nullptr;
-    if (m_window)
+    if (m_window) {
         messengers().insert(m_window, this);
+        // What the bars cannot tell: a page moved under the toast, a sheet came over it.
+        connect(m_window, &QQuickWindow::afterAnimating, this, &OstrelToastMessenger::refreshBottomMargin);
+    }
+}
+
+void OstrelToastMessenger::refreshBottomMargin()
+{
+    if (!m_current)
+        return;
+    const qreal margin = ostrelToastBottomMargin();
+    if (qFuzzyCompare(margin, m_current->bottomMargin))
+        return;
+    m_current->bottomMargin = margin;
+    emit bottomMarginChanged();
+}
+
+void OstrelToastMessenger::refreshAll()
+{
+    // A copy: a margin's change runs bindings, which may add or remove a window's messenger.
+    const auto all = messengers();
+    for (const QPointer<OstrelToastMessenger> &messenger : all) {
+        if (messenger)
+            messenger->refreshBottomMargin();
+    }
 }
 
 OstrelToastMessenger *OstrelToastMessenger::of(const QQuickItem *item)
@@ -215,7 +249,6 @@ int OstrelToastMessenger::showOstrelToast(const QString &message, OstrelToastKin
     request.actionLabel = actionLabel;
     request.onAction = std::move(onAction);
     request.duration = duration.value_or(kToastDuration);
-    request.bottomMargin = ostrelToastBottomMargin();
     m_queue.push_back(std::move(request));
     const int id = m_queue.back().id;
     if (!m_current)
@@ -256,16 +289,19 @@ void OstrelToastMessenger::showNext()
 {
     if (m_queue.empty()) {
         emit currentChanged();
+        emit bottomMarginChanged();
         return;
     }
     m_current = std::move(m_queue.front());
     m_queue.pop_front();
+    m_current->bottomMargin = ostrelToastBottomMargin();
     const int id = m_current->id;
     m_timer = m_timers->start(m_current->duration, [this, id] {
         if (m_current && m_current->id == id)
             hideCurrent(CloseReason::Timeout);
     });
     emit currentChanged();
+    emit bottomMarginChanged();
 }
 
 int showOstrelToast(const QQuickItem *context, const QString &message, OstrelToastKind kind,

@@ -85,7 +85,7 @@ struct OstrelToastRequest {
     QString actionLabel;
     std::function<void()> onAction;
     std::chrono::milliseconds duration = kToastDuration;
-    qreal bottomMargin = 12;  // taken when queued
+    qreal bottomMargin = 12;  // taken when shown, and again while the page under it changes
 };
 
 // The floating-notice messenger of a window: shows its toasts one at a time in queue order,
@@ -100,7 +100,8 @@ class OstrelToastMessenger : public QObject {
     Q_PROPERTY(ostrel::ui::OstrelToastKind kind READ kind NOTIFY currentChanged)
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
     Q_PROPERTY(bool hasAction READ hasAction NOTIFY currentChanged)
-    Q_PROPERTY(qreal bottomMargin READ bottomMargin NOTIFY currentChanged)
+    // Follows the page under the toast: the bars shown, hidden, grown or covered since it came.
+    Q_PROPERTY(qreal bottomMargin READ bottomMargin NOTIFY bottomMarginChanged)
     // The window whose screens show toasts here.
     Q_PROPERTY(QQuickItem *host READ host WRITE setHost NOTIFY hostChanged)
 
@@ -113,7 +114,7 @@ public:
 
     void setTimerSource(UiTimerSource &timers) { m_timers = &timers; }
 
-    // Queues a toast (its margin taken now) and gives its handle.
+    // Queues a toast and gives its handle.
     int showOstrelToast(const QString &message, OstrelToastKind kind = OstrelToastKind::Info,
                         const QString &actionLabel = {}, std::function<void()> onAction = {},
                         std::optional<std::chrono::milliseconds> duration = std::nullopt);
@@ -137,9 +138,14 @@ public:
     std::size_t queued() const { return m_queue.size(); }
     QQuickItem *host() const { return m_host; }
     void setHost(QQuickItem *host);
+    // Takes the margin again from the bars on screen now.
+    void refreshBottomMargin();
+    // The same for every window's messenger: a bar was shown, hidden, moved or resized.
+    static void refreshAll();
 
 signals:
     void currentChanged();
+    void bottomMarginChanged();
     void hostChanged();
     void closed(int id, ostrel::ui::OstrelToastMessenger::CloseReason reason);
 

@@ -22,8 +22,9 @@ OstrelScaffold {
         function onChanged() { root.vm.retranslate() }
     }
 
-    FileDialog {
+    OstrelFileDialog {
         id: picker
+        objectName: "p2pSendPicker"
         fileMode: FileDialog.OpenFiles
         onAccepted: root.vm.send(root.pickingFor, selectedFiles)
     }

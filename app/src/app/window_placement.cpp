@@ -1,0 +1,103 @@
+#include "app/window_placement.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace ostrel::app {
+
+namespace {
+
+// The area made to fit `free`, keeping to the minimum size, moved inside it.
+QRect fitted(QRect area, const QRect &free)
+{
+    const QSize room(free.width(), free.height() - WindowPlacement::kFrameAllowance);
+    area.setSize(QSize(std::max(WindowPlacement::kMinimumSize.width(), std::min(area.width(), room.width())),
+                       std::max(WindowPlacement::kMinimumSize.height(), std::min(area.height(), room.height()))));
+    const int top = free.top() + WindowPlacement::kFrameAllowance;
+    area.moveLeft(std::max(free.left(), std::min(area.left(), free.right() + 1 - area.width())));
+    area.moveTop(std::max(top, std::min(area.top(), free.bottom() + 1 - area.height())));
+    return area;
+}
+
+}  // namespace
+
+QRect WindowPlacement::initialGeometry(const QList<QRect> &available, const std::optional<QRect> &stored)
+{
+    if (available.isEmpty())
+        return QRect(QPoint(0, 0), kPreferredSize);
+    if (stored && stored->isValid()) {
+        for (const QRect &free : available) {
+            if (free.contains(stored->center()))
+                return fitted(*stored, free);
+        }
+    }
+    const QRect &primary = available.front();
+    QRect area(QPoint(0, 0), kPreferredSize);
+    area = fitted(area, primary);
+    const int top = primary.top() + kFrameAllowance;
+    area.moveLeft(std::max(primary.left(), primary.left() + (primary.width() - area.width()) / 2));
+    area.moveTop(std::max(top, top + (primary.bottom() + 1 - top - area.height()) / 2));
+    return area;
+}
+
+std::optional<QRect> WindowPlacement::stored(const platform::PreferencesStore &prefs)
+{
+    const std::optional<QString> text = prefs.getString(QString::fromLatin1(kStoredKey));
+    if (!text)
+        return std::nullopt;
+    const QStringList parts = text->split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QRect area(values[0], values[1], values[2], values[3]);
+    if (area.width() < kMinimumSize.width() || area.height() < kMinimumSize.height())
+        return std::nullopt;
+    return area;
+}
+
+platform::PrefsWriteResult WindowPlacement::store(platform::PreferencesStore &prefs, const QRect &geometry)
+{
+    return prefs.setString(QString::fromLatin1(kStoredKey), QStringLiteral("%1,%2,%3,%4")
+                                                                .arg(geometry.x())
+                                                                .arg(geometry.y())
+                                                                .arg(geometry.width())
+                                                                .arg(geometry.height()));
+}
+
+WindowPlacementKeeper::WindowPlacementKeeper(QWindow *window, std::shared_ptr<platform::PreferencesStore> prefs, QObject *parent)
+    : QObject(parent), m_window(window), m_prefs(std::move(prefs))
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(500);
+    connect(&m_settle, &QTimer::timeout, this, &WindowPlacementKeeper::keep);
+    for (const auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        connect(window, changed, &m_settle, qOverload<>(&QTimer::start));
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &WindowPlacementKeeper::keep);
+}
+
+WindowPlacementKeeper::~WindowPlacementKeeper()
+{
+    if (m_settle.isActive())
+        keep();
+}
+
+void WindowPlacementKeeper::keep()
+{
+    m_settle.stop();
+    if (!m_window || !m_prefs || !m_window->isVisible() || m_window->windowStates() != Qt::WindowNoState)
+        return;
+    const QRect geometry = m_window->geometry();
+    if (WindowPlacement::stored(*m_prefs) != geometry)
+        static_cast<void>(WindowPlacement::store(*m_prefs, geometry));  // a failed write costs the next start its place only
+}
+
+}  // namespace ostrel::app

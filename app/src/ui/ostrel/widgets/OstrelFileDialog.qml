@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Dialogs
+import Ostrel.Ui
+
+// A file dialog at a usable size of its own. Where the desktop has file dialogs, its own shows;
+// elsewhere Qt's dialog fills a window of its own beside the app's (never squeezed into the
+// page). Both start in the Downloads folder (else home); a save dialog's
+// button reads Save.
+//     OstrelFileDialog { id: saver; fileMode: FileDialog.SaveFile; onAccepted: vm.saved(selectedFile) }
+//     saver.openWith("report.pdf")
+Item {
+    id: root
+
+    property alias fileMode: dialog.fileMode
+    property alias nameFilters: dialog.nameFilters
+    property alias title: frame.title
+    readonly property alias selectedFile: dialog.selectedFile
+    readonly property alias selectedFiles: dialog.selectedFiles
+    // The dialog's own window while it shows (for screenshots and tests).
+    readonly property alias frame: frame
+
+    signal accepted()
+    signal rejected()
+
+    // Opens the dialog in the start folder; a save dialog suggests `suggestedName` there.
+    function openWith(suggestedName) {
+        dialog.currentFolder = OstrelFileDialogs.startFolder
+        if (suggestedName)
+            dialog.selectedFile = OstrelFileDialogs.startFile(suggestedName)
+        if (!OstrelFileDialogs.platformDialogs) {
+            frame.transientParent = root.Window.window
+            frame.show()
+        }
+        dialog.open()
+    }
+    function open() { openWith("") }
+    function close() {
+        dialog.close()
+        frame.close()
+    }
+
+    Window {
+        id: frame
+
+        objectName: "ostrelFileDialogWindow"
+        width: OstrelFileDialogs.size.width
+        height: OstrelFileDialogs.size.height
+        minimumWidth: OstrelFileDialogs.minimumSize.width
+        minimumHeight: OstrelFileDialogs.minimumSize.height
+        modality: Qt.WindowModal
+        // Qt's dialog keeps the platform's standard light palette in either theme of the app, so
+        // that names, sizes and dates stay readable; the picked row is an accent tint under
+        // dark text (the standard white-on-tint is not readable).
+        color: palette.window
+        palette.highlight: "#FF4200"
+        palette.highlightedText: "#0A0A0A"
+        onClosing: if (dialog.visible) dialog.reject()
+    }
+
+    FileDialog {
+        id: dialog
+
+        parentWindow: OstrelFileDialogs.platformDialogs ? root.Window.window : frame
+        acceptLabel: fileMode === FileDialog.SaveFile ? OstrelFileDialogs.saveLabel : ""
+        onAccepted: {
+            frame.close()
+            root.accepted()
+        }
+        onRejected: {
+            frame.close()
+            root.rejected()
+        }
+    }
+}

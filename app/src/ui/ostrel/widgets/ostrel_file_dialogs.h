@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace ostrel::ui {
+
+// Where a file dialog starts: the user's Downloads folder when it exists, else the home folder,
+// never the app's own folder.
+QString fileDialogStartFolder(const QString &downloads, const QString &home);
+
+// Whether the desktop has file dialogs of its own that Qt can show: a platform-theme plugin
+// that brings them is installed and no stand-in platform (offscreen, minimal) draws the app.
+bool platformFileDialogsAvailable(const QString &platformName, const QString &pluginsDirectory);
+
+// OstrelFileDialog's rules: its start folder, size and texts.
+class OstrelFileDialogs : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
+    Q_PROPERTY(bool platformDialogs READ platformDialogs CONSTANT)
+    Q_PROPERTY(QSize size READ size CONSTANT)
+    Q_PROPERTY(QSize minimumSize READ minimumSize CONSTANT)
+    Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    QUrl startFolder() const;
+    bool platformDialogs() const;
+    // The dialog's own window, wide enough for every row's name, size and date.
+    QSize size() const { return {780, 540}; }
+    QSize minimumSize() const { return {600, 400}; }
+    QString saveLabel() const;
+    // The file `name` in the start folder, for a save dialog's suggestion.
+    Q_INVOKABLE QUrl startFile(const QString &name) const;
+};
+
+}  // namespace ostrel::ui
