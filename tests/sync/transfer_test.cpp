@@ -150,8 +150,9 @@ TEST_F(SenderTest, FileRecordsWithMembersOfOtherKindsReadAsNotDelivered)
         engine.answer("GET " + file("odd.txt"), 200, record);
         std::optional<QList<OutgoingFile>> status;
         EXPECT_NO_THROW(status = waitOrThrow(sender.status(kPeer, true))) << record;
-        if (status)
+        if (status) {
             EXPECT_EQ(*status, (QList<OutgoingFile>{{QStringLiteral("odd.txt"), 1, TransferState::transferring}})) << record;
+        }
     }
 }
 
