@@ -15,6 +15,18 @@ using nlohmann::json;
 constexpr std::chrono::milliseconds kReadyTimeout{2000};
 constexpr std::chrono::milliseconds kConnectionsTimeout{2000};
 
+// The rate between two totals; none when the total went down, the largest rate when it
+// does not fit. The core's totals may lie anywhere in 64 bits.
+std::int64_t bytesPerSecond(std::int64_t before, std::int64_t now, std::int64_t elapsedMs) {
+  if (now <= before) return 0;
+  const auto delta = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(before);
+  const auto elapsed = static_cast<std::uint64_t>(elapsedMs);
+  const std::uint64_t whole = delta / elapsed;
+  if (whole > static_cast<std::uint64_t>(INT64_MAX) / 1000) return INT64_MAX;
+  const std::uint64_t rate = whole * 1000 + delta % elapsed * 1000 / elapsed;
+  return rate > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(rate);
+}
+
 EngineError unreadable() { return {std::string(code::internal), "mihomo connections unreadable"}; }
 
 std::string cleanText(std::string_view text) { return cutBytes(trimSpace(text), kMaxConnTextBytes); }
@@ -304,8 +316,8 @@ Result<StatsInfo> Engine::stats() {
   if (lastStatsAt_) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastStatsAt_).count();
     if (elapsed > 0) {
-      if (s.uploadTotal > lastStatsUp_) s.upBps = (s.uploadTotal - lastStatsUp_) * 1000 / elapsed;
-      if (s.downloadTotal > lastStatsDown_) s.downBps = (s.downloadTotal - lastStatsDown_) * 1000 / elapsed;
+      s.upBps = bytesPerSecond(lastStatsUp_, s.uploadTotal, elapsed);
+      s.downBps = bytesPerSecond(lastStatsDown_, s.downloadTotal, elapsed);
     }
   }
   lastStatsAt_ = now;

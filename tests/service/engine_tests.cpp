@@ -159,6 +159,22 @@ TEST_F(EngineTest, StatsRatesFollowTheTotals) {
   EXPECT_EQ(engine.stats().value.upBps, 0);
 }
 
+// Totals at the ends of 64 bits give the largest rate instead of wrapping.
+TEST_F(EngineTest, StatsRatesOfTotalsAtTheEndsOf64BitsStayInRange) {
+  connect();
+  controller.setConnections(200, R"({"uploadTotal":-9223372036854775808,"downloadTotal":0,"connections":[]})");
+  ASSERT_FALSE(engine.stats().error);
+  steadyNow += std::chrono::milliseconds(1);
+  controller.setConnections(200, R"({"uploadTotal":9223372036854775807,"downloadTotal":9223372036854775807})");
+  const auto second = engine.stats();
+  ASSERT_FALSE(second.error);
+  EXPECT_EQ(second.value.upBps, INT64_MAX);
+  EXPECT_EQ(second.value.downBps, INT64_MAX);
+  steadyNow += std::chrono::milliseconds(2000);
+  controller.setConnections(200, R"({"uploadTotal":9223372036854775807,"downloadTotal":9223372036854775807})");
+  EXPECT_EQ(engine.stats().value.upBps, 0);
+}
+
 TEST_F(EngineTest, LogTailStartsAfreshWithEachCore) {
   connect();
   FakeCore* first = launcher.last();

@@ -103,6 +103,9 @@ TEST_F(SyncthingRestTest, WrongShapesBadJsonAndOversizedAnswersFail)
     EXPECT_THROW(waitOrThrow(r.devices()), SyncthingAnswerShapeError);
     EXPECT_THROW(waitOrThrow(r.folders()), nlohmann::json::parse_error);
     EXPECT_THROW(waitOrThrow(rest(1024).pendingDevices()), api::ResponseTooLargeException);
+    // A number beyond a double is an answer of another shape, not a failure of another kind.
+    engine.answer("GET /rest/config/folders", 200, R"([{"id":"a","rescanIntervalS":1e999}])");
+    EXPECT_THROW(waitOrThrow(r.folders()), SyncthingAnswerShapeError);
 }
 
 TEST_F(SyncthingRestTest, AClosedPortGivesTheTransportError)

@@ -183,6 +183,27 @@ TEST_F(SenderTest, StatusReadsDeliveryAndCleanupRemovesDeliveredFiles)
     EXPECT_THROW(waitOrThrow(sender.status(kPeer, true)), SyncthingRestException);
 }
 
+// The engine's file records are read member by member: one of another kind than the reader
+// expects means not delivered, and the status of the other files is still reported.
+TEST_F(SenderTest, FileRecordsWithMembersOfOtherKindsReadAsNotDelivered)
+{
+    const char *records[] = {
+        R"({"availability":[{"id":7},{"id":null},"x"]})",
+        R"({"global":{"deleted":"yes","modifiedBy":"PEERPEE"}})",
+        R"({"global":{"deleted":true,"modifiedBy":["PEERPEE"]}})",
+        R"({"availability":{"id":"x"},"global":[true]})",
+    };
+    for (const char *record : records) {
+        writeFile(out() + QStringLiteral("/odd.txt"), "1");
+        engine.answer("GET " + file("odd.txt"), 200, record);
+        std::optional<QList<OutgoingFile>> status;
+        EXPECT_NO_THROW(status = waitOrThrow(sender.status(kPeer, true))) << record;
+        if (status) {
+            EXPECT_EQ(*status, (QList<OutgoingFile>{{QStringLiteral("odd.txt"), 1, TransferState::transferring}})) << record;
+        }
+    }
+}
+
 // The tick's cleanup takes the delivered set of the status it just read: a delivery the engine
 // reports in between waits for the next status, so it is always shown before the file goes.
 TEST_F(SenderTest, CleanupAfterStatusRemovesOnlyWhatTheStatusShowedDelivered)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 using namespace ostrel::vpn;
@@ -142,6 +143,35 @@ TEST(DesktopTrafficMonitor, CountsDeltasAndRestartedCounters)
 
     monitor.reset();
     EXPECT_TRUE(monitor.snapshot().isEmpty());
+}
+
+// Totals come from the core as they stand: ones at the ends of 64 bits add up to the largest
+// count instead of wrapping, and a total below zero counts as none.
+TEST(DesktopTrafficMonitor, TotalsAtTheEndsOf64BitsStayInRange)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    DesktopTrafficMonitor monitor;
+    monitor.ingest(reply({connection("a", "www.netflix.com", "203.0.113.1", kMax, "9223372036854775807"),
+                          connection("b", "www.netflix.com", "203.0.113.1", kMax, kMax),
+                          connection("c", "www.netflix.com", "203.0.113.2", kMax, 1),
+                          connection("d", "example.org", "198.51.100.1", -5, std::numeric_limits<qint64>::min())}),
+                   1);
+    monitor.ingest(reply({connection("a", "www.netflix.com", "203.0.113.1", -1, kMax),
+                          connection("d", "example.org", "198.51.100.1", kMax, -1)}),
+                   2);
+    const auto cards = monitor.snapshot();
+    const VpnTrafficService *netflix = card(cards, "Netflix");
+    ASSERT_NE(netflix, nullptr);
+    EXPECT_EQ(netflix->upBytes, kMax);
+    EXPECT_EQ(netflix->downBytes, kMax);
+    for (const auto &c : cards) {
+        EXPECT_GE(c.upBytes, 0) << c.name.toStdString();
+        EXPECT_GE(c.downBytes, 0) << c.name.toStdString();
+        for (const auto &d : c.destinations) {
+            EXPECT_GE(d.upBytes, 0) << d.host.toStdString();
+            EXPECT_GE(d.downBytes, 0) << d.host.toStdString();
+        }
+    }
 }
 
 // The service trims long connection lists, so a connection can miss a poll and come back.

@@ -80,6 +80,22 @@ CopyResult copyRegularFile(const QString &source, const QString &target)
     return copied ? CopyResult::copied : CopyResult::failed;
 }
 
+// Members of the engine's file records, read only when they are of the kind expected: a
+// record of another shape reads as "not delivered" instead of failing the whole status.
+bool isText(const nlohmann::json &object, const char *key, const std::string &expected)
+{
+    if (!object.is_object())
+        return false;
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() && found->get_ref<const std::string &>() == expected;
+}
+
+bool isTrue(const nlohmann::json &object, const char *key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
 }  // namespace
 
 Sender::Staging Sender::stage(const QStringList &files, const QString &directory)
@@ -187,9 +203,9 @@ QCoro::Task<QSet<QString>> Sender::delivered(QString deviceId, QStringList stage
         bool has = false;
         if (const auto availability = file->find("availability"); availability != file->end() && availability->is_array())
             for (const auto &holder : *availability)
-                has = has || (holder.is_object() && holder.value("id", std::string()) == fullId);
+                has = has || isText(holder, "id", fullId);
         if (const auto global = file->find("global"); !has && global != file->end() && global->is_object())
-            has = global->value("deleted", false) && global->value("modifiedBy", std::string()) == code;
+            has = isTrue(*global, "deleted") && isText(*global, "modifiedBy", code);
         if (has)
             done.insert(name);
     }

@@ -58,7 +58,13 @@ QCoro::Task<std::optional<SyncthingRest::Json>> SyncthingRest::send(QByteArray m
         throw SyncthingRestException(QString::fromLatin1(method), path, answer.status, answer.body());
     if (answer.bytes.isEmpty())
         co_return std::nullopt;
-    co_return Json::parse(answer.bytes.cbegin(), answer.bytes.cend());
+    try {
+        co_return Json::parse(answer.bytes.cbegin(), answer.bytes.cend());
+    } catch (const nlohmann::json::out_of_range &) {
+        // A number beyond a double: the JSON is well formed, its shape is not what we read.
+        throw SyncthingAnswerShapeError("a number out of range in the answer to " + method.toStdString() + " "
+                                        + path.toStdString());
+    }
 }
 
 QCoro::Task<SyncthingRest::Json> SyncthingRest::status() const

@@ -48,6 +48,8 @@ public:
     const EngineHandle &handle() const { return handle_; }
 
     // The decoded JSON of a 2xx answer, nothing for an empty one; SyncthingRestException otherwise.
+    // A body that is not JSON throws nlohmann::json::parse_error; one with a number beyond a
+    // double, SyncthingAnswerShapeError.
     QCoro::Task<std::optional<Json>> send(QByteArray method, QString path, std::optional<Json> body = {}) const;
 
     QCoro::Task<Json> status() const;       // GET /rest/system/status (an object)

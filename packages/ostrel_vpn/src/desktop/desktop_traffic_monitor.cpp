@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace ostrel::vpn {
 
@@ -50,16 +51,23 @@ bool foldsTo(std::string_view text, std::string_view word, bool upper)
     return (upper ? decoded.toUpper() : decoded.toLower()) == QLatin1String(word.data(), qsizetype(word.size()));
 }
 
-// A number cut to an integer, else the text read as a decimal integer, else 0.
+// A number cut to an integer, else the text read as a decimal integer, else 0; a total below
+// zero counts as none.
 qint64 byteTotal(const Json *value)
 {
-    if (!value)
-        return 0;
-    if (value->is_number())
-        return lenientInt(value);
-    if (value->is_string())
-        return decimalInteger(value->get_ref<const std::string &>()).value_or(0);
-    return 0;  // no other JSON value has a decimal text form
+    qint64 total = 0;  // no other JSON value has a decimal text form
+    if (value && value->is_number())
+        total = lenientInt(value);
+    else if (value && value->is_string())
+        total = decimalInteger(value->get_ref<const std::string &>()).value_or(0);
+    return std::max<qint64>(total, 0);
+}
+
+// Byte counts add up to the largest count rather than wrap: the core's totals are its own.
+qint64 plusBytes(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
 }
 
 // The host, or the IP when there is none; lower-cased, trimmed, without leading and
@@ -259,8 +267,8 @@ void DesktopTrafficMonitor::ingest(const Json &data, qint64 nowMs)
             destination.origin = &connection;
             order_.push_back(&*found);
         }
-        destination.upBytes += deltaUp;
-        destination.downBytes += deltaDown;
+        destination.upBytes = plusBytes(destination.upBytes, deltaUp);
+        destination.downBytes = plusBytes(destination.downBytes, deltaDown);
         destination.direct = direct;
         destination.lastSeen = nowMs;
         destination.active = true;
@@ -391,8 +399,8 @@ QList<VpnTrafficService> DesktopTrafficMonitor::snapshot() const
         }
         Group &group = groups[at];
         group.members.push_back(entry);
-        group.up += destination.upBytes;
-        group.down += destination.downBytes;
+        group.up = plusBytes(group.up, destination.upBytes);
+        group.down = plusBytes(group.down, destination.downBytes);
         group.lastSeen = std::max(group.lastSeen, destination.lastSeen);
     }
 
@@ -405,7 +413,7 @@ QList<VpnTrafficService> DesktopTrafficMonitor::snapshot() const
             named.push_back(std::move(group));
     }
     std::stable_sort(named.begin(), named.end(), [](const Group &a, const Group &b) {
-        const qint64 totalA = a.up + a.down, totalB = b.up + b.down;
+        const qint64 totalA = plusBytes(a.up, a.down), totalB = plusBytes(b.up, b.down);
         if (totalA != totalB)
             return totalA > totalB;
         return a.lastSeen > b.lastSeen;
@@ -422,7 +430,7 @@ QList<VpnTrafficService> DesktopTrafficMonitor::snapshot() const
     for (Group &group : named) {
         const bool isOthers = group.row == ServiceClassifier::kOthers;
         std::stable_sort(group.members.begin(), group.members.end(), [](const Entry *a, const Entry *b) {
-            return a->second.upBytes + a->second.downBytes > b->second.upBytes + b->second.downBytes;
+            return plusBytes(a->second.upBytes, a->second.downBytes) > plusBytes(b->second.upBytes, b->second.downBytes);
         });
         const std::size_t shown = std::min<std::size_t>(group.members.size(), isOthers ? 20 : 6);
         const ServiceClass service = ServiceClassifier::classOfRow(group.row);

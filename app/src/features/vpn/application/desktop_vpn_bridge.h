@@ -3,6 +3,7 @@
 #include "features/vpn/application/vpn_tunnel_bridge.h"
 #include "ostrel_vpn_desktop.h"
 #include "vpn_uri.h"
+#include "wireguard_conf.h"
 
 #include <QLockFile>
 #include <QMap>
@@ -80,10 +81,6 @@ private:
     std::optional<QString> serverHost_;
     QMap<QString, QStringList> hosts_;
 };
-
-// The conf text's "key = value" lines, sections not told apart, a later key replacing an
-// earlier one.
-QMap<QString, QString> parseWireGuardConf(const QString &text);
 
 // Deletes the "ostrel-mihomo-*" directories a former run left in the temporary directory;
 // one whose owner lock a running process holds stays.
