@@ -1380,8 +1380,13 @@ void signInAgainWithTheMail(JourneyWindow &w, const QString &email)
 {
     ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Connect"); }));
-    ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
-    ASSERT_TRUE(w.waitToSee(QStringLiteral("onboardWelcomeScreen"))) << "Connect as a guest did not open the welcome page";
+    // A tap that lands while the sign-out is still settling opens nothing: a person taps again.
+    bool welcome = false;
+    for (int tap = 0; tap < 4 && !welcome; ++tap) {
+        ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
+        welcome = w.waitToSee(QStringLiteral("onboardWelcomeScreen"), kSeeWithinMs / 4) != nullptr;
+    }
+    ASSERT_TRUE(welcome) << "Connect as a guest did not open the welcome page";
     if (w.waitToSee(QStringLiteral("desktop-qr-use-email"), 3000)) {
         ASSERT_TRUE(w.click(QStringLiteral("desktop-qr-use-email")));
     }

@@ -59,7 +59,13 @@ Item {
 
 QQuickItem *named(QQuickItem *root, const QString &name) { return findNamedItem(root, name); }
 
-TEST(JourneyTap, ARowRebuiltWhileTheListScrollsIsFoundAgainAndTapped)
+// The rows a reload destroyed are freed with the shared engine, before the run ends.
+class JourneyTap : public ::testing::Test {
+public:
+    static void TearDownTestSuite() { QmlHarness::shutdownEngine(); }
+};
+
+TEST_F(JourneyTap, ARowRebuiltWhileTheListScrollsIsFoundAgainAndTapped)
 {
     QmlHarness harness;
     QQuickItem *root = harness.show(reloadingList(8, true));
@@ -73,7 +79,7 @@ TEST(JourneyTap, ARowRebuiltWhileTheListScrollsIsFoundAgainAndTapped)
     EXPECT_TRUE(first.isNull());  // the row tapped was one the list made again
 }
 
-TEST(JourneyTap, ARowThatIsGoneForGoodFailsTheStepAndSaysWhich)
+TEST_F(JourneyTap, ARowThatIsGoneForGoodFailsTheStepAndSaysWhich)
 {
     QmlHarness harness;
     QQuickItem *root = harness.show(reloadingList(1, false));
