@@ -49,6 +49,23 @@ TEST(P2pRules, AccountKeysAndErrorDescriptions)
     EXPECT_EQ(P2pController::describeError(std::make_exception_ptr(std::runtime_error("/home/me/secret.txt"))), "std::runtime_error");
 }
 
+TEST(P2pRules, PeerConnectedFromTheEngineList)
+{
+    // One odd entry must not throw: it would drop the whole device list of the tick.
+    const auto list = nlohmann::json::parse(R"({
+        "up": {"connected": true}, "down": {"connected": false}, "text": {"connected": "true"},
+        "number": {"connected": 1}, "null": {"connected": null}, "bare": {}, "flat": true})");
+    const struct {
+        const char *id;
+        bool connected;
+    } cases[] = {{"up", true},    {"down", false}, {"text", false}, {"number", false},
+                 {"null", false}, {"bare", false}, {"flat", false}, {"missing", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(P2pController::peerConnected(list, c.id), c.connected) << c.id;
+    EXPECT_FALSE(P2pController::peerConnected(nlohmann::json::array({"up"}), "up"));
+    EXPECT_FALSE(P2pController::peerConnected(nlohmann::json(), "up"));
+}
+
 TEST(P2pRules, BusyWhileAnythingTransfers)
 {
     P2pState state{P2pStatus::running, QStringLiteral("ABCDEFG"), {}, {}};

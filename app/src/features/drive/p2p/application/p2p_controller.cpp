@@ -540,6 +540,17 @@ QCoro::Task<> P2pController::refreshRoster()
     }
 }
 
+bool P2pController::peerConnected(const nlohmann::json &connections, const std::string &deviceId)
+{
+    if (!connections.is_object())
+        return false;
+    const auto entry = connections.find(deviceId);
+    if (entry == connections.end() || !entry->is_object())
+        return false;
+    const auto connected = entry->find("connected");
+    return connected != entry->end() && connected->is_boolean() && connected->get<bool>();
+}
+
 QCoro::Task<> P2pController::tick()
 {
     const auto keep = self();
@@ -557,8 +568,7 @@ QCoro::Task<> P2pController::tick()
         const QList<api::P2pPeer> peers = m_peers;
         for (const api::P2pPeer &peer : peers) {
             const std::string id = peer.syncDeviceId.toStdString();
-            const bool connected = connections.is_object() && connections.contains(id) && connections[id].is_object()
-                                   && connections[id].value("connected", false) == true;
+            const bool connected = peerConnected(connections, id);
             QList<OutgoingFile> outgoing;
             if (sender) {
                 // Read before the cleanup, which removes only what this status reports delivered:

@@ -50,6 +50,8 @@ public:
 
     // "[drive-p2p] start failed: " + this, which never carries an error's message.
     static QString describeError(const std::exception_ptr &error);
+    // Whether the engine's connection list shows the device connected.
+    static bool peerConnected(const nlohmann::json &connections, const std::string &deviceId);
 
 protected:
     P2pState build(core::Ref &ref) override;
