@@ -1,8 +1,9 @@
 // The core's connection list as the service reads it for `stats`, `connections` and
 // `health`, through the dispatcher as the app asks. The input holds the core's answers one
 // after the other, each a time step in milliseconds (one byte) and a body ended by a NUL
-// byte. Each input starts from a poll of zero totals, so that the rates do not depend on
-// the input before. Every reply must be a well-formed answer that fits one frame.
+// byte; the eighth answer takes the rest, so that an input costs a bounded number of calls.
+// Each input starts from a poll of zero totals, so that the rates do not depend on the input
+// before. Every reply must be a well-formed answer that fits one frame.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,8 +68,7 @@ Connected& connected() {
 void ask(const char* command) {
   const std::string reply = connected().dispatcher.handle(std::string(R"({"id":"q","cmd":")") + command + "\"}");
   if (reply.size() > kMaxFrameBytes) abort();
-  const auto parsed = nlohmann::json::parse(reply, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("ok")) abort();
+  if (reply.rfind(R"({"id":"q","ok":)", 0) != 0 || !nlohmann::json::accept(reply)) abort();
 }
 
 }  // namespace
@@ -82,11 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Connected& c = connected();
   c.controller.setConnections(200, R"({"uploadTotal":0,"downloadTotal":0,"connections":[]})");
   ask("stats");
+  constexpr int kMaxAnswers = 8;
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  while (!rest.empty()) {
+  for (int answer = 1; !rest.empty(); ++answer) {
     g_now += std::chrono::milliseconds(static_cast<unsigned char>(rest.front()));
     rest.remove_prefix(1);
-    const std::size_t end = std::min(rest.find('\0'), rest.size());
+    const std::size_t end = answer == kMaxAnswers ? rest.size() : std::min(rest.find('\0'), rest.size());
     c.controller.setConnections(200, std::string(rest.substr(0, end)));
     rest.remove_prefix(std::min(end + 1, rest.size()));
     ask("stats");
