@@ -12,6 +12,7 @@
 #include "features/affiliate/presentation/affiliate_share_model.h"
 #include "features/affiliate/presentation/affiliate_withdraw_model.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -468,3 +469,30 @@ TEST_F(AffiliateFlowsTest, AQrCodeThatCannotBeEncodedIsExplained)
 }
 
 }  // namespace
+
+namespace ostrel::affiliate {
+namespace {
+
+TEST(AffiliatePictureSaver, LeavesTheUsersOwnFilesBesideThePicture)
+{
+    QTemporaryDir downloads;
+    const QString own = QDir(downloads.path()).filePath(QStringLiteral("qr.png.tmp"));
+    QFile mine(own);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's draft");
+    mine.close();
+
+    const QString path = folderImageSaver(downloads.path())->save("\x89PNG one", QStringLiteral("qr.png"));
+    EXPECT_EQ(path, QDir(downloads.path()).filePath(QStringLiteral("qr.png")));
+    folderImageSaver(downloads.path())->save("\x89PNG two", QStringLiteral("qr.png"));
+
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "\x89PNG two");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "the user's draft");
+    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::Files).size(), 2);
+}
+
+}  // namespace
+}  // namespace ostrel::affiliate

@@ -30,7 +30,7 @@ public:
         if (folder.isEmpty() || !QDir().mkpath(folder))
             throw std::runtime_error("no folder for the picture");
         const QString path = QDir(folder).filePath(fileName);
-        if (const auto failure = platform::writeFileAtomically(path, png))
+        if (const auto failure = platform::writeUserFileAtomically(path, png))
             throw std::runtime_error(failure->toStdString());
         return path;
     }
