@@ -129,6 +129,28 @@ TEST(DriveDownloadTest, EveryServerWaitHasTheSameCeiling)
     }
 }
 
+// A negative wait names none (the default 10 s, a report of 0), and a number past 64 bits is
+// past the ceiling.
+TEST(DriveDownloadTest, NegativeAndHugeWaits)
+{
+    Script negativeTicket{{ticket("on_node", -5, -5), ticket("ready")}, {QByteArray("ok")}};
+    EXPECT_EQ(negativeTicket.run(), "ok");
+    EXPECT_EQ(negativeTicket.delays, std::vector<qint64>{10});
+    EXPECT_EQ(negativeTicket.reported, std::vector<qint64>{0});
+
+    Script negativeConflict{{ticket("ready")},
+                            {fetchError("resource.conflict", {{"retry_after", -5.5}, {"waiting_seconds", -1}}), QByteArray("ok")}};
+    EXPECT_EQ(negativeConflict.run(), "ok");
+    EXPECT_EQ(negativeConflict.delays, std::vector<qint64>{10});
+    EXPECT_EQ(negativeConflict.reported, std::vector<qint64>{0});
+
+    for (const char *key : {"retry_after", "waiting_seconds"}) {
+        Script huge{{ticket("ready")}, {fetchError("resource.conflict", {{key, 1e300}})}};
+        EXPECT_EQ(failureOf(huge), DriveDownloadFailure::nodeOffline) << key;
+        EXPECT_TRUE(huge.delays.empty()) << key;
+    }
+}
+
 TEST(DriveDownloadTest, FetchConflictsWaitAndOneDenialAsksForAFreshTicket)
 {
     Script conflict{{ticket("ready")},

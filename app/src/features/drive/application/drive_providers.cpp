@@ -4,6 +4,10 @@
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/application/with_auto_refresh.h"
 
+#include <util/reading_modes.h>
+
+#include <limits>
+
 namespace ostrel::drive {
 
 QString toString(DriveUploadProblem problem)
@@ -103,14 +107,23 @@ constexpr int kDownloadAttempts = 30;
 constexpr qint64 kDefaultWaitSeconds = 10;
 constexpr qint64 kLongestReportedWait = 120;
 
-std::optional<qint64> numberIn(const api::Json &body, const char *key)
+// A server's wait in seconds: a negative one names none, one past 64 bits is past any ceiling.
+std::optional<qint64> secondsIn(const api::Json &body, const char *key)
 {
     if (!body.is_object())
         return std::nullopt;
     const auto found = body.find(key);
     if (found == body.end() || !found->is_number())
         return std::nullopt;
-    return static_cast<qint64>(found->get<double>());
+    const double seconds = found->get<double>();
+    if (!(seconds >= 0))
+        return std::nullopt;
+    return api::cutToInteger(seconds).value_or(std::numeric_limits<qint64>::max());
+}
+
+std::optional<qint64> nonNegative(std::optional<qint64> seconds)
+{
+    return seconds && *seconds >= 0 ? seconds : std::nullopt;
 }
 
 }  // namespace
@@ -124,7 +137,7 @@ QCoro::Task<QByteArray> downloadDriveFileWith(DriveDownloadSteps steps, qint64 f
             throw DriveDownloadException(DriveDownloadFailure::cancelled);
         auto asking = steps.ticket(fileId);
         const api::DownloadTicket ticket = co_await std::move(asking);
-        qint64 waited = ticket.waitingSeconds.value_or(0);
+        qint64 waited = nonNegative(ticket.waitingSeconds).value_or(0);
         qint64 wait = kDefaultWaitSeconds;
         if (ticket.state == QStringLiteral("ready")) {
             std::optional<api::OstrelApiException> refused;
@@ -137,8 +150,8 @@ QCoro::Task<QByteArray> downloadDriveFileWith(DriveDownloadSteps steps, qint64 f
             }
             const api::Problem &problem = refused->problem();
             if (problem.code == QStringLiteral("resource.conflict")) {
-                wait = numberIn(problem.raw, "retry_after").value_or(kDefaultWaitSeconds);
-                if (const auto reported = numberIn(problem.raw, "waiting_seconds"))
+                wait = secondsIn(problem.raw, "retry_after").value_or(kDefaultWaitSeconds);
+                if (const auto reported = secondsIn(problem.raw, "waiting_seconds"))
                     waited = *reported;
             } else if (problem.code == QStringLiteral("access.denied") && !deniedOnce) {
                 deniedOnce = true;  // a fresh ticket at once
@@ -147,7 +160,7 @@ QCoro::Task<QByteArray> downloadDriveFileWith(DriveDownloadSteps steps, qint64 f
                 throw *refused;
             }
         } else if (ticket.state == QStringLiteral("requested") || ticket.state == QStringLiteral("on_node")) {
-            wait = ticket.retryAfter.value_or(kDefaultWaitSeconds);
+            wait = nonNegative(ticket.retryAfter).value_or(kDefaultWaitSeconds);
         } else if (ticket.state == QStringLiteral("uploading")) {
             throw DriveDownloadException(DriveDownloadFailure::syncing);
         } else {
