@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -359,6 +360,33 @@ TEST(EsimQrPicture, ThePicturesFolderTakesAFreeName)
     ASSERT_FALSE(settle(gallery.add(QByteArray("two"), QStringLiteral("ostrel-esim-8901"))).error);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("ostrel-esim-8901 (2).png"), QStringLiteral("ostrel-esim-8901.png")}));
+}
+
+// A place the user picks may hold the file already and a "<name>.tmp" of their own: the first
+// is replaced, the second left as it was.
+TEST(EsimQrPicture, SavingWhereTheUserChoseReplacesOnlyThatFile)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    const QString chosen = dir.filePath(QStringLiteral("plan.png"));
+    ASSERT_TRUE(write(picture, "new picture"));
+    ASSERT_TRUE(write(chosen, "old picture"));
+    ASSERT_TRUE(write(chosen + QStringLiteral(".tmp"), "the user's own"));
+
+    SaveDialogShareSheet sheet([chosen](QString) -> QCoro::Task<std::optional<QString>> { co_return chosen; });
+    EXPECT_FALSE(settle(sheet.share(picture, QStringLiteral("image/png"), std::nullopt)).error);
+    EXPECT_EQ(read(chosen), "new picture");
+    EXPECT_EQ(read(chosen + QStringLiteral(".tmp")), "the user's own");
+    EXPECT_EQ(dir.entryList(QDir::Files).size(), 3);
 }
 
 }  // namespace

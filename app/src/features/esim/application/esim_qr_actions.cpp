@@ -1,5 +1,6 @@
 #include "features/esim/application/esim_qr_actions.h"
 
+#include "core/platform/atomic_file.h"
 #include "core/platform/qr_encode.h"
 
 #include <QBuffer>
@@ -28,7 +29,8 @@ constexpr int kCodeLeft = 60;
 constexpr int kCodeSize = 900;
 constexpr int kCaptionTop = 988;
 
-// Writes through a sibling ".tmp" and a rename; false with errno's meaning in `denied`.
+// Writes through a sibling ".tmp" and a rename (the gallery picks a name whose ".tmp" is free);
+// false with errno's meaning in `denied`.
 bool writeAtomically(const QString &path, const QByteArray &bytes, bool *denied)
 {
     const QString temporary = path + QStringLiteral(".tmp");
@@ -82,8 +84,8 @@ QCoro::Task<void> SaveDialogShareSheet::share(QString path, QString mimeType, st
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         throw std::runtime_error("the picture to share is gone");
-    bool denied = false;
-    if (!writeAtomically(*target, source.readAll(), &denied))
+    // The user's own files beside the target are left alone.
+    if (platform::writeUserFileAtomically(*target, source.readAll()))
         throw std::runtime_error("the picture could not be saved there");
 }
 
