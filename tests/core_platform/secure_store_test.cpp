@@ -120,6 +120,27 @@ TEST_F(FileSecureStoreTest, UnopenableFileIsKeptAsideAndStoreStartsEmpty)
     }
 }
 
+// A second unusable store is kept beside the first, never over it: either may hold the only
+// copy of a key.
+TEST_F(FileSecureStoreTest, EveryUnusableStoreIsKeptAside)
+{
+    const auto damage = [](const QString &data) { writeRaw(data, readAll(data).chopped(1)); };
+    storeTokenThenDamage([&](const QString &data, const QString &) { damage(data); });
+    const QByteArray first = readAll(dataPath());
+    {
+        FileSecureStore store(options());
+        EXPECT_EQ(readKey(store, QStringLiteral("token")), std::nullopt);
+        writeKey(store, QStringLiteral("token"), QStringLiteral("second"));
+    }
+    damage(dataPath());
+    const QByteArray second = readAll(dataPath());
+    FileSecureStore store(options());
+    EXPECT_EQ(readKey(store, QStringLiteral("token")), std::nullopt);
+    EXPECT_EQ(store.setAsidePath(), dataPath() + QStringLiteral(".corrupt-2"));
+    EXPECT_EQ(readAll(dataPath() + QStringLiteral(".corrupt")), first);
+    EXPECT_EQ(readAll(dataPath() + QStringLiteral(".corrupt-2")), second);
+}
+
 TEST_F(FileSecureStoreTest, KeyOutOfReachLeavesTheFileAsItIs)
 {
     const std::pair<const char *, Damage> cases[] = {

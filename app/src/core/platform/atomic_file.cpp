@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,6 +106,17 @@ std::optional<QString> writeUserFileAtomically(const QString &path, const QByteA
     if (!file.commit())
         return QStringLiteral("could not replace %1: %2").arg(path, file.errorString());
     return std::nullopt;
+}
+
+std::optional<QString> moveAside(const QString &path)
+{
+    QString aside = path + QStringLiteral(".corrupt");
+    struct stat st {};
+    for (int n = 2; ::lstat(QFile::encodeName(aside).constData(), &st) == 0; ++n)
+        aside = path + QStringLiteral(".corrupt-%1").arg(n);
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return std::nullopt;
+    return aside;
 }
 
 }  // namespace ostrel::platform

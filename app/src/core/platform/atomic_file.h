@@ -21,4 +21,9 @@ namespace ostrel::platform {
 // untouched and the temporary file gone.
 [[nodiscard]] std::optional<QString> writeUserFileAtomically(const QString &path, const QByteArray &data);
 
+// Moves a file that cannot be used out of the way, under the first free name of
+// "<path>.corrupt", "<path>.corrupt-2", ..., so that no file kept aside before is replaced.
+// Returns the new path, or nothing with errno set.
+[[nodiscard]] std::optional<QString> moveAside(const QString &path);
+
 }  // namespace ostrel::platform

@@ -51,14 +51,14 @@ QByteArray header(KeyLocation location)
 // Moves a file that cannot be used out of the way instead of overwriting it.
 QString setAside(const QString &path, const QString &reason, const QString &outcome = QStringLiteral("starting empty"))
 {
-    const QString aside = path + QStringLiteral(".corrupt");
-    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+    const std::optional<QString> aside = moveAside(path);
+    if (!aside) {
         throw SecureStoreError(QStringLiteral("%1 %2 and could not be kept aside: %3")
                                    .arg(path, reason, errnoText(errno)));
     }
     qWarning().noquote() << QStringLiteral("[secure-store] %1 %2; kept aside as %3, %4")
-                                .arg(path, reason, aside, outcome);
-    return aside;
+                                .arg(path, reason, *aside, outcome);
+    return *aside;
 }
 
 enum class KeyStatus { Found, Missing, Broken, Unreachable };

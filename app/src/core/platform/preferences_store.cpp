@@ -56,10 +56,9 @@ void PreferencesStore::load()
         return;
 
     file.close();
-    const QString aside = m_path + QStringLiteral(".corrupt");
-    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) == 0) {
+    if (const std::optional<QString> aside = moveAside(m_path)) {
         qWarning().noquote() << QStringLiteral("[prefs] %1 is %2; kept aside as %3, starting empty")
-                                    .arg(m_path, problem, aside);
+                                    .arg(m_path, problem, *aside);
     } else {
         qWarning().noquote() << QStringLiteral("[prefs] %1 is %2 and could not be kept aside (%3); starting empty")
                                     .arg(m_path, problem, QString::fromLocal8Bit(std::strerror(errno)));
