@@ -325,6 +325,28 @@ TEST_F(MonitorIpOwnersStoreTest, BadCopiesAndAnswersLeaveNoTornFiles)
     EXPECT_EQ(listRequests(), std::vector<std::string>{""});
 }
 
+// A meta file that is not a JSON object counts as an empty one: the list is fetched again
+// without a tag, and the meta file written anew.
+TEST_F(MonitorIpOwnersStoreTest, AnUnreadableMetaFileCountsAsEmpty)
+{
+    for (const char *damaged : {"not json", "[]", "\"checked_at\"", ""}) {
+        SCOPED_TRACE(damaged);
+        QDir(dir.filePath(QStringLiteral("ip-owners"))).removeRecursively();
+        auto store = makeStore();
+        ASSERT_NE(testing::waitOrThrow(store->refreshIfStale()), nullptr);
+        listRequests();
+        QFile metaFile(store->metaPath());
+        ASSERT_TRUE(metaFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        metaFile.write(damaged);
+        metaFile.close();
+
+        EXPECT_NE(testing::waitOrThrow(store->refreshIfStale()), nullptr);
+        EXPECT_EQ(listRequests(), std::vector<std::string>{""});
+        EXPECT_TRUE(meta(*store).is_object());
+        EXPECT_EQ(meta(*store)["checked_at"], "2026-03-10T12:00:00.000Z");
+    }
+}
+
 TEST_F(MonitorIpOwnersStoreTest, TwoRefreshesAtOnceSendOneRequest)
 {
     auto store = makeStore();

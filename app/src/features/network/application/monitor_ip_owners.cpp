@@ -105,9 +105,11 @@ QCoro::Task<MonitorIpOwnersDataPtr> MonitorIpOwnersStore::refresh()
             if (metaFile.exists()) {
                 if (!metaFile.open(QIODevice::ReadOnly))
                     throw std::runtime_error("meta file unreadable");
-                meta = nlohmann::json::parse(metaFile.readAll().toStdString());
-                if (!meta.is_object())
-                    throw api::FormatError("meta file is not an object");
+                // A meta file that is not an object counts as an empty one: were it an error, the
+                // list would never be fetched again.
+                nlohmann::json read = nlohmann::json::parse(metaFile.readAll().toStdString(), nullptr, false);
+                if (read.is_object())
+                    meta = std::move(read);
             }
             if (const auto checked = meta.find("checked_at"); checked != meta.end() && checked->is_string()) {
                 const QDateTime at = QDateTime::fromString(QString::fromStdString(checked->get<std::string>()), Qt::ISODateWithMs);
