@@ -182,6 +182,11 @@ TEST_F(EngineTest, TelemetryGivesTotalsRatesDurationAndCards)
     EXPECT_EQ(engine->snapshot().downloadBps, 2500);
     EXPECT_EQ(engine->snapshot().uploadBps, 0);
     EXPECT_EQ(engine->snapshot().uploadBytes, 100);
+    // Totals past 64 bits count as 0, never as a negative number.
+    engine->applyDesktopTelemetry(ostrel::api::Json::parse(R"({"uploadTotal": 1e300, "downloadTotal": 18446744073709551615})"),
+                                  at.addMSecs(800));
+    EXPECT_EQ(engine->snapshot().uploadBytes, 0);
+    EXPECT_EQ(engine->snapshot().downloadBytes, 0);
 
     EXPECT_EQ(V2rayEngine::formatDuration(3725 * 1000), QStringLiteral("01:02:05"));
     EXPECT_EQ(V2rayEngine::formatDuration(100LL * 3600 * 1000), QStringLiteral("100:00:00"));

@@ -8,6 +8,7 @@
 #include "ui/ostrel/widgets/friendly_error.h"
 
 #include <ostrel/build_settings.h>
+#include <util/record_read.h>
 
 #include <QUrl>
 
@@ -113,10 +114,7 @@ QStringList reasonsOf(const api::Json &details)
 
 std::optional<qint64> requiredMicrosOf(const api::Json &details)
 {
-    const api::Json *required = details.is_object() ? api::presentMember(details, "required_micros") : nullptr;
-    if (!required || !required->is_number())
-        return std::nullopt;
-    return required->is_number_float() ? qint64(required->get<double>()) : required->get<qint64>();
+    return api::integerIfNumber(details, "required_micros");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
 
 #include <exceptions.h>
+#include <util/record_read.h>
 
 #include <QRegularExpression>
 
@@ -28,14 +29,7 @@ std::optional<QString> nonBlank(const std::optional<QString> &text)
 
 std::optional<qint64> integerMember(const api::Json &raw, const char *name)
 {
-    if (!raw.is_object() || !raw.contains(name))
-        return std::nullopt;
-    const api::Json &value = raw[name];
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float())
-        return qint64(value.get<double>());
-    return std::nullopt;
+    return api::integerIfNumber(raw, name);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "vpn_errors.h"
 
 #include <exceptions.h>
+#include <util/record_read.h>
 
 #include <QDebug>
 #include <QPointer>
@@ -31,19 +32,8 @@ EngineStage stageOf(DesktopVpnState state)
     return EngineStage::idle;
 }
 
-qint64 totalOf(const Json &reply, const char *key)
-{
-    if (!reply.is_object())
-        return 0;
-    const auto it = reply.find(key);
-    if (it == reply.end() || !it->is_number())
-        return 0;
-    if (it->is_number_float())
-        return qint64(it->get<double>());
-    if (it->is_number_unsigned())
-        return qint64(it->get<quint64>());
-    return it->get<qint64>();
-}
+// Not a number, or one past 64 bits, counts as 0.
+qint64 totalOf(const Json &reply, const char *key) { return api::integerIfNumber(reply, key).value_or(0); }
 
 // The service's session of the latest tunnel and its label, to take it over after a restart.
 const QString kTunnelSession = QStringLiteral("ostrel.vpn.desktop_session");
