@@ -87,8 +87,9 @@ Json decodeReplyFrame(const PipeBytes &frame)
     const Json *data = objectMember(reply, "data");
     const Json *error = objectMember(reply, "error");
     const auto ok = reply.find("ok");
+    // Moved out, not copied: a connection list is some thousand objects.
     if (ok != reply.end() && ok->is_boolean() && ok->get<bool>())
-        return data ? *data : Json::object();
+        return data ? std::move(reply["data"]) : Json::object();
 
     QString code = QString::fromLatin1(VpnErrorCode::internal);
     QString message = QStringLiteral("unknown error");
