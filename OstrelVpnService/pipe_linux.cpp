@@ -164,18 +164,33 @@ class SocketStream final : public ByteStream {
     taken_ += n;
     return static_cast<long>(n);
   }
+  // A client that does not take its answer within the limit is closed: blocked on it, the
+  // client would keep its place for good.
   bool write(std::string_view bytes) override {
+    const auto deadline = Clock::now() + kWriteLimit;
     while (!bytes.empty()) {
-      const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        logLineThrottled(lastUnread_, "pipe: closed a client that does not read its answers");
+        return false;
+      }
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(left));
     }
     return true;
   }
 
  private:
   static constexpr std::size_t kChunk = 65536;
+  static constexpr std::chrono::seconds kWriteLimit{10};
+  static inline Clock::time_point lastUnread_{};
 
   // One receive into the buffer: the count, 0 at the end of the stream, or a negative outcome.
   long receive(Clock::time_point deadline) {

@@ -12,6 +12,9 @@
 //   relay --flood COUNT SOCKET    keeps COUNT connections, each with a request written, and
 //                                 opens a new one for each the service closes, until its input
 //                                 ends; writes "flooding" once the first COUNT are open
+//   relay --pile COUNT SOCKET     opens COUNT connections, writes on each more requests than
+//                                 the answers' buffer holds, writes "piled N" and never reads,
+//                                 until its input ends
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -133,6 +136,32 @@ int flood(int count, const char* path) {
   return 0;
 }
 
+int pile(int count, const char* path) {
+  static const char request[] = "\x19\0\0\0{\"id\":\"1\",\"cmd\":\"status\"}";
+  std::string requests;
+  for (int i = 0; i < 20000; ++i) requests.append(request, sizeof request - 1);
+  std::vector<int> fds;
+  for (int i = 0; i < count; ++i) {
+    const int fd = connectTo(path);
+    if (fd < 0) continue;
+    // As much as goes in without waiting: the service stops reading once its answers back up.
+    std::size_t sent = 0;
+    while (sent < requests.size()) {
+      const ssize_t n = send(fd, requests.data() + sent, requests.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    fds.push_back(fd);
+  }
+  const std::string line = "piled " + std::to_string(fds.size()) + "\n";
+  if (write(1, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 5;
+  char c;
+  while (read(0, &c, 1) > 0) {
+  }
+  for (const int fd : fds) close(fd);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,8 +170,9 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "--hand-to") return handTo(argv[2], argv[3]);
   if (args.size() == 3 && args[0] == "--hold") return hold(std::atoi(argv[2]), argv[3]);
   if (args.size() == 3 && args[0] == "--flood") return flood(std::atoi(argv[2]), argv[3]);
+  if (args.size() == 3 && args[0] == "--pile") return pile(std::atoi(argv[2]), argv[3]);
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: %s SOCKET | --fd N | --hand-to PROGRAM SOCKET | --hold/--flood COUNT SOCKET\n",
+    std::fprintf(stderr, "usage: %s SOCKET | --fd N | --hand-to PROGRAM SOCKET | --hold/--flood/--pile COUNT SOCKET\n",
                  argv[0]);
     return 2;
   }

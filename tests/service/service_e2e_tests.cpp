@@ -499,6 +499,23 @@ TEST_F(ServiceE2E, AClientNoThreadCanBeMadeForIsClosedAndTheServiceGoesOn) {
   EXPECT_EQ(client()->ask({{"id", "1"}, {"cmd", "version"}})["ok"], true);
 }
 
+TEST_F(ServiceE2E, ClientsThatStopReadingTheirAnswersGiveUpTheirPlaces) {
+  startService();
+  // More of the app's own connections than one user may have, each stuck on an answer it
+  // never reads: they are closed once the write has waited its limit, and the app gets in.
+  PipeClient piled(root / "ostrel", {"--pile", "40", socket.string()});
+  ASSERT_EQ(piled.readLine(), "piled 40");
+  EXPECT_TRUE(logs->waitFor("pipe: closed a client that does not read its answers", 30s)) << logs->all();
+  bool answered = false;
+  for (int attempt = 0; attempt < 40 && !answered; ++attempt) {
+    auto app = client();
+    answered = app->send(frame(R"({"id":"1","cmd":"version"})")) && app->readFrame().has_value();
+    if (!answered) std::this_thread::sleep_for(500ms);
+  }
+  EXPECT_TRUE(answered);
+  piled.hangUp();
+}
+
 TEST_F(ServiceE2E, RefusedFloodersNeitherPushTheAppOutNorFillTheLog) {
   startService();
   // Another program of the same user keeps opening connections the service refuses.
