@@ -71,15 +71,11 @@ class PipeStream final : public ByteStream {
     if (!timer_ || (control_ && control_->isEvicted())) return kFailed;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return kTimedOut;
-    ULARGE_INTEGER due;
-    due.QuadPart = static_cast<ULONGLONG>(-static_cast<LONGLONG>(left) * 10'000);  // negative: relative to now
-    FILETIME dueTime{due.LowPart, due.HighPart};
-    SetThreadpoolTimer(timer_, &dueTime, 0, 0);
+    arm(left);
     DWORD n = 0;
     const BOOL ok = ReadFile(h_, buffer, static_cast<DWORD>(size), &n, nullptr);
     const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    SetThreadpoolTimer(timer_, nullptr, 0, 0);
-    WaitForThreadpoolTimerCallbacks(timer_, TRUE);
+    disarm();
     if (ok) return static_cast<long>(n);
     // The message holds more than was asked for: a partial read, the rest comes next.
     if (error == ERROR_MORE_DATA) return static_cast<long>(n);
@@ -88,12 +84,35 @@ class PipeStream final : public ByteStream {
     }
     return kFailed;
   }
+  // Bounded like a read: a client that does not take its answer would keep its place for good.
   bool write(std::string_view bytes) override {
+    if (timer_) arm(kWriteLimitMs);
     DWORD n = 0;
-    return WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) && n == bytes.size();
+    const BOOL ok = WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (timer_) disarm();
+    if (!ok && error == ERROR_OPERATION_ABORTED && !(control_ && control_->isEvicted())) {
+      logLineThrottled(lastUnread_, "pipe: closed a client that does not read its answers");
+    }
+    return ok && n == bytes.size();
   }
 
  private:
+  static constexpr long long kWriteLimitMs = 10'000;
+  static inline Clock::time_point lastUnread_{};
+
+  // Cancels this thread's pipe call once `ms` have passed.
+  void arm(long long ms) {
+    ULARGE_INTEGER due;
+    due.QuadPart = static_cast<ULONGLONG>(-ms * 10'000);  // negative: relative to now
+    FILETIME dueTime{due.LowPart, due.HighPart};
+    SetThreadpoolTimer(timer_, &dueTime, 0, 0);
+  }
+  void disarm() {
+    SetThreadpoolTimer(timer_, nullptr, 0, 0);
+    WaitForThreadpoolTimerCallbacks(timer_, TRUE);
+  }
+
   HANDLE h_;
   ClientControl* control_;
   PTP_TIMER timer_;

@@ -337,6 +337,45 @@ TEST(AppBesideService, StalledClientIsClosedOnTime)
     EXPECT_LT(waited, 40s);
 }
 
+TEST(AppBesideService, ClientThatNeverReadsItsAnswersIsClosed)
+{
+    // Requests written on and on, no answer read: once an answer has waited its limit, the
+    // service closes the connection, and a write of ours fails. Overlapped, so that a write
+    // the service no longer reads cannot hold the test.
+    const HANDLE pipe = CreateFileW(LR"(\\.\pipe\OstrelVpnService)", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const PipeBytes frame = request("1", "status");
+    const auto since = std::chrono::steady_clock::now();
+    const auto deadline = since + 60s;
+    DWORD error = 0;
+    while (error == 0 && std::chrono::steady_clock::now() < deadline) {
+        ResetEvent(overlapped.hEvent);
+        DWORD written = 0;
+        if (WriteFile(pipe, frame.data(), DWORD(frame.size()), &written, &overlapped))
+            continue;
+        if (GetLastError() != ERROR_IO_PENDING) {
+            error = GetLastError();
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (WaitForSingleObject(overlapped.hEvent, DWORD(std::max<long long>(left.count(), 0))) != WAIT_OBJECT_0) {
+            CancelIoEx(pipe, &overlapped);
+            GetOverlappedResult(pipe, &overlapped, &written, TRUE);
+            break;
+        }
+        if (!GetOverlappedResult(pipe, &overlapped, &written, FALSE))
+            error = GetLastError();
+    }
+    const auto waited = std::chrono::steady_clock::now() - since;
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(pipe);
+    EXPECT_THAT(error, testing::AnyOf(ERROR_NO_DATA, ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED));
+    EXPECT_GT(waited, 9s);
+}
+
 TEST(Flooder, KeepsRefusedConnectionsComing)
 {
     // 64 connections, each with a request written; each one the service closes (once its
