@@ -60,7 +60,8 @@ std::string portText(const json& meta) {
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number_float()) {
     const double d = it->get<double>();
-    if (std::trunc(d) == d && std::fabs(d) < 1e21) return std::to_string(static_cast<long long>(d));
+    // Whole numbers in the integer's range as integers; the rest as the number's own text.
+    if (std::trunc(d) == d && std::fabs(d) < 9.2e18) return std::to_string(static_cast<long long>(d));
   }
   return it->dump();
 }

@@ -199,6 +199,18 @@ TEST_F(DispatchGoldens, AFaultInsideACommandIsAnsweredAndLogged) {
             R"({"id":"y","ok":false,"error":{"code":"vpn.internal","message":"mihomo connections unreadable"}})");
 }
 
+TEST_F(DispatchGoldens, PortsGivenAsFloatingNumbersAreWrittenAsText) {
+  connect();
+  const std::pair<const char*, const char*> cases[] = {
+      {"443.0", "443"}, {"-0.0", "0"}, {"0.5", "0.5"}, {"1e20", "1e+20"}, {"6e20", "6e+20"}, {"-1e19", "-1e+19"},
+  };
+  for (const auto& [port, text] : cases) {
+    controller.setConnections(200, std::string(R"({"connections":[{"id":"c","metadata":{"destinationPort":)") + port + "}}]}");
+    const auto reply = nlohmann::json::parse(call(R"({"id":"cn","cmd":"connections"})"));
+    EXPECT_EQ(reply["data"]["connections"][0]["metadata"]["destinationPort"], text) << port;
+  }
+}
+
 TEST_F(DispatchGoldens, ConnectionsReplyAlwaysFitsOneFrame) {
   connect();
   // 1,000 connections with 8 long chain entries each would encode to several MiB.
