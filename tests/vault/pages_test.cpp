@@ -172,6 +172,8 @@ TEST_F(VaultPagesTest, SetUpAndTheRecoveryCodePanel)
     lock.setSecond(QStringLiteral("a long master password"));
     lock.primary();
     ASSERT_TRUE(waitUntil([&] { return lock.view() == QStringLiteral("recoveryCode"); }, 30000));
+    // The panel is built a frame or more after the view changes; on a busy machine, later.
+    ASSERT_TRUE(waitUntil([&] { return child(page, QStringLiteral("vault-lock-code")) != nullptr; }));
     harness.waitForFrame();
     EXPECT_EQ(child(page, QStringLiteral("vault-lock-code"))->property("text").toString(), lock.recoveryCode());
     screenshot(harness, QStringLiteral("recovery_code"));
