@@ -1380,11 +1380,17 @@ void signInAgainWithTheMail(JourneyWindow &w, const QString &email)
 {
     ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Connect"); }));
-    // A tap that lands while the sign-out is still settling opens nothing: a person taps again.
+    // A tap that lands while the sign-out is still settling opens nothing, or a page the
+    // settling sign-out closes again: a person taps again once the home is back.
     bool welcome = false;
     for (int tap = 0; tap < 4 && !welcome; ++tap) {
+        ASSERT_TRUE(w.waitToSee(QStringLiteral("vpn-connect-button")));
         ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
         welcome = w.waitToSee(QStringLiteral("onboardWelcomeScreen"), kSeeWithinMs / 4) != nullptr;
+        if (welcome) {
+            JourneyWindow::waitUntil([] { return false; }, 1500);
+            welcome = w.waitToSee(QStringLiteral("onboardWelcomeScreen"), 500) != nullptr;
+        }
     }
     ASSERT_TRUE(welcome) << "Connect as a guest did not open the welcome page";
     if (w.waitToSee(QStringLiteral("desktop-qr-use-email"), 3000)) {
