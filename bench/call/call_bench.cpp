@@ -6,7 +6,6 @@
 
 #include <QUrlQuery>
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -94,12 +93,3 @@ void BM_ReadTwoThousandContacts(benchmark::State &state)
 BENCHMARK(BM_ReadTwoThousandContacts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 #include "features/call/presentation/call_contact_rows.h"
 #include "features/call/presentation/call_rows.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -45,12 +44,3 @@ void contactsListing(benchmark::State &state)
 BENCHMARK(contactsListing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "network_test_support.h"
 #include "packaged_geosite.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -281,12 +280,3 @@ void BM_DecodeThirtyTwoMiB(benchmark::State &state)
 BENCHMARK(BM_DecodeThirtyTwoMiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "network_test_support.h"
 #include "packaged_geosite.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -88,12 +87,3 @@ void BM_UsageMonthFrom35Days(benchmark::State &state)
 BENCHMARK(BM_UsageMonthFrom35Days)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,6 @@
 #include "core/platform/file_secure_store.h"
 #include "features/offline/data/secure_offline_snapshot_store.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -76,12 +75,3 @@ void BM_NextStart(benchmark::State &state)
 BENCHMARK(BM_NextStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include <http_client.h>
 #include <vault_client.h>
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -76,12 +75,3 @@ void BM_Load1000Entries(benchmark::State &state)
 BENCHMARK(BM_Load1000Entries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

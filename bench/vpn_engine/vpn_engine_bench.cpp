@@ -4,7 +4,6 @@
 #include "vpn_uri.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -112,12 +111,3 @@ void BM_TelemetryTick(benchmark::State &state)
 BENCHMARK(BM_TelemetryTick)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

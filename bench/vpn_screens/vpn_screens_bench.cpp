@@ -3,7 +3,6 @@
 
 #include "features/vpn/presentation/vpn_locations_views.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -56,12 +55,3 @@ void BM_LocationsEngineTick(benchmark::State &state)
 BENCHMARK(BM_LocationsEngineTick)->Unit(benchmark::kNanosecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "features/vpn/application/blocklist_sync.h"
 #include "features/vpn/application/fastest_server.h"
 
-#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -91,12 +90,3 @@ void BM_BlocklistApplyAndMerge(benchmark::State &state)
 BENCHMARK(BM_BlocklistApplyAndMerge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
