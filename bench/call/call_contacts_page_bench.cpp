@@ -6,16 +6,12 @@
 #include "features/call/presentation/call_home_model.h"
 #include "features/call/presentation/call_screens.h"
 
+#include <page_bench.h>
 #include <qml_harness.h>
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QQuickItem>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -45,38 +41,6 @@ std::vector<core::Override> lineData()
             callUiActionsProvider.overrideWithValue(std::shared_ptr<CallActions>())};
 }
 
-int rowsBuilt(QQuickItem *root)
-{
-    int count = root->objectName().startsWith(QLatin1String("call-contact-")) ? 1 : 0;
-    for (QQuickItem *child : root->childItems())
-        count += rowsBuilt(child);
-    return count;
-}
-
-// The longest gap between turns of the event loop while `act` runs and the page settles.
-double longestStallMs(const std::function<void()> &act)
-{
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(0);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    tick.start();
-    QTimer::singleShot(5, act);
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 150)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    tick.stop();
-    return double(longest) / 1e6;
-}
-
 void contactsPageKeystroke(benchmark::State &state)
 {
     core::ProviderContainer container(lineData());
@@ -98,9 +62,9 @@ void contactsPageKeystroke(benchmark::State &state)
         vm->setContactsQuery(QStringLiteral("ada lovelace 1"));
         harness.waitForFrame();
         // The keystroke that clears the search and brings all 2,000 back.
-        const double stall = longestStallMs([&] { vm->setContactsQuery(QString()); });
+        const double stall = pagebench::longestStallMs([&] { vm->setContactsQuery(QString()); });
         state.SetIterationTime(stall / 1000);
-        rows = rowsBuilt(page);
+        rows = pagebench::itemsNamed(page, QStringLiteral("call-contact-"));
     }
     state.counters["rowsBuilt"] = rows;
 }
@@ -108,14 +72,4 @@ BENCHMARK(contactsPageKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QmlHarness::shutdownEngine();
-    return 0;
-}
+int main(int argc, char **argv) { return ostrel::pagebench::runPageBenchmarks(argc, argv); }
