@@ -1,9 +1,12 @@
 // Usage reports against the test back end on a fake clock: interim and final reports of one
 // session, the session a restart lost (continued or closed), the queue of final reports and
-// the unreported bytes. The reports are read from the back end's request log.
+// the unreported bytes; then the reporter inside the provider container, where each report
+// refreshes the usage figure. The reports are read from the back end's request log.
 
 #include "auth_test_support.h"
 
+#include "api/api_client_providers.h"
+#include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/vpn_usage_reporter.h"
 #include "vpn_engine_doubles.h"
 
@@ -12,6 +15,8 @@ using namespace ostrel::vpn;
 using auth::test::BackendTest;
 using json = nlohmann::json;
 using ostrel::testing::FakeEngineClock;
+using ostrel::testing::ScriptedTunnelBridge;
+using ostrel::testing::settleEvents;
 using ostrel::testing::waitOrThrow;
 using ostrel::testing::waitUntil;
 
@@ -179,4 +184,113 @@ TEST_F(UsageReporterTest, SignedOutReportsNothingAndResumeReportsAtMostEveryThir
     EXPECT_TRUE(waitUntil([&] { return !reporter->sessionOpen(); }));
     EXPECT_EQ(reports().size(), 2u);
     EXPECT_FALSE(prefs->contains(PrefsUsageSessionStore::kPendingKey));
+}
+
+namespace {
+
+const QString kLink = QStringLiteral("vless://u@127.0.0.1:443#Frankfurt");
+
+// The reporter as the app has it: built by the provider container over the real engine, a
+// scripted bridge and the fake clock, with the usage figure refreshed after each report.
+class UsageReporterProviderTest : public UsageReporterTest {
+protected:
+    void SetUp() override
+    {
+        UsageReporterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bundle = signedInBundle("usage-providers");
+    }
+
+    // A fresh run of the app: its container, the listeners the app keeps, and a signed-in session.
+    void start()
+    {
+        keeps.clear();
+        container.reset();
+        auto http = std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient());
+        container = makeContainer({
+            app::vpnClientProvider.overrideWithValue(std::make_shared<api::VpnClient>(backend->baseUrl(), http)),
+            mobileVpnClientProvider.overrideWithValue(std::make_shared<MobileVpnClient>(backend->origin(), http)),
+            vpnTunnelBridgeProvider.overrideWithValue(bridge),
+            vpnEngineClockProvider.overrideWithValue(std::static_pointer_cast<EngineClock>(clock)),
+            vpnLatencyProbeProvider.overrideWithValue(nullptr),
+        });
+        waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(bundle));
+        rebuilds = 0;
+        keeps.push_back(container->listen(vpnUsageReporterProvider, [this](const std::shared_ptr<VpnUsageReporter> &) { ++rebuilds; }));
+        keeps.push_back(container->listen(vpnUsageProvider, [](const core::AsyncValue<api::VpnUsage> &) {}));
+        reporter = container->read(vpnUsageReporterProvider).get();
+    }
+
+    std::size_t count(const std::string &method)
+    {
+        std::size_t n = 0;
+        for (const json &entry : requestsTo("/api/me/vpn/usage"))
+            n += entry.value("method", "") == method ? 1 : 0;
+        return n;
+    }
+    // Waits for the reports and usage reads to reach the counts, then for any that would follow.
+    void expectTraffic(std::size_t reports, std::size_t reads)
+    {
+        waitUntil([&] { return count("POST") >= reports && count("GET") >= reads && !usageLoading(); });
+        settleEvents(200);
+        EXPECT_EQ(count("POST"), reports);
+        EXPECT_EQ(count("GET"), reads);
+        EXPECT_EQ(rebuilds, 0);
+        EXPECT_EQ(container->read(vpnUsageReporterProvider).get(), reporter);
+    }
+    void connect()
+    {
+        waitOrThrow(engine()->connectByUri(kLink, QStringLiteral("DE \u00b7 Frankfurt")));
+        ASSERT_TRUE(waitUntil([&] { return engine()->snapshot().stage == EngineStage::connected; }));
+    }
+    bool usageLoading() { return container->read(vpnUsageProvider).isLoading(); }
+    std::shared_ptr<V2rayEngine> engine() { return container->read(v2rayEngineProvider); }
+
+    std::shared_ptr<ScriptedTunnelBridge> bridge = std::make_shared<ScriptedTunnelBridge>();
+    api::MobileAuthBundle bundle;
+    std::unique_ptr<core::ProviderContainer> container;
+    std::vector<core::Subscription> keeps;
+    VpnUsageReporter *reporter = nullptr;
+    int rebuilds = 0;
+};
+
+}  // namespace
+
+TEST_F(UsageReporterProviderTest, APeriodOfConnectionGivesOneReportAndOneUsageReadWithoutRebuildingTheReporter)
+{
+    start();
+    waitUntil([&] { return !usageLoading(); });
+    const std::size_t reads = count("GET");
+    connect();
+    clock->advance(300000);
+    expectTraffic(1, reads + 1);
+    waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
+    expectTraffic(2, reads + 2);
+    EXPECT_FALSE(container->read(vpnUsageReporterProvider)->sessionOpen());
+}
+
+TEST_F(UsageReporterProviderTest, AStoredSessionOnATunnelTakenOverAtStartIsReportedOncePerPeriod)
+{
+    start();
+    connect();
+    clock->advance(300000);
+    ASSERT_TRUE(waitUntil([&] { return count("POST") == 1 && !usageLoading(); }));
+    ASSERT_TRUE(prefs->contains(PrefsUsageSessionStore::kActiveKey));
+
+    // The app ends with the tunnel up; the next run takes the tunnel and the stored session over.
+    bridge->runningAtStart = RunningTunnel::Owner::thisApp;
+    start();
+    waitUntil([&] { return !usageLoading(); });
+    const std::size_t reads = count("GET");
+    keeps.push_back(container->listen(vpnRunningTunnelAtStartProvider, [](const std::monostate &) {}));
+    ASSERT_TRUE(waitUntil([&] { return engine()->snapshot().stage == EngineStage::connected; }));
+    expectTraffic(2, reads + 1);  // the continued session's report at once
+    clock->advance(300000);
+    expectTraffic(3, reads + 2);
+    waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
+    expectTraffic(4, reads + 3);
+    const json all = reports();
+    EXPECT_EQ(all[3]["session_id"], all[0]["session_id"]);
+    EXPECT_TRUE(all[3].contains("ended_at"));
 }

@@ -59,6 +59,17 @@ api::VpnUsageReport reportOf(const PersistedUsageSession &record, std::optional<
     return report;
 }
 
+// Loads the account's usage figure again and waits for it without watching it: a watch would
+// rebuild the reporter with its own refresh, and the new reporter would report once more.
+QCoro::Task<> refreshUsage(core::Ref ref)
+{
+    if (!ref.mounted())
+        co_return;
+    ref.invalidate(vpnUsageProvider);
+    QCoro::Task<api::VpnUsage> refreshed = ref.settled(vpnUsageProvider);
+    co_await std::move(refreshed);
+}
+
 }  // namespace
 
 Json PersistedUsageSession::toJson() const
@@ -250,6 +261,9 @@ QCoro::Task<> VpnUsageReporter::endSession()
 
 QCoro::Task<> VpnUsageReporter::report(bool final)
 {
+    // A report that has begun is finished (and a failed final one queued) even when its owner
+    // lets the reporter go meanwhile.
+    const std::shared_ptr<VpnUsageReporter> keep = weak_from_this().lock();
     QPointer<VpnUsageReporter> self(this);
     if (!sessionId_ || !lastConnected_)
         co_return;
@@ -283,9 +297,11 @@ QCoro::Task<> VpnUsageReporter::report(bool final)
 QCoro::Task<> VpnUsageReporter::accepted(QString sessionId, qint64 total)
 {
     QPointer<VpnUsageReporter> self(this);
-    if (deps_.afterReport) {
+    // A copy: the refresh runs in it, so it must outlive the wait even without the reporter.
+    const std::function<QCoro::Task<>()> afterReport = deps_.afterReport;
+    if (afterReport) {
         try {
-            QCoro::Task<> refreshing = deps_.afterReport();
+            QCoro::Task<> refreshing = afterReport();
             const bool done = co_await core::withTimeout(std::move(refreshing), kAfterReportLimit);
             if (!done)
                 co_return;
@@ -326,6 +342,7 @@ QCoro::Task<> VpnUsageReporter::resume()
 
 QCoro::Task<> VpnUsageReporter::closeOrphan(PersistedUsageSession record)
 {
+    const std::shared_ptr<VpnUsageReporter> keep = weak_from_this().lock();
     QPointer<VpnUsageReporter> self(this);
     if (deps_.store)
         deps_.store->saveActive(std::nullopt);
@@ -413,13 +430,7 @@ const core::Provider<std::shared_ptr<VpnUsageReporter>> vpnUsageReporterProvider
         };
         deps.clock = ref.read(vpnEngineClockProvider);
         deps.chosenNodeId = [ref] { return ref.mounted() ? ref.read(activeVpnNodeIdProvider) : std::nullopt; };
-        deps.afterReport = [ref]() -> QCoro::Task<> {
-            if (!ref.mounted())
-                co_return;
-            ref.invalidate(vpnUsageProvider);
-            QCoro::Task<api::VpnUsage> refreshed = ref.future(vpnUsageProvider);
-            co_await std::move(refreshed);
-        };
+        deps.afterReport = [ref] { return refreshUsage(ref); };
         deps.store = store;
         auto reporter = std::make_shared<VpnUsageReporter>(std::move(deps));
         reporter->resume();

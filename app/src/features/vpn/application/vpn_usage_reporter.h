@@ -65,8 +65,9 @@ private:
 // Reports each connected stretch of the engine as one usage session: every 300 s while it
 // lasts, a final report when it ends. A final report that cannot be sent waits in the store
 // for the next start; a session the app lost at a restart is continued when the tunnel is
-// still up within 15 s, else closed. Never throws into the interface.
-class VpnUsageReporter : public QObject {
+// still up within 15 s, else closed. Never throws into the interface. Held by a shared_ptr,
+// it keeps itself alive while a report it began runs.
+class VpnUsageReporter : public QObject, public std::enable_shared_from_this<VpnUsageReporter> {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kReportInterval{300};
