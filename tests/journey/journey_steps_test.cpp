@@ -25,10 +25,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest/QTest>
+#include <QJsonArray>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <optional>
 #include <vector>
 
@@ -1523,6 +1526,79 @@ void deleteTheAccountAndCancel(JourneyWindow &w)
 TEST_F(StartAgain, Step6_LinksASecondDevice) { linkASecondDevice(window()); }
 
 TEST_F(StartAgain, Step7_DeletesTheAccountAndCancelsAtTheNextSignIn) { deleteTheAccountAndCancel(window()); }
+
+// The run the driver starts for its soak, after a sign-in.
+class Soak : public Placed {};
+
+// The requests the back end has had on `path` with `method`, from its request log.
+int backendRequests(const QString &method, const QString &path)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(qEnvironmentVariable("OSTREL_WEB_ORIGIN") + QStringLiteral("/__control/requests"))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    int found = 0;
+    for (const QJsonValue entry : QJsonDocument::fromJson(reply->readAll()).array()) {
+        if (entry[QStringLiteral("method")].toString() == method && entry[QStringLiteral("path")].toString() == path)
+            ++found;
+    }
+    reply->deleteLater();
+    return found;
+}
+
+// The processor time this process has used, in seconds.
+double processorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Eleven minutes connected: more than two usage periods. Each minute it prints the usage
+// reports and reads so far and the app's share of one processor core over that minute.
+TEST_F(Soak, StaysConnectedElevenMinutesWithAReportPerPeriod)
+{
+    const QString usage = QStringLiteral("/api/me/vpn/usage");
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up" << failureOn(w);
+    const int reportsBefore = backendRequests(QStringLiteral("POST"), usage);
+    const int readsBefore = backendRequests(QStringLiteral("GET"), usage);
+    const double start = processorSeconds();
+    double last = start;
+    int minutes = 0;
+    QEventLoop connected;
+    QTimer minute;
+    QObject::connect(&minute, &QTimer::timeout, [&] {
+        const double now = processorSeconds();
+        ++minutes;
+        std::printf("[ SOAK ] minute %d: %d usage reports, %d usage reads, processor %.1f %% of a core\n", minutes,
+                    backendRequests(QStringLiteral("POST"), usage) - reportsBefore,
+                    backendRequests(QStringLiteral("GET"), usage) - readsBefore, (now - last) / 60 * 100);
+        std::fflush(stdout);
+        last = now;
+        if (minutes == 11)
+            connected.quit();
+    });
+    minute.start(60000);
+    connected.exec();
+    minute.stop();
+    const double used = processorSeconds() - start;
+    EXPECT_EQ(connectLabel(w), QLatin1String("Disconnect")) << "the tunnel went down" << failureOn(w);
+    EXPECT_LE(backendRequests(QStringLiteral("POST"), usage) - reportsBefore, 2) << "interim reports while connected";
+
+    ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
+    // The final report, then the app goes on running.
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return backendRequests(QStringLiteral("POST"), usage) - reportsBefore == 3; }));
+    QTest::qWait(10000);
+    const int reports = backendRequests(QStringLiteral("POST"), usage) - reportsBefore;
+    std::printf("[ SOAK ] after the disconnect: %d usage reports, %d usage reads; processor %.1f s in 11 minutes (%.2f %% of a core)\n",
+                reports, backendRequests(QStringLiteral("GET"), usage) - readsBefore, used, used / 660 * 100);
+    EXPECT_LE(reports, 3);
+    EXPECT_TRUE(w.seenOne(QStringLiteral("vpnHomeScreen")));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("soak-disconnected")));
+}
 
 // The second device of step 6: another installation's first start, on its own data.
 class SecondDevice : public Placed {};

@@ -70,18 +70,18 @@ struct AppRunResult {
     QString output;
 };
 
-// One run of the placed app with the steps of `suite`.
-AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, const QString &suite)
+// One run of the placed app with the steps that the test filter `steps` names.
+AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, const QString &steps, int limitMs)
 {
     AppRunResult result;
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.setWorkingDirectory(root);
-    app.start(root + QStringLiteral("/ostrel"), {QStringLiteral("--gtest_filter=%1.*").arg(suite)});
+    app.start(root + QStringLiteral("/ostrel"), {QStringLiteral("--gtest_filter=") + steps});
     if (!app.waitForStarted(10000))
         return result;
-    result.finished = app.waitForFinished(240000);
+    result.finished = app.waitForFinished(limitMs);
     if (!result.finished) {
         app.kill();
         app.waitForFinished(10000);
@@ -100,61 +100,79 @@ QStringList skipsIn(const QString &output)
     return skips;
 }
 
-TEST(Journey, FromSignInThroughEveryTabToARestart)
-{
-    if (!placedRoot().isEmpty())
-        GTEST_SKIP() << "the placed copy runs only the steps";
-    QTemporaryDir install;
-    ASSERT_TRUE(install.isValid());
-    const QString root = install.path();
-    const fs::path at = root.toStdString();
-    fs::copy_file(OSTREL_SERVICE_BIN, at / "OstrelVpnService");
-    fs::copy_file(OSTREL_STANDIN_BIN, at / "mihomo");
-    fs::copy_file(fs::read_symlink("/proc/self/exe"), at / "ostrel");
-    // The modules the app loads from its own folder (phone numbers, media player).
-    for (const fs::path module : {OSTREL_PHONE_NUMBERS_MODULE, OSTREL_MEDIA_PLAYER_MODULE})
-        fs::copy_file(module, at / module.filename());
-    QFile wintun(root + QStringLiteral("/wintun.dll"));
-    ASSERT_TRUE(wintun.open(QIODevice::WriteOnly));
-    wintun.close();
-    for (const char *dir : {"pipe", "home", "runtime"})
-        fs::create_directory(at / dir);
-    fs::permissions(at / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    for (const QString &old : QDir(ostrel::journey::screensDirectory()).entryList({QStringLiteral("*.png")}))
-        QFile::remove(QDir(ostrel::journey::screensDirectory()).filePath(old));
+// The installation as scripts/run lays it out, in a temporary folder: the service, the
+// stand-in core, this program as the app with its modules, the back end with demo data, and
+// the app's surroundings (its own home: its preferences and secure store, on a key file with no
+// session bus, outlive each run).
+class Journey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!placedRoot().isEmpty())
+            GTEST_SKIP() << "the placed copy runs only the steps";
+        ASSERT_TRUE(install.isValid());
+        root = install.path();
+        const fs::path at = root.toStdString();
+        fs::copy_file(OSTREL_SERVICE_BIN, at / "OstrelVpnService");
+        fs::copy_file(OSTREL_STANDIN_BIN, at / "mihomo");
+        fs::copy_file(fs::read_symlink("/proc/self/exe"), at / "ostrel");
+        // The modules the app loads from its own folder (phone numbers, media player).
+        for (const fs::path module : {OSTREL_PHONE_NUMBERS_MODULE, OSTREL_MEDIA_PLAYER_MODULE})
+            fs::copy_file(module, at / module.filename());
+        QFile wintun(root + QStringLiteral("/wintun.dll"));
+        ASSERT_TRUE(wintun.open(QIODevice::WriteOnly));
+        wintun.close();
+        for (const char *dir : {"pipe", "home", "runtime"})
+            fs::create_directory(at / dir);
+        fs::permissions(at / "runtime", fs::perms::owner_all, fs::perm_options::replace);
 
-    DemoBackend backend(root + QStringLiteral("/backend.log"));
-    ASSERT_TRUE(backend.start()) << "the test back end did not start";
-    ServiceProcess service(root);
-    ASSERT_TRUE(service.start()) << service.log().toStdString();
+        backend = std::make_unique<DemoBackend>(root + QStringLiteral("/backend.log"));
+        ASSERT_TRUE(backend->start()) << "the test back end did not start";
+        service = std::make_unique<ServiceProcess>(root);
+        ASSERT_TRUE(service->start()) << service->log().toStdString();
 
-    // The app's surroundings as scripts/run sets them, in a home of its own: its preferences
-    // and secure store (on a key file, with no session bus) outlive the first run.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OSTREL_E2E_ROOT"), root);
-    env.insert(QStringLiteral("OSTREL_JOURNEY_BACKEND_LOG"), root + QStringLiteral("/backend.log"));
-    env.insert(QStringLiteral("OSTREL_API_HOSTS"), backend.origin() + QStringLiteral("/api"));
-    env.insert(QStringLiteral("OSTREL_WEB_ORIGIN"), backend.origin());
-    env.insert(QStringLiteral("OSTREL_CONNECTIVITY_CHECK_URL"), backend.origin() + QStringLiteral("/generate_204"));
-    env.insert(QStringLiteral("OSTREL_LATENCY_ORIGIN"), backend.origin());
-    env.insert(QStringLiteral("OSTREL_PIPE_DIR"), root + QStringLiteral("/pipe"));
-    env.insert(QStringLiteral("OSTREL_MIXED_PORT"), QString::number(freePort()));
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "OSTREL_DATA_DIR",
-                             "DBUS_SESSION_BUS_ADDRESS", "LANGUAGE", "LC_MESSAGES"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OSTREL_E2E_ROOT"), root);
+        env.insert(QStringLiteral("OSTREL_JOURNEY_BACKEND_LOG"), root + QStringLiteral("/backend.log"));
+        env.insert(QStringLiteral("OSTREL_API_HOSTS"), backend->origin() + QStringLiteral("/api"));
+        env.insert(QStringLiteral("OSTREL_WEB_ORIGIN"), backend->origin());
+        env.insert(QStringLiteral("OSTREL_CONNECTIVITY_CHECK_URL"), backend->origin() + QStringLiteral("/generate_204"));
+        env.insert(QStringLiteral("OSTREL_LATENCY_ORIGIN"), backend->origin());
+        env.insert(QStringLiteral("OSTREL_PIPE_DIR"), root + QStringLiteral("/pipe"));
+        env.insert(QStringLiteral("OSTREL_MIXED_PORT"), QString::number(freePort()));
+        env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "OSTREL_DATA_DIR",
+                                 "DBUS_SESSION_BUS_ADDRESS", "LANGUAGE", "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    }
 
-    QStringList skips;
-    for (const QString &suite : {QStringLiteral("FirstStart"), QStringLiteral("StartAgain")}) {
-        const AppRunResult run = runTheApp(root, env, suite);
+    // Runs the app with the steps that `steps` (a test filter) names, and fails when a step did.
+    void runSteps(const QString &steps, int limitMs = 240000)
+    {
+        const AppRunResult run = runTheApp(root, env, steps, limitMs);
         std::cout << run.output.toStdString();
-        ASSERT_TRUE(run.finished) << suite.toStdString() << ": the app's run did not end";
-        ASSERT_EQ(run.exitCode, 0) << suite.toStdString() << ": a step failed\n" << service.log().toStdString();
+        ASSERT_TRUE(run.finished) << steps.toStdString() << ": the app's run did not end";
+        ASSERT_EQ(run.exitCode, 0) << steps.toStdString() << ": a step failed\n" << service->log().toStdString();
         skips += skipsIn(run.output);
     }
+
+    QTemporaryDir install;
+    QString root;
+    std::unique_ptr<DemoBackend> backend;
+    std::unique_ptr<ServiceProcess> service;
+    QProcessEnvironment env;
+    QStringList skips;
+};
+
+TEST_F(Journey, FromSignInThroughEveryTabToARestart)
+{
+    for (const QString &old : QDir(ostrel::journey::screensDirectory()).entryList({QStringLiteral("*.png")}))
+        QFile::remove(QDir(ostrel::journey::screensDirectory()).filePath(old));
+    for (const QString &steps : {QStringLiteral("FirstStart.*"), QStringLiteral("StartAgain.*")})
+        ASSERT_NO_FATAL_FAILURE(runSteps(steps));
     // The tunnel went down with the disconnects: no core is left.
     for (const pid_t pid : processesRunning(root + QStringLiteral("/mihomo"))) {
         ADD_FAILURE() << "a tunnel core outlived the runs";
@@ -167,6 +185,15 @@ TEST(Journey, FromSignInThroughEveryTabToARestart)
         for (const QString &skip : skips)
             std::cout << "  - " << skip.toStdString() << "\n";
     }
+}
+
+// The app left connected for longer than two usage periods, after a sign-in of its own. It
+// lasts twelve minutes, so it runs only when asked for:
+//     journey_tests --gtest_filter='Journey.DISABLED_*' --gtest_also_run_disabled_tests
+TEST_F(Journey, DISABLED_StaysConnectedElevenMinutes)
+{
+    ASSERT_NO_FATAL_FAILURE(runSteps(QStringLiteral("FirstStart.Step1_*")));
+    ASSERT_NO_FATAL_FAILURE(runSteps(QStringLiteral("Soak.*"), 15 * 60 * 1000));
 }
 
 }  // namespace
