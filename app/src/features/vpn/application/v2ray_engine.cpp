@@ -306,12 +306,15 @@ QCoro::Task<> V2rayEngine::switchServer(QString uri, std::optional<QString> labe
     QPointer<V2rayEngine> self(this);
     if (isLive()) {
         QCoro::Task<> stopping = disconnect(QStringLiteral("switch_server"));
+        // The disconnect has taken its generation before its first wait: a disconnect, reset
+        // or connect that comes while the switch waits moves it on, and the switch gives up.
+        const core::Generation::Stamp g = generation_.stamp();
         co_await std::move(stopping);
-        if (!self)
+        if (!self || stale(g))
             co_return;
         QCoro::Task<> pause = clock_->sleep(300ms);
         co_await std::move(pause);
-        if (!self)
+        if (!self || stale(g))
             co_return;
     }
     QCoro::Task<> connecting = connectByUri(std::move(uri), std::move(label));

@@ -133,9 +133,8 @@ const core::Provider<std::monostate> vpnSignOutDisconnectProvider{"vpnSignOutDis
     ref.listen(auth::magicLinkSignedInProvider, [ref](const std::optional<bool> &before, bool signedIn) {
         if (before != true || signedIn)
             return;
+        // Also while idle: a server switch may be in its pause, and only a disconnect stops it.
         auto engine = ref.read(v2rayEngineProvider);
-        if (!engine->isLive())
-            return;
         [](std::shared_ptr<V2rayEngine> running) -> QCoro::Task<> {
             try {
                 co_await running->disconnect(QStringLiteral("signed_out"));
