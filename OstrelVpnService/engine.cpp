@@ -153,13 +153,19 @@ void Engine::onCoreExit(std::uint64_t generation) {
   retired_.push_back(std::move(cmd_));
   state_ = "error";
   lastErr_ = std::string(code::spawnFailed);
+  // The staged file holds the server's credentials; only the core needed it.
   std::error_code ec;
+  fs::remove(stagedConfigPath(), ec);
   fs::remove(paths_.workDir / kCorePidFileName, ec);
   logLine("engine: the tunnel core exited by itself");
 }
 
 void Engine::stopLocked() {
-  if (!cmd_) return;
+  if (!cmd_) {
+    std::error_code ec;
+    fs::remove(stagedConfigPath(), ec);  // of a core that ended by itself, should it remain
+    return;
+  }
   state_ = "stopping";
   cmd_->kill();
   cmd_->waitExited();

@@ -29,6 +29,8 @@
 #include "platform.h"
 #include "protocol.h"
 
+#include <ostrel/service_layout.h>
+
 namespace ostrel::svc::platform {
 namespace {
 
@@ -296,7 +298,7 @@ void handleConn(int fd, Dispatcher& dispatcher, CallerCheck& check, const Verifi
 
 fs::path pipeDirectory() {
   const char* dir = std::getenv("OSTREL_PIPE_DIR");
-  return (dir && *dir) ? fs::path(dir) : fs::path("/run/ostrel");
+  return (dir && *dir) ? fs::path(dir) : fs::path(layout::kServicePipeDirectory);
 }
 
 fs::path socketPathIn(const fs::path& dir) { return dir / std::string(kServiceName); }

@@ -89,9 +89,12 @@ TEST_F(EngineTest, ACoreThatEndsByItselfIsNoticedAtOnce) {
             R"({"id":"h","ok":true,"data":{"mihomoRunning":false,"wintunPresent":true,"uptimeSec":0,"lastErrorCode":"vpn.mihomo.spawn_failed"}})");
   EXPECT_EQ(call(R"({"id":"r","cmd":"ready"})"),
             R"({"id":"r","ok":false,"error":{"code":"vpn.internal","message":"not connected"}})");
-  EXPECT_TRUE(fs::exists(engine.stagedConfigPath()));  // kept until the next connect or stop
+  // The server's credentials went with the core that read them.
+  EXPECT_FALSE(fs::exists(engine.stagedConfigPath()));
+  EXPECT_FALSE(fs::exists(dir.path() / "run" / "mihomo.pid"));
   engine.disconnect();
   EXPECT_EQ(engine.status().state, "error");
+  EXPECT_FALSE(fs::exists(engine.stagedConfigPath()));
   connect();
   EXPECT_EQ(engine.status().state, "connected");
 }

@@ -333,7 +333,10 @@ TEST_F(ServiceE2E, ACoreKilledFromOutsideIsReportedAtOnce) {
   EXPECT_EQ(health["data"]["uptimeSec"], 0);
   EXPECT_EQ(health["data"]["lastErrorCode"], "vpn.mihomo.spawn_failed");
   EXPECT_EQ(c->ask({{"id", "r"}, {"cmd", "ready"}})["error"]["message"], "not connected");
-  EXPECT_TRUE(fs::exists(root / "run" / "mihomo-active.yaml"));
+  // No copy of the server's credentials outlives the core, nor the disconnect after it.
+  EXPECT_FALSE(fs::exists(root / "run" / "mihomo-active.yaml"));
+  EXPECT_EQ(c->ask({{"id", "d"}, {"cmd", "disconnect"}})["ok"], true);
+  EXPECT_TRUE(fs::is_empty(root / "run")) << fs::directory_iterator(root / "run")->path();
 }
 
 TEST_F(ServiceE2E, AStopEndsTheCoreAndRemovesTheStagedFile) {

@@ -76,6 +76,27 @@ TEST(FriendlyError, KeywordRulesInOrder)
         EXPECT_EQ(classifyFriendlyError(QString::fromUtf8(text)), kind) << text;
 }
 
+// A tunnel that cannot reach the VPN service, or refuses who serves its pipe, names the VPN
+// service, never the user's network: these are the engine's texts of both.
+TEST(FriendlyError, AMissingOrUntrustedVpnServiceNamesTheService)
+{
+    const char *texts[] = {
+        "Connection failed \u00b7 VPN service unavailable (vpn.internal: pipe server is not the service): Ostrel needs its "
+        "VPN helper service to create the network ad...",
+        "Connection failed \u00b7 VPN service unavailable (vpn.internal: pipe open failed (2)): Ostrel needs its VPN "
+        "helper service to create the network ad...",
+        "Connection failed \u00b7 VPN service unavailable (vpn.ipc.timeout: the VPN service did not answer in time): Ostrel "
+        "needs its VPN helper",
+    };
+    for (const char *text : texts) {
+        OstrelFriendlyErrorModel panel;  // as the VPN home shows the engine's error
+        panel.setTechnicalText(QString::fromUtf8(text));
+        EXPECT_TRUE(panel.message().contains(QStringLiteral("VPN service"))) << text << " -> " << panel.message().toStdString();
+    }
+    EXPECT_EQ(classifyApiError(std::make_exception_ptr(std::runtime_error(texts[0]))),
+              classifyFriendlyError(QString::fromUtf8(texts[0])));
+}
+
 TEST(FriendlyError, OtherFailuresNeverComeOutGenericOrNodeOrReconnecting)
 {
     // A time-out is nodeUnreachable as a text, but requestFailed as an error of another kind.

@@ -43,6 +43,16 @@ protected:
         waitOrThrow(container.read(auth::magicLinkSessionProvider)->signIn(bundle));
         return bundle;
     }
+    // The engine as the app builds it, on a scripted bridge and a fake clock.
+    std::unique_ptr<core::ProviderContainer> engineContainer(std::shared_ptr<ostrel::testing::ScriptedTunnelBridge> bridge,
+                                                             std::shared_ptr<ostrel::testing::FakeEngineClock> clock,
+                                                             std::vector<core::Override> extra = {})
+    {
+        extra.push_back(vpnTunnelBridgeProvider.overrideWithValue(std::static_pointer_cast<VpnTunnelBridge>(bridge)));
+        extra.push_back(vpnEngineClockProvider.overrideWithValue(std::static_pointer_cast<EngineClock>(clock)));
+        extra.push_back(vpnLatencyProbeProvider.overrideWithValue(V2rayEngine::HealthProbe{}));
+        return makeContainer(std::move(extra));
+    }
     template <typename P>
     std::exception_ptr failureOf(core::ProviderContainer &container, const P &provider)
     {
@@ -335,10 +345,7 @@ TEST_F(VpnAccountTest, TheEngineProviderFollowsTheSwitchAndTheSession)
     auto bridge = std::make_shared<ostrel::testing::ScriptedTunnelBridge>();
     bridge->connections = api::Json::object();
     auto clock = std::make_shared<ostrel::testing::FakeEngineClock>();
-    auto container = makeContainer({
-        vpnTunnelBridgeProvider.overrideWithValue(std::static_pointer_cast<VpnTunnelBridge>(bridge)),
-        vpnEngineClockProvider.overrideWithValue(std::static_pointer_cast<EngineClock>(clock)),
-        vpnLatencyProbeProvider.overrideWithValue(V2rayEngine::HealthProbe{}),
+    auto container = engineContainer(bridge, clock, {
         vpnServiceSwitchProvider.overrideWith([](core::Ref &ref) { return ref.watch(testVpnSwitch); }),
     });
     auto stopOnSignOut = container->listen(vpnSignOutDisconnectProvider, [](const std::monostate &) {});
@@ -369,4 +376,62 @@ TEST_F(VpnAccountTest, TheEngineProviderFollowsTheSwitchAndTheSession)
     EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
     EXPECT_TRUE(container->read(vpnLogProvider)->asText().contains(QStringLiteral("reason=signed_out")));
     EXPECT_EQ(stages.back(), EngineStage::idle);
+}
+
+// A cancel while a live tunnel switches servers wins over the switch: whether it comes during
+// the switch's own disconnect or during the pause before the new link, nothing connects again.
+TEST_F(VpnAccountTest, ACancelDuringAServerSwitchWins)
+{
+    enum class During { disconnect, pause };
+    const struct {
+        const char *what;
+        During during;
+        std::function<QCoro::Task<>(core::ProviderContainer &, V2rayEngine &)> cancel;
+    } rows[] = {
+        {"disconnect during the switch's disconnect", During::disconnect,
+         [](core::ProviderContainer &, V2rayEngine &e) { return e.disconnect(QStringLiteral("home_toggle")); }},
+        {"disconnect during the pause", During::pause,
+         [](core::ProviderContainer &, V2rayEngine &e) { return e.disconnect(QStringLiteral("home_toggle")); }},
+        {"reset during the switch's disconnect", During::disconnect,
+         [](core::ProviderContainer &, V2rayEngine &e) { return e.resetVpn(); }},
+        {"reset during the pause", During::pause, [](core::ProviderContainer &, V2rayEngine &e) { return e.resetVpn(); }},
+        {"sign-out during the switch's disconnect", During::disconnect,
+         [](core::ProviderContainer &c, V2rayEngine &) { return c.read(auth::magicLinkSessionProvider)->signOut(); }},
+        {"sign-out during the pause", During::pause,
+         [](core::ProviderContainer &c, V2rayEngine &) { return c.read(auth::magicLinkSessionProvider)->signOut(); }},
+    };
+    const QString first = QStringLiteral("vless://u@127.0.0.1:443#A");
+    const QString next = QStringLiteral("vless://u@127.0.0.2:443#B");
+    for (const auto &row : rows) {
+        auto bridge = std::make_shared<ostrel::testing::ScriptedTunnelBridge>();
+        bridge->connections = api::Json::object();
+        auto clock = std::make_shared<ostrel::testing::FakeEngineClock>();
+        auto container = engineContainer(bridge, clock);
+        auto stopOnSignOut = container->listen(vpnSignOutDisconnectProvider, [](const std::monostate &) {});
+        auto engine = container->read(v2rayEngineProvider);
+        signIn(*container, "switch");
+        waitOrThrow(engine->connectByUri(first, QStringLiteral("A")));
+        settle();
+        ASSERT_EQ(engine->snapshot().stage, EngineStage::connected) << row.what;
+
+        bridge->holdDisconnect = row.during == During::disconnect;
+        QCoro::Task<> switching = engine->switchServer(next, QStringLiteral("B"));
+        settle();
+        ASSERT_EQ(bridge->count(QStringLiteral("disconnect")), 1) << row.what;
+        if (row.during == During::pause) {
+            ASSERT_EQ(engine->snapshot().stage, EngineStage::idle) << row.what;
+        }
+        QCoro::Task<> cancelling = row.cancel(*container, *engine);
+        settle();
+        bridge->holdDisconnect = false;
+        bridge->releaseDisconnect();
+        settle();
+        clock->advance(300);
+        waitOrThrow(std::move(switching));
+        waitOrThrow(std::move(cancelling));
+        settle();
+        clock->advance(1000);
+        EXPECT_EQ(engine->snapshot().stage, EngineStage::idle) << row.what;
+        EXPECT_EQ(bridge->count(QStringLiteral("connect ")), 1) << row.what << ": " << bridge->calls.join(u' ').toStdString();
+    }
 }

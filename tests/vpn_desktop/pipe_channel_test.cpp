@@ -1,6 +1,7 @@
 // The overlapped channel over our kernel32 layer, against a scripted service on a Unix socket.
 
 #include "kernel32_posix.h"
+#include "pipe_server_trust.h"
 #include "win32_overlapped_channel.h"
 #include "win32_pipe_transport.h"
 
@@ -177,6 +178,98 @@ TEST_F(PipeChannelTest, AServerThatIsNotTheServiceGetsNothing)
     for (int i = 0; i < 500 && ended.load() < 2; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(ended.load(), 2);
+    EXPECT_EQ(received.load(), 0u);
+}
+
+// Who may serve the pipe, by layout: a root service from root's directory (its executable
+// hidden from a user, the installed one for a root app), or the expected program of the user
+// from the user's own directory. Anything another user could have put there is refused.
+TEST(PipeServerTrust, ByLayout)
+{
+    constexpr unsigned root = 0, user = 1000, other = 1001;
+    const std::string expected = "/home/u/ostrel/OstrelVpnService";
+    const std::string installed = "/opt/ostrel/OstrelVpnService";
+    struct Row {
+        const char *layout;
+        PipeServerFacts facts;
+        bool trusted;
+    };
+    const auto facts = [](unsigned dirOwner, unsigned mode, unsigned server, unsigned self,
+                          std::optional<std::string> exe, bool hidden = false) {
+        PipeServerFacts f;
+        f.directoryIsPlain = true;
+        f.directoryOwner = dirOwner;
+        f.directoryMode = mode;
+        f.serverUid = server;
+        f.ownUid = self;
+        f.serverExecutable = std::move(exe);
+        f.serverExecutableHidden = hidden;
+        return f;
+    };
+    const auto linked = [&](PipeServerFacts f) {
+        f.directoryIsPlain = false;
+        return f;
+    };
+    const auto ended = [&](PipeServerFacts f) {
+        f.serverEnded = true;
+        return f;
+    };
+    const Row rows[] = {
+        // Installed: root's directory, a root service.
+        {"installed, a user's app", facts(root, 0755, root, user, std::nullopt, true), true},
+        {"installed, a root app, the installed service", facts(root, 0755, root, root, installed), true},
+        {"installed, a root app, the service beside it", facts(root, 0755, root, root, expected), true},
+        {"installed, a root app, another root program", facts(root, 0755, root, root, "/usr/bin/nc"), false},
+        {"installed, a root program whose path the system does not hide",
+         facts(root, 0755, root, user, "/usr/bin/nc"), false},
+        {"installed, a gone process", facts(root, 0755, root, user, std::nullopt, false), false},
+        {"installed, the user's program in root's directory", facts(root, 0755, user, user, expected), false},
+        {"root's directory writable by others", facts(root, 01777, root, user, std::nullopt, true), false},
+        {"root's directory writable by its group", facts(root, 0775, root, user, std::nullopt, true), false},
+        // The user's own layout (development, tests).
+        {"own, the expected program", facts(user, 0700, user, user, expected), true},
+        {"own, another program of the user", facts(user, 0700, user, user, "/home/u/squat"), false},
+        {"own, readable by all, the expected program", facts(user, 0755, user, user, expected), true},
+        {"own, writable by others", facts(user, 0777, user, user, expected), false},
+        {"own, a root service", facts(user, 0700, root, user, std::nullopt, true), false},
+        {"own, unreadable program", facts(user, 0700, user, user, std::nullopt), false},
+        // Someone else's.
+        {"another user's directory and program", facts(other, 0700, other, user, expected), false},
+        {"another user's program in the user's directory", facts(user, 0700, other, user, expected), false},
+        {"a link to the installed directory", linked(facts(root, 0755, root, user, std::nullopt, true)), false},
+        {"a link to the user's directory", linked(facts(user, 0700, user, user, expected)), false},
+        {"the expected program that has ended", ended(facts(user, 0700, user, user, expected)), false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(pipeServerTrusted(row.facts, expected, installed), row.trusted) << row.layout;
+    EXPECT_FALSE(pipeServerTrusted(facts(user, 0700, user, user, std::string()), "", installed));  // no app path
+}
+
+// The expected program serving from a pipe directory that others may write to, or through a
+// directory link, could be anyone's socket: refused, and it receives nothing.
+TEST_F(PipeChannelTest, APipeDirectoryOthersCanWriteToIsNotTrusted)
+{
+    std::atomic<std::size_t> received{0};
+    ScriptedService service(socketPath, [&](int connection) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(connection, buffer, sizeof buffer, 0)) > 0)
+            received += std::size_t(n);
+    });
+    namespace fs = std::filesystem;
+    const fs::path directory = dir.path().toStdString();
+    for (const fs::perms loose : {fs::perms::group_write, fs::perms::others_write}) {
+        fs::permissions(directory, fs::perms::owner_all | loose, fs::perm_options::replace);
+        EXPECT_THROW(openScripted(), PipeIoException) << int(loose);
+    }
+    fs::permissions(directory, fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_NO_THROW(openScripted());
+    // A link to the directory is no directory of the service's.
+    QTemporaryDir links;
+    const fs::path link = fs::path(links.path().toStdString()) / "pipe";
+    fs::create_directory_symlink(directory, link);
+    qputenv("OSTREL_PIPE_DIR", QByteArray::fromStdString(link.string()));
+    EXPECT_THROW(openScripted(), PipeIoException);
     EXPECT_EQ(received.load(), 0u);
 }
 

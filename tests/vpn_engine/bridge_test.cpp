@@ -1,6 +1,7 @@
 // The desktop bridge: outbounds by protocol kind, the WireGuard conf reader, name resolution,
 // route decisions, and the staged configuration of a session over an in-process service.
 
+#include "core/platform/in_memory_secure_store.h"
 #include "fake_service.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "vpn_engine_doubles.h"
@@ -8,6 +9,7 @@
 #include <async_test_support.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -124,21 +126,50 @@ protected:
         service->behaveNormally();
         service->handlers["connect"] = [this](const Json &request) {
             staged = Json::parse(request["params"]["configYaml"].get<std::string>());
+            stagedPath = bridge->configurationPath().value_or(QString());
+            stagedPermissions = QFile::permissions(stagedPath);
             return ostrel::vpn::testing::okReply();
         };
-        bridge = DesktopVpnBridge::create({.sessionFactory = [this](OstrelVpnDesktop::LogFunction log,
-                                                                    OstrelVpnDesktop::SpeedLimitsFunction limits) {
-            return OstrelVpnDesktop::create(std::move(log), std::move(limits),
-                                            std::make_unique<ostrel::vpn::testing::FakeServiceTransport>(service),
-                                            std::make_shared<ostrel::vpn::testing::FakeClock>());
-        }});
+        service->handlers["reload"] = [this](const Json &request) {
+            staged = Json::parse(request["params"]["configYaml"].get<std::string>());
+            stagedPath = bridge->configurationPath().value_or(QString());
+            stagedPermissions = QFile::permissions(stagedPath);
+            return ostrel::vpn::testing::okReply();
+        };
+        bridge = makeBridge();
     }
     void TearDown() override { qunsetenv("TMPDIR"); }
 
+    // A bridge as the app makes one at start; each shares the service and the secure store.
+    std::shared_ptr<DesktopVpnBridge> makeBridge()
+    {
+        return DesktopVpnBridge::create({.sessionFactory = [this](OstrelVpnDesktop::LogFunction log,
+                                                                  OstrelVpnDesktop::SpeedLimitsFunction limits) {
+            return OstrelVpnDesktop::create(std::move(log), std::move(limits),
+                                            std::make_unique<ostrel::vpn::testing::FakeServiceTransport>(service),
+                                            std::make_shared<ostrel::vpn::testing::FakeClock>());
+        },
+                                         .secrets = secrets});
+    }
+    // Whether any file under the temporary folder holds `text`.
+    bool onDisk(const QByteArray &text) const
+    {
+        QDirIterator files(temp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                return true;
+        }
+        return false;
+    }
+
     QTemporaryDir temp;
     std::shared_ptr<ostrel::vpn::testing::FakeService> service = std::make_shared<ostrel::vpn::testing::FakeService>();
+    std::shared_ptr<ostrel::platform::InMemorySecureStore> secrets = std::make_shared<ostrel::platform::InMemorySecureStore>();
     std::shared_ptr<DesktopVpnBridge> bridge;
     Json staged;
+    QString stagedPath;  // the staged file as the service was handed it
+    QFileDevice::Permissions stagedPermissions;
 };
 
 TEST_F(StagedBridgeTest, StagesAPrivateConfigurationAndRemovesIt)
@@ -162,7 +193,7 @@ TEST_F(StagedBridgeTest, StagesAPrivateConfigurationAndRemovesIt)
     const QString directory = bridge->configurationDirectory().value_or(QString());
     EXPECT_TRUE(QFileInfo(directory).fileName().startsWith(QStringLiteral("ostrel-mihomo-")));
     EXPECT_EQ(QFileInfo(directory).permissions() & 0x0077, 0);  // nobody else
-    EXPECT_EQ(QFileInfo(*bridge->configurationPath()).permissions(),
+    EXPECT_EQ(stagedPermissions,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_FALSE(staged.contains("hosts"));  // an IP server
     const std::string rules = staged["rules"].dump();
@@ -194,4 +225,56 @@ TEST_F(StagedBridgeTest, AFailedConnectLeavesNoConfigurationAndStartUpClearsStal
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("keep-me"), live}));
     waitOrThrow(bridge->disconnect());
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("keep-me")});
+}
+
+// The server's credentials are on disk only while the service takes them: after a connect and
+// after a reload, no file of the temporary folder holds the server's uuid.
+TEST_F(StagedBridgeTest, TheServerCredentialsLeaveTheDiskOnceTheServiceHasThem)
+{
+    const QString uuid = QStringLiteral("6f1c2a4e-0b7d-4c1e-9a55-00000000beef");
+    auto feed = waitOrThrow(bridge->connect(QStringLiteral("vless://") + uuid + QStringLiteral("@127.0.0.1:443"), {},
+                                            [] { return Json::object(); }));
+    settleEvents();
+    EXPECT_TRUE(staged.dump().find(uuid.toStdString()) != std::string::npos);
+    EXPECT_EQ(QFileInfo(stagedPath).fileName(), QStringLiteral("config.yaml"));
+    EXPECT_FALSE(onDisk(uuid.toUtf8()));
+
+    staged = Json();
+    waitOrThrow(bridge->setBlockedDomains({QStringLiteral("a.example")}));
+    EXPECT_NE(staged["rules"].dump().find("a.example"), std::string::npos) << staged.dump();
+    EXPECT_FALSE(onDisk(uuid.toUtf8()));
+
+    // An app that ends with the tunnel up leaves no folder of its own behind.
+    const QString directory = bridge->configurationDirectory().value_or(QString());
+    ASSERT_FALSE(directory.isEmpty());
+    bridge.reset();
+    EXPECT_FALSE(QFileInfo::exists(directory));
+    EXPECT_EQ(service->count("disconnect"), 0);
+}
+
+// After a restart the bridge that takes the running tunnel over applies a changed list of
+// blocked destinations to it, with the server it was connected to.
+TEST_F(StagedBridgeTest, ATunnelTakenOverAtStartTakesNewBlockedDestinations)
+{
+    auto feed = waitOrThrow(bridge->connect(QStringLiteral("vless://u@127.0.0.1:443"), {}, [] { return Json::object(); }));
+    const QString session = bridge->tunnelSessionId();
+    ASSERT_FALSE(session.isEmpty());
+    bridge.reset();
+
+    service->answer("status", Json{{"state", "connected"}, {"sessionId", session.toStdString()}});
+    bridge = makeBridge();
+    QStringList log;
+    bridge->setLogWriter([&log](const QString &line) { log.append(line); });
+    const RunningTunnel running = waitOrThrow(bridge->attachRunningTunnel(session));
+    ASSERT_EQ(running.owner, RunningTunnel::Owner::thisApp);
+    staged = Json();
+    waitOrThrow(bridge->setBlockedDomains({QStringLiteral("b.example")}));
+    EXPECT_EQ(service->count("reload"), 1);
+    EXPECT_NE(staged["rules"].dump().find("b.example"), std::string::npos) << staged.dump();
+    EXPECT_EQ(staged["proxies"][0]["server"], "127.0.0.1") << staged.dump();
+    EXPECT_FALSE(onDisk("b.example"));
+
+    // A disconnect forgets the server: a later takeover of some other core has none to use.
+    waitOrThrow(bridge->disconnect());
+    EXPECT_TRUE(secrets->values().isEmpty());
 }

@@ -2,6 +2,7 @@
 // stand-in, with the caller check on. The driver lays out an installation with this program
 // as `ostrel` and runs the `PlacedEngine` tests from there.
 
+#include "core/platform/in_memory_secure_store.h"
 #include "core/platform/preferences_store.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/v2ray_engine.h"
@@ -14,6 +15,7 @@
 #include <async_test_support.h>
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -222,6 +224,47 @@ TEST_F(PlacedEngine, AQuitLeavesTheTunnelUpAndTheNextStartTakesItOver)
     EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
 }
 
+// The next start takes the tunnel over and the user blocks a destination: the service stages
+// the new configuration, with the server the tunnel runs on. The taken-over session writes the
+// desktop log.
+TEST_F(PlacedEngine, ATunnelTakenOverAtStartTakesNewBlockedDestinations)
+{
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    auto prefs = std::make_shared<ostrel::platform::PreferencesStore>(store.filePath(QStringLiteral("prefs.json")));
+    auto secrets = std::make_shared<ostrel::platform::InMemorySecureStore>();
+    const auto start = [&] {
+        engine.reset();
+        bridge = DesktopVpnBridge::create({.mixedPort = mixedPort, .secrets = secrets});
+        engine = std::make_unique<V2rayEngine>(V2rayEngine::Dependencies{bridge, EngineClock::system(), nullptr, {}, prefs});
+        engine->setLog(log);
+    };
+    start();
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+
+    start();
+    waitOrThrow(engine->attachRunningTunnel());
+    ASSERT_GE(waitUntil([this] { return engine->snapshot().stage == EngineStage::connected; }, 10000), 0)
+        << diagnostics().toStdString();
+    waitOrThrow(engine->blockDomain(QStringLiteral("Taken.Over.test")));
+    QFile staged(root + QStringLiteral("/run/mihomo-active.yaml"));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly)) << diagnostics().toStdString();
+    const QString text = QString::fromUtf8(staged.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("taken.over.test"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("6f1c2a4e-0b7d-4c1e-9a55-000000000001"))) << text.toStdString();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::connected) << diagnostics().toStdString();
+    waitOrThrow(engine->setAppSpeedLimit(QStringLiteral("YouTube"), {65536, 131072}));
+    EXPECT_TRUE(waitOrThrow(engine->readNativeVpnLog()).contains(QStringLiteral("speed limits applied apps=1 ")))
+        << diagnostics().toStdString();
+    // The server's credentials are in no file of the app's temporary folder.
+    QDirIterator files(temp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("6f1c2a4e-0b7d-4c1e-9a55-000000000001")) << file.fileName().toStdString();
+    }
+}
+
 TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
 {
     if (!placedRoot().isEmpty())
@@ -230,7 +273,7 @@ TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
     ASSERT_TRUE(run.laidOut);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 4 tests."))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 5 tests."))) << run.output.toStdString();
     if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
         std::cout << run.output.toStdString();
 }

@@ -365,6 +365,41 @@ TEST_F(EngineTest, AtStartTheTunnelOfTheLastSessionIsTakenOver)
     EXPECT_EQ(engine->snapshot().activeRemark, QStringLiteral("new"));
 }
 
+// Blocked destinations that change while the tunnel comes up reach it once it is connected;
+// a tunnel taken over at start gets the desktop log and the next change of the list.
+TEST_F(EngineTest, BlockedDestinationsReachATunnelThatWasConnectingOrTakenOver)
+{
+    bridge->connections = ostrel::api::Json::object();
+    bridge->holdConnect = true;
+    auto connecting = engine->connectByUri(kLink, QStringLiteral("a"));
+    settleEvents();
+    waitOrThrow(engine->blockDomain(QStringLiteral("late.example")));
+    EXPECT_EQ(bridge->count(QStringLiteral("blocked ")), 0);  // nothing runs yet to reload
+    bridge->releaseConnect();
+    waitOrThrow(std::move(connecting));
+    settleEvents();
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
+    EXPECT_EQ(bridge->lastBlocked, QStringList());
+    EXPECT_TRUE(bridge->calls.contains(QStringLiteral("blocked late.example"))) << bridge->calls.join(u' ').toStdString();
+    // The list the tunnel has is not sent again.
+    bridge->feed->push(DesktopVpnState::connected);
+    settleEvents();
+    EXPECT_EQ(bridge->count(QStringLiteral("blocked ")), 1);
+
+    // The next start takes the tunnel over: its session lines reach the desktop log.
+    bridge->runningAtStart = RunningTunnel::Owner::thisApp;
+    bridge->log = nullptr;
+    makeEngine();
+    waitOrThrow(engine->attachRunningTunnel());
+    settleEvents();
+    ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
+    ASSERT_TRUE(bridge->log);
+    bridge->log(QStringLiteral("[desktop_vpn] speed limits applied apps=0 closed=0"));
+    EXPECT_TRUE(waitOrThrow(engine->readNativeVpnLog()).contains(QStringLiteral("speed limits applied")));
+    waitOrThrow(engine->blockDomain(QStringLiteral("next.example")));
+    EXPECT_EQ(bridge->calls.last(), QStringLiteral("blocked next.example"));
+}
+
 TEST_F(EngineTest, ADeadTunnelIsFailedNeverConnected)
 {
     bridge->connections = ostrel::api::Json::parse(R"({"uploadTotal": 1, "downloadTotal": 1})");

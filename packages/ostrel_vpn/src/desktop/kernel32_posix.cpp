@@ -10,6 +10,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <ostrel/service_layout.h>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -117,7 +119,7 @@ struct PendingOp {
 };
 
 struct Pipe final : Object, std::enable_shared_from_this<Pipe> {
-    explicit Pipe(int socket) : fd(socket) {}
+    Pipe(int socket, std::string socketPath) : fd(socket), path(std::move(socketPath)) {}
     ~Pipe() override
     {
         if (fd >= 0)
@@ -187,6 +189,7 @@ struct Pipe final : Object, std::enable_shared_from_this<Pipe> {
     }
 
     const int fd;
+    const std::string path;
     std::mutex mutex;
     PendingOp read;
     PendingOp write;
@@ -374,6 +377,12 @@ int pipeSocket(HANDLE pipe)
     return found ? found->fd : -1;
 }
 
+std::string pipePath(HANDLE pipe)
+{
+    const auto found = findObject<Pipe>(pipe);
+    return found ? found->path : std::string();
+}
+
 DWORD win32ErrorFromErrno(int error)
 {
     switch (error) {
@@ -412,7 +421,7 @@ std::string pipeSocketPath(std::string_view pipeName)
     if (name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
         return {};
     const char *dir = std::getenv("OSTREL_PIPE_DIR");
-    std::string path = (dir && *dir) ? dir : "/run/ostrel";
+    std::string path = (dir && *dir) ? std::string(dir) : std::string(layout::kServicePipeDirectory);
     if (path.back() != '/')
         path += '/';
     path += name;
@@ -435,7 +444,7 @@ HANDLE CreateFileW(const wchar_t *fileName, DWORD, DWORD, SECURITY_ATTRIBUTES *,
     if (fd < 0)
         return invalidHandleValue();
     lastError = 0;
-    return addObject(std::make_shared<Pipe>(fd));
+    return addObject(std::make_shared<Pipe>(fd, path));
 }
 
 BOOL WriteFile(HANDLE file, const void *buffer, DWORD bytesToWrite, DWORD *bytesWritten, OVERLAPPED *overlapped)

@@ -55,6 +55,8 @@ void SetLastError(DWORD code);
 // The socket under a pipe handle of this layer, for the check of who serves it; -1 when the
 // handle is no open pipe.
 int pipeSocket(HANDLE pipe);
+// The socket path a pipe handle of this layer was opened on; empty when it is no open pipe.
+std::string pipePath(HANDLE pipe);
 
 // The Win32 error code our layer reports for an errno value.
 DWORD win32ErrorFromErrno(int error);

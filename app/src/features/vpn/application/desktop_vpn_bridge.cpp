@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 
 const QString kDirectoryPrefix = QStringLiteral("ostrel-mihomo-");
 const QString kOwnerLock = QStringLiteral(".owner.lock");
+// The server link of the latest tunnel and its session, for a takeover at the next start.
+const QString kTunnelLinkKey = QStringLiteral("ostrel.vpn.desktop_tunnel_link.v1");
 
 Json textOrNull(const std::optional<QString> &value)
 {
@@ -98,6 +100,11 @@ void removeStaleTunnelDirectories()
 std::shared_ptr<DesktopVpnBridge> DesktopVpnBridge::create(Options options)
 {
     return std::shared_ptr<DesktopVpnBridge>(new DesktopVpnBridge(std::move(options)));
+}
+
+DesktopVpnBridge::~DesktopVpnBridge()
+{
+    removeDirectory();
 }
 
 DesktopVpnBridge::DesktopVpnBridge(Options options) : options_(std::move(options))
@@ -264,6 +271,86 @@ QString DesktopVpnBridge::configText(const QStringList &blockedDestinations) con
     return MihomoConfigBuilder::toYamlText(config);
 }
 
+QString DesktopVpnBridge::stageConfiguration(const QString &text)
+{
+    if (!directory_) {
+        QTemporaryDir staging(QDir(QDir::tempPath()).filePath(kDirectoryPrefix + QStringLiteral("XXXXXX")));
+        if (!staging.isValid())
+            throw std::runtime_error(("cannot create the tunnel directory: " + staging.errorString()).toStdString());
+        staging.setAutoRemove(false);
+        QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        directory_ = staging.path();
+        directoryLock_ = std::make_unique<QLockFile>(staging.filePath(kOwnerLock));
+        directoryLock_->setStaleLockTime(0);
+        directoryLock_->tryLock(0);
+        configPath_ = staging.filePath(QStringLiteral("config.yaml"));
+    }
+    const QString path = *configPath_;
+    try {
+        writePrivateFile(path, text);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    return path;
+}
+
+void DesktopVpnBridge::useLink(const QString &link)
+{
+    const ParsedVpnUri parsed = parseVpnUri(link);
+    outbound_ = singboxOutboundFromProfile(parsed.kind, parsed.profile);
+    serverHost_ = parsed.profile.host.toLower();
+}
+
+QCoro::Task<> DesktopVpnBridge::rememberLink(QString sessionId, QString link)
+{
+    auto self = shared_from_this();
+    auto secrets = options_.secrets;
+    if (!secrets || sessionId.isEmpty())
+        co_return;
+    const Json record{{"sessionId", sessionId.toStdString()}, {"link", link.toStdString()}};
+    try {
+        co_await secrets->write(kTunnelLinkKey, QString::fromStdString(record.dump()));
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[desktop_vpn] the tunnel's server was not kept for the next start: ")
+                                  + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<> DesktopVpnBridge::forgetLink()
+{
+    auto self = shared_from_this();
+    auto secrets = options_.secrets;
+    if (!secrets)
+        co_return;
+    try {
+        co_await secrets->remove(kTunnelLinkKey);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[desktop_vpn] the tunnel's server was not forgotten: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<std::optional<QString>> DesktopVpnBridge::keptLink(QString sessionId)
+{
+    auto self = shared_from_this();
+    auto secrets = options_.secrets;
+    if (!secrets || sessionId.isEmpty())
+        co_return std::nullopt;
+    std::optional<QString> text;
+    try {
+        text = co_await secrets->read(kTunnelLinkKey);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("[desktop_vpn] the tunnel's server cannot be read: ") + QString::fromUtf8(e.what());
+    }
+    if (!text)
+        co_return std::nullopt;
+    const Json record = Json::parse(text->toStdString(), nullptr, false);
+    if (!record.is_object() || record.value("sessionId", Json()) != Json(sessionId.toStdString())
+        || !record.value("link", Json()).is_string())
+        co_return std::nullopt;
+    co_return QString::fromStdString(record["link"].get<std::string>());
+}
+
 void DesktopVpnBridge::removeDirectory()
 {
     configPath_.reset();
@@ -293,25 +380,13 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
     auto self = shared_from_this();
     co_await disconnect();
 
-    const ParsedVpnUri parsed = parseVpnUri(link);
-    outbound_ = singboxOutboundFromProfile(parsed.kind, parsed.profile);
-    serverHost_ = parsed.profile.host.toLower();
+    useLink(link);
     const LogWriter log = log_;
     hosts_ = co_await resolveServerHosts(serverHost_, log);
     const QString text = configText(blockedDestinations);
-
-    QTemporaryDir staging(QDir(QDir::tempPath()).filePath(kDirectoryPrefix + QStringLiteral("XXXXXX")));
-    if (!staging.isValid())
-        throw std::runtime_error(("cannot create the tunnel directory: " + staging.errorString()).toStdString());
-    staging.setAutoRemove(false);
-    QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    directory_ = staging.path();
-    directoryLock_ = std::make_unique<QLockFile>(staging.filePath(kOwnerLock));
-    directoryLock_->setStaleLockTime(0);
-    directoryLock_->tryLock(0);
-    configPath_ = staging.filePath(QStringLiteral("config.yaml"));
+    QString path;
     try {
-        writePrivateFile(*configPath_, text);
+        path = stageConfiguration(text);
     } catch (...) {
         removeDirectory();
         throw;
@@ -321,10 +396,12 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
     session_ = session;
     std::exception_ptr failure;
     try {
-        co_await session->connect(*configPath_);
+        co_await session->connect(path);
     } catch (...) {
         failure = std::current_exception();
     }
+    // The service has the configuration, or refused it: the server's credentials leave the disk.
+    QFile::remove(path);
     if (failure) {
         // A failed connect leaves no staged configuration behind; the session stays for the
         // next disconnect.
@@ -332,6 +409,9 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
             removeDirectory();
         std::rethrow_exception(failure);
     }
+    co_await rememberLink(session->sessionId(), link);
+    if (session_ != session)
+        co_await forgetLink();  // a disconnect came meanwhile
     co_return withCurrentState(session->currentState(), session->state());
 }
 
@@ -349,10 +429,30 @@ QCoro::Task<RunningTunnel> DesktopVpnBridge::attachRunningTunnel(QString ownSess
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("[desktop_vpn] service status at start failed: ") + QString::fromUtf8(e.what());
     }
+    // The server of this app's tunnel, kept at its connect, so that a new list of blocked
+    // destinations can be applied to it.
+    std::optional<QString> link;
+    QMap<QString, QStringList> hosts;
+    if (status && status->ownSession && status->state == QLatin1String("connected")) {
+        link = co_await keptLink(ownSessionId);
+        try {
+            if (link)
+                hosts = co_await resolveServerHosts(parseVpnUri(*link).profile.host.toLower(), log_);
+        } catch (const FormatError &) {
+            link.reset();
+        }
+    }
     // A connect that began meanwhile owns the bridge.
     if (!status || status->state != QLatin1String("connected") || session_)
         co_return running;
     session_ = session;
+    outbound_.reset();
+    serverHost_.reset();
+    hosts_.clear();
+    if (link) {
+        useLink(*link);
+        hosts_ = hosts;
+    }
     if (status->ownSession) {
         running.owner = RunningTunnel::Owner::thisApp;
         running.feed = withCurrentState(session->currentState(), session->state());
@@ -385,17 +485,26 @@ QCoro::Task<> DesktopVpnBridge::disconnect()
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (session)
+        co_await forgetLink();
 }
 
 QCoro::Task<> DesktopVpnBridge::setBlockedDomains(QStringList blockedDestinations)
 {
     auto self = shared_from_this();
     auto session = session_;
-    if (!session || !configPath_ || !outbound_)
+    if (!session || !outbound_)
         co_return;
-    const QString path = *configPath_;
-    writePrivateFile(path, configText(blockedDestinations));
-    co_await session->reload(path);
+    const QString path = stageConfiguration(configText(blockedDestinations));
+    std::exception_ptr failure;
+    try {
+        co_await session->reload(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QFile::remove(path);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> DesktopVpnBridge::setSpeedLimits(Json wireMap)

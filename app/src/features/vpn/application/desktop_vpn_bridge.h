@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/secure_store.h"
 #include "features/vpn/application/vpn_tunnel_bridge.h"
 #include "ostrel_vpn_desktop.h"
 #include "vpn_uri.h"
@@ -29,9 +30,14 @@ public:
     struct Options {
         SessionFactory sessionFactory;     // default: a session over the service's pipe
         std::optional<int> mixedPort;      // tests move the core's mixed port off 7890
+        // Keeps the latest tunnel's server link for the next start, which takes the tunnel
+        // over; none: a tunnel taken over keeps its configuration until the next connect.
+        std::shared_ptr<platform::SecureStore> secrets;
     };
 
     static std::shared_ptr<DesktopVpnBridge> create(Options options = {});
+    // The app ends: the tunnel stays up, the bridge's folder goes.
+    ~DesktopVpnBridge() override;
 
     void setLogWriter(LogWriter writer) override { log_ = std::move(writer); }
     QCoro::Task<std::shared_ptr<TunnelStateFeed>> connect(QString link, QStringList blockedDestinations,
@@ -45,7 +51,9 @@ public:
     QCoro::Task<RunningTunnel> attachRunningTunnel(QString ownSessionId) override;
     QString tunnelSessionId() const override { return session_ ? session_->sessionId() : QString(); }
 
-    // The staged configuration of the latest connect, none after a disconnect.
+    // Where the latest connect stages its configuration, none after a disconnect. The file
+    // is there only while the service takes it (a connect or a reload): it holds the
+    // server's credentials.
     std::optional<QString> configurationPath() const { return configPath_; }
     std::optional<QString> configurationDirectory() const { return directory_; }
 
@@ -69,7 +77,17 @@ private:
     explicit DesktopVpnBridge(Options options);
     std::shared_ptr<OstrelVpnDesktop> makeSession(SpeedLimitWire speedLimits = {});
     QString configText(const QStringList &blockedDestinations) const;
+    // Writes the configuration into the directory (a fresh one when there is none yet, as
+    // after a takeover); the path.
+    QString stageConfiguration(const QString &text);
     void removeDirectory();
+    // The link of the tunnel of `sessionId` for a takeover at the next start; forgetting
+    // it once the tunnel is down. Failures of the store only lose the takeover.
+    QCoro::Task<> rememberLink(QString sessionId, QString link);
+    QCoro::Task<> forgetLink();
+    // The link kept at the connect of `sessionId`; none when none was kept for it.
+    QCoro::Task<std::optional<QString>> keptLink(QString sessionId);
+    void useLink(const QString &link);
 
     Options options_;
     LogWriter log_;

@@ -189,14 +189,11 @@ QCoro::Task<> V2rayEngine::connectByUri(QString uri, std::optional<QString> labe
             co_return;
         activeLabel_ = label;
         auto bridge = bridge_;
-        bridge->setLogWriter([self](const QString &line) {
-            if (self)
-                self->addDesktopLog(line);
-        });
+        attachDesktopLog();
         addDesktopLog(QStringLiteral("[desktop_vpn] connect start"));
         auto wire = [self] { return self ? self->speedLimitWireMap() : Json::object(); };
-        QCoro::Task<std::shared_ptr<TunnelStateFeed>> connecting =
-            bridge->connect(dial, sortedBlockedDomains(), std::move(wire));
+        tunnelBlocked_ = sortedBlockedDomains();
+        QCoro::Task<std::shared_ptr<TunnelStateFeed>> connecting = bridge->connect(dial, *tunnelBlocked_, std::move(wire));
         std::shared_ptr<TunnelStateFeed> feed = co_await std::move(connecting);
         if (!self || stale(g))
             co_return;
@@ -306,12 +303,15 @@ QCoro::Task<> V2rayEngine::switchServer(QString uri, std::optional<QString> labe
     QPointer<V2rayEngine> self(this);
     if (isLive()) {
         QCoro::Task<> stopping = disconnect(QStringLiteral("switch_server"));
+        // The disconnect has taken its generation before its first wait: a disconnect, reset
+        // or connect that comes while the switch waits moves it on, and the switch gives up.
+        const core::Generation::Stamp g = generation_.stamp();
         co_await std::move(stopping);
-        if (!self)
+        if (!self || stale(g))
             co_return;
         QCoro::Task<> pause = clock_->sleep(300ms);
         co_await std::move(pause);
-        if (!self)
+        if (!self || stale(g))
             co_return;
     }
     QCoro::Task<> connecting = connectByUri(std::move(uri), std::move(label));
@@ -372,6 +372,15 @@ void V2rayEngine::listenToTunnel(std::shared_ptr<TunnelStateFeed> feed, core::Ge
     });
 }
 
+void V2rayEngine::attachDesktopLog()
+{
+    QPointer<V2rayEngine> self(this);
+    bridge_->setLogWriter([self](const QString &line) {
+        if (self)
+            self->addDesktopLog(line);
+    });
+}
+
 void V2rayEngine::onDesktopState(DesktopVpnState state)
 {
     const EngineStage stage = stageOf(state);
@@ -379,6 +388,8 @@ void V2rayEngine::onDesktopState(DesktopVpnState state)
     if (stage == EngineStage::connected) {
         rememberTunnelSession();
         startDesktopTelemetry();
+        if (tunnelBlocked_ && *tunnelBlocked_ != sortedBlockedDomains())
+            catchUpBlockedDomains(generation_.stamp());
     }
 }
 
@@ -415,6 +426,7 @@ QCoro::Task<> V2rayEngine::attachRunningTunnel()
     const core::Generation::Stamp g = generation_.stamp();
     QPointer<V2rayEngine> self(this);
     auto bridge = bridge_;
+    attachDesktopLog();
     QCoro::Task<RunningTunnel> asking = bridge->attachRunningTunnel(session);
     const RunningTunnel running = co_await std::move(asking);
     // A connect, disconnect or reset that began meanwhile owns the state.
@@ -425,6 +437,7 @@ QCoro::Task<> V2rayEngine::attachRunningTunnel()
     case RunningTunnel::Owner::thisApp:
         addDesktopLog(QStringLiteral("[desktop_vpn] the tunnel of the last session is still running"));
         activeLabel_ = label;
+        tunnelBlocked_.reset();
         listenToTunnel(running.feed, g);
         co_return;
     case RunningTunnel::Owner::otherSession:

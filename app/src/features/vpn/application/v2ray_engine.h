@@ -175,6 +175,8 @@ signals:
 private:
     void hydratePersistedSettings(bool killSwitchTestMode);
     QCoro::Task<> replaceBlockedDomains(QSet<QString> next);
+    // A tunnel that came up while the list changed gets the current list.
+    QCoro::Task<> catchUpBlockedDomains(core::Generation::Stamp g);
     void persistBlockedDomains(const QSet<QString> &domains, bool raise);
 
     std::shared_ptr<platform::PreferencesStore> prefs_;
@@ -184,6 +186,7 @@ private:
     bool killSwitch_ = false;
     std::optional<QString> smartRouteRules_;
     QSet<QString> blockedDomains_;
+    std::optional<QStringList> tunnelBlocked_;  // what the running tunnel blocks; none: not known
     QSet<QString> blockedApps_;
     AppSpeedLimits appSpeedLimits_;
     offline::SerialChain blockedDomainTurns_;
@@ -195,6 +198,7 @@ private:
     bool stale(core::Generation::Stamp stamp) const { return recovering_ || !generation_.isCurrent(stamp); }
     void publish(EngineSnapshot next);
     void onDesktopState(DesktopVpnState state);
+    void attachDesktopLog();
     void listenToTunnel(std::shared_ptr<TunnelStateFeed> feed, core::Generation::Stamp g);
     void rememberTunnelSession();
     void armConnectWatchdog();

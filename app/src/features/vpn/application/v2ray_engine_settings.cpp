@@ -247,14 +247,38 @@ QCoro::Task<> V2rayEngine::replaceBlockedDomains(QSet<QString> next)
     QPointer<V2rayEngine> self(this);
     if (snapshot_.stage == EngineStage::connected) {
         auto bridge = bridge_;
-        QCoro::Task<> reloading = bridge->setBlockedDomains(sortedList(next));
+        const QStringList sorted = sortedList(next);
+        QCoro::Task<> reloading = bridge->setBlockedDomains(sorted);
         co_await std::move(reloading);
         if (!self)
             co_return;
+        tunnelBlocked_ = sorted;
     }
     blockedDomains_ = next;
     emit changed();
     persistBlockedDomains(next, false);
+}
+
+QCoro::Task<> V2rayEngine::catchUpBlockedDomains(core::Generation::Stamp g)
+{
+    QPointer<V2rayEngine> self(this);
+    auto turn = co_await blockedDomainTurns_.next();
+    if (!self || stale(g) || snapshot_.stage != EngineStage::connected)
+        co_return;
+    const QStringList wanted = sortedBlockedDomains();
+    if (tunnelBlocked_ == wanted)
+        co_return;
+    try {
+        auto bridge = bridge_;
+        QCoro::Task<> reloading = bridge->setBlockedDomains(wanted);
+        co_await std::move(reloading);
+        if (self && !stale(g))
+            tunnelBlocked_ = wanted;
+    } catch (...) {
+        if (self)
+            addDesktopLog(QStringLiteral("[desktop_vpn] blocked destinations reload failed: ")
+                          + desktopFailureReason(std::current_exception()));
+    }
 }
 
 QCoro::Task<> V2rayEngine::blockDomain(QString destination)

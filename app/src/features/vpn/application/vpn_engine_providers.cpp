@@ -33,8 +33,15 @@ const core::Provider<bool> vpnKillSwitchTestModeProvider{"vpnKillSwitchTestModeP
                                                          [](core::Ref &) { return false; }};
 
 const core::Provider<std::shared_ptr<VpnTunnelBridge>> vpnTunnelBridgeProvider{
-    "vpnTunnelBridgeProvider", [](core::Ref &) -> std::shared_ptr<VpnTunnelBridge> {
-        return DesktopVpnBridge::create({.mixedPort = vpnMixedPortOverride()});
+    "vpnTunnelBridgeProvider", [](core::Ref &ref) -> std::shared_ptr<VpnTunnelBridge> {
+        std::shared_ptr<platform::SecureStore> secrets;
+        try {
+            secrets = ref.read(platform::secureStoreProvider);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("[desktop_vpn] no secure store, a tunnel taken over keeps its list: ")
+                                        + QString::fromUtf8(e.what());
+        }
+        return DesktopVpnBridge::create({.mixedPort = vpnMixedPortOverride(), .secrets = std::move(secrets)});
     }};
 
 const core::Provider<std::shared_ptr<EngineClock>> vpnEngineClockProvider{
@@ -133,9 +140,8 @@ const core::Provider<std::monostate> vpnSignOutDisconnectProvider{"vpnSignOutDis
     ref.listen(auth::magicLinkSignedInProvider, [ref](const std::optional<bool> &before, bool signedIn) {
         if (before != true || signedIn)
             return;
+        // Also while idle: a server switch may be in its pause, and only a disconnect stops it.
         auto engine = ref.read(v2rayEngineProvider);
-        if (!engine->isLive())
-            return;
         [](std::shared_ptr<V2rayEngine> running) -> QCoro::Task<> {
             try {
                 co_await running->disconnect(QStringLiteral("signed_out"));

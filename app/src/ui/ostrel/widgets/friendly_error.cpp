@@ -80,6 +80,9 @@ FriendlyErrorKind classifyFriendlyError(const QString &text)
     static const QRegularExpression unauthorized(QStringLiteral("\\b401\\b"));
     static const QRegularExpression serverStatus(QStringLiteral("\\b5\\d\\d\\b"));
     const QString t = text.toLower();
+    // The tunnel's own service is missing or not trusted: its texts also speak of the network.
+    if (t.contains(QLatin1String("vpn service unavailable")))
+        return FriendlyErrorKind::VpnServiceUnavailable;
     if (t.contains(QLatin1String("connect_probe_failed")))
         return FriendlyErrorKind::InternetUnreachable;
     if (t.contains(QLatin1String("reconnecting")))
@@ -179,6 +182,8 @@ QString friendlyErrorMessage(const l10n::Translations &texts, FriendlyErrorKind 
         return t.rateLimited();
     case FriendlyErrorKind::RequestFailed:
         return t.requestFailed();
+    case FriendlyErrorKind::VpnServiceUnavailable:
+        return t.vpnServiceUnavailable();
     case FriendlyErrorKind::UnavailableInCountry:
         break;
     }

@@ -31,12 +31,13 @@ enum class FriendlyErrorKind {
     RateLimited,
     RequestFailed,
     UnavailableInCountry,
+    VpnServiceUnavailable,
 };
 Q_ENUM_NS(FriendlyErrorKind)
 }  // namespace friendly_ns
 using friendly_ns::FriendlyErrorKind;
 
-inline constexpr int kFriendlyErrorKindCount = 14;
+inline constexpr int kFriendlyErrorKindCount = 15;
 
 QString friendlyErrorKindName(FriendlyErrorKind kind);  // "nodeUnreachable"
 QString toString(FriendlyErrorKind kind);               // "FriendlyErrorKind.nodeUnreachable"
