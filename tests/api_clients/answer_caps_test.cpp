@@ -1,6 +1,9 @@
 #include "api_request_core.h"
 #include "client_test_support.h"
 #include "devices_client.h"
+#include "drive_client.h"
+#include "help_client.h"
+#include "hostile_answers.h"
 #include "i18n_bundle_client.h"
 #include "util/json_parse.h"
 
@@ -186,4 +189,57 @@ TEST_F(AnswerCapsTest, AnAnswerNestedTooDeepIsMalformedWhateverItsSize)
     const auto fine = run(requests.send("GET", url, token));
     ASSERT_TRUE(fine.ok()) << fine.errorText();
     EXPECT_EQ((*fine.value)["b"].get<std::string>().size(), big.size());
+}
+
+// Every reader of outside JSON under the same bounds: depth, width and its cap.
+TEST_F(AnswerCapsTest, EveryReaderBoundsDepthWidthAndSize)
+{
+    const DevicesClient devices(base(), http, kNormal);
+    const DriveClient drive(base(), http, http, kNormal, kNormal);
+    const I18nBundleClient bundles(base(), http, kNormal);
+    const HelpClient help(backend->origin(), http, kNormal);
+    struct Reader {
+        const char *name;
+        std::string path;  // under /api
+        std::function<std::string(const std::string &)> answerWith;
+        int depth;
+        qint64 cap;
+        std::function<QCoro::Task<bool>()> read;  // true when the record came through
+    };
+    const std::vector<Reader> readers{
+        {"a list of the request core", "/me/devices",
+         [](const std::string &m) { return R"({"data":[{"sid":"s1",)" + m + "}]}"; }, 3, BodyCaps{}.success,
+         [&]() -> QCoro::Task<bool> { co_return (co_await devices.list(token)).sessions.size() == 1; }},
+        {"the drive's volumes", "/me/drive/volumes",
+         [](const std::string &m) { return R"({"data":[{"id":7,)" + m + "}]}"; }, 3, BodyCaps{}.success,
+         [&]() -> QCoro::Task<bool> {
+             const QList<Volume> volumes = co_await drive.volumes(token);
+             co_return volumes.size() == 1 && volumes[0].id == 7;
+         }},
+        {"the text bundle", "/i18n/bundles",
+         [](const std::string &m) { return R"({"data":{"locale":"de","version":2,"bundle":{"a":"b",)" + m + "}}}"; },
+         3, I18nBundleClient::kMaxBundleBytes + 64 * 1024,
+         [&]() -> QCoro::Task<bool> {
+             const auto bundle = co_await bundles.fetch("de", std::nullopt);
+             co_return bundle && bundle->version == 2 && bundle->bundle.value("a", "") == "b";
+         }},
+        {"a help article", "/help/articles/x",
+         [](const std::string &m) { return R"({"data":{"title":"T","body_md":"# Hi",)" + m + "}}"; }, 2,
+         HelpClient::kMaxArticleBytes,
+         [&]() -> QCoro::Task<bool> { co_return (co_await help.article("x")).title == "T"; }},
+    };
+    for (const Reader &reader : readers) {
+        for (const auto &hostile : ostrel::testing::hostileAnswers(reader.answerWith, reader.depth, reader.cap)) {
+            SCOPED_TRACE(std::string(reader.name) + ": " + hostile.name);
+            backend->clearFaults();
+            answer(reader.path, 200, hostile.body, json{{"contentType", "application/json"}});
+            const auto outcome = run(reader.read());
+            if (hostile.read) {
+                ASSERT_TRUE(outcome.ok()) << outcome.errorText();
+                EXPECT_TRUE(*outcome.value);
+            } else {
+                EXPECT_FALSE(outcome.ok()) << "read as if it were a good answer";
+            }
+        }
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "features/call/data/call_api_client.h"
 
+#include "hostile_answers.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -132,6 +134,27 @@ TEST_F(CallApiClientTest, AnswersAndErrorCodes)
     EXPECT_EQ(sent["headers"]["authorization"], "Bearer " + token.toStdString());
     EXPECT_EQ(sent["server"], "call");
     EXPECT_FALSE(sent["headers"].contains("content-type"));
+}
+
+// The call list under the bounds every reader of outside JSON has: depth, width and its cap.
+TEST_F(CallApiClientTest, TheCallListBoundsDepthWidthAndSize)
+{
+    const QString token = exchangedToken();
+    auto client = makeClient();
+    const auto answerWith = [](const std::string &m) { return R"({"data":[{"id":"c1",)" + m + "}]}"; };
+    for (const auto &hostile : ostrel::testing::hostileAnswers(answerWith, 3, CallApiLimits{}.jsonBytes)) {
+        SCOPED_TRACE(hostile.name);
+        backend->clearFaults();
+        callAnswer("/calls", 200, hostile.body, json{{"contentType", "application/json"}});
+        auto outcome = settle(client->send("GET", client->endpoint("/calls"), std::nullopt, token,
+                                           CallAnswerShape::ObjectRequired));
+        if (hostile.read) {
+            ASSERT_FALSE(outcome.error) << errorText(outcome.error);
+            EXPECT_EQ((*outcome.value)["data"][0]["id"], "c1");
+        } else {
+            EXPECT_TRUE(outcome.error) << "read as if it were a good answer";
+        }
+    }
 }
 
 TEST_F(CallApiClientTest, SwitchOffLetsOnlyCleanUpThrough)

@@ -151,6 +151,50 @@ TEST_F(CallRepositoryTest, AMalformedAnswerKeepsTheLastGoodCopy)
     EXPECT_EQ(errorText(noCopy.error), "OstrelTransportException(malformed response body from Call)");
 }
 
+TEST_F(CallRepositoryTest, ListsKeepTheRowsAskedForAndOnlyCopiesThatFit)
+{
+    ASSERT_EQ(waitOrThrow(repository->recentCalls()).size(), 4);
+    settleCopies();
+    const auto storeBytes = [this] {
+        qsizetype bytes = 0;
+        for (const QString &value : store->values.values())
+            bytes += value.toUtf8().size();
+        return bytes;
+    };
+    ASSERT_LT(storeBytes(), 64 * 1024);
+
+    const auto rows = [](int count, std::size_t padding) {
+        json calls = json::array();
+        for (int i = 0; i < count; ++i)
+            calls.push_back({{"id", "c" + std::to_string(i)}, {"direction", "inbound"},
+                             {"counterpart", "+4420" + std::string(padding, '7')}});
+        return json{{"data", calls}}.dump();
+    };
+    // Thousands of rows where 100 were asked for: the first 100 are kept.
+    callAnswer("/calls", 200, rows(8000, 8));
+    const QList<RecentCall> many = waitOrThrow(repository->recentCalls());
+    ASSERT_EQ(many.size(), 100);
+    EXPECT_EQ(many.front().id, "c0");
+    EXPECT_EQ(many.back().id, "c99");
+    settleCopies();
+
+    // A 2 MiB answer of 100 rows is read, but too large to keep: the copy before it stays.
+    const QString before = waitOrThrow(snapshots->inner.read("call", bundle.userId, "/calls?per_page=100"))->body;
+    const int writes = snapshots->writes["/calls?per_page=100"];
+    backend->clearFaults();
+    callAnswer("/calls", 200, rows(100, 20000));
+    EXPECT_EQ(waitOrThrow(repository->recentCalls()).size(), 100);
+    settleCopies();
+    EXPECT_EQ(snapshots->writes["/calls?per_page=100"], writes);
+    EXPECT_LT(storeBytes(), 64 * 1024);
+    backend->clearFaults();
+    offline("/calls");
+    const QList<RecentCall> served = waitOrThrow(repository->recentCalls());
+    ASSERT_EQ(served.size(), 100);
+    EXPECT_EQ(served.back().counterpart, std::optional<QString>("+4420" + QString(8, QLatin1Char('7'))));
+    EXPECT_EQ(waitOrThrow(snapshots->inner.read("call", bundle.userId, "/calls?per_page=100"))->body, before);
+}
+
 TEST_F(CallRepositoryTest, ContactsArePagedUpToTwentyPages)
 {
     EXPECT_EQ(waitOrThrow(repository->contacts()).size(), 130);

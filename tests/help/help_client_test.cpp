@@ -88,6 +88,25 @@ TEST_F(HelpClientTest, AHugeAnswerIsTooLargeAndAnErrorPageIsSkippedUnread)
                                      {"bytes", 512 * 1024}, {"chunked", true}}),
               0);
     EXPECT_TRUE(ostrel::testing::errorAs<api::HelpNotFound>(settle(c->legal()).error));
+    // An error page past the unread cap still counts by its status alone.
+    for (const int status : {404, 500, 204}) {
+        for (const bool chunked : {false, true}) {
+            SCOPED_TRACE(std::to_string(status) + (chunked ? " streamed" : " with its length"));
+            backend->clearFaults();
+            ASSERT_GE(backend->addFault(json{{"path", "/api/help/legal"}, {"mode", "big_body"}, {"status", status},
+                                             {"bytes", api::HelpClient::kMaxErrorBytes + 1}, {"chunked", chunked}}),
+                      0);
+            const auto outcome = settle(c->legal());
+            if (status == 404) {
+                EXPECT_TRUE(ostrel::testing::errorAs<api::HelpNotFound>(outcome.error))
+                    << ostrel::testing::errorText(outcome.error);
+            } else {
+                const auto *failed = ostrel::testing::errorAs<api::HelpLoadFailed>(outcome.error);
+                ASSERT_TRUE(failed) << ostrel::testing::errorText(outcome.error);
+                EXPECT_EQ(failed->reason(), QStringLiteral("HTTP %1").arg(status));
+            }
+        }
+    }
     // A deep answer is refused before it is built.
     backend->clearFaults();
     answer("/api/help/legal", 200, "{\"data\":" + std::string(1000, '[') + std::string(1000, ']') + "}");

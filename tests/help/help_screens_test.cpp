@@ -225,6 +225,30 @@ TEST_F(HelpScreensTest, TheArticleIsParsedOnceAndTalksToSupport)
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
 }
 
+TEST_F(HelpScreensTest, ALongArticleIsParsedOffTheWindowsThread)
+{
+    std::string markdown;
+    for (int i = 0; markdown.size() < 400 * 1024; ++i)
+        markdown += "1. **Step " + std::to_string(i) + "** - do [this](https://example.com/" + std::to_string(i)
+                    + ") and **that**\n\nA paragraph of text.\n\n";
+    answer("/api/help/articles/long", 200,
+           json{{"data", {{"slug", "long"}, {"title", "Long"}, {"body_md", markdown}}}}.dump());
+    HelpArticleModel model(*container, navigation(), QStringLiteral("long"));
+    // The article is there before its blocks: the window went on while they were made.
+    bool arrivedBeforeItsBlocks = false;
+    QObject::connect(&model, &HelpArticleModel::changed, [&] {
+        if (model.title() == QStringLiteral("Long") && model.parseCount() == 0) {
+            arrivedBeforeItsBlocks = true;
+            EXPECT_EQ(model.view(), "loading");
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("data"); }));
+    EXPECT_TRUE(arrivedBeforeItsBlocks);
+    EXPECT_EQ(model.parseCount(), 1);
+    EXPECT_EQ(model.parsedBlocks().size(), parseHelpMarkdown(QString::fromStdString(markdown)).size());
+    EXPECT_EQ(model.blocks().size(), qsizetype(model.parsedBlocks().size()));
+}
+
 TEST_F(HelpScreensTest, AMissingArticleShowsTheErrorAndIsNotKept)
 {
     {

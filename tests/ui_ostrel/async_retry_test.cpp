@@ -3,6 +3,7 @@
 
 #include "fake_timers.h"
 
+#include "bounded_send.h"
 #include "exceptions.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,15 @@ std::exception_ptr status(int code)
 std::exception_ptr transport()
 {
     return std::make_exception_ptr(ostrel::api::OstrelTransportException(QStringLiteral("network error contacting x")));
+}
+
+// An answer over its cap, as the request core passes it on and as a client that names its
+// failures wraps it.
+std::exception_ptr tooLarge() { return std::make_exception_ptr(ostrel::api::ResponseTooLargeException(200, 4096)); }
+std::exception_ptr wrappedTooLarge()
+{
+    return std::make_exception_ptr(
+        ostrel::api::OstrelTransportException(QStringLiteral("response too large contacting"), tooLarge()));
 }
 
 RetryValue loadingFirst() { return {true, false, nullptr}; }
@@ -103,6 +113,23 @@ TEST_F(RetryFixture, AnswersBelow500WaitForTheUser)
         EXPECT_EQ(retries, 0) << code;
         EXPECT_EQ(view->view(), View::Status);
         EXPECT_TRUE(view->hasRetryAction());
+    }
+}
+
+TEST_F(RetryFixture, AnAnswerTooLargeToReadWaitsForTheUser)
+{
+    EXPECT_FALSE(isTransientError(tooLarge()));
+    EXPECT_FALSE(isTransientError(wrappedTooLarge()));
+    for (const auto &error : {tooLarge(), wrappedTooLarge()}) {
+        retries = 0;
+        view = make();
+        view->setValue(failed(error));
+        timers.advance(60s);
+        EXPECT_EQ(retries, 0) << "fetched again without a tap";
+        EXPECT_EQ(view->view(), View::Status);
+        EXPECT_TRUE(view->hasRetryAction());
+        view->retryNow();
+        EXPECT_EQ(retries, 1);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "client_errors.h"
 #include "drive_problem.h"
 #include "exceptions.h"
-#include "util/in_background.h"
+#include "util/read_in_background.h"
 #include "util/json_parse.h"
 
 #include <QByteArrayView>
@@ -70,9 +70,6 @@ QByteArray charsetOf(const QByteArray &contentType)
     }
     return {};
 }
-
-// Bodies above this are read in the thread pool; below it the hand-over costs more than it saves.
-constexpr qsizetype kReadInBackgroundBytes = 256 * 1024;
 
 // The character set a body is read in, lower case.
 QByteArray bodyCharset(const HttpAnswer &answer)
@@ -316,27 +313,12 @@ QCoro::Task<HttpAnswer> ApiRequestCore::exchange(QByteArray method, QUrl url, st
     }
 }
 
-QCoro::Task<Json> ApiRequestCore::send(QByteArray method, QUrl url, std::optional<QString> accessToken,
-                                       std::optional<Json> body, HttpHeaders extraHeaders) const
-{
-    // Named: g++ 12 may destroy a braced temporary of a co_await expression twice.
-    ExchangeOptions options;
-    options.extraHeaders = std::move(extraHeaders);
-    const HttpAnswer answer =
-        co_await exchange(std::move(method), url, std::move(accessToken), std::move(body), std::move(options));
-    if (rules_.answer != AnswerRule::OkEnvelope && !isSuccessStatus(answer.status))
-        throw OstrelApiException(problemFor(answer));
-    if (answer.body.size() <= kReadInBackgroundBytes)
-        co_return readAnswer(url, answer);
-    // The worker holds its own copy of the core: this one may go while it reads.
-    auto read = [core = *this, url, answer]() { return core.readAnswer(url, answer); };
-    co_return co_await inBackground(std::move(read));
-}
+namespace {
 
-Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const
+Problem problemBy(const RequestRules &rules, const HttpAnswer &answer)
 {
     const int status = answer.status;
-    switch (rules_.error) {
+    switch (rules.error) {
     case ErrorRule::StatusOnly:
         return fallbackProblem(status);
     case ErrorRule::Drive:
@@ -345,8 +327,8 @@ Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const
         return ticketsProblem(status, tryParseBody(answer));
     case ErrorRule::ProblemOrEnvelope:
     case ErrorRule::Envelope:
-        return envelopeProblem(status, tryParseBody(answer), rules_.error == ErrorRule::ProblemOrEnvelope,
-                               rules_.guardedProblem);
+        return envelopeProblem(status, tryParseBody(answer), rules.error == ErrorRule::ProblemOrEnvelope,
+                               rules.guardedProblem);
     case ErrorRule::Standard:
     case ErrorRule::AnyObject:
     case ErrorRule::DetailFromBody:
@@ -359,8 +341,8 @@ Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const
         return fallback;
     const auto statusMember = body->find("status");
     const bool numericStatus = statusMember != body->end() && statusMember->is_number();
-    if (numericStatus || rules_.error == ErrorRule::AnyObject) {
-        if (!rules_.guardedProblem)
+    if (numericStatus || rules.error == ErrorRule::AnyObject) {
+        if (!rules.guardedProblem)
             return Problem::fromJson(*body);
         try {
             return Problem::fromJson(*body);
@@ -368,14 +350,14 @@ Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const
             return fallback;
         }
     }
-    if (rules_.error == ErrorRule::DetailFromBody)
-        fallback.detail = detailOf(*body, rules_.detailFromErrors);
+    if (rules.error == ErrorRule::DetailFromBody)
+        fallback.detail = detailOf(*body, rules.detailFromErrors);
     return fallback;
 }
 
 // Read before the status counts, so that an error page that is not JSON is a transport
 // failure; bytes not valid in the body's character set count as not JSON.
-Json ApiRequestCore::readOkEnvelope(const QString &address, const HttpAnswer &answer) const
+Json readOkEnvelopeBy(const RequestRules &rules, const QString &address, const HttpAnswer &answer)
 {
     Json value = Json::object();
     if (!answer.body.isEmpty()) {
@@ -392,18 +374,18 @@ Json ApiRequestCore::readOkEnvelope(const QString &address, const HttpAnswer &an
     const auto ok = value.find("ok");
     const bool refused = ok != value.end() && ok->is_boolean() && !ok->get<bool>();
     if (refused || !isSuccessStatus(answer.status))
-        throw OstrelApiException(problemFor(answer));
+        throw OstrelApiException(problemBy(rules, answer));
     return value;
 }
 
-Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
+Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &answer)
 {
     const QString address = addressText(url);
-    if (rules_.answer == AnswerRule::OkEnvelope)
-        return readOkEnvelope(address, answer);
+    if (rules.answer == AnswerRule::OkEnvelope)
+        return readOkEnvelopeBy(rules, address, answer);
     const QByteArray text = utf8Body(answer);
 
-    switch (rules_.answer) {
+    switch (rules.answer) {
     case AnswerRule::ObjectOnly: {
         std::optional<Json> value;
         try {
@@ -434,7 +416,7 @@ Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
     }
 
     if (text.isEmpty()) {
-        if (rules_.answer == AnswerRule::RefuseEmpty)
+        if (rules.answer == AnswerRule::RefuseEmpty)
             throw OstrelTransportException(QStringLiteral("empty 2xx body from ") + address);
         return Json::object();
     }
@@ -442,7 +424,7 @@ Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
     try {
         value = parseJson(text);
     } catch (const Json::parse_error &error) {
-        if (rules_.answer == AnswerRule::FormatErrorOnMalformed)
+        if (rules.answer == AnswerRule::FormatErrorOnMalformed)
             throw FormatError(error.what());
         throw OstrelTransportException(QStringLiteral("malformed response body from ") + address,
                                        std::current_exception());
@@ -451,6 +433,31 @@ Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
         throw OstrelTransportException(
             QStringLiteral("unexpected response shape from %1: %2").arg(address, jsonKindName(value)));
     return value;
+}
+
+}  // namespace
+
+QCoro::Task<Json> ApiRequestCore::send(QByteArray method, QUrl url, std::optional<QString> accessToken,
+                                       std::optional<Json> body, HttpHeaders extraHeaders) const
+{
+    // Named: g++ 12 may destroy a braced temporary of a co_await expression twice.
+    ExchangeOptions options;
+    options.extraHeaders = std::move(extraHeaders);
+    const HttpAnswer answer =
+        co_await exchange(std::move(method), url, std::move(accessToken), std::move(body), std::move(options));
+    if (rules_.answer != AnswerRule::OkEnvelope && !isSuccessStatus(answer.status))
+        throw OstrelApiException(problemFor(answer));
+    // The reading holds the rules alone, never the HTTP client: a worker must not be the
+    // last owner of a client that belongs to the window's thread.
+    auto read = [rules = rules_, url, answer]() { return readAnswerBy(rules, url, answer); };
+    co_return co_await readBySize(answer.body.size(), std::move(read));
+}
+
+Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const { return problemBy(rules_, answer); }
+
+Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
+{
+    return readAnswerBy(rules_, url, answer);
 }
 
 }  // namespace ostrel::api

@@ -144,8 +144,6 @@ public:
     Json readAnswer(const QUrl &url, const HttpAnswer &answer) const;
 
 private:
-    Json readOkEnvelope(const QString &address, const HttpAnswer &answer) const;
-
     QUrl base_;
     std::shared_ptr<HttpClient> client_;
     std::chrono::milliseconds timeout_;

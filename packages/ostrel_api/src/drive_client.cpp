@@ -3,7 +3,10 @@
 #include "api_call.h"
 #include "client_errors.h"
 #include "exceptions.h"
+#include "drive_problem.h"
 #include "util/format_read.h"
+#include "util/json_parse.h"
+#include "util/read_in_background.h"
 #include "util/reading_modes.h"
 
 #include <ostrel/build_settings.h>
@@ -102,13 +105,56 @@ void multipartBody(HttpRequest &request, const QString &field, const QByteArray 
     request.body = std::move(body);
 }
 
-std::optional<Json> jsonOf(const QString &text)
+// The body as UTF-8, malformed sequences replaced; valid bytes as they stand.
+QByteArray replacedUtf8(const QByteArray &bytes)
 {
-    try {
-        return Json::parse(text.toStdString());
-    } catch (const Json::parse_error &) {
-        return std::nullopt;
+    return QByteArrayView(bytes).isValidUtf8() ? bytes : QString::fromUtf8(bytes).toUtf8();
+}
+
+// The caps of an answer of the drive's API or of an upload: each kind's cap of the request
+// core, never above the client's own.
+CapForStatus answerCaps(qint64 ceiling)
+{
+    const BodyCaps caps;
+    const qint64 answer = std::min(ceiling, caps.success);
+    const qint64 problem = std::min(ceiling, caps.other);
+    return [answer, problem](int status) { return isSuccessStatus(status) ? answer : problem; };
+}
+
+// The answer object of an API answer, or its failure. Runs in the thread pool for a large
+// body, so it owns everything it reads.
+Json readApiAnswer(int status, const QByteArray &bytes, const QString &address)
+{
+    const QByteArray text = replacedUtf8(bytes);
+    if (!isSuccessStatus(status))
+        throw OstrelApiException(problemFromUtf8Body(status, text));
+    Json answer = Json::object();
+    if (!text.isEmpty()) {
+        try {
+            answer = parseJson(text);
+        } catch (const Json::parse_error &) {
+            throw OstrelTransportException(QStringLiteral("malformed body from ") + address, std::current_exception());
+        }
+        if (!answer.is_object())
+            answer = Json::object();
     }
+    if (const auto ok = answer.find("ok"); ok != answer.end() && ok->is_boolean() && !ok->get<bool>())
+        throw OstrelApiException(problemFromUtf8Body(status, text));
+    return answer;
+}
+
+UploadResult readUploadAnswer(int status, const QByteArray &bytes)
+{
+    const QByteArray text = replacedUtf8(bytes);
+    if (!isSuccessStatus(status))
+        throw OstrelApiException(problemFromUtf8Body(status, text));
+    const std::optional<Json> answer = parseJsonOrNone(text);
+    if (!answer || !answer->is_object())
+        return UploadResult{};
+    const Json *data = presentMember(*answer, "data");
+    if (!data || !data->is_object())
+        return UploadResult{};
+    return UploadResult::fromJson(*data);
 }
 
 }  // namespace
@@ -156,28 +202,12 @@ QCoro::Task<Json> DriveClient::send(QByteArray method, QUrl url, QString accessT
     if (body)
         request.body = QByteArray::fromStdString(body->dump());
 
-    const qint64 cap = maxErrorBytes_;
-    CapForStatus capForStatus = [cap](int) { return cap; };
-    const BoundedResponse response =
-        co_await bounded(*apiClient_, std::move(request), timeout_, std::move(capForStatus), QStringLiteral("contacting"));
-    const QString text = response.body();
-    if (!isSuccessStatus(response.status))
-        throw OstrelApiException(problemFromResponse(response.status, text));
-
-    Json answer = Json::object();
-    if (!text.isEmpty()) {
-        try {
-            answer = Json::parse(text.toStdString());
-        } catch (const Json::parse_error &) {
-            throw OstrelTransportException(QStringLiteral("malformed body from ") + addressText(url),
-                                           std::current_exception());
-        }
-        if (!answer.is_object())
-            answer = Json::object();
-    }
-    if (const auto ok = answer.find("ok"); ok != answer.end() && ok->is_boolean() && !ok->get<bool>())
-        throw OstrelApiException(problemFromResponse(response.status, text));
-    co_return answer;
+    const BoundedResponse response = co_await bounded(*apiClient_, std::move(request), timeout_,
+                                                      answerCaps(maxErrorBytes_), QStringLiteral("contacting"));
+    auto read = [status = response.status, bytes = response.bytes, address = addressText(url)] {
+        return readApiAnswer(status, bytes, address);
+    };
+    co_return co_await readBySize(response.bytes.size(), std::move(read));
 }
 
 QCoro::Task<QList<Volume>> DriveClient::volumes(QString accessToken) const
@@ -251,20 +281,10 @@ QCoro::Task<UploadResult> DriveClient::uploadBytes(UploadTicket ticket, QByteArr
     request.setHeader("Accept", "application/json");
     multipartBody(request, ticket.field, bytes, fileName);
 
-    const qint64 cap = maxErrorBytes_;
-    CapForStatus capForStatus = [cap](int) { return cap; };
     const BoundedResponse response = co_await bounded(*transferClient_, std::move(request), transferTimeout_,
-                                                      std::move(capForStatus), QStringLiteral("uploading"));
-    const QString text = response.body();
-    if (!isSuccessStatus(response.status))
-        throw OstrelApiException(problemFromResponse(response.status, text));
-    const std::optional<Json> answer = jsonOf(text);
-    if (!answer || !answer->is_object())
-        co_return UploadResult{};
-    const Json *data = presentMember(*answer, "data");
-    if (!data || !data->is_object())
-        co_return UploadResult{};
-    co_return UploadResult::fromJson(*data);
+                                                      answerCaps(maxErrorBytes_), QStringLiteral("uploading"));
+    auto read = [status = response.status, bytes = response.bytes] { return readUploadAnswer(status, bytes); };
+    co_return co_await readBySize(response.bytes.size(), std::move(read));
 }
 
 QCoro::Task<DownloadTicket> DriveClient::downloadUrl(QString accessToken, qint64 fileId) const
@@ -283,12 +303,12 @@ QCoro::Task<QByteArray> DriveClient::downloadBytes(QUrl address) const
     request.setHeader("Accept", "application/json");
 
     const qint64 fileCap = maxDownloadBytes_;
-    const qint64 errorCap = maxErrorBytes_;
+    const qint64 errorCap = std::min(maxErrorBytes_, BodyCaps{}.other);
     CapForStatus capForStatus = [fileCap, errorCap](int status) { return isSuccessStatus(status) ? fileCap : errorCap; };
     BoundedResponse response = co_await bounded(*transferClient_, std::move(request), transferTimeout_,
                                                 std::move(capForStatus), QStringLiteral("downloading"));
     if (!isSuccessStatus(response.status))
-        throw OstrelApiException(problemFromResponse(response.status, response.body()));
+        throw OstrelApiException(problemFromUtf8Body(response.status, replacedUtf8(response.bytes)));
     co_return std::move(response.bytes);
 }
 

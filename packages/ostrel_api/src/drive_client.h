@@ -24,9 +24,11 @@ QString normalizeDrivePath(const QString &path);
 
 // The user's cloud file storage: volumes, folder listings, upload and download tickets and
 // the transfers they name, file deletion and share links. Every answer is read whole under
-// one deadline and a size cap: API answers, upload answers and error bodies up to 8 MiB, a
+// one deadline and a size cap: API and upload answers up to the request core's cap of lists
+// and records, error bodies up to its cap of problem details (each at most maxErrorBytes), a
 // downloaded file up to 101 MiB (the announced length first, then the bytes as they come;
-// the transfer stops at once). Transport failures read "timeout <label> <host>", "response
+// the transfer stops at once). A large answer is read in the thread pool, and one nested
+// deeper than kMaxJsonDepth is no JSON. Transport failures read "timeout <label> <host>", "response
 // too large <label>" or "network error <label> <host>", the label "contacting", "uploading"
 // or "downloading". Errors follow problemFromResponse; record readers throw FormatError.
 // Transfer addresses come from the server and are used only when they are https (loopback

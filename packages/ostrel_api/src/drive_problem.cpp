@@ -1,18 +1,17 @@
 #include "drive_problem.h"
 
 #include "api_request_core.h"
+#include "util/json_parse.h"
 
 namespace ostrel::api {
 
-Problem problemFromResponse(int status, const QString &bodyText)
+Problem problemFromResponse(int status, const QString &bodyText) { return problemFromUtf8Body(status, bodyText.toUtf8()); }
+
+Problem problemFromUtf8Body(int status, const QByteArray &bodyText)
 {
     std::optional<Json> body;
-    if (!bodyText.isEmpty()) {
-        try {
-            body = Json::parse(bodyText.toStdString());
-        } catch (const Json::parse_error &) {
-        }
-    }
+    if (!bodyText.isEmpty())
+        body = parseJsonOrNone(bodyText);
 
     if (body && body->is_object()) {
         const auto code = body->find("code");

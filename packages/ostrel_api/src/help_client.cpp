@@ -3,8 +3,8 @@
 #include "api_host_resolver.h"
 #include "bounded_send.h"
 #include "client_errors.h"
-#include "util/in_background.h"
 #include "util/json_parse.h"
+#include "util/read_in_background.h"
 
 #include <QByteArrayView>
 
@@ -20,8 +20,13 @@ Json parseAnswer(const QByteArray &bytes)
     return parseJson(bytes);
 }
 
-// Articles can be long; above this their document is built in the thread pool.
-constexpr qsizetype kParseInBackgroundBytes = 256 * 1024;
+// The failure of an answer whose status is not 200.
+[[noreturn]] void throwForStatus(int status)
+{
+    if (status == 404)
+        throw HelpNotFound();
+    throw HelpLoadFailed(QStringLiteral("HTTP %1").arg(status));
+}
 
 }  // namespace
 
@@ -55,30 +60,36 @@ QUrl HelpClient::address(const QString &path, const QList<QPair<QString, QString
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
-QCoro::Task<Json> HelpClient::fetchData(QUrl url) const
+QCoro::Task<Json> HelpClient::fetchData(QUrl url, qint64 answerCap) const
 {
     HttpRequest request;
     request.method = "GET";
     request.url = url;
     request.headers = {{"Accept", "application/json"}};
     // Named: g++ 12 may destroy a lambda temporary of a co_await expression twice.
-    const CapForStatus cap = [](int status) { return status == 200 ? kMaxAnswerBytes : kMaxErrorBytes; };
+    const CapForStatus cap = [answerCap](int status) { return status == 200 ? answerCap : kMaxErrorBytes; };
     const SinkForStatus skipErrorPage = [](int status) {
         return status == 200 ? ChunkSink() : ChunkSink([](const QByteArray &) {});
     };
-    auto sending = sendBounded(*m_client, std::move(request), m_timeout, cap, skipErrorPage);
-    BoundedResponse response = co_await std::move(sending);
-    if (response.status == 404)
-        throw HelpNotFound();
-    if (response.status != 200)
-        throw HelpLoadFailed(QStringLiteral("HTTP %1").arg(response.status));
-    Json answer;
-    if (response.bytes.size() <= kParseInBackgroundBytes) {
-        answer = parseAnswer(response.bytes);
-    } else {
-        auto parse = [bytes = std::move(response.bytes)] { return parseAnswer(bytes); };
-        answer = co_await inBackground(std::move(parse));
+    std::optional<int> errorStatus;
+    std::optional<BoundedResponse> received;
+    try {
+        auto sending = sendBounded(*m_client, std::move(request), m_timeout, cap, skipErrorPage);
+        received = co_await std::move(sending);
+    } catch (const ResponseTooLargeException &tooLarge) {
+        // An error page past its cap still says what it is by its status.
+        if (tooLarge.status == 200)
+            throw;
+        errorStatus = tooLarge.status;
     }
+    if (errorStatus)
+        throwForStatus(*errorStatus);
+    BoundedResponse &response = *received;
+    if (response.status != 200)
+        throwForStatus(response.status);
+    const qsizetype size = response.bytes.size();
+    auto parse = [bytes = std::move(response.bytes)] { return parseAnswer(bytes); };
+    Json answer = co_await readBySize(size, std::move(parse));
     if (!answer.is_object())
         throw HelpLoadFailed(QStringLiteral("shape"));
     const auto data = answer.find("data");
@@ -118,7 +129,7 @@ QCoro::Task<HelpArticle> HelpClient::article(QString slug) const
 {
     const QString path = QStringLiteral("/api/help/articles/") + QString::fromLatin1(QUrl::toPercentEncoding(slug));
     const QUrl url = address(path);
-    const Json data = co_await fetchData(url);
+    const Json data = co_await fetchData(url, kMaxArticleBytes);
     if (!data.is_object())
         throw HelpLoadFailed(QStringLiteral("shape"));
     co_return HelpArticle::fromJson(data);

@@ -19,11 +19,14 @@ namespace ostrel::api {
 // waits at most 15 s for a whole answer. 404 throws HelpNotFound, any other status but 200
 // HelpLoadFailed("HTTP <status>"), a body that is not an object HelpLoadFailed("shape");
 // time-outs, transport failures, undecodable bodies and ResponseTooLargeException (an answer
-// of 200 over kMaxAnswerBytes, an error page over kMaxErrorBytes) pass on unwrapped.
+// of 200 over kMaxAnswerBytes, an article over kMaxArticleBytes) pass on unwrapped. An error
+// page is skipped unread; one over kMaxErrorBytes is cut short and still read by its status.
 class HelpClient {
 public:
     static constexpr std::chrono::milliseconds kTimeout{15000};
     static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+    // An article's markdown costs far more to lay out than its bytes; no guide comes near this.
+    static constexpr qint64 kMaxArticleBytes = 512 * 1024;
     // Error pages are skipped unread, up to this.
     static constexpr qint64 kMaxErrorBytes = 1024 * 1024;
 
@@ -41,7 +44,7 @@ public:
     QUrl address(const QString &path, const QList<QPair<QString, QString>> &query = {}) const;
 
 private:
-    QCoro::Task<Json> fetchData(QUrl url) const;
+    QCoro::Task<Json> fetchData(QUrl url, qint64 answerCap = kMaxAnswerBytes) const;
 
     QUrl m_origin;
     std::shared_ptr<HttpClient> m_client;

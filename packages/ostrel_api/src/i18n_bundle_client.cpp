@@ -2,6 +2,7 @@
 
 #include "api_call.h"
 #include "exceptions.h"
+#include "util/read_in_background.h"
 
 namespace ostrel::api {
 
@@ -33,7 +34,9 @@ QCoro::Task<std::optional<I18nBundle>> I18nBundleClient::fetch(QString locale, s
         co_return std::nullopt;
     if (!isSuccessStatus(answer.status))
         throw OstrelApiException(core_.problemFor(answer));
-    const std::optional<Json> body = tryParseBody(answer);
+    // A bundle of a megabyte is built in the thread pool, before anything checks it.
+    auto parse = [answer] { return tryParseBody(answer); };
+    const std::optional<Json> body = co_await readBySize(answer.body.size(), std::move(parse));
     if (!body)
         throw OstrelTransportException(QStringLiteral("malformed response from ") + addressText(url));
     const Json &data = dataOrWhole(*body);

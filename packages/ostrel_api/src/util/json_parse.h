@@ -4,6 +4,8 @@
 
 #include <QByteArrayView>
 
+#include <optional>
+
 namespace ostrel::api {
 
 // The deepest nesting of arrays and objects an answer may have. Every answer of the back end
@@ -16,6 +18,10 @@ bool jsonNestsDeeperThan(QByteArrayView text, int maxDepth = kMaxJsonDepth);
 
 // The document of a UTF-8 JSON text. Throws Json::parse_error when the text is not JSON or
 // nests deeper than kMaxJsonDepth; the deeper text is refused before any of it is built.
+// Members keep their order; the cost is linear in the text's size, however wide an object.
 Json parseJson(QByteArrayView utf8);
+
+// parseJson(), or nothing when the text is not JSON or nests too deep.
+std::optional<Json> parseJsonOrNone(QByteArrayView utf8);
 
 }  // namespace ostrel::api

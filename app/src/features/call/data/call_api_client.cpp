@@ -2,6 +2,7 @@
 
 #include <bounded_send.h>
 #include <exceptions.h>
+#include <util/read_in_background.h>
 
 #include <ostrel/build_settings.h>
 
@@ -127,7 +128,8 @@ QCoro::Task<Json> CallApiClient::send(QByteArray method, QUrl url, std::optional
         std::move(request), [cap](int) { return cap; }, limits_.jsonDeadline,
         [](int) { return QStringLiteral("response_too_large"); });
 
-    co_return decodeCallAnswer(answer.status, answer.bytes, shape);
+    auto decode = [status = answer.status, bytes = answer.bytes, shape] { return decodeCallAnswer(status, bytes, shape); };
+    co_return co_await api::readBySize(answer.bytes.size(), std::move(decode));
 }
 
 QCoro::Task<void> CallApiClient::download(QUrl url, QString filePath, QString token) const

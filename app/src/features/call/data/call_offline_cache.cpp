@@ -1,5 +1,7 @@
 #include "features/call/data/call_offline_cache.h"
 
+#include <util/json_parse.h>
+
 #include <QDebug>
 
 
@@ -32,22 +34,33 @@ QCoro::Task<std::optional<Json>> CallOfflineCache::load(QString key)
     }
     if (!snapshot)
         co_return std::nullopt;
-    Json value = Json::parse(snapshot->body.toStdString(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    std::optional<Json> value = api::parseJsonOrNone(snapshot->body.toUtf8());
+    if (!value || !value->is_object())
         co_return std::nullopt;
     if (onServed_)
         onServed_(snapshot->savedAt);
     co_return value;
 }
 
-QCoro::Task<void> CallOfflineCache::save(QString key, QString path, Json answer)
+QCoro::Task<void> CallOfflineCache::save(QString key, QString path, Json answer,
+                                         std::function<bool(const Json &)> readable)
 {
     const std::optional<QString> account = accountId_ ? accountId_() : std::nullopt;
     if (!account || !store_)
         co_return;
     std::shared_ptr<offline::OfflineSnapshotStore> store = store_;
     try {
-        const QString body = QString::fromStdString(callOfflineTrim(path, answer).dump());
+        const Json kept = callOfflineTrim(path, answer);
+        const std::string text = kept.dump();
+        if (qsizetype(text.size()) > kMaxCallOfflineCopyBytes) {
+            qDebug().noquote() << "[call] answer too large to keep for" << key;
+            co_return;
+        }
+        if (!kept.is_object() || (readable && !readable(kept))) {
+            qDebug().noquote() << "[call] answer of an unexpected shape not kept for" << key;
+            co_return;
+        }
+        const QString body = QString::fromStdString(text);
         const std::optional<offline::OfflineSnapshot> stored = co_await store->read(kFeature, *account, key);
         if (stored && stored->body == body)
             co_return;

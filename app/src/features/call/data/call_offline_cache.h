@@ -29,8 +29,9 @@ public:
     // The stored answer of the key when it is a JSON object; tells onServed its time.
     QCoro::Task<std::optional<Json>> load(QString key);
     // Stores the trimmed answer under the key; a body equal to the stored one is not written
-    // again, so that live refresh does not rewrite the entry every few seconds.
-    QCoro::Task<void> save(QString key, QString path, Json answer);
+    // again, so that live refresh does not rewrite the entry every few seconds. A copy over
+    // kMaxCallOfflineCopyBytes, or one that `readable` refuses, leaves the stored one.
+    QCoro::Task<void> save(QString key, QString path, Json answer, std::function<bool(const Json &)> readable = {});
     void fresh() const;
 
 private:

@@ -19,7 +19,9 @@ QCoro::Task<Json> fetchJson(std::shared_ptr<CallSession> session, QString path, 
 {
     auto operation = [path, query, shape](std::shared_ptr<CallApiClient> client, QString token) -> QCoro::Task<Json> {
         const QUrl url = client->endpoint(path, query);
-        co_return co_await client->send("GET", url, std::nullopt, token, shape);
+        Json answer = co_await client->send("GET", url, std::nullopt, token, shape);
+        keepAskedRows(answer, query);
+        co_return answer;
     };
     QCoro::Task<Json> running = session->run(std::move(operation));
     co_return co_await std::move(running);
@@ -119,8 +121,17 @@ QCoro::Task<R> RemoteCallRepository::getKept(QString path, api::QueryItems query
         Json answer = co_await std::move(fetching);
         R records = read(answer);
         cache->fresh();
-        if (key)
-            cache->save(*key, path, std::move(answer));  // in the background; its failure only costs the copy
+        if (key) {
+            auto readable = [read](const Json &copy) {
+                try {
+                    read(copy);
+                    return true;
+                } catch (const std::exception &) {
+                    return false;
+                }
+            };
+            cache->save(*key, path, std::move(answer), readable);  // in the background; its failure only costs the copy
+        }
         co_return records;
     } catch (const api::OstrelTransportException &) {
         failure = std::current_exception();

@@ -3,6 +3,7 @@
 #include "features/call/data/call_api_exception.h"
 
 #include <exceptions.h>
+#include <util/json_parse.h>
 
 #include <algorithm>
 
@@ -71,16 +72,28 @@ Json callOfflineTrim(const QString &path, const Json &answer)
     return trimmed;
 }
 
+void keepAskedRows(Json &answer, const api::QueryItems &query)
+{
+    const auto asked = std::find_if(query.begin(), query.end(),
+                                    [](const auto &item) { return item.first == QLatin1String("per_page"); });
+    if (asked == query.end() || !answer.is_object())
+        return;
+    bool number = false;
+    const qsizetype rows = asked->second.toLongLong(&number);
+    const auto data = answer.find("data");
+    if (!number || rows < 0 || data == answer.end() || !data->is_array() || qsizetype(data->size()) <= rows)
+        return;
+    auto &items = data->get_ref<Json::array_t &>();
+    items.erase(items.begin() + rows, items.end());
+}
+
 Json decodeCallAnswer(int status, const QByteArray &body, CallAnswerShape shape)
 {
     std::optional<Json> value;
     if (!body.isEmpty()) {
-        // The parser refuses malformed UTF-8, so only a refused body pays for the replacing copy.
-        Json parsed = Json::parse(body.cbegin(), body.cend(), nullptr, false);
-        if (parsed.is_discarded())
-            parsed = Json::parse(QString::fromUtf8(body).toStdString(), nullptr, false);
-        if (!parsed.is_discarded())
-            value = std::move(parsed);
+        // Only a body of malformed UTF-8 pays for the replacing copy.
+        value = QByteArrayView(body).isValidUtf8() ? api::parseJsonOrNone(body)
+                                                   : api::parseJsonOrNone(QString::fromUtf8(body).toUtf8());
     }
     if (status >= 200 && status <= 299) {
         if (value && value->is_object())

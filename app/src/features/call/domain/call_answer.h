@@ -21,8 +21,15 @@ enum class CallAnswerShape {
 // The answer object of a call-server answer: a 2xx body that is a JSON object, else an empty
 // object (or, with ObjectRequired, the transport failure); any other status throws
 // CallApiException with the error's "code" (else "http_" and the status) and "details".
-// Malformed UTF-8 is replaced, not refused; a body that is not JSON counts as none.
+// Malformed UTF-8 is replaced, not refused; a body that is not JSON, or nests deeper than
+// kMaxJsonDepth, counts as none.
 Json decodeCallAnswer(int status, const QByteArray &body, CallAnswerShape shape);
+
+// Cuts the answer's "data" list to the "per_page" rows the query asked for, when it asked.
+void keepAskedRows(Json &answer, const api::QueryItems &query);
+
+// The largest offline copy kept, as UTF-8: a larger answer leaves the stored one.
+inline constexpr qsizetype kMaxCallOfflineCopyBytes = 256 * 1024;
 
 // The request key of a kept list read: the path alone without a query, else the path, "?"
 // and the pairs sorted by name, joined by "&", not percent-encoded. Nothing for every path

@@ -5,6 +5,10 @@
 #include "features/help/presentation/help_screen_model.h"
 #include "l10n/translations.h"
 
+#include <util/in_background.h>
+
+#include <QPointer>
+
 namespace ostrel::help {
 
 namespace {
@@ -56,10 +60,24 @@ void HelpArticleModel::update()
     // Parsed once per body: a rebuild of the page reads the blocks made here.
     if (!value.hasError() && value.hasValue() && m_parsedBody != value.value().bodyMarkdown) {
         m_parsedBody = value.value().bodyMarkdown;
-        m_blocks = parseHelpMarkdown(*m_parsedBody);
-        ++m_parses;
-        renderBlocks();
+        m_parsing = true;
+        parse(*m_parsedBody);
     }
+    emit changed();
+}
+
+QCoro::Task<void> HelpArticleModel::parse(QString body)
+{
+    QPointer<HelpArticleModel> self(this);
+    auto parsing = api::inBackground([body] { return parseHelpMarkdown(body); });
+    std::vector<HelpBlock> blocks = co_await std::move(parsing);
+    // Gone, or a newer body is on its way.
+    if (!self || self->m_parsedBody != body)
+        co_return;
+    m_blocks = std::move(blocks);
+    m_parsing = false;
+    ++m_parses;
+    renderBlocks();
     emit changed();
 }
 
@@ -109,7 +127,7 @@ QString HelpArticleModel::view() const
     const auto value = m_container.read(helpArticleProvider(m_slug));
     if (value.hasError())
         return QStringLiteral("error");
-    return value.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+    return value.hasValue() && !m_parsing ? QStringLiteral("data") : QStringLiteral("loading");
 }
 
 QString HelpArticleModel::kicker() const

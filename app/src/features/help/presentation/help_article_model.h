@@ -6,6 +6,8 @@
 
 #include <models/help_models.h>
 
+#include <qcoro/qcorotask.h>
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -75,6 +77,8 @@ signals:
 
 private:
     void update();
+    // Makes the blocks of a body in the thread pool, so that a long article never holds the window.
+    QCoro::Task<void> parse(QString body);
     void renderBlocks();
 
     core::ProviderContainer &m_container;
@@ -86,6 +90,7 @@ private:
     std::vector<HelpBlock> m_blocks;
     QVariantList m_blockItems;
     int m_parses = 0;
+    bool m_parsing = false;
     core::Subscription m_watch;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/ostrel/widgets/friendly_error.h"
 
+#include "bounded_send.h"
 #include "exceptions.h"
 
 #include "l10n/translations.h"
@@ -14,8 +15,11 @@ bool isTransientError(const std::exception_ptr &error)
         return false;
     try {
         std::rethrow_exception(error);
-    } catch (const api::OstrelTransportException &) {
-        return true;
+    } catch (const api::ResponseTooLargeException &) {
+        // Fetching it again by itself would pull the same megabytes every few seconds.
+        return false;
+    } catch (const api::OstrelTransportException &e) {
+        return !api::failureAs<api::ResponseTooLargeException>(e.cause());
     } catch (const api::OstrelApiException &e) {
         return e.status() >= 500;
     } catch (...) {
