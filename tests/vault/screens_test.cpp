@@ -245,6 +245,32 @@ TEST_F(VaultScreensTest, AVaultWithoutRecoveryKitCannotBeRecovered)
     EXPECT_TRUE(lock.secondaryEnabled());
 }
 
+// A key profile refused before any password is tried leaves its reason in the log, so that
+// it can be told apart from a wrong password; the password never reaches the log.
+QStringList vaultLogLines;
+
+TEST_F(VaultScreensTest, AKeyProfileRefusalIsLoggedWithItsReason)
+{
+    auto container = makeContainer(freshBundle());
+    VaultLockModel lock(*container);
+    api::VaultProfileState state;
+    state.profile = api::VaultProfile{};
+    state.profile->kdfIterations = 10000001;
+    state.profile->kdfSalt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
+    state.profile->wrappedByMaster = QStringLiteral("d3JhcHBlZA==");
+    lock.setProfileState(state);
+    vaultLogLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        if (text.startsWith(QStringLiteral("[vault]")))
+            vaultLogLines.append(text);
+    });
+    submit(lock, QStringLiteral("my master password"));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(vaultLogLines.size(), 1) << vaultLogLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(vaultLogLines[0].contains(QStringLiteral("above 10,000,000"))) << vaultLogLines[0].toStdString();
+    EXPECT_FALSE(vaultLogLines[0].contains(QStringLiteral("my master password")));
+}
+
 TEST_F(VaultScreensTest, TheListSearchesAndCountsAllLoadedEntries)
 {
     auto container = makeContainer(freshBundle());
