@@ -34,6 +34,14 @@ protected:
         return model;
     }
     // Types into the lock view and presses its primary button, then waits for it to settle.
+    // A profile that only names its iteration count.
+    static api::VaultProfileState profileWith(qint64 iterations)
+    {
+        api::VaultProfileState state;
+        state.profile = api::VaultProfile{};
+        state.profile->kdfIterations = iterations;
+        return state;
+    }
     static void submit(VaultLockModel &lock, const QString &first, const QString &second = {})
     {
         lock.setFirst(first);
@@ -235,10 +243,7 @@ TEST_F(VaultScreensTest, AVaultWithoutRecoveryKitCannotBeRecovered)
 {
     auto container = makeContainer(freshBundle());
     VaultLockModel lock(*container);
-    api::VaultProfileState state;
-    state.profile = api::VaultProfile{};
-    state.profile->kdfIterations = 600000;
-    lock.setProfileState(state);
+    lock.setProfileState(profileWith(600000));
     lock.secondary();
     EXPECT_EQ(lock.body(), "This vault has no recovery code, so a forgotten master password can't be recovered.");
     EXPECT_FALSE(lock.primaryEnabled());
@@ -253,9 +258,7 @@ TEST_F(VaultScreensTest, AKeyProfileRefusalIsLoggedWithItsReason)
 {
     auto container = makeContainer(freshBundle());
     VaultLockModel lock(*container);
-    api::VaultProfileState state;
-    state.profile = api::VaultProfile{};
-    state.profile->kdfIterations = 10000001;
+    api::VaultProfileState state = profileWith(10000001);
     state.profile->kdfSalt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
     state.profile->wrappedByMaster = QStringLiteral("d3JhcHBlZA==");
     lock.setProfileState(state);
