@@ -13,6 +13,7 @@
 #include "features/affiliate/presentation/affiliate_withdraw_model.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -442,6 +443,36 @@ TEST_F(AffiliateFlowsTest, AReceiptOpensOnlyAnAddressOfTheProduct)
     }
 }
 
+// Without a folder opener the page says where the picture went; a user's file of the same
+// name stays.
+TEST_F(AffiliateFlowsTest, ASavedQrCodeKeepsTheUsersFileAndSaysWhereItWent)
+{
+    QTemporaryDir downloads;
+    const QString users = QDir(downloads.path()).filePath(QStringLiteral("ostrel-referral-qr.png"));
+    {
+        QFile file(users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own picture");
+    }
+    auto container = makeContainer(demoBundle(), {affiliateImageSaverProvider.overrideWithValue(folderImageSaver(downloads.path())),
+                                                  platform::openUrlProvider.overrideWithValue(platform::OpenUrl(
+                                                      [](QUrl) -> QCoro::Task<bool> { co_return false; }))});
+    AffiliateShareModel page(*container, navigation());
+    ASSERT_TRUE(waitUntil([&] { return !page.sharedLink().isEmpty(); }));
+    std::vector<std::pair<QString, QString>> toasts;
+    QObject::connect(&page, &AffiliatePageModel::toast,
+                     [&](const QString &message, const QString &kind) { toasts.emplace_back(message, kind); });
+    page.saveQr();
+    ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    const QString saved = QDir(downloads.path()).filePath(QStringLiteral("ostrel-referral-qr (2).png"));
+    EXPECT_EQ(toasts.front().first, QStringLiteral("Saved to %1").arg(saved));
+    EXPECT_EQ(toasts.front().second, "success");
+    EXPECT_TRUE(QImage(saved).width() == 1152);
+    QFile kept(users);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's own picture");
+}
+
 TEST_F(AffiliateFlowsTest, AQrCodeThatCannotBeEncodedIsExplained)
 {
     // A link far longer than any QR code holds.
@@ -473,25 +504,33 @@ TEST_F(AffiliateFlowsTest, AQrCodeThatCannotBeEncodedIsExplained)
 namespace ostrel::affiliate {
 namespace {
 
-TEST(AffiliatePictureSaver, LeavesTheUsersOwnFilesBesideThePicture)
+// Each picture takes the first free name: a picture saved before and the user's own files of
+// the same name stay as they were.
+TEST(AffiliatePictureSaver, EachPictureTakesAFreeNameAndReplacesNothing)
 {
     QTemporaryDir downloads;
-    const QString own = QDir(downloads.path()).filePath(QStringLiteral("qr.png.tmp"));
-    QFile mine(own);
-    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
-    mine.write("the user's draft");
-    mine.close();
+    const QDir dir(downloads.path());
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const auto read = [&](const QString &name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    ASSERT_TRUE(write(QStringLiteral("qr.png.tmp"), "the user's draft"));
 
-    const QString path = folderImageSaver(downloads.path())->save("\x89PNG one", QStringLiteral("qr.png"));
-    EXPECT_EQ(path, QDir(downloads.path()).filePath(QStringLiteral("qr.png")));
-    folderImageSaver(downloads.path())->save("\x89PNG two", QStringLiteral("qr.png"));
+    EXPECT_EQ(folderImageSaver(downloads.path())->save("\x89PNG one", QStringLiteral("qr.png")), dir.filePath("qr.png"));
+    EXPECT_EQ(folderImageSaver(downloads.path())->save("\x89PNG two", QStringLiteral("qr.png")), dir.filePath("qr (2).png"));
+    ASSERT_TRUE(write(QStringLiteral("qr (3).png"), "the user's own picture"));
+    EXPECT_EQ(folderImageSaver(downloads.path())->save("\x89PNG four", QStringLiteral("qr.png")), dir.filePath("qr (4).png"));
 
-    QFile saved(path);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), "\x89PNG two");
-    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
-    EXPECT_EQ(mine.readAll(), "the user's draft");
-    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(read(QStringLiteral("qr.png")), "\x89PNG one");
+    EXPECT_EQ(read(QStringLiteral("qr (2).png")), "\x89PNG two");
+    EXPECT_EQ(read(QStringLiteral("qr (3).png")), "the user's own picture");
+    EXPECT_EQ(read(QStringLiteral("qr (4).png")), "\x89PNG four");
+    EXPECT_EQ(read(QStringLiteral("qr.png.tmp")), "the user's draft");
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden).size(), 5);  // no temporary file left
 }
 
 }  // namespace

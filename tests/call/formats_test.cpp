@@ -72,6 +72,20 @@ TEST(CallFormats, MoneyInMicrosAndCents)
         EXPECT_EQ(c.got, c.expected);
     // The full range formats without overflow.
     EXPECT_EQ(formatCallMoney(std::numeric_limits<qint64>::min()), minus + "$9223372036854.78");
+    // Cents past what micros can hold are formatted from the cents themselves.
+    const struct {
+        qint64 cents;
+        QString expected;
+    } wide[] = {
+        {std::numeric_limits<qint64>::max(), "$92233720368547758.07"},
+        {std::numeric_limits<qint64>::min(), minus + "$92233720368547758.08"},
+        {922337203685478, "$9223372036854.78"},  // the first amount whose micros overflow
+        {-1, minus + "$0.01"},
+        {-150, minus + "$1.50"},
+        {0, "$0.00"},
+    };
+    for (const auto &c : wide)
+        EXPECT_EQ(formatCallCents(c.cents, "USD"), c.expected) << c.cents;
 }
 
 TEST(CallFormats, GraceDaysAndTexts)

@@ -291,26 +291,23 @@ TEST_F(CallPagesTest, PeopleAndTheInCallPage)
 
 #include "features/call/presentation/call_audio_player.h"
 
-#include <QAudioDevice>
 #include <QFile>
-#include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace ostrel::call::test {
 namespace {
 
-// The platform player plays the demo recording where this machine has an audio device.
+// The platform player plays the demo recording, with an audio device or without one.
 TEST_F(CallPagesTest, RealPlayerPlaysTheDemoRecording)
 {
-    if (QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "no audio output device here; the platform player is not tried";
     QTemporaryDir directory;
     const QString file = callVoicemailFilePath(directory.path(), QStringLiteral("vm_ada"));
     const auto actions = container->read(callUiActionsProvider);
     ASSERT_TRUE(actions);
     waitOrThrow(actions->voicemailAudioTo(QStringLiteral("vm_ada"), file));
     std::unique_ptr<CallAudioPlayer> player = createMediaAudioPlayer();
+    ASSERT_TRUE(player) << "the media module is missing";
     QSignalSpy playing(player.get(), &CallAudioPlayer::playing);
     waitOrThrow(player->playFile(file, std::chrono::milliseconds(0)));
     ASSERT_TRUE(waitUntil([&] {
@@ -323,11 +320,10 @@ TEST_F(CallPagesTest, RealPlayerPlaysTheDemoRecording)
     waitOrThrow(player->dispose());
 }
 
-// The platform player reports a file it cannot decode, and stops playing.
+// The platform player reports a file it cannot decode, and stops playing, on every play: the
+// page goes back to Play each time. It loads and fails without an audio device too.
 TEST_F(CallPagesTest, RealPlayerReportsAnUndecodableFile)
 {
-    if (QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "no audio output device here; the platform player is not tried";
     QTemporaryDir directory;
     const QString file = callVoicemailFilePath(directory.path(), QStringLiteral("vm_bad"));
     QFile bad(file);
@@ -338,11 +334,13 @@ TEST_F(CallPagesTest, RealPlayerReportsAnUndecodableFile)
     ASSERT_TRUE(player) << "the media module is missing";
     QSignalSpy failed(player.get(), &CallAudioPlayer::failed);
     QSignalSpy playing(player.get(), &CallAudioPlayer::playing);
-    waitOrThrow(player->playFile(file, std::chrono::milliseconds(0)));
-    ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }, 10000));
-    QTest::qWait(100);
-    EXPECT_EQ(failed.size(), 1);  // one report however many ways the player says it
-    if (!playing.isEmpty()) {
+    for (int play = 1; play <= 2; ++play) {
+        SCOPED_TRACE(play);
+        waitOrThrow(player->playFile(file, std::chrono::milliseconds(0)));
+        ASSERT_TRUE(waitUntil([&] { return failed.size() >= play; }, 10000));
+        QTest::qWait(100);
+        EXPECT_EQ(failed.size(), play);  // one report however many ways the player says it
+        ASSERT_FALSE(playing.isEmpty());
         EXPECT_FALSE(playing.last().value(0).toBool());
     }
     waitOrThrow(player->dispose());

@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace ostrel::platform;
@@ -199,6 +203,45 @@ TEST_F(FileSecureStoreTest, OverlappingWritesAllReachTheFileInTheirOrder)
     FileSecureStore reopened(options());
     EXPECT_EQ(readKey(reopened, QStringLiteral("a")), QStringLiteral("2"));
     EXPECT_EQ(readKey(reopened, QStringLiteral("b")), QStringLiteral("3"));
+}
+
+// A sign-out removes the token, the device key and the offline copies and the app quits at
+// once: whether the store is destroyed or kept alive by a caller still waiting, nothing it
+// accepted is lost, and every caller hears back.
+TEST_F(FileSecureStoreTest, ChangesPendingWhenTheStoreClosesReachTheFile)
+{
+    const QStringList keys{QStringLiteral("ostrel.magic_link_session.v1"), QStringLiteral("ostrel.wireguard.device_key"),
+                           QStringLiteral("ostrel.offline_snapshot.v1.call.u1")};
+    enum class Close { Destroyed, Flushed };
+    for (const Close close : {Close::Destroyed, Close::Flushed}) {
+        SCOPED_TRACE(close == Close::Destroyed ? "destroyed" : "flushed");
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        auto store = std::make_unique<FileSecureStore>(options());
+        writeKey(*store, keys[0], QStringLiteral("refresh-token"));
+        writeKey(*store, keys[1], QStringLiteral("device-private-key"));
+        writeKey(*store, keys[2], QString(256 * 1024, QLatin1Char('c')));
+        writeKey(*store, QStringLiteral("kept"), QStringLiteral("1"));
+
+        std::vector<QCoro::Task<void>> removing;
+        for (const QString &key : keys)
+            removing.push_back(store->remove(key));
+        if (close == Close::Destroyed)
+            store.reset();
+        else
+            store->flush();
+
+        FileSecureStore reopened(options());
+        for (const QString &key : keys)
+            EXPECT_FALSE(readKey(reopened, key).has_value()) << key.toStdString();
+        EXPECT_EQ(readKey(reopened, QStringLiteral("kept")), QStringLiteral("1"));
+        EXPECT_TRUE(ostrel::testing::waitUntil([&] {
+            return std::all_of(removing.begin(), removing.end(), [](const auto &task) { return task.isReady(); });
+        }));
+        QThreadPool::globalInstance()->waitForDone();
+        FileSecureStore afterwards(options());
+        EXPECT_FALSE(readKey(afterwards, keys[2]).has_value());  // no sealing in flight wrote the old map back
+    }
 }
 
 TEST_F(FileSecureStoreTest, WithoutSessionBusTheKeyGoesToTheKeyFile)

@@ -3,9 +3,12 @@
 #include "features/drive/p2p/presentation/ostrel_drive_entry.h"
 #include "features/drive/presentation/ostrel_drive_files_screen.h"
 #include "features/drive/presentation/ostrel_drive_screen.h"
+#include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include <QDir>
 #include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -226,7 +229,9 @@ TEST_F(DriveScreensTest, UploadAndDownload)
     EXPECT_NE(std::find(labels.begin(), labels.end(), QStringLiteral("Fetching from your node… 2s")), labels.end());
     EXPECT_EQ(*delays, std::vector<qint64>{2000});
     const QString saved = dir.filePath(QStringLiteral("saved.txt"));
-    model.offerSaved(QUrl::fromLocalFile(saved));
+    const qsizetype toastsBeforeSave = toasts.size();
+    model.offerSaved(QUrl::fromLocalFile(saved));  // the copy is written in the background
+    ASSERT_TRUE(waitUntil([&] { return toasts.size() > toastsBeforeSave; }));
     EXPECT_EQ(toasts.back()[0].toString(), QStringLiteral("Downloaded Requested.txt (%1 bytes)").arg(QFileInfo(saved).size()));
     EXPECT_GT(QFileInfo(saved).size(), 0);
 
@@ -266,12 +271,46 @@ TEST_F(DriveScreensTest, SavingADownloadLeavesTheUsersOtherFilesAlone)
     };
     writeFile(QStringLiteral("notes.txt"), "old notes");
     writeFile(QStringLiteral("notes.txt.tmp"), "the user's own draft");
+    const qsizetype toastsBeforeSave = toasts.size();
     model.offerSaved(QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt"))));
+    ASSERT_TRUE(waitUntil([&] { return toasts.size() > toastsBeforeSave; }));
     EXPECT_EQ(toasts.back()[1].toString(), "success");
     EXPECT_NE(readFile(QStringLiteral("notes.txt")), "old notes");
     EXPECT_GT(readFile(QStringLiteral("notes.txt")).size(), 0);
     EXPECT_EQ(readFile(QStringLiteral("notes.txt.tmp")), "the user's own draft");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary file left
+}
+
+QCoro::Task<QByteArray> bytesOnceOpened(std::shared_ptr<ostrel::testing::Gate> gate)
+{
+    co_await gate->passed();
+    co_return QByteArray(330, 'w');
+}
+
+// Bytes that arrive after their page was left are never announced as kept: the window says
+// plainly that the file was not kept.
+TEST_F(DriveScreensTest, ADownloadFinishedAfterItsPageClosedSaysTheFileWasNotKept)
+{
+    auto gate = std::make_shared<ostrel::testing::Gate>();
+    auto container = makeContainer(
+        freshBundle(), {driveDownloaderProvider.overrideWithValue(DriveDownloader(
+                           [gate](qint64, std::function<bool()>, std::function<void(qint64)>) { return bytesOnceOpened(gate); }))});
+    QQuickWindow window;
+    ui::OstrelToastMessenger messenger;
+    messenger.setHost(window.contentItem());
+    QQuickItem page(window.contentItem());
+    auto model = std::make_unique<DriveFilesModel>(*container, recordingNavigation(std::make_shared<MovesLog>()), 1,
+                                                   QStringLiteral("My Drive"));
+    model->setToastContext(&page);
+    ASSERT_TRUE(waitUntil([&] { return model->view() == "data"; }));
+    model->tapFile(10);  // "Welcome.txt"
+    ASSERT_TRUE(model->downloading());
+    model.reset();  // the page is left while the bytes are on their way
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return messenger.showing(); }));
+    EXPECT_EQ(messenger.message(), "Welcome.txt was not kept: its folder was closed before the download finished. "
+                                   "Open the file again to download it.");
+    EXPECT_NE(messenger.kind(), ui::OstrelToastKind::Success);
 }
 
 TEST_F(DriveScreensTest, ShareCopiesAndDeleteRefreshes)

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace ostrel::network {
 namespace {
 
@@ -71,6 +73,31 @@ TEST(MonitorCards, RegroupingMovesNamedDestinationsWithTheirBytes)
     const auto regrouped = regroupOthersByGeoSite(input, labels({{"x.test", "OpenAI"}}));
     EXPECT_EQ(regrouped[1].iconKey, QStringLiteral("sparkles"));
     EXPECT_EQ(regrouped[2].iconKey, QStringLiteral("ellipsis.circle"));
+}
+
+// Counts at the top of the range add up to the largest count, never wrap below zero.
+TEST(MonitorCards, RegroupingSumsSaturate)
+{
+    const qint64 most = std::numeric_limits<qint64>::max();
+    struct Case {
+        const char *what;
+        QList<vpn::VpnTrafficService> cards;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"two full destinations into a new card",
+         {card("Others", most, most, {dest("a.yt", most, most), dest("b.yt", most, most)})},
+         {QStringLiteral("YouTube %1/%1 [a.yt b.yt]").arg(most)}},
+        {"into a card already full",
+         {card("YouTube", most, 1, {dest("c.yt")}), card("Others", most, most, {dest("a.yt", most, 5)})},
+         {QStringLiteral("YouTube %1/6 [c.yt a.yt]").arg(most), QStringLiteral("Others 0/%1 []").arg(most - 5)}},
+        {"what stays in Others never goes below zero",
+         {card("Others", 10, 10, {dest("a.yt", most, most), dest("x.test", 1, 1)})},
+         {QStringLiteral("YouTube %1/%1 [a.yt]").arg(most), "Others 0/0 [x.test]"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cardLines(regroupOthersByGeoSite(c.cards, labels({{"a.yt", "YouTube"}, {"b.yt", "YouTube"}}))), c.expected)
+            << c.what;
 }
 
 TEST(MonitorCards, RegroupingAsksOncePerHostAndMovesEveryRowOfIt)

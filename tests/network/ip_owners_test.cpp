@@ -101,6 +101,9 @@ TEST(MonitorIpOwners, OwnerLineAndFlag)
 {
     const QString flagDE = QString::fromUcs4(U"\U0001F1E9\U0001F1EA", 2);
     EXPECT_EQ(monitorIpOwnerLine({64500, QStringLiteral("Example"), QStringLiteral("de"), std::nullopt}),
+              QStringLiteral("Example \u00B7 ") + flagDE + QStringLiteral(" de \u00B7 AS64500"));
+    // A row draws the flag as its badge and the rest as text.
+    EXPECT_EQ(monitorIpOwnerText({64500, QStringLiteral("Example"), QStringLiteral("de"), std::nullopt}),
               QStringLiteral("Example \u00B7 de \u00B7 AS64500"));
     EXPECT_EQ(monitorIpOwnerLine({0, QString(), std::nullopt, std::nullopt}), QString());
     EXPECT_EQ(monitorIpOwnerLine({0, QString(), QStringLiteral("A1"), std::nullopt}), QStringLiteral("A1"));

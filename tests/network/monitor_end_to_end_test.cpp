@@ -180,7 +180,7 @@ TEST_F(PlacedMonitor, LoopbackTrafficReachesTheCardsTheHistoryAndTodaysUsage)
     };
     ASSERT_GE(waitWithin(inGitHub, 15000), 0) << diagnostics().toStdString();
     const auto owners = container->read(monitorIpOwnersProvider).value();
-    EXPECT_EQ(monitorIpOwnerLine(*owners->lookup(QStringLiteral("127.0.0.1"))),
+    EXPECT_EQ(monitorIpOwnerText(*owners->lookup(QStringLiteral("127.0.0.1"))),
               QStringLiteral("Loopback Test Net \u00B7 NL \u00B7 AS64510"));
 
     // The history file holds the destination; today's usage counts the bytes.

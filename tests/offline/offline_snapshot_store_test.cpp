@@ -3,6 +3,10 @@
 
 #include "offline_test_support.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -251,6 +255,30 @@ TEST_F(SecureStoreTest, ClearDropsTheEntryOfThatAccountOnly)
     EXPECT_FALSE(wait(store.hasAny("call", "u1")));
     EXPECT_FALSE(secure->values.contains(SecureOfflineSnapshotStore::entryKey("call", "u1")));
     EXPECT_EQ(get("/calls", "u10")->body, "other");
+}
+
+// A sign-out clears three features and the app may quit right after: each removal reaches the
+// secure store at once, none waits for the disk writes of the one before.
+TEST_F(SecureStoreTest, ClearsReachTheSecureStoreWithoutWaitingForEarlierWrites)
+{
+    const QString features[] = {QStringLiteral("call"), QStringLiteral("affiliate"), QStringLiteral("esim")};
+    for (const QString &feature : features)
+        wait(store.write(feature, "u1", "/x", "copy"));
+    ostrel::offline::test::Latch disk;
+    secure->disk = &disk;
+    std::vector<QCoro::Task<void>> clearing;
+    for (const QString &feature : features)
+        clearing.push_back(store.clear(feature, "u1"));
+    EXPECT_TRUE(ostrel::testing::waitUntil([&] {
+        return std::none_of(std::begin(features), std::end(features), [&](const QString &feature) {
+            return secure->values.contains(SecureOfflineSnapshotStore::entryKey(feature, "u1"));
+        });
+    }, 5000));
+    disk.open();
+    for (auto &task : clearing)
+        wait(std::move(task));
+    for (const QString &feature : features)
+        EXPECT_FALSE(wait(store.hasAny(feature, "u1"))) << feature.toStdString();
 }
 
 }  // namespace

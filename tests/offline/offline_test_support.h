@@ -53,6 +53,8 @@ public:
     std::map<QString, QString> values;
     bool failing = false;  // writes and removes throw
     int reads = 0;
+    // While set and closed, writes and removes, already in effect, wait as for the disk.
+    Latch *disk = nullptr;
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
@@ -63,19 +65,28 @@ public:
             co_return std::nullopt;
         co_return QString(found->second);  // co_return of an lvalue would move from it
     }
+    // A change takes effect when it is called, as the app's store does; completing it yields.
     QCoro::Task<void> write(QString key, QString value) override
     {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (failing)
             throw std::runtime_error("secure store locked");
         values[key] = value;
+        co_await settle();
     }
     QCoro::Task<void> remove(QString key) override
     {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (failing)
             throw std::runtime_error("secure store locked");
         values.erase(key);
+        co_await settle();
+    }
+
+private:
+    QCoro::Task<void> settle()
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (disk)
+            co_await disk->wait();
     }
 };
 

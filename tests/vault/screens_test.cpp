@@ -34,6 +34,14 @@ protected:
         return model;
     }
     // Types into the lock view and presses its primary button, then waits for it to settle.
+    // A profile that only names its iteration count.
+    static api::VaultProfileState profileWith(qint64 iterations)
+    {
+        api::VaultProfileState state;
+        state.profile = api::VaultProfile{};
+        state.profile->kdfIterations = iterations;
+        return state;
+    }
     static void submit(VaultLockModel &lock, const QString &first, const QString &second = {})
     {
         lock.setFirst(first);
@@ -235,14 +243,35 @@ TEST_F(VaultScreensTest, AVaultWithoutRecoveryKitCannotBeRecovered)
 {
     auto container = makeContainer(freshBundle());
     VaultLockModel lock(*container);
-    api::VaultProfileState state;
-    state.profile = api::VaultProfile{};
-    state.profile->kdfIterations = 600000;
-    lock.setProfileState(state);
+    lock.setProfileState(profileWith(600000));
     lock.secondary();
     EXPECT_EQ(lock.body(), "This vault has no recovery code, so a forgotten master password can't be recovered.");
     EXPECT_FALSE(lock.primaryEnabled());
     EXPECT_TRUE(lock.secondaryEnabled());
+}
+
+// A key profile refused before any password is tried leaves its reason in the log, so that
+// it can be told apart from a wrong password; the password never reaches the log.
+QStringList vaultLogLines;
+
+TEST_F(VaultScreensTest, AKeyProfileRefusalIsLoggedWithItsReason)
+{
+    auto container = makeContainer(freshBundle());
+    VaultLockModel lock(*container);
+    api::VaultProfileState state = profileWith(10000001);
+    state.profile->kdfSalt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
+    state.profile->wrappedByMaster = QStringLiteral("d3JhcHBlZA==");
+    lock.setProfileState(state);
+    vaultLogLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        if (text.startsWith(QStringLiteral("[vault]")))
+            vaultLogLines.append(text);
+    });
+    submit(lock, QStringLiteral("my master password"));
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(vaultLogLines.size(), 1) << vaultLogLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(vaultLogLines[0].contains(QStringLiteral("above 10,000,000"))) << vaultLogLines[0].toStdString();
+    EXPECT_FALSE(vaultLogLines[0].contains(QStringLiteral("my master password")));
 }
 
 TEST_F(VaultScreensTest, TheListSearchesAndCountsAllLoadedEntries)

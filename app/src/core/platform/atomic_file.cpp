@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -106,6 +107,40 @@ std::optional<QString> writeUserFileAtomically(const QString &path, const QByteA
     if (!file.commit())
         return QStringLiteral("could not replace %1: %2").arg(path, file.errorString());
     return std::nullopt;
+}
+
+NewUserFile writeNewUserFile(const QString &folder, const QString &stem, const QString &extension, const QByteArray &data)
+{
+    const QDir dir(folder);
+    // A hidden name of our own beside the target, so that the rename below stays in one file
+    // system; QTemporaryFile never takes a name that exists.
+    QTemporaryFile file(dir.filePath(QStringLiteral(".%1-XXXXXX.part").arg(stem)));
+    if (!file.open())
+        return {{}, QStringLiteral("could not create a file in %1: %2").arg(folder, file.errorString()),
+                file.error() == QFileDevice::PermissionsError};
+    if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0)
+        return {{}, QStringLiteral("could not write in %1: %2").arg(folder, file.errorString())};
+    const QByteArray temporary = QFile::encodeName(file.fileName());
+    for (int n = 1; n < 10000; ++n) {
+        const QString path =
+            dir.filePath(n == 1 ? stem + extension : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension));
+        const QByteArray target = QFile::encodeName(path);
+        // Taken only when free, in one step: a rename that refuses to replace, else a link.
+        int placed = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            placed = ::link(temporary.constData(), target.constData());
+            if (placed == 0)
+                ::unlink(temporary.constData());
+        }
+        if (placed == 0) {
+            file.setAutoRemove(false);
+            syncDirectory(folder);
+            return {path, {}};
+        }
+        if (errno != EEXIST)
+            return {{}, failure("could not save", path, errno), errno == EACCES || errno == EPERM};
+    }
+    return {{}, QStringLiteral("no free name for %1 in %2").arg(stem + extension, folder)};
 }
 
 std::optional<QString> moveAside(const QString &path)

@@ -21,6 +21,20 @@ namespace ostrel::platform {
 // untouched and the temporary file gone.
 [[nodiscard]] std::optional<QString> writeUserFileAtomically(const QString &path, const QByteArray &data);
 
+// A file written by writeNewUserFile: its path, else why not (`denied`: the folder refuses us).
+struct NewUserFile {
+    QString path;
+    QString error;
+    bool denied = false;
+};
+
+// For a file the app adds to a folder of the user's (a saved picture): writes `data` under the
+// first free name of "<stem><extension>", "<stem> (2)<extension>", ..., complete or not at all.
+// No file is ever replaced, not even one that appears meanwhile, and no ".tmp" of the user's
+// is touched.
+[[nodiscard]] NewUserFile writeNewUserFile(const QString &folder, const QString &stem, const QString &extension,
+                                           const QByteArray &data);
+
 // Moves a file that cannot be used out of the way, under the first free name of
 // "<path>.corrupt", "<path>.corrupt-2", ..., so that no file kept aside before is replaced.
 // Returns the new path, or nothing with errno set.

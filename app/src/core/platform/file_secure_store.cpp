@@ -5,6 +5,7 @@
 #include "core/platform/secret_service_keyring.h"
 #include "core/platform/well_known_dirs.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -290,9 +292,40 @@ FileSecureStoreOptions FileSecureStore::defaultOptions()
 FileSecureStore::FileSecureStore(FileSecureStoreOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options))
 {
+    // The run's objects may still hold the store after the event loop has ended.
+    if (auto *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &FileSecureStore::flush);
 }
 
-FileSecureStore::~FileSecureStore() { wipe(m_key); }
+FileSecureStore::~FileSecureStore()
+{
+    flush();
+    // Callers still waiting for a turn end now: their change is on disk or reported lost.
+    m_closing = true;
+    if (const auto settled = std::exchange(m_sealingSettled, nullptr))
+        settled->fire();
+    wipe(m_key);
+}
+
+void FileSecureStore::flush()
+{
+    if (m_persisting) {
+        m_sealing.waitForFinished();
+        if (!m_sealing.result())
+            m_saved = std::max(m_saved, m_sealingCovers);
+    }
+    if (m_state != State::Open || m_saved >= m_changes)
+        return;
+    const quint64 covered = m_changes;
+    if (const auto error = sealAndWrite(m_options.path, m_key, header(m_location), m_values)) {
+        qWarning().noquote() << QStringLiteral("[secure-store] changes could not be saved on closing: %1").arg(*error);
+        return;
+    }
+    m_saved = covered;
+    // The sealing in flight, if any, still settles later under a fresh event.
+    if (m_sealingSettled)
+        std::exchange(m_sealingSettled, std::make_shared<core::detail::WakeEvent>())->fire();
+}
 
 QCoro::Task<void> FileSecureStore::ensureOpen()
 {
@@ -336,28 +369,34 @@ QCoro::Task<void> FileSecureStore::persist()
 {
     const quint64 change = ++m_changes;
     QPointer<FileSecureStore> self(this);
-    while (m_persisting) {
-        co_await qCoro(this, &FileSecureStore::persistSettled);
+    while (m_persisting && !m_closing && m_saved < change) {
+        const std::shared_ptr<core::detail::WakeEvent> settled = m_sealingSettled;
+        co_await settled->wait();
         if (!self)
             throw SecureStoreError(QStringLiteral("secure store closed"));
     }
     if (m_saved >= change)
-        co_return;  // a sealing that started after this change saved it
+        co_return;  // a sealing that started after this change, or the flush, saved it
+    if (m_closing)
+        throw SecureStoreError(QStringLiteral("secure store closed before the change was saved"));
 
     m_persisting = true;
+    m_sealingSettled = std::make_shared<core::detail::WakeEvent>();
     const quint64 covered = m_changes;
-    QFuture<std::optional<QString>> sealing = QtConcurrent::run(
-        [path = m_options.path, key = m_key, head = header(m_location), values = m_values] {
-            return sealAndWrite(path, key, head, values);
-        });
-    const std::optional<QString> error = co_await sealing;
+    m_sealingCovers = covered;
+    m_sealing = QtConcurrent::run([path = m_options.path, key = m_key, head = header(m_location), values = m_values] {
+        return sealAndWrite(path, key, head, values);
+    });
+    const std::optional<QString> error = co_await QFuture<std::optional<QString>>(m_sealing);
     if (!self)
         throw SecureStoreError(QStringLiteral("secure store closed"));
     m_persisting = false;
     if (!error)
-        m_saved = covered;
-    emit persistSettled();
-    if (error)
+        m_saved = std::max(m_saved, covered);
+    // Waiters resume here and one of them may start the next sealing.
+    if (const auto settled = std::exchange(m_sealingSettled, nullptr))
+        settled->fire();
+    if (error && m_saved < covered)
         throw SecureStoreError(QStringLiteral("secure store write failed: %1").arg(*error));
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/async/detail/wake_event.h"
 #include "core/platform/secure_store.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 
 #include <chrono>
 #include <map>
+#include <memory>
+#include <optional>
 
 namespace ostrel::platform {
 
@@ -31,7 +35,9 @@ struct FileSecureStoreOptions {
 //   file is renamed to "<path>.corrupt" and the store starts empty (setAsidePath()).
 // A failed write throws SecureStoreError and keeps the new value in memory for this run.
 // The whole map is sealed and written on every change, in the thread pool and one sealing at
-// a time; changes made while one runs are saved together by the next.
+// a time; changes made while one runs are saved together by the next. When the application
+// quits and when the store is destroyed, changes not yet on disk are sealed and written at
+// once (flush()), so that a sign-out right before a quit is not undone at the next start.
 class FileSecureStore final : public QObject, public SecureStore {
     Q_OBJECT
 public:
@@ -47,6 +53,10 @@ public:
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
 
+    // Waits for the sealing in flight, then seals and writes every change not yet on disk,
+    // on this thread. Callers waiting for their change hear back as usual.
+    void flush();
+
     // Where the key came from once the store is open.
     KeyLocation keyLocation() const { return m_location; }
     // The ".corrupt" file an unopenable store was moved to when it was opened; else empty.
@@ -54,7 +64,6 @@ public:
 
 signals:
     void loadSettled();
-    void persistSettled();
 
 private:
     enum class State { Closed, Loading, Open };
@@ -71,6 +80,12 @@ private:
     quint64 m_changes = 0;  // changes made in memory
     quint64 m_saved = 0;    // the last of them that is on disk
     bool m_persisting = false;
+    bool m_closing = false;
+    QFuture<std::optional<QString>> m_sealing;
+    quint64 m_sealingCovers = 0;
+    // Fired when the sealing in flight has settled; held by its waiters too, so that they
+    // still hear it when the store is destroyed under them.
+    std::shared_ptr<core::detail::WakeEvent> m_sealingSettled;
 };
 
 }  // namespace ostrel::platform

@@ -18,7 +18,8 @@ public:
 
 // A key-value store for secrets (session, tokens, keys, per-account caches).
 // Values never reach the plain preferences file or a log.
-// Failures are thrown as SecureStoreError; a missing key reads as none.
+// Failures are thrown as SecureStoreError; a missing key reads as none. A write or removal
+// takes effect for later calls as soon as it is called, while its task may still be saving.
 class SecureStore {
 public:
     virtual ~SecureStore() = default;

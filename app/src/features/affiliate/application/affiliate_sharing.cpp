@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -29,10 +30,12 @@ public:
         const QString folder = m_folder.isEmpty() ? platform::WellKnownDirs::downloads() : m_folder;
         if (folder.isEmpty() || !QDir().mkpath(folder))
             throw std::runtime_error("no folder for the picture");
-        const QString path = QDir(folder).filePath(fileName);
-        if (const auto failure = platform::writeUserFileAtomically(path, png))
-            throw std::runtime_error(failure->toStdString());
-        return path;
+        const QFileInfo name(fileName);
+        const QString extension = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+        const platform::NewUserFile saved = platform::writeNewUserFile(folder, name.completeBaseName(), extension, png);
+        if (saved.path.isEmpty())
+            throw std::runtime_error(saved.error.toStdString());
+        return saved.path;
     }
 
 private:

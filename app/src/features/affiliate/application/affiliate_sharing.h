@@ -15,8 +15,8 @@ namespace ostrel::affiliate {
 class AffiliateImageSaver {
 public:
     virtual ~AffiliateImageSaver() = default;
-    // Writes `png` as `fileName` (replacing an earlier one, through a sibling ".tmp") and
-    // gives its path; throws when it cannot be written.
+    // Writes `png` under the first free name of `fileName`, "<name> (2).png", ... (no file is
+    // replaced) and gives its path; throws when it cannot be written.
     virtual QString save(const QByteArray &png, const QString &fileName) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "features/affiliate/presentation/affiliate_ui.h"
 #include "ui/ostrel/widgets/friendly_error.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrlQuery>
@@ -164,17 +165,27 @@ QCoro::Task<> AffiliateShareModel::runSaveQr(QString link)
     QPointer<AffiliateShareModel> self(this);
     const std::optional<QByteArray> png = referralQrPng(link);
     core::ProviderContainer &owner = container();
+    QString path;
     try {
         if (!png)
             throw std::runtime_error("the QR code of the link could not be drawn");
         // No share sheet here: the picture is saved and its folder shown.
-        const QString path = owner.read(affiliateImageSaverProvider)->save(*png, kQrFile);
-        auto revealing = owner.read(platform::openUrlProvider)(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-        co_await std::move(revealing);
+        path = owner.read(affiliateImageSaverProvider)->save(*png, kQrFile);
     } catch (...) {
         if (self)
             emit toast(ui::friendlyErrorText(std::current_exception()), QStringLiteral("error"));
+        co_return;
     }
+    bool shown = false;
+    try {
+        auto revealing = owner.read(platform::openUrlProvider)(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        shown = co_await std::move(revealing);
+    } catch (...) {
+    }
+    // Where no folder opens, the user still learns where the picture is.
+    if (!shown && self)
+        emit toast(affText(QStringLiteral("affiliate.sharePage.savedTo"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
+                   QStringLiteral("success"));
 }
 
 }  // namespace ostrel::affiliate

@@ -49,10 +49,16 @@ public:
     QCoro::Task<void> playFile(QString path, std::chrono::milliseconds from) override
     {
         const QUrl source = QUrl::fromLocalFile(path);
-        if (m_player->property("source").toUrl() != source)
-            m_player->setProperty("source", source);
-        m_player->setProperty("position", qint64(from.count()));
+        const bool again = m_failed;
         m_failed = false;
+        if (m_player->property("source").toUrl() != source || again) {
+            // A player left on media it could not use says nothing more on play: load the
+            // file afresh, so that this play is reported too (or plays a file now fixed).
+            if (again)
+                m_player->setProperty("source", QUrl());
+            m_player->setProperty("source", source);
+        }
+        m_player->setProperty("position", qint64(from.count()));
         QMetaObject::invokeMethod(m_player, "play");
         co_return;
     }

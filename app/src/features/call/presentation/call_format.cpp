@@ -105,7 +105,14 @@ QString formatCallRate(qint64 micros, const QString &currency)
     return withCurrency(micros < 0 && abs > 0, number, currency);
 }
 
-QString formatCallCents(qint64 cents, const QString &currency) { return formatCallMoney(cents * 10000, currency); }
+QString formatCallCents(qint64 cents, const QString &currency)
+{
+    // The same text as the micros' (cents times 10,000) over the whole range, which micros
+    // cannot hold.
+    const quint64 abs = magnitude(cents);
+    const QString number = QString::number(abs / 100) + QLatin1Char('.') + two(qint64(abs % 100));
+    return withCurrency(cents < 0, number, currency);
+}
 
 QString formatCentsMoney(qint64 cents, const QString &currency)
 {

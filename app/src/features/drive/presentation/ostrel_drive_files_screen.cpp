@@ -6,6 +6,8 @@
 #include "features/drive/application/drive_providers.h"
 #include "l10n/translations.h"
 
+#include <util/in_background.h>
+
 #include <exceptions.h>
 
 #include <QDebug>
@@ -25,6 +27,9 @@ const QTemporaryDir &downloadDirectory()
     static const QTemporaryDir directory(QDir::tempPath() + QStringLiteral("/ostrel-drive-XXXXXX"));
     return directory;
 }
+
+// Bytes that arrived after their page was left.
+struct DownloadNotKept {};
 
 bool isDownloadable(const QString &state)
 {
@@ -396,21 +401,28 @@ QCoro::Task<> DriveFilesModel::runDownload(api::DriveFile file)
             self->m_waited.reset();
             emit self->changed();
         }
+        // The save dialog belongs to the page: bytes that arrive after it was left are not
+        // kept, and the user is told so.
+        if (!self)
+            throw DownloadNotKept();
         const QTemporaryDir &directory = downloadDirectory();
         if (!directory.isValid())
             throw std::runtime_error("no private download directory");
         const QString path = directory.filePath(driveSafeFileName(file.name));
-        if (const auto failed = platform::writeFileAtomically(path, bytes, 0600))
+        // Off the UI thread: a large file's flush would stall the window.
+        QCoro::Task<std::optional<QString>> writing =
+            api::inBackground([path, bytes] { return platform::writeFileAtomically(path, bytes, 0600); });
+        if (const auto failed = co_await std::move(writing))
             throw std::runtime_error(failed->toStdString());
-        const QString done = texts.downloaded(file.name, bytes.size());
-        if (self) {
-            self->m_offer = Offer{path, done, showToast};
-            emit self->offerRequested(
-                driveSaveSuggestion(QFileInfo(path).fileName(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                                    QDir::homePath()));
-        } else {
-            showToast(done, QStringLiteral("success"));
+        if (!self) {
+            QFile::remove(path);
+            throw DownloadNotKept();
         }
+        self->m_offer = Offer{path, texts.downloaded(file.name, bytes.size()), showToast};
+        emit self->offerRequested(driveSaveSuggestion(
+            QFileInfo(path).fileName(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QDir::homePath()));
+    } catch (const DownloadNotKept &) {
+        showToast(texts.downloadNotKept(file.name), QStringLiteral("info"));
     } catch (const DriveDownloadException &e) {
         changedMark = true;
         switch (e.failure) {
@@ -444,17 +456,23 @@ void DriveFilesModel::offerSaved(const QUrl &target)
 {
     if (!m_offer)
         return;
-    const Offer offer = *std::exchange(m_offer, std::nullopt);
-    QFile source(offer.path);
-    std::optional<QString> failed;
-    if (!target.isLocalFile() || !source.open(QIODevice::ReadOnly))
-        failed = QStringLiteral("cannot read the downloaded file");
-    else
-        failed = platform::writeUserFileAtomically(target.toLocalFile(), source.readAll());
-    if (failed) {
+    saveOffer(*std::exchange(m_offer, std::nullopt), target);
+}
+
+QCoro::Task<> DriveFilesModel::saveOffer(Offer offer, QUrl target)
+{
+    // The copy is read and written in the thread pool; the toast follows even when the page
+    // was left meanwhile.
+    QCoro::Task<std::optional<QString>> copying = api::inBackground([source = offer.path, target]() -> std::optional<QString> {
+        QFile file(source);
+        if (!target.isLocalFile() || !file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read the downloaded file");
+        return platform::writeUserFileAtomically(target.toLocalFile(), file.readAll());
+    });
+    if (co_await std::move(copying)) {
         qWarning().noquote() << "[drive] saving a download failed";
         offer.showToast(l10n::tr().drive().files().downloadFailed(), QStringLiteral("error"));
-        return;
+        co_return;
     }
     offer.showToast(offer.toastText, QStringLiteral("success"));
 }

@@ -140,6 +140,7 @@ private:
         DriveToast showToast;
     };
     std::optional<Offer> m_offer;
+    static QCoro::Task<> saveOffer(Offer offer, QUrl target);
     QPointer<QQuickItem> m_toastContext;
     core::Subscription m_listingWatch;
     core::Subscription m_volumesWatch;

@@ -16,7 +16,6 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <cerrno>
 #include <memory>
 
 namespace ostrel::esim {
@@ -29,47 +28,18 @@ constexpr int kCodeLeft = 60;
 constexpr int kCodeSize = 900;
 constexpr int kCaptionTop = 988;
 
-// Writes through a sibling ".tmp" and a rename (the gallery picks a name whose ".tmp" is free);
-// false with errno's meaning in `denied`.
-bool writeAtomically(const QString &path, const QByteArray &bytes, bool *denied)
-{
-    const QString temporary = path + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *denied = file.error() == QFileDevice::PermissionsError;
-        return false;
-    }
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || !QFile::rename(temporary, path)) {
-        QFile::remove(temporary);
-        *denied = false;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 PicturesFolderGallery::PicturesFolderGallery(QString folder) : m_folder(std::move(folder)) {}
-
-QString PicturesFolderGallery::freePath(const QString &folder, const QString &name)
-{
-    const QDir dir(folder);
-    QString path = dir.filePath(name + QStringLiteral(".png"));
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".tmp")); ++n)
-        path = dir.filePath(QStringLiteral("%1 (%2).png").arg(name).arg(n));
-    return path;
-}
 
 QCoro::Task<void> PicturesFolderGallery::add(QByteArray png, QString name)
 {
     const QString folder = m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : m_folder;
     if (folder.isEmpty() || !QDir().mkpath(folder))
         throw EsimGalleryError(QStringLiteral("no pictures folder"), false);
-    bool denied = false;
-    if (!writeAtomically(freePath(folder, name), png, &denied))
-        throw EsimGalleryError(QStringLiteral("the picture could not be written"), denied);
+    const platform::NewUserFile saved = platform::writeNewUserFile(folder, name, QStringLiteral(".png"), png);
+    if (saved.path.isEmpty())
+        throw EsimGalleryError(QStringLiteral("the picture could not be written"), saved.denied);
     co_return;
 }
 

@@ -39,17 +39,14 @@ private:
     bool m_denied;
 };
 
-// "<folder>/<name>.png", or "<name> (2).png" and so on when taken; written to a sibling ".tmp"
-// and renamed. A folder the user may not write to gives denied.
+// "<folder>/<name>.png", or "<name> (2).png" and so on when taken; written whole under a free
+// name, replacing nothing. A folder the user may not write to gives denied.
 class PicturesFolderGallery final : public EsimGallery {
 public:
     explicit PicturesFolderGallery(QString folder);
     bool hasAccess() override { return true; }
     QCoro::Task<bool> requestAccess() override { co_return true; }
     QCoro::Task<void> add(QByteArray png, QString name) override;
-
-    // The first free "<name>.png", "<name> (2).png", ... in the folder.
-    static QString freePath(const QString &folder, const QString &name);
 
 private:
     QString m_folder;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <limits>
 
 namespace ostrel::network {
 
@@ -97,6 +98,13 @@ const CardIndex &cardIndex()
     static const CardIndex index;
     return index;
 }
+
+// Byte counts add up to the largest count rather than wrap, as the monitor's own totals do.
+qint64 plusBytes(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
+}
 }  // namespace
 
 std::optional<MonitorCard> monitorCardFor(const std::optional<QString> &label)
@@ -159,10 +167,10 @@ QList<vpn::VpnTrafficService> regroupOthersByGeoSite(const QList<vpn::VpnTraffic
         }
         found->iconKey = card->iconKey;
         found->destinations.append(destination);
-        found->up += destination.upBytes;
-        found->down += destination.downBytes;
-        movedUp += destination.upBytes;
-        movedDown += destination.downBytes;
+        found->up = plusBytes(found->up, destination.upBytes);
+        found->down = plusBytes(found->down, destination.downBytes);
+        movedUp = plusBytes(movedUp, destination.upBytes);
+        movedDown = plusBytes(movedDown, destination.downBytes);
     }
     if (groupOrder.isEmpty())
         return cards;
@@ -178,8 +186,8 @@ QList<vpn::VpnTrafficService> regroupOthersByGeoSite(const QList<vpn::VpnTraffic
             continue;
         }
         vpn::VpnTrafficService merged = card;
-        merged.upBytes += found->up;
-        merged.downBytes += found->down;
+        merged.upBytes = plusBytes(merged.upBytes, found->up);
+        merged.downBytes = plusBytes(merged.downBytes, found->down);
         merged.destinations.append(found->destinations);
         found->used = true;
         result.append(std::move(merged));

@@ -298,16 +298,24 @@ QString monitorCountryFlag(const QString &code)
     return flag;
 }
 
-QString monitorIpOwnerLine(const MonitorIpOwner &owner)
+namespace {
+
+QString ownerLine(const MonitorIpOwner &owner, bool withFlag)
 {
     QStringList parts;
     if (!owner.name.isEmpty())
         parts << owner.name;
     if (owner.country)
-        parts << owner.country->trimmed();
+        parts << (withFlag ? monitorCountryFlag(*owner.country) + QLatin1Char(' ') + *owner.country : *owner.country).trimmed();
     if (owner.asn > 0)
         parts << QStringLiteral("AS") + QString::number(owner.asn);
     return parts.join(QStringLiteral(" \u00B7 "));
 }
+
+}  // namespace
+
+QString monitorIpOwnerLine(const MonitorIpOwner &owner) { return ownerLine(owner, true); }
+
+QString monitorIpOwnerText(const MonitorIpOwner &owner) { return ownerLine(owner, false); }
 
 }  // namespace ostrel::network

@@ -79,8 +79,11 @@ MonitorIpOwnersData decodeMonitorIpOwners(QByteArrayView bytes, qint64 maxExpand
 // The same over already unpacked bytes.
 MonitorIpOwnersData decodeMonitorIpOwnersUnpacked(QByteArrayView data);
 
-// "Name · DE · AS64500", from the parts the owner has (the rows draw the flag as a badge).
+// "Acme · 🇩🇪 de · AS64500", from the parts the owner has.
 QString monitorIpOwnerLine(const MonitorIpOwner &owner);
+// The same without the flag ("Acme · de · AS64500"), for a row that draws the flag as a
+// badge of its own.
+QString monitorIpOwnerText(const MonitorIpOwner &owner);
 // The regional-indicator flag of a two-letter code, else empty.
 QString monitorCountryFlag(const QString &code);
 

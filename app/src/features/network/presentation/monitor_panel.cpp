@@ -274,7 +274,7 @@ std::optional<QString> monitorDestinationLabel(MonitorGeoSite *geoSite, MonitorI
     QString ownerText;
     if (owners) {
         if (const auto owner = owners->lookup(destination.host))
-            ownerText = monitorIpOwnerLine(*owner);
+            ownerText = monitorIpOwnerText(*owner);  // the flag is the row's badge
     }
     return monitorIpRowLine(ownerText, destination);
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 
 namespace ostrel::offline {
 
@@ -124,10 +125,14 @@ QCoro::Task<void> SecureOfflineSnapshotStore::write(QString feature, QString acc
 
 QCoro::Task<void> SecureOfflineSnapshotStore::clear(QString feature, QString account)
 {
-    const auto turn = co_await chain_.next();
+    std::optional<SerialChain::Turn> turn(co_await chain_.next());
     const QString name = entryKey(feature, account);
     cache_.erase(name);
-    co_await secureStore_->remove(name);
+    QCoro::Task<void> removing = secureStore_->remove(name);
+    // The removal is in effect once asked for: the next operation need not wait for the disk.
+    // A sign-out's three clears thus all reach the store even when the app quits at once.
+    turn.reset();
+    co_await std::move(removing);
 }
 
 QCoro::Task<bool> SecureOfflineSnapshotStore::hasAny(QString feature, QString account)

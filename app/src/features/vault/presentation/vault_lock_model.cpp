@@ -3,15 +3,39 @@
 #include "features/auth/application/magic_link_providers.h"
 #include "features/vault/application/vault_clipboard.h"
 #include "features/vault/application/vault_providers.h"
+#include "features/vault/data/vault_crypto.h"
 #include "features/vault/presentation/vault_texts.h"
 
+#include <QDebug>
 #include <QPointer>
+
+#include <optional>
+#include <stdexcept>
 
 namespace ostrel::vault {
 
 namespace {
 
 QString text(const char *key) { return vaultText(QString::fromLatin1(key)); }
+
+// Why the key profile itself was refused; none for a wrong password. The reason is our own
+// text and names no secret.
+std::optional<QString> profileRefusal(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const VaultAuthenticationError &) {
+        return std::nullopt;
+    } catch (const std::invalid_argument &e) {
+        return QString::fromUtf8(e.what());
+    } catch (const VaultFormatError &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -299,10 +323,15 @@ QCoro::Task<> VaultLockModel::unlockVault()
         co_return;
     }
     // A refusal of the back end, or no back end at all, is no wrong password.
-    if (isApiRefusal(failure) || isTransportFailure(failure))
+    if (isApiRefusal(failure) || isTransportFailure(failure)) {
         setError(text("vault.loadFailed"));
-    else
-        setError(recovering ? text("vault.lock.wrongRecovery") : text("vault.lock.wrongPassword"));
+        co_return;
+    }
+    // Nor is a key profile refused before any password was tried (an iteration count past the
+    // ceiling, say): the log tells the two apart.
+    if (const auto refusal = profileRefusal(failure))
+        qWarning().noquote() << QStringLiteral("[vault] the vault's key profile was refused: %1").arg(*refusal);
+    setError(recovering ? text("vault.lock.wrongRecovery") : text("vault.lock.wrongPassword"));
 }
 
 }  // namespace ostrel::vault
