@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/preferences_store.h"
+#include "ui/ostrel/shell/ostrel_column.h"
 
 #include <QList>
 #include <QObject>
@@ -25,7 +26,7 @@ struct WindowPlacement {
     // Room left above the window's own area for the title bar the desktop draws around it.
     static constexpr int kFrameAllowance = 40;
     // The widest the pages grow: a wider window keeps them a centred column of this width.
-    static constexpr int kMaximumColumnWidth = 560;
+    static constexpr int kMaximumColumnWidth = ui::kOstrelColumnMaxWidth;
     static constexpr const char *kStoredKey = "window.geometry";
 
     // The window's own area (without the desktop's frame) on the screens whose free areas are

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ostrel/shell/ostrel_column.h"
 #include "ui/ostrel/widgets/ostrel_controls.h"
 
 #include <QColor>
@@ -80,9 +81,12 @@ class OstrelDialogs : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(int columnWidth READ columnWidth CONSTANT)
 
 public:
     using QObject::QObject;
+    // The column that sheets keep to.
+    int columnWidth() const { return kOstrelColumnMaxWidth; }
     Q_INVOKABLE void show(QQuickItem *context, QQmlComponent *content, const QVariantMap &properties = {},
                           const QJSValue &onClosed = {});
     Q_INVOKABLE void confirm(QQuickItem *context, const QString &cancelLabel, const QString &confirmLabel,
