@@ -23,8 +23,16 @@ Item {
     signal accepted()
     signal rejected()
 
+    // While open: the end that a forced update closes it through.
+    property QtObject surface: null
+
     // Opens the dialog in the start folder; a save dialog suggests `suggestedName` there.
+    // Under a forced update it stays shut.
     function openWith(suggestedName) {
+        const surface = OstrelFileDialogs.opened(root)
+        if (!surface)
+            return
+        root.surface = surface
         dialog.currentFolder = OstrelFileDialogs.startFolder
         if (suggestedName)
             dialog.selectedFile = OstrelFileDialogs.startFile(suggestedName)
@@ -38,6 +46,17 @@ Item {
     function close() {
         dialog.close()
         frame.close()
+        root.ended()
+    }
+    function ended() {
+        if (root.surface)
+            root.surface.finish(undefined)
+        root.surface = null
+    }
+
+    Connections {
+        target: root.surface
+        function onCloseRequested() { dialog.reject() }
     }
 
     Window {
@@ -61,14 +80,18 @@ Item {
     FileDialog {
         id: dialog
 
+        objectName: "ostrelFileDialog"
         parentWindow: OstrelFileDialogs.platformDialogs ? root.Window.window : frame
         acceptLabel: fileMode === FileDialog.SaveFile ? OstrelFileDialogs.saveLabel : ""
         onAccepted: {
             frame.close()
-            root.accepted()
+            root.ended()
+            if (OstrelFileDialogs.delivers(root))
+                root.accepted()
         }
         onRejected: {
             frame.close()
+            root.ended()
             root.rejected()
         }
     }

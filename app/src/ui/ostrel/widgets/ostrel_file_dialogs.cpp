@@ -1,6 +1,7 @@
 #include "ui/ostrel/widgets/ostrel_file_dialogs.h"
 
 #include "l10n/translations.h"
+#include "ui/ostrel/widgets/ostrel_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,6 +48,16 @@ QUrl OstrelFileDialogs::startFile(const QString &name) const
 {
     const QString folder = startFolder().toLocalFile();
     return QUrl::fromLocalFile(QDir(folder).filePath(QFileInfo(name).fileName()));
+}
+
+OstrelDialogHandle *OstrelFileDialogs::opened(QQuickItem *dialog) const
+{
+    return dialog ? trackOstrelSurface(dialog->window()) : nullptr;
+}
+
+bool OstrelFileDialogs::delivers(QQuickItem *dialog) const
+{
+    return dialog && dialog->window() && !ostrelSurfacesHeld(dialog->window());
 }
 
 }  // namespace ostrel::ui

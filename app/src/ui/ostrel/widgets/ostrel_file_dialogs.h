@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QQuickItem>
 #include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace ostrel::ui {
+
+class OstrelDialogHandle;
 
 // Where a file dialog starts: the user's Downloads folder when it exists, else the home folder,
 // never the app's own folder.
@@ -38,6 +41,11 @@ public:
     QString saveLabel() const;
     // The file `name` in the start folder, for a save dialog's suggestion.
     Q_INVOKABLE QUrl startFile(const QString &name) const;
+    // A dialog of `dialog`'s window opens: the handle it finishes when it is gone, through which
+    // a forced update closes it; null when one holds the window, and the dialog stays shut.
+    Q_INVOKABLE ostrel::ui::OstrelDialogHandle *opened(QQuickItem *dialog) const;
+    // Whether a pick counts: not while a forced update holds the window.
+    Q_INVOKABLE bool delivers(QQuickItem *dialog) const;
 };
 
 }  // namespace ostrel::ui
