@@ -311,8 +311,29 @@ TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
         ASSERT_TRUE(frame);
         EXPECT_TRUE(frame->isVisible());
         EXPECT_EQ(frame->size(), QSize(780, 540));
+        // A modal dialog of the app's window, which the desktop keeps above it, centred over it.
         EXPECT_EQ(frame->transientParent(), harness.window());
+        EXPECT_TRUE(frame->flags().testFlag(Qt::Dialog));
+        EXPECT_NE(frame->modality(), Qt::NonModal);
+        // (Within the few pixels of a frame that the platform may add.)
+        const QRect place = fileDialogGeometry(harness.window()->geometry(), QSize(780, 540),
+                                               harness.window()->screen()->availableGeometry());
+        EXPECT_LE((frame->geometry().topLeft() - place.topLeft()).manhattanLength(), 4)
+            << frame->geometry().x() << "," << frame->geometry().y() << " for " << place.x() << "," << place.y();
         EXPECT_TRUE(waitForFrame(*frame));
+        // Qt's dialog fills its window, with no margin around it.
+        const auto dialogBox = [](QQuickItem *item, const auto &self) -> QQuickItem * {
+            if (item->parent() && item->parent()->inherits("QQuickPopup"))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = self(child, self))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *box = dialogBox(frame->contentItem(), dialogBox);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->mapRectToScene(QRectF(0, 0, box->width(), box->height())), QRectF(QPointF(0, 0), QSizeF(frame->size())));
         // The dialog fills its own window, not the page.
         const auto buttonReading = [](QQuickItem *item, const QString &text, const auto &self) -> QQuickItem * {
             if (item->inherits("QQuickAbstractButton") && item->isVisible() && item->property("text").toString() == text)
@@ -357,6 +378,27 @@ TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
         EXPECT_FALSE(frame->isVisible());
     }
     formerHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", formerHome);
+}
+
+// A file dialog's window: centred over the app, and kept on the screen's free area.
+TEST(FileDialogs, OpenCentredOverTheAppWithinTheScreen)
+{
+    const QRect screen(0, 0, 1366, 728);
+    const struct {
+        const char *name;
+        QRect app;
+        QRect expected;
+    } cases[] = {
+        {"in the middle", QRect(473, 0, 420, 728), QRect(293, 94, 780, 540)},
+        {"at the left edge", QRect(0, 100, 420, 600), QRect(0, 130, 780, 540)},
+        {"at the bottom right", QRect(1000, 400, 366, 328), QRect(586, 188, 780, 540)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fileDialogGeometry(c.app, QSize(780, 540), screen), c.expected);
+    }
+    // A screen smaller than the dialog: the dialog shrinks to it.
+    EXPECT_EQ(fileDialogGeometry(QRect(0, 0, 360, 500), QSize(780, 540), QRect(0, 0, 640, 500)), QRect(0, 0, 640, 500));
 }
 
 TEST(Dialogs, ConfirmAnswersTrueOnlyForConfirm)

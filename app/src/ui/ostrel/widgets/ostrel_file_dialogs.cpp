@@ -7,7 +7,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QQmlProperty>
+#include <QScreen>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace ostrel::ui {
 
@@ -29,6 +33,17 @@ bool platformFileDialogsAvailable(const QString &platformName, const QString &pl
             return true;
     }
     return false;
+}
+
+QRect fileDialogGeometry(const QRect &app, QSize size, const QRect &available)
+{
+    QRect box(QPoint(), available.isValid() ? size.boundedTo(available.size()) : size);
+    box.moveCenter(app.center());
+    if (available.isValid()) {
+        box.moveLeft(std::clamp(box.left(), available.left(), available.right() - box.width() + 1));
+        box.moveTop(std::clamp(box.top(), available.top(), available.bottom() - box.height() + 1));
+    }
+    return box;
 }
 
 QUrl OstrelFileDialogs::startFolder() const
@@ -58,6 +73,51 @@ OstrelDialogHandle *OstrelFileDialogs::opened(QQuickItem *dialog) const
 bool OstrelFileDialogs::delivers(QQuickItem *dialog) const
 {
     return dialog && dialog->window() && !ostrelSurfacesHeld(dialog->window());
+}
+
+QRect OstrelFileDialogs::geometryOver(QQuickWindow *app) const
+{
+    if (!app)
+        return QRect(QPoint(), size());
+    return fileDialogGeometry(app->geometry(), size(), app->screen() ? app->screen()->availableGeometry() : QRect());
+}
+
+namespace {
+
+// Qt's own dialog is a popup in the window it is given.
+void collectPopups(QQuickItem *item, QList<QObject *> &popups)
+{
+    if (QObject *owner = item->parent(); owner && owner->inherits("QQuickPopup") && !popups.contains(owner))
+        popups.append(owner);
+    for (QQuickItem *child : item->childItems())
+        collectPopups(child, popups);
+}
+
+void fill(QQuickWindow *frame)
+{
+    QList<QObject *> popups;
+    collectPopups(frame->contentItem(), popups);
+    for (QObject *popup : popups) {
+        QQmlProperty::write(popup, QStringLiteral("x"), 0);
+        QQmlProperty::write(popup, QStringLiteral("y"), 0);
+        QQmlProperty::write(popup, QStringLiteral("width"), frame->width());
+        QQmlProperty::write(popup, QStringLiteral("height"), frame->height());
+    }
+}
+
+}  // namespace
+
+void OstrelFileDialogs::fillWindow(QQuickWindow *frame) const
+{
+    if (!frame)
+        return;
+    fill(frame);
+    constexpr auto kFollowing = "ostrelFillsWindow";
+    if (frame->property(kFollowing).toBool())
+        return;
+    frame->setProperty(kFollowing, true);
+    QObject::connect(frame, &QWindow::widthChanged, frame, [frame] { fill(frame); });
+    QObject::connect(frame, &QWindow::heightChanged, frame, [frame] { fill(frame); });
 }
 
 }  // namespace ostrel::ui

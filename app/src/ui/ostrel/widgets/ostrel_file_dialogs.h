@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -18,6 +20,10 @@ QString fileDialogStartFolder(const QString &downloads, const QString &home);
 // Whether the desktop has file dialogs of its own that Qt can show: a platform-theme plugin
 // that brings them is installed and no stand-in platform (offscreen, minimal) draws the app.
 bool platformFileDialogsAvailable(const QString &platformName, const QString &pluginsDirectory);
+
+// Where a file dialog's own window opens: its size, fitted to the free area of the screen,
+// centred over the app's window and kept within that area.
+QRect fileDialogGeometry(const QRect &app, QSize size, const QRect &available);
 
 // OstrelFileDialog's rules: its start folder, size and texts.
 class OstrelFileDialogs : public QObject {
@@ -46,6 +52,10 @@ public:
     Q_INVOKABLE ostrel::ui::OstrelDialogHandle *opened(QQuickItem *dialog) const;
     // Whether a pick counts: not while a forced update holds the window.
     Q_INVOKABLE bool delivers(QQuickItem *dialog) const;
+    // The dialog's own window over `app` (fileDialogGeometry on the app's screen).
+    Q_INVOKABLE QRect geometryOver(QQuickWindow *app) const;
+    // Makes Qt's dialog fill its own window `frame`, now and as the window is resized.
+    Q_INVOKABLE void fillWindow(QQuickWindow *frame) const;
 };
 
 }  // namespace ostrel::ui
