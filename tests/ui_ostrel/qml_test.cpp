@@ -273,12 +273,11 @@ TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
 
     const QString plugins = dir.filePath(QStringLiteral("plugins"));
     ASSERT_TRUE(QDir().mkpath(plugins + QStringLiteral("/platformthemes")));
-    EXPECT_FALSE(platformFileDialogsAvailable(QStringLiteral("xcb"), plugins));
+    EXPECT_EQ(installedPlatformThemes({plugins}), QStringList());
     QFile gtk(plugins + QStringLiteral("/platformthemes/libqgtk3.so"));
     ASSERT_TRUE(gtk.open(QIODevice::WriteOnly));
     gtk.close();
-    EXPECT_TRUE(platformFileDialogsAvailable(QStringLiteral("xcb"), plugins));
-    EXPECT_FALSE(platformFileDialogsAvailable(QStringLiteral("offscreen"), plugins));
+    EXPECT_EQ(installedPlatformThemes({plugins, dir.filePath(QStringLiteral("gone"))}), QStringList{QStringLiteral("gtk3")});
 
     // A home of its own with a Downloads folder of a few files: the dialog starts there.
     const QByteArray formerHome = qgetenv("HOME");
@@ -378,6 +377,53 @@ TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
         EXPECT_FALSE(frame->isVisible());
     }
     formerHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", formerHome);
+}
+
+// The desktop's own file dialogs show only where the theme that Qt loads brings them: Qt tries
+// the asked-for theme, then the desktop's, and a theme without its plugin is Qt's built-in one,
+// which has none; the app's own dialog window shows then.
+TEST(FileDialogs, TheDesktopsOwnOnlyWhereTheThemeQtLoadsBringsThem)
+{
+    const QStringList gtk{QStringLiteral("gtk3")};
+    const QStringList portal{QStringLiteral("xdgdesktopportal"), QStringLiteral("flatpak"), QStringLiteral("snap")};
+    const QStringList kdeAndGtk{QStringLiteral("kde"), QStringLiteral("gtk3")};
+    const struct {
+        const char *platform;
+        const char *requested;
+        const char *desktop;
+        QStringList installed;
+        bool platformDialogs;
+    } cases[] = {
+        // GTK desktops load the GTK theme when its plugin is there.
+        {"xcb", "", "GNOME", gtk, true},
+        {"xcb", "", "GNOME", {}, false},
+        {"wayland", "", "ubuntu:GNOME", gtk, true},
+        {"xcb", "", "X-CINNAMON", gtk, true},
+        // KDE with only the GTK plugin: Qt's built-in KDE theme, no dialogs of the desktop.
+        {"xcb", "", "KDE", gtk, false},
+        {"xcb", "", "KDE", kdeAndGtk, true},
+        // A desktop Qt does not know, or none, gets the generic theme.
+        {"xcb", "", "UNKNOWN", gtk, false},
+        {"xcb", "", "SWAY", portal, false},
+        // A theme asked for by name goes first, when its plugin is there.
+        {"xcb", "gtk3", "KDE", gtk, true},
+        {"xcb", "xdgdesktopportal", "UNKNOWN", portal, true},
+        {"xcb", "kde", "GNOME", gtk, true},
+        {"xcb", "qt6ct", "UNKNOWN", gtk, false},
+        // No desktop draws the stand-in platforms.
+        {"offscreen", "", "GNOME", gtk, false},
+        {"minimal", "gtk3", "GNOME", gtk, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " " + c.requested + " " + c.desktop + " " + c.installed.join(',').toStdString());
+        EXPECT_EQ(platformFileDialogsAvailable(QString::fromLatin1(c.platform), QString::fromLatin1(c.requested),
+                                               QString::fromLatin1(c.desktop), c.installed),
+                  c.platformDialogs);
+    }
+    EXPECT_EQ(platformThemeNames(QString(), QStringLiteral("X-CINNAMON")),
+              (QStringList{QStringLiteral("gtk3"), QStringLiteral("gnome"), QStringLiteral("generic")}));
+    EXPECT_EQ(platformThemeNames(QStringLiteral("qt6ct"), QStringLiteral("KDE")),
+              (QStringList{QStringLiteral("qt6ct"), QStringLiteral("kde"), QStringLiteral("generic")}));
 }
 
 // A file dialog's window: centred over the app, and kept on the screen's free area.

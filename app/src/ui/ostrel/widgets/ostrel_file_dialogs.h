@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,9 +18,19 @@ class OstrelDialogHandle;
 // never the app's own folder.
 QString fileDialogStartFolder(const QString &downloads, const QString &home);
 
-// Whether the desktop has file dialogs of its own that Qt can show: a platform-theme plugin
-// that brings them is installed and no stand-in platform (offscreen, minimal) draws the app.
-bool platformFileDialogsAvailable(const QString &platformName, const QString &pluginsDirectory);
+// The keys of the platform-theme plugins installed in the `platformthemes` folders under the
+// plugin directories (gtk3; xdgdesktopportal, flatpak and snap; kde).
+QStringList installedPlatformThemes(const QStringList &pluginDirectories);
+
+// The platform themes Qt tries, in order: the one asked for (QT_QPA_PLATFORMTHEME), then the
+// desktop's (XDG_CURRENT_DESKTOP), then the generic one.
+QStringList platformThemeNames(const QString &requested, const QString &desktop);
+
+// Whether the desktop's own file dialogs show: the theme Qt loads (the first of the names
+// tried that an installed plugin brings) offers them, and no stand-in platform (offscreen,
+// minimal) draws the app. Qt's built-in themes, used when no plugin fits, offer none.
+bool platformFileDialogsAvailable(const QString &platformName, const QString &requestedTheme, const QString &desktop,
+                                  const QStringList &installedThemes);
 
 // Where a file dialog's own window opens: its size, fitted to the free area of the screen,
 // centred over the app's window and kept within that area.
