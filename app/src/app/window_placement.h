@@ -28,6 +28,7 @@ struct WindowPlacement {
     // The widest the pages grow: a wider window keeps them a centred column of this width.
     static constexpr int kMaximumColumnWidth = ui::kOstrelColumnMaxWidth;
     static constexpr const char *kStoredKey = "window.geometry";
+    static constexpr const char *kMaximizedKey = "window.maximized";
 
     // The window's own area (without the desktop's frame) on the screens whose free areas are
     // `available`, the primary first: the stored area on the screen that holds its centre,
@@ -37,11 +38,13 @@ struct WindowPlacement {
     // "x,y,width,height" as stored; none for anything else.
     static std::optional<QRect> stored(const platform::PreferencesStore &prefs);
     static platform::PrefsWriteResult store(platform::PreferencesStore &prefs, const QRect &geometry);
+    // Whether the window was maximised when last kept: it opens maximised then.
+    static bool maximized(const platform::PreferencesStore &prefs);
 };
 
-// Keeps the window's size and position in the preferences while it is an ordinary window (not
-// maximised, full screen or minimised): a moment after the user stops moving or resizing it,
-// and when the app quits.
+// Keeps the window's size and position in the preferences while it is an ordinary window, and
+// whether it is maximised (full screen and minimised change nothing): a moment after the user
+// stops moving, resizing or maximising it, and when the app quits.
 class WindowPlacementKeeper : public QObject {
     Q_OBJECT
 public:
