@@ -89,4 +89,29 @@ TEST(WindowPlacement, TheKeeperStoresTheOrdinaryWindowsPlace)
               QRect(120, 90, 500, 720));
 }
 
+// A window the user maximised opens maximised at the next start, over the ordinary place it
+// goes back to; once ordinary again, it opens ordinary.
+TEST(WindowPlacement, AMaximisedWindowComesBackMaximised)
+{
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<ostrel::platform::PreferencesStore>(dir.filePath(QStringLiteral("p.json")));
+    EXPECT_FALSE(WindowPlacement::maximized(*prefs));
+    QQuickWindow window;
+    window.setGeometry(QRect(40, 60, 420, 700));
+    window.show();
+    ostrel::app::WindowPlacementKeeper keeper(&window, prefs);
+    window.setWindowStates(Qt::WindowMaximized);
+    keeper.keep();
+    EXPECT_TRUE(WindowPlacement::maximized(ostrel::platform::PreferencesStore(dir.filePath(QStringLiteral("p.json")))));
+    // Minimised from there, it still comes back maximised.
+    window.setWindowStates(Qt::WindowMaximized | Qt::WindowMinimized);
+    keeper.keep();
+    EXPECT_TRUE(WindowPlacement::maximized(*prefs));
+    window.setWindowStates(Qt::WindowNoState);
+    window.setGeometry(QRect(120, 90, 500, 720));
+    keeper.keep();
+    EXPECT_FALSE(WindowPlacement::maximized(*prefs));
+    EXPECT_EQ(WindowPlacement::stored(*prefs), QRect(120, 90, 500, 720));
+}
+
 }  // namespace

@@ -4,7 +4,12 @@
 #include "features/drive/p2p/application/p2p_controller.h"
 #include "features/drive/presentation/drive_screens.h"
 
+#include "ui/ostrel/widgets/ostrel_dialogs.h"
+
+#include <QFile>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ostrel::drive;
@@ -61,6 +66,15 @@ protected:
             harness.waitForFrame();
         return item;
     }
+    // The files page of "My Drive" once its listing shows; null when it does not.
+    DriveFilesModel *openMyDrive(QmlHarness &harness, QQuickItem *&page)
+    {
+        page = open(harness, driveFilesScreenUrl(), {{"id", 1}, {"name", "My Drive"}});
+        auto *vm = pageModel<DriveFilesModel>(page);
+        if (!vm || !waitUntil([&] { return vm->view() == "data"; }))
+            return nullptr;
+        return vm;
+    }
     static QString textOf(QQuickItem *root, const QString &name)
     {
         QQuickItem *item = findNamedItem(root, name);
@@ -103,11 +117,9 @@ TEST_F(DrivePagesTest, VolumesAndTheCreateDialog)
 TEST_F(DrivePagesTest, FilesInEveryStateAndTheBreadcrumb)
 {
     QmlHarness harness;
-    QQuickItem *page = open(harness, driveFilesScreenUrl(), {{"id", 1}, {"name", "My Drive"}});
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<DriveFilesModel>(page);
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitUntil([&] { return vm->view() == "data"; }));
+    QQuickItem *page = nullptr;
+    auto *vm = openMyDrive(harness, page);
+    ASSERT_TRUE(vm) << harness.warnings().join('\n').toStdString();
     harness.waitForFrame();
     EXPECT_EQ(textOf(page, "drive-files-title"), "My Drive");
     EXPECT_TRUE(findNamedItem(page, "drive-folder-Transfers"));
@@ -128,6 +140,59 @@ TEST_F(DrivePagesTest, FilesInEveryStateAndTheBreadcrumb)
     ASSERT_TRUE(waitUntil([&] { return vm->view() == "empty"; }));
     harness.waitForFrame();
     EXPECT_EQ(textOf(page, "drive-files-message"), "This folder is empty");
+    expectClean(harness);
+}
+
+// A forced update closes the open upload picker, and a pick the picker still hands over then
+// uploads nothing.
+TEST_F(DrivePagesTest, AForcedUpdateClosesTheUploadPickerAndItsPickUploadsNothing)
+{
+    QTemporaryDir dir;
+    const QString picked = dir.filePath("picked.txt");
+    QFile file(picked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("picked while the update was forced");
+    file.close();
+
+    QmlHarness harness;
+    QQuickItem *page = nullptr;
+    auto *vm = openMyDrive(harness, page);
+    ASSERT_TRUE(vm) << harness.warnings().join('\n').toStdString();
+    QQuickItem *picker = findNamedItem(page, "driveUploadPicker");
+    ASSERT_TRUE(picker);
+    auto *frame = picker->property("frame").value<QQuickWindow *>();
+    ASSERT_TRUE(frame);
+    QObject *dialog = picker->findChild<QObject *>("ostrelFileDialog");
+    ASSERT_TRUE(dialog);
+    const std::size_t uploadsBefore = countOf("POST", "/api/me/drive/files/upload-url");
+
+    vm->upload();
+    ASSERT_TRUE(waitUntil([&] { return frame->isVisible(); }));
+    // The file picked in the dialog's own window.
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
+    QQuickItem *row = nullptr;
+    const auto rowOf = [](QQuickItem *item, const auto &self) -> QQuickItem * {
+        if (item->objectName().startsWith("fileDialogDelegate") && item->property("fileName") == "picked.txt")
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = self(child, self))
+                return found;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return (row = rowOf(frame->contentItem(), rowOf)) != nullptr; }));
+    harness.waitForFrame();
+    QTest::mouseClick(frame, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("selectedFile").toUrl() == QUrl::fromLocalFile(picked); }));
+
+    ostrel::ui::holdOstrelSurfaces(harness.window(), true);  // what the forced update's notice does
+    EXPECT_TRUE(waitUntil([&] { return !frame->isVisible(); }));
+    // The pick still arrives (a desktop dialog answering late).
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "accept"));
+    harness.waitForFrame();
+    EXPECT_FALSE(vm->uploading());
+    EXPECT_EQ(countOf("POST", "/api/me/drive/files/upload-url"), uploadsBefore);
+    ostrel::ui::holdOstrelSurfaces(harness.window(), false);
     expectClean(harness);
 }
 

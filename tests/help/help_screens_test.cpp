@@ -1,6 +1,7 @@
 #include "help_test_support.h"
 
 #include "features/help/presentation/help_article_model.h"
+#include "features/help/presentation/help_licenses_model.h"
 #include "features/help/presentation/help_screen_model.h"
 #include "ui/ostrel/primitives/ostrel_licenses.h"
 
@@ -143,6 +144,25 @@ TEST_F(HelpScreensTest, ArticleSubtitlesAndSectionLabels)
     EXPECT_EQ(helpArticleSubtitle(row(3)), "3 steps · 4 min");
     EXPECT_EQ(helpSectionLabel(QStringLiteral("esim"), QStringLiteral("x")), "eSIM");
     EXPECT_EQ(helpSectionLabel(QStringLiteral("labs"), QStringLiteral("Labs")), "Labs");
+}
+
+// Licence texts wrapped for a wide terminal flow to the page's width; list items keep their lines.
+TEST(HelpLicences, AParagraphFlowsWithoutItsHardLineBreaks)
+{
+    const struct {
+        const char *paragraph;
+        const char *flowed;
+    } cases[] = {
+        {"Permission is hereby granted, free of charge, to any person obtaining a copy\nof this software",
+         "Permission is hereby granted, free of charge, to any person obtaining a copy of this software"},
+        {"the conditions:\r\n  indented   \nend", "the conditions: indented end"},
+        {"Redistribution requires:\n1. the notice;\n2. this list\n   of conditions;\n- a dash item\n* a star item",
+         "Redistribution requires:\n1. the notice;\n2. this list of conditions;\n- a dash item\n* a star item"},
+        {"(a) first\n(b) second", "(a) first\n(b) second"},
+        {"one line", "one line"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(flowLicenceParagraph(QString::fromUtf8(c.paragraph)), QString::fromUtf8(c.flowed)) << c.paragraph;
 }
 
 TEST_F(HelpScreensTest, LegalRowsVersionLineAndRoutes)

@@ -164,6 +164,101 @@ TEST_F(SettingsPagesTest, TheHomeWithItsRowsDeveloperRowAndResetSheet)
     expectClean(harness);
 }
 
+// The sheets of the settings pages: the page, its call that opens the sheet, the sheet's name.
+struct SheetCase {
+    const char *name;
+    QUrl (*page)();
+    const char *open;
+    const char *sheet;
+};
+constexpr SheetCase kSheets[] = {
+    {"reset", settingsScreenUrl, "openResetSheet", "settings.resetSheet"},
+    {"dns", developerScreenUrl, "openDnsSheet", "dev.dnsSheet"},
+};
+
+// Opens the page's sheet and waits until it is fully open; gives the sheet's root.
+QQuickItem *openPageSheet(QmlHarness &harness, QQuickItem *page, const SheetCase &sheetCase)
+{
+    QMetaObject::invokeMethod(page, sheetCase.open);
+    QQuickItem *sheet = nullptr;
+    const QString name = QString::fromLatin1(sheetCase.sheet);
+    if (!waitUntil([&] { return (sheet = findNamedItem(harness.window()->contentItem(), name)) != nullptr; }))
+        return nullptr;
+    QObject *controller = sheet->property("controller").value<QObject *>();
+    if (!controller || !waitUntil([&] { return controller->property("value").toReal() == 1; }))
+        return nullptr;
+    harness.waitForFrame();
+    return sheet;
+}
+
+// The visible texts under `root`, in the order of the visual tree.
+void collectShownTexts(QQuickItem *root, QList<QQuickItem *> &texts)
+{
+    if (!root->isVisible())
+        return;
+    if (root->inherits("QQuickText") && !root->property("text").toString().isEmpty())
+        texts.append(root);
+    for (QQuickItem *child : root->childItems())
+        collectShownTexts(child, texts);
+}
+
+// A click on a sheet's own title, text or padding leaves it open (the DNS sheet keeps what was
+// typed); a click on the barrier above it closes it.
+TEST_F(SettingsPagesTest, ASheetStaysOpenUnderClicksOnItsOwnBody)
+{
+    for (const SheetCase &sheetCase : kSheets) {
+        SCOPED_TRACE(sheetCase.name);
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(sheetCase.page());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        harness.waitForFrame();
+        QQuickItem *sheet = openPageSheet(harness, page, sheetCase);
+        ASSERT_TRUE(sheet);
+        QObject *controller = sheet->property("controller").value<QObject *>();
+        QList<QQuickItem *> texts;
+        collectShownTexts(sheet, texts);
+        ASSERT_GE(texts.size(), 2);
+        const auto centre = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+        const std::pair<const char *, QPoint> spots[] = {
+            {"title", centre(texts[0])},
+            {"text", centre(texts[1])},
+            {"padding", sheet->mapToScene(QPointF(8, sheet->height() / 2)).toPoint()},
+        };
+        for (const auto &[spot, at] : spots) {
+            SCOPED_TRACE(spot);
+            QTest::mouseClick(harness.window(), Qt::LeftButton, {}, at);
+            harness.waitForFrame();
+            EXPECT_FALSE(controller->property("closing").toBool());
+            EXPECT_EQ(controller->property("value").toReal(), 1);
+        }
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(waitUntil([&] {
+            return !findNamedItem(harness.window()->contentItem(), QString::fromLatin1(sheetCase.sheet));
+        }));
+        expectClean(harness);
+    }
+}
+
+// In a window wider than the page column, a sheet keeps to a centred column of at most 560 px.
+TEST_F(SettingsPagesTest, InAWideWindowASheetKeepsToTheCentredColumn)
+{
+    for (const SheetCase &sheetCase : kSheets) {
+        SCOPED_TRACE(sheetCase.name);
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(sheetCase.page(), {}, QSize(1400, 820));
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        harness.waitForFrame();
+        QQuickItem *sheet = openPageSheet(harness, page, sheetCase);
+        ASSERT_TRUE(sheet);
+        const QRectF box = sheet->mapRectToScene(QRectF(0, 0, sheet->width(), sheet->height()));
+        EXPECT_LE(box.width(), 560);
+        EXPECT_GE(box.width(), 360);
+        EXPECT_NEAR(box.center().x(), 700, 1);
+        screenshot(harness, QStringLiteral("wide_%1_sheet").arg(QLatin1String(sheetCase.name)));
+        expectClean(harness);
+    }
+}
+
 TEST_F(SettingsPagesTest, TheKillSwitchPage)
 {
     QmlHarness harness;

@@ -229,27 +229,57 @@ TEST_F(I18nServiceTest, CachesAcceptedEntriesAndThrottlesEachLocale)
 }
 
 QStringList debugLines;
+QString debugTag;
+
+// The log lines starting with `tag` that `run` writes.
+QStringList loggedBy(const QString &tag, const std::function<void()> &run)
+{
+    debugLines.clear();
+    debugTag = tag;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        if (text.startsWith(debugTag))
+            debugLines.append(text);
+    });
+    run();
+    qInstallMessageHandler(previous);
+    return debugLines;
+}
+
+// No line names a type of the code.
+void expectNoTypeNames(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("::")) || line.contains(QStringLiteral("Exception"))) << line.toStdString();
+}
 
 // A refresh that fails says why in its log line: the status and the server's reason, or that no
 // answer came, never a type name of the code.
 TEST_F(I18nServiceTest, ASkippedRefreshLogsTheStatusAndReason)
 {
-    debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        if (text.startsWith(QStringLiteral("[i18n-ota]")))
-            debugLines.append(text);
+    const QStringList lines = loggedBy(QStringLiteral("[i18n-ota]"), [&] {
+        backend->addFault({{"path", "/api/i18n/bundles"}, {"mode", "status"}, {"status", 403}, {"times", 1}});
+        settle(service->refresh(l10n::AppLocale::frFr));
+        backend->addFault({{"path", "/api/i18n/bundles"}, {"mode", "drop"}, {"times", 5}});
+        now = now.addSecs(400);
+        settle(service->refresh(l10n::AppLocale::frFr));
     });
-    backend->addFault({{"path", "/api/i18n/bundles"}, {"mode", "status"}, {"status", 403}, {"times", 1}});
-    settle(service->refresh(l10n::AppLocale::frFr));
-    backend->addFault({{"path", "/api/i18n/bundles"}, {"mode", "drop"}, {"times", 5}});
-    now = now.addSecs(400);
-    settle(service->refresh(l10n::AppLocale::frFr));
-    qInstallMessageHandler(previous);
-    ASSERT_EQ(debugLines.size(), 2) << debugLines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(debugLines[0].startsWith(QStringLiteral("[i18n-ota] refresh skipped: status 403, "))) << debugLines[0].toStdString();
-    EXPECT_TRUE(debugLines[1].startsWith(QStringLiteral("[i18n-ota] refresh skipped: no usable answer"))) << debugLines[1].toStdString();
-    for (const QString &line : debugLines)
-        EXPECT_FALSE(line.contains(QStringLiteral("::")) || line.contains(QStringLiteral("Exception"))) << line.toStdString();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[i18n-ota] refresh skipped: status 403, "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[i18n-ota] refresh skipped: no usable answer"))) << lines[1].toStdString();
+    expectNoTypeNames(lines);
+}
+
+// A locale the server publishes no texts for (the base locale as a rule) is no failure: the
+// log says so, and the next refresh waits as after a success.
+TEST_F(I18nServiceTest, ALocaleWithoutDownloadedTextsIsNoFailure)
+{
+    const QStringList lines = loggedBy(QStringLiteral("[i18n-ota]"), [&] {
+        backend->addFault({{"path", "/api/i18n/bundles"}, {"mode", "status"}, {"status", 404}, {"times", 2}});
+        settle(service->refresh(l10n::AppLocale::en));
+        now = now.addSecs(100);  // past the pause after a failure, within the one after a success
+        settle(service->refresh(l10n::AppLocale::en));
+    });
+    EXPECT_EQ(lines, QStringList{QStringLiteral("[i18n-ota] no downloaded texts for en")});
 }
 
 TEST_F(I18nServiceTest, RejectedBundlesWriteNothing)
@@ -604,6 +634,23 @@ TEST_F(UpdateControllerTest, AForcedAnswerHoldsOfflineForTheSameVersionOnly)
         auto updated = open(QStringLiteral("2.4.0"));
         EXPECT_EQ(settle(updated->notifier(update::appUpdateControllerProvider)->check()), update::UpdatePolicy::none);
     }
+}
+
+// A failed check logs the server's status and reason, or that no answer came; never a type.
+TEST_F(UpdateControllerTest, AFailedCheckLogsTheStatusAndReason)
+{
+    auto container = open(QStringLiteral("2.3.0"));
+    auto controller = container->notifier(update::appUpdateControllerProvider);
+    const QStringList lines = loggedBy(QStringLiteral("[update]"), [&] {
+        backend->addFault({{"path", "/api/config/app-version"}, {"mode", "status"}, {"status", 503}, {"times", 1}});
+        EXPECT_EQ(settle(controller->check()), update::UpdatePolicy::none);
+        backend->addFault({{"path", "/api/config/app-version"}, {"mode", "drop"}, {"times", 5}});
+        EXPECT_EQ(settle(controller->check()), update::UpdatePolicy::none);
+    });
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[update] check failed: status 503, "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[update] check failed: no usable answer"))) << lines[1].toStdString();
+    expectNoTypeNames(lines);
 }
 
 }  // namespace

@@ -273,12 +273,11 @@ TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
 
     const QString plugins = dir.filePath(QStringLiteral("plugins"));
     ASSERT_TRUE(QDir().mkpath(plugins + QStringLiteral("/platformthemes")));
-    EXPECT_FALSE(platformFileDialogsAvailable(QStringLiteral("xcb"), plugins));
+    EXPECT_EQ(installedPlatformThemes({plugins}), QStringList());
     QFile gtk(plugins + QStringLiteral("/platformthemes/libqgtk3.so"));
     ASSERT_TRUE(gtk.open(QIODevice::WriteOnly));
     gtk.close();
-    EXPECT_TRUE(platformFileDialogsAvailable(QStringLiteral("xcb"), plugins));
-    EXPECT_FALSE(platformFileDialogsAvailable(QStringLiteral("offscreen"), plugins));
+    EXPECT_EQ(installedPlatformThemes({plugins, dir.filePath(QStringLiteral("gone"))}), QStringList{QStringLiteral("gtk3")});
 
     // A home of its own with a Downloads folder of a few files: the dialog starts there.
     const QByteArray formerHome = qgetenv("HOME");
@@ -311,8 +310,29 @@ TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
         ASSERT_TRUE(frame);
         EXPECT_TRUE(frame->isVisible());
         EXPECT_EQ(frame->size(), QSize(780, 540));
+        // A modal dialog of the app's window, which the desktop keeps above it, centred over it.
         EXPECT_EQ(frame->transientParent(), harness.window());
+        EXPECT_TRUE(frame->flags().testFlag(Qt::Dialog));
+        EXPECT_NE(frame->modality(), Qt::NonModal);
+        // (Within the few pixels of a frame that the platform may add.)
+        const QRect place = fileDialogGeometry(harness.window()->geometry(), QSize(780, 540),
+                                               harness.window()->screen()->availableGeometry());
+        EXPECT_LE((frame->geometry().topLeft() - place.topLeft()).manhattanLength(), 4)
+            << frame->geometry().x() << "," << frame->geometry().y() << " for " << place.x() << "," << place.y();
         EXPECT_TRUE(waitForFrame(*frame));
+        // Qt's dialog fills its window, with no margin around it.
+        const auto dialogBox = [](QQuickItem *item, const auto &self) -> QQuickItem * {
+            if (item->parent() && item->parent()->inherits("QQuickPopup"))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = self(child, self))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *box = dialogBox(frame->contentItem(), dialogBox);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->mapRectToScene(QRectF(0, 0, box->width(), box->height())), QRectF(QPointF(0, 0), QSizeF(frame->size())));
         // The dialog fills its own window, not the page.
         const auto buttonReading = [](QQuickItem *item, const QString &text, const auto &self) -> QQuickItem * {
             if (item->inherits("QQuickAbstractButton") && item->isVisible() && item->property("text").toString() == text)
@@ -357,6 +377,74 @@ TEST(FileDialogs, StartOutsideTheAppsFolderAtAUsableSizeOfTheirOwn)
         EXPECT_FALSE(frame->isVisible());
     }
     formerHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", formerHome);
+}
+
+// The desktop's own file dialogs show only where the theme that Qt loads brings them: Qt tries
+// the asked-for theme, then the desktop's, and a theme without its plugin is Qt's built-in one,
+// which has none; the app's own dialog window shows then.
+TEST(FileDialogs, TheDesktopsOwnOnlyWhereTheThemeQtLoadsBringsThem)
+{
+    const QStringList gtk{QStringLiteral("gtk3")};
+    const QStringList portal{QStringLiteral("xdgdesktopportal"), QStringLiteral("flatpak"), QStringLiteral("snap")};
+    const QStringList kdeAndGtk{QStringLiteral("kde"), QStringLiteral("gtk3")};
+    const struct {
+        const char *platform;
+        const char *requested;
+        const char *desktop;
+        QStringList installed;
+        bool platformDialogs;
+    } cases[] = {
+        // GTK desktops load the GTK theme when its plugin is there.
+        {"xcb", "", "GNOME", gtk, true},
+        {"xcb", "", "GNOME", {}, false},
+        {"wayland", "", "ubuntu:GNOME", gtk, true},
+        {"xcb", "", "X-CINNAMON", gtk, true},
+        // KDE with only the GTK plugin: Qt's built-in KDE theme, no dialogs of the desktop.
+        {"xcb", "", "KDE", gtk, false},
+        {"xcb", "", "KDE", kdeAndGtk, true},
+        // A desktop Qt does not know, or none, gets the generic theme.
+        {"xcb", "", "UNKNOWN", gtk, false},
+        {"xcb", "", "SWAY", portal, false},
+        // A theme asked for by name goes first, when its plugin is there.
+        {"xcb", "gtk3", "KDE", gtk, true},
+        {"xcb", "xdgdesktopportal", "UNKNOWN", portal, true},
+        {"xcb", "kde", "GNOME", gtk, true},
+        {"xcb", "qt6ct", "UNKNOWN", gtk, false},
+        // No desktop draws the stand-in platforms.
+        {"offscreen", "", "GNOME", gtk, false},
+        {"minimal", "gtk3", "GNOME", gtk, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " " + c.requested + " " + c.desktop + " " + c.installed.join(',').toStdString());
+        EXPECT_EQ(platformFileDialogsAvailable(QString::fromLatin1(c.platform), QString::fromLatin1(c.requested),
+                                               QString::fromLatin1(c.desktop), c.installed),
+                  c.platformDialogs);
+    }
+    EXPECT_EQ(platformThemeNames(QString(), QStringLiteral("X-CINNAMON")),
+              (QStringList{QStringLiteral("gtk3"), QStringLiteral("gnome"), QStringLiteral("generic")}));
+    EXPECT_EQ(platformThemeNames(QStringLiteral("qt6ct"), QStringLiteral("KDE")),
+              (QStringList{QStringLiteral("qt6ct"), QStringLiteral("kde"), QStringLiteral("generic")}));
+}
+
+// A file dialog's window: centred over the app, and kept on the screen's free area.
+TEST(FileDialogs, OpenCentredOverTheAppWithinTheScreen)
+{
+    const QRect screen(0, 0, 1366, 728);
+    const struct {
+        const char *name;
+        QRect app;
+        QRect expected;
+    } cases[] = {
+        {"in the middle", QRect(473, 0, 420, 728), QRect(293, 94, 780, 540)},
+        {"at the left edge", QRect(0, 100, 420, 600), QRect(0, 130, 780, 540)},
+        {"at the bottom right", QRect(1000, 400, 366, 328), QRect(586, 188, 780, 540)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fileDialogGeometry(c.app, QSize(780, 540), screen), c.expected);
+    }
+    // A screen smaller than the dialog: the dialog shrinks to it.
+    EXPECT_EQ(fileDialogGeometry(QRect(0, 0, 360, 500), QSize(780, 540), QRect(0, 0, 640, 500)), QRect(0, 0, 640, 500));
 }
 
 TEST(Dialogs, ConfirmAnswersTrueOnlyForConfirm)

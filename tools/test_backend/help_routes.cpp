@@ -38,10 +38,10 @@ const std::vector<Article> &articles()
          "If the VPN stays on **Connecting** for more than a minute, work through these steps.\n"
          "Most connections come back after the first one.\n"
          "\n"
-         "1. **Check the network** — open any web page with the VPN off.\n"
+         "1. **Check the network** — Open any web page with the VPN off.\n"
          "   If nothing loads, the problem is the network itself: try another Wi-Fi or mobile data.\n"
-         "2. **Pick another location** — the server you chose may be busy. Fastest picks the best one for you.\n"
-         "3. **Restart the app** and connect again.\n"
+         "2. **Pick another location** — The server you chose may be busy. Fastest picks the best one for you.\n"
+         "3. **Restart the app** — Then connect again.\n"
          "\n"
          "## Still not working?\n"
          "- Switch off other VPN apps: two tunnels cannot run at once.\n"
@@ -58,19 +58,19 @@ const std::vector<Article> &articles()
         {"esim-no-service", "eSIM shows no service", "esim", 4, 5,
          "Your eSIM needs data roaming on the eSIM line.\r\n"
          "\r\n"
-         "1. **Open settings**: find Mobile data.\r\n"
-         "2. **Choose the eSIM line** – make it the data line.\r\n"
+         "1. **Open settings**: Find Mobile data.\r\n"
+         "2. **Choose the eSIM line** – Make it the data line.\r\n"
          "3. **Switch data roaming on**\r\n"
          "4. Restart the phone.\r\n"
          "\r\n"
          "After the restart, give the phone a minute to find a network in the country you are in.\r\n"},
         {"install-esim", "Install an eSIM", "esim", 1, 3,
-         "1. **Scan the QR code** — from the install page of your order, with the phone's camera.\n"},
+         "1. **Scan the QR code** — Use the phone's camera on the install page of your order.\n"},
         {"refund-a-charge", "Get a refund for a charge", "billing", 2, 3,
          "Refunds go back to the card that paid.\r"
          "\r"
-         "1. **Open the invoice** in Settings.\r"
-         "2. **Tap Get help** and say which charge is wrong.\r"
+         "1. **Open the invoice** — It is under Settings.\r"
+         "2. **Tap Get help** — Say which charge is wrong.\r"
          "\r"
          "Most refunds reach the card within five to ten working days.\r"},
         {"labs-preview", "Try the labs preview", "labs", 0, 1,

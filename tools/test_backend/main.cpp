@@ -53,6 +53,8 @@ int main(int argc, char **argv)
     // Tests and scripts/run wait for this line: keep it first and exact.
     std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(bound));
     std::printf("call server listening on 127.0.0.1:%u\n", static_cast<unsigned>(callBound));
+    if (parser.isSet(demoOption))
+        std::printf("%s\n", ostrel::backend::demoVaultLine().c_str());
     std::fflush(stdout);
     return app.exec();
 }

@@ -28,6 +28,8 @@ void addAffiliateRoutes(Router &router, Store &store);
 void addBillingRoutes(Router &router, Store &store);
 void addMailRoutes(Router &router, Store &store);
 void addVaultRoutes(Router &router, Store &store);
+// The line that tells the person trying the demo account how its vault opens.
+std::string demoVaultLine();
 void addAgentsRoutes(Router &router, Store &store);
 void addTicketsRoutes(Router &router, Store &store);
 // The web site's help centre under /api/help: public, no account.

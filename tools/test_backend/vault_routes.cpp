@@ -297,4 +297,10 @@ void addVaultRoutes(Router &router, Store &store)
     }));
 }
 
+std::string demoVaultLine()
+{
+    return std::string("[vault] the demo account's vault opens with the master password ") + kDemoMasterPassword +
+           " (recovery code " + kDemoRecoveryCode + ")";
+}
+
 }  // namespace ostrel::backend

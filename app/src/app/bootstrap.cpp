@@ -323,6 +323,8 @@ QVariantMap mainWindowProperties(OstrelApp *root, const platform::PreferencesSto
         geometry = WindowPlacement::initialGeometry(available, prefs ? WindowPlacement::stored(*prefs) : std::nullopt);
         properties.insert(QStringLiteral("x"), geometry.x());
         properties.insert(QStringLiteral("y"), geometry.y());
+        if (prefs && WindowPlacement::maximized(*prefs))
+            properties.insert(QStringLiteral("visibility"), QVariant::fromValue(int(QWindow::Maximized)));
     }
     properties.insert(QStringLiteral("width"), geometry.width());
     properties.insert(QStringLiteral("height"), geometry.height());

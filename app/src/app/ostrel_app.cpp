@@ -82,8 +82,8 @@ OstrelApp::OstrelApp(core::ProviderContainer &container, platform::AppLifecycle 
     // The forced notice covers the pages, but dialogs and sheets are drawn above everything:
     // they close when it shows.
     connect(m_updateGate.get(), &update::UpdateGateModel::changed, this, [this] {
-        if (m_updateGate->forced() && m_window)
-            ui::closeOstrelSurfaces(m_window);
+        if (m_window)
+            ui::holdOstrelSurfaces(m_window, m_updateGate->forced());
     });
 
     connect(m_router.get(), &core::Router::changed, this, &OstrelApp::dismissKeyboard);

@@ -73,6 +73,11 @@ platform::PrefsWriteResult WindowPlacement::store(platform::PreferencesStore &pr
                                                                 .arg(geometry.height()));
 }
 
+bool WindowPlacement::maximized(const platform::PreferencesStore &prefs)
+{
+    return prefs.getBool(QString::fromLatin1(kMaximizedKey)).value_or(false);
+}
+
 WindowPlacementKeeper::WindowPlacementKeeper(QWindow *window, std::shared_ptr<platform::PreferencesStore> prefs, QObject *parent)
     : QObject(parent), m_window(window), m_prefs(std::move(prefs))
 {
@@ -81,6 +86,7 @@ WindowPlacementKeeper::WindowPlacementKeeper(QWindow *window, std::shared_ptr<pl
     connect(&m_settle, &QTimer::timeout, this, &WindowPlacementKeeper::keep);
     for (const auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
         connect(window, changed, &m_settle, qOverload<>(&QTimer::start));
+    connect(window, &QWindow::windowStateChanged, &m_settle, qOverload<>(&QTimer::start));
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &WindowPlacementKeeper::keep);
 }
 
@@ -93,7 +99,17 @@ WindowPlacementKeeper::~WindowPlacementKeeper()
 void WindowPlacementKeeper::keep()
 {
     m_settle.stop();
-    if (!m_window || !m_prefs || !m_window->isVisible() || m_window->windowStates() != Qt::WindowNoState)
+    if (!m_window || !m_prefs || !m_window->isVisible())
+        return;
+    // A minimised or full-screen window keeps what was kept before; a maximised one is kept as
+    // maximised over its ordinary place.
+    const Qt::WindowStates states = m_window->windowStates();
+    if (states.testAnyFlags(Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const bool maximized = states.testFlag(Qt::WindowMaximized);
+    if (WindowPlacement::maximized(*m_prefs) != maximized)
+        static_cast<void>(m_prefs->setBool(QString::fromLatin1(WindowPlacement::kMaximizedKey), maximized));
+    if (maximized)
         return;
     const QRect geometry = m_window->geometry();
     if (WindowPlacement::stored(*m_prefs) != geometry)

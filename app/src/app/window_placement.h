@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/preferences_store.h"
+#include "ui/ostrel/shell/ostrel_column.h"
 
 #include <QList>
 #include <QObject>
@@ -25,8 +26,9 @@ struct WindowPlacement {
     // Room left above the window's own area for the title bar the desktop draws around it.
     static constexpr int kFrameAllowance = 40;
     // The widest the pages grow: a wider window keeps them a centred column of this width.
-    static constexpr int kMaximumColumnWidth = 560;
+    static constexpr int kMaximumColumnWidth = ui::kOstrelColumnMaxWidth;
     static constexpr const char *kStoredKey = "window.geometry";
+    static constexpr const char *kMaximizedKey = "window.maximized";
 
     // The window's own area (without the desktop's frame) on the screens whose free areas are
     // `available`, the primary first: the stored area on the screen that holds its centre,
@@ -36,11 +38,13 @@ struct WindowPlacement {
     // "x,y,width,height" as stored; none for anything else.
     static std::optional<QRect> stored(const platform::PreferencesStore &prefs);
     static platform::PrefsWriteResult store(platform::PreferencesStore &prefs, const QRect &geometry);
+    // Whether the window was maximised when last kept: it opens maximised then.
+    static bool maximized(const platform::PreferencesStore &prefs);
 };
 
-// Keeps the window's size and position in the preferences while it is an ordinary window (not
-// maximised, full screen or minimised): a moment after the user stops moving or resizing it,
-// and when the app quits.
+// Keeps the window's size and position in the preferences while it is an ordinary window, and
+// whether it is maximised (full screen and minimised change nothing): a moment after the user
+// stops moving, resizing or maximising it, and when the app quits.
 class WindowPlacementKeeper : public QObject {
     Q_OBJECT
 public:

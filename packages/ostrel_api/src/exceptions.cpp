@@ -22,4 +22,15 @@ QString OstrelTransportException::toString() const
     return QStringLiteral("OstrelTransportException(%1)").arg(message_);
 }
 
+QString failureReason(const std::exception_ptr &error)
+{
+    if (const auto *refused = failureAs<OstrelApiException>(error))
+        return QStringLiteral("status %1, %2").arg(refused->status()).arg(refused->code());
+    if (const auto *unanswered = failureAs<OstrelTransportException>(error))
+        return QStringLiteral("no usable answer: ") + unanswered->message();
+    if (const auto *other = failureAs<std::exception>(error))
+        return QString::fromUtf8(other->what());
+    return QStringLiteral("an unknown failure");
+}
+
 }  // namespace ostrel::api

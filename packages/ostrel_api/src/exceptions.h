@@ -66,4 +66,8 @@ const E *failureAs(const std::exception_ptr &error)
     return nullptr;
 }
 
+// Why a request failed, in words a reader of the log can act on: the server's status and
+// reason, or that no usable answer came.
+QString failureReason(const std::exception_ptr &error);
+
 }  // namespace ostrel::api

@@ -6,6 +6,11 @@
 
 namespace ostrel::help {
 
+// A licence paragraph as the page flows it: the hard line breaks of a text wrapped for a wide
+// terminal become spaces, so the page wraps it to its own width; a line that starts a list item
+// keeps its break.
+QString flowLicenceParagraph(const QString &paragraph);
+
 // The licence page: the application's name and version over every registered licence notice.
 class HelpLicensesModel : public QObject {
     Q_OBJECT

@@ -15,21 +15,6 @@
 
 namespace ostrel::settings {
 
-namespace {
-
-// Why a refresh stopped, in words a reader of the log can act on: the server's status and
-// reason, or that no usable answer came.
-QString skipReason(const std::exception_ptr &error)
-{
-    if (const auto *refused = api::failureAs<api::OstrelApiException>(error))
-        return QStringLiteral("status %1, %2").arg(refused->status()).arg(refused->code());
-    if (const auto *unanswered = api::failureAs<api::OstrelTransportException>(error))
-        return QStringLiteral("no usable answer: ") + unanswered->message();
-    return platform::describeException(error).second;
-}
-
-}  // namespace
-
 QString appLocaleCode(l10n::AppLocale locale) { return l10n::underscoreTag(locale); }
 
 I18nOtaService::I18nOtaService(Sources sources) : m_sources(std::move(sources))
@@ -118,7 +103,14 @@ QCoro::Task<void> I18nOtaService::refresh(l10n::AppLocale locale)
         auto running = refreshOnce(code);
         ok = co_await std::move(running);
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("[i18n-ota] refresh skipped: ") + skipReason(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        // No texts published for the locale (the base locale as a rule): nothing to fetch.
+        if (const auto *refused = api::failureAs<api::OstrelApiException>(failure); refused && refused->status() == 404) {
+            qDebug().noquote() << QStringLiteral("[i18n-ota] no downloaded texts for ") + code;
+            ok = true;
+        } else {
+            qDebug().noquote() << QStringLiteral("[i18n-ota] refresh skipped: ") + api::failureReason(failure);
+        }
     }
     self->m_inFlight.remove(code);
     self->m_nextAttempt.insert(code, self->m_sources.clock().addSecs(ok ? kSuccessPauseSeconds : kFailurePauseSeconds));
@@ -183,7 +175,7 @@ QCoro::Task<int> I18nOtaService::applyCached(l10n::AppLocale locale)
     } catch (...) {
         failure = std::current_exception();
     }
-    qDebug().noquote() << QStringLiteral("[i18n-ota] apply skipped: ") + skipReason(failure);
+    qDebug().noquote() << QStringLiteral("[i18n-ota] apply skipped: ") + api::failureReason(failure);
     try {
         auto clearing = self->m_sources.install(locale, {});
         co_await std::move(clearing);

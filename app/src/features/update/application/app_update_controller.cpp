@@ -5,14 +5,13 @@
 #include "core/platform/crash_reporter.h"
 #include "core/platform/platform_providers.h"
 
+#include <exceptions.h>
+
 #include <QDebug>
 
 namespace ostrel::update {
 
 namespace {
-
-// The error's readable type name, as the other start-up checks log it.
-QString typeName() { return platform::describeException(std::current_exception()).first; }
 
 QString isoLocal(const QDateTime &time)
 {
@@ -99,7 +98,7 @@ QCoro::Task<UpdatePolicy> AppUpdateController::check()
     try {
         policy = co_await run(*platform);
     } catch (const std::exception &) {
-        qDebug().noquote() << QStringLiteral("[update] check aborted: ") + typeName();
+        qDebug().noquote() << QStringLiteral("[update] check aborted: ") + api::failureReason(std::current_exception());
         policy = self->state().policy;
     }
     self->m_inFlight = false;
@@ -125,7 +124,7 @@ QCoro::Task<UpdatePolicy> AppUpdateController::run(api::AppPlatform platform)
         auto asking = client->appVersion(cache ? cache->etag : std::nullopt, platform);
         result = co_await std::move(asking);
     } catch (const std::exception &) {
-        qDebug().noquote() << QStringLiteral("[update] check failed: ") + typeName();
+        qDebug().noquote() << QStringLiteral("[update] check failed: ") + api::failureReason(std::current_exception());
         if (!self->mounted())
             co_return UpdatePolicy::none;
         if (cacheFits)

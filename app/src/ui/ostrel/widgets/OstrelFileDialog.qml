@@ -4,8 +4,8 @@ import QtQuick.Dialogs
 import Ostrel.Ui
 
 // A file dialog at a usable size of its own. Where the desktop has file dialogs, its own shows;
-// elsewhere Qt's dialog fills a window of its own beside the app's (never squeezed into the
-// page). Both start in the Downloads folder (else home); a save dialog's
+// elsewhere Qt's dialog fills a dialog window of its own, centred over the app's (never squeezed
+// into the page). Both start in the Downloads folder (else home); a save dialog's
 // button reads Save.
 //     OstrelFileDialog { id: saver; fileMode: FileDialog.SaveFile; onAccepted: vm.saved(selectedFile) }
 //     saver.openWith("report.pdf")
@@ -23,21 +23,47 @@ Item {
     signal accepted()
     signal rejected()
 
+    // While open: the end that a forced update closes it through.
+    property QtObject surface: null
+
     // Opens the dialog in the start folder; a save dialog suggests `suggestedName` there.
+    // Under a forced update it stays shut.
     function openWith(suggestedName) {
+        const surface = OstrelFileDialogs.opened(root)
+        if (!surface)
+            return
+        root.surface = surface
         dialog.currentFolder = OstrelFileDialogs.startFolder
         if (suggestedName)
             dialog.selectedFile = OstrelFileDialogs.startFile(suggestedName)
         if (!OstrelFileDialogs.platformDialogs) {
+            const place = OstrelFileDialogs.geometryOver(root.Window.window)
             frame.transientParent = root.Window.window
+            frame.x = place.x
+            frame.y = place.y
+            frame.width = place.width
+            frame.height = place.height
             frame.show()
         }
         dialog.open()
+        if (!OstrelFileDialogs.platformDialogs)
+            OstrelFileDialogs.fillWindow(frame)
     }
     function open() { openWith("") }
     function close() {
         dialog.close()
         frame.close()
+        root.ended()
+    }
+    function ended() {
+        if (root.surface)
+            root.surface.finish(undefined)
+        root.surface = null
+    }
+
+    Connections {
+        target: root.surface
+        function onCloseRequested() { dialog.reject() }
     }
 
     Window {
@@ -48,6 +74,9 @@ Item {
         height: OstrelFileDialogs.size.height
         minimumWidth: OstrelFileDialogs.minimumSize.width
         minimumHeight: OstrelFileDialogs.minimumSize.height
+        // A dialog of the app's window: the desktop keeps it above the app, which takes no
+        // input meanwhile.
+        flags: Qt.Dialog
         modality: Qt.WindowModal
         // Qt's dialog keeps the platform's standard light palette in either theme of the app, so
         // that names, sizes and dates stay readable; the picked row is an accent tint under
@@ -61,14 +90,18 @@ Item {
     FileDialog {
         id: dialog
 
+        objectName: "ostrelFileDialog"
         parentWindow: OstrelFileDialogs.platformDialogs ? root.Window.window : frame
         acceptLabel: fileMode === FileDialog.SaveFile ? OstrelFileDialogs.saveLabel : ""
         onAccepted: {
             frame.close()
-            root.accepted()
+            root.ended()
+            if (OstrelFileDialogs.delivers(root))
+                root.accepted()
         }
         onRejected: {
             frame.close()
+            root.ended()
             root.rejected()
         }
     }

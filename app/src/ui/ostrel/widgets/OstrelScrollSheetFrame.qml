@@ -52,11 +52,19 @@ T.Popup {
             }
         }
 
+        // Within the same centred column as the pages in a wide window.
         Item {
             id: sheet
-            width: area.width
+            width: Math.min(area.width, OstrelDialogs.columnWidth)
             height: Math.min(frame.body ? frame.body.implicitHeight : 0, area.height)
+            x: Math.round((area.width - width) / 2)
             y: area.height - height * frame.controller.value
+
+            // A click on the sheet that none of its controls takes stays on the sheet: under
+            // it is the barrier, which would close it.
+            MouseArea {
+                anchors.fill: parent
+            }
         }
     }
 

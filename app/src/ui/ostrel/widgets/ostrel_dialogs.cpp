@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,21 @@ std::vector<OpenFrame> &openFrames()
     return frames;
 }
 
+// The windows a forced update holds.
+std::vector<QPointer<QQuickWindow>> &heldWindows()
+{
+    static std::vector<QPointer<QQuickWindow>> windows;
+    return windows;
+}
+
+void track(QQuickWindow *window, OstrelDialogHandle *handle)
+{
+    openFrames().push_back({window, handle});
+    QObject::connect(handle, &OstrelDialogHandle::finished, [handle] {
+        std::erase_if(openFrames(), [handle](const OpenFrame &open) { return !open.handle || open.handle == handle; });
+    });
+}
+
 // Opens one of the frames with its content; null (and a warning) when the context is in no
 // window or the frame could not be built.
 QObject *openFrame(QQuickItem *context, const char *frameFile, QVariantMap properties, OstrelDialogHandle *handle)
@@ -88,10 +104,7 @@ QObject *openFrame(QQuickItem *context, const char *frameFile, QVariantMap prope
     QQmlEngine::setObjectOwnership(frame, QQmlEngine::CppOwnership);
     // A frame that goes away (its window closed) ends the wait with no result.
     QObject::connect(frame, &QObject::destroyed, handle, [handle] { handle->finish({}); });
-    openFrames().push_back({context->window(), handle});
-    QObject::connect(handle, &OstrelDialogHandle::finished, [handle] {
-        std::erase_if(openFrames(), [handle](const OpenFrame &open) { return !open.handle || open.handle == handle; });
-    });
+    track(context->window(), handle);
     QMetaObject::invokeMethod(frame, "open");
     return frame;
 }
@@ -130,6 +143,34 @@ void closeOstrelSurfaces(QQuickWindow *window)
         if (handle)
             handle->close();
     }
+}
+
+void holdOstrelSurfaces(QQuickWindow *window, bool held)
+{
+    std::vector<QPointer<QQuickWindow>> &windows = heldWindows();
+    std::erase_if(windows, [window](const QPointer<QQuickWindow> &at) { return !at || at.data() == window; });
+    if (!held || !window)
+        return;
+    windows.push_back(window);
+    closeOstrelSurfaces(window);
+}
+
+bool ostrelSurfacesHeld(const QQuickWindow *window)
+{
+    return window && std::ranges::any_of(heldWindows(), [window](const QPointer<QQuickWindow> &at) { return at.data() == window; });
+}
+
+OstrelDialogHandle *trackOstrelSurface(QQuickWindow *window)
+{
+    if (!window || ostrelSurfacesHeld(window))
+        return nullptr;
+    auto *handle = new OstrelDialogHandle;
+    QQmlEngine::setObjectOwnership(handle, QQmlEngine::CppOwnership);
+    track(window, handle);
+    QObject::connect(handle, &OstrelDialogHandle::finished, handle, &QObject::deleteLater);
+    // A window that goes away takes its surfaces' handles along.
+    QObject::connect(window, &QObject::destroyed, handle, &QObject::deleteLater);
+    return handle;
 }
 
 QCoro::Task<QVariant> showOstrelDialog(QQuickItem *context, QQmlComponent *content, QVariantMap properties)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ostrel/shell/ostrel_column.h"
 #include "ui/ostrel/widgets/ostrel_controls.h"
 
 #include <QColor>
@@ -59,6 +60,13 @@ private:
 // Closes, with no result, every dialog and sheet open in `window` (a forced update covers
 // the window, and nothing may stay usable above its notice).
 void closeOstrelSurfaces(QQuickWindow *window);
+// While held (a forced update covers the window), the surfaces of `window` are closed, file
+// dialogs open no more and a pick that one still hands over counts for nothing.
+void holdOstrelSurfaces(QQuickWindow *window, bool held);
+bool ostrelSurfacesHeld(const QQuickWindow *window);
+// Tracks a surface that opens outside the frames (a file dialog's window) until it finishes the
+// handle; closeOstrelSurfaces asks it to close through the handle. Null while `window` is held.
+OstrelDialogHandle *trackOstrelSurface(QQuickWindow *window);
 
 // Opens `content` in a modal dialog above the whole window (black barrier at 55 %), in the
 // token set of `context`. The content may declare `property var dialog` to be handed its
@@ -80,9 +88,12 @@ class OstrelDialogs : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(int columnWidth READ columnWidth CONSTANT)
 
 public:
     using QObject::QObject;
+    // The column that sheets keep to.
+    int columnWidth() const { return kOstrelColumnMaxWidth; }
     Q_INVOKABLE void show(QQuickItem *context, QQmlComponent *content, const QVariantMap &properties = {},
                           const QJSValue &onClosed = {});
     Q_INVOKABLE void confirm(QQuickItem *context, const QString &cancelLabel, const QString &confirmLabel,

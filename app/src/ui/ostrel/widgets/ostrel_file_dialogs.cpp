@@ -1,12 +1,16 @@
 #include "ui/ostrel/widgets/ostrel_file_dialogs.h"
 
 #include "l10n/translations.h"
+#include "ui/ostrel/widgets/ostrel_dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibraryInfo>
+#include <QQmlProperty>
+#include <QScreen>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace ostrel::ui {
 
@@ -17,18 +21,87 @@ QString fileDialogStartFolder(const QString &downloads, const QString &home)
     return home;
 }
 
-bool platformFileDialogsAvailable(const QString &platformName, const QString &pluginsDirectory)
+QStringList installedPlatformThemes(const QStringList &pluginDirectories)
+{
+    QStringList keys;
+    for (const QString &directory : pluginDirectories) {
+        for (const QString &plugin : QDir(directory + QStringLiteral("/platformthemes")).entryList(QDir::Files)) {
+            if (plugin.contains(QLatin1String("gtk3")))
+                keys << QStringLiteral("gtk3");
+            else if (plugin.contains(QLatin1String("xdgdesktopportal")))
+                keys << QStringLiteral("xdgdesktopportal") << QStringLiteral("flatpak") << QStringLiteral("snap");
+            else if (plugin.contains(QLatin1String("KDEPlasmaPlatformTheme")))
+                keys << QStringLiteral("kde");
+        }
+    }
+    keys.removeDuplicates();
+    return keys;
+}
+
+QStringList platformThemeNames(const QString &requested, const QString &desktop)
+{
+    QStringList names = requested.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    static const QStringList gtkDesktops{QStringLiteral("GNOME"), QStringLiteral("X-CINNAMON"), QStringLiteral("UNITY"),
+                                         QStringLiteral("MATE"),  QStringLiteral("XFCE"),       QStringLiteral("LXDE")};
+    const QString upper = desktop.toUpper();
+    for (const QString &name : upper.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (upper == QLatin1String("KDE")) {
+            names << QStringLiteral("kde");
+        } else if (gtkDesktops.contains(name)) {
+            names << QStringLiteral("gtk3") << QStringLiteral("gnome");
+        } else {
+            const QString lower = name.toLower();
+            names << (lower.startsWith(QLatin1String("x-")) ? lower.mid(2) : lower);
+        }
+    }
+    names << QStringLiteral("generic");
+    return names;
+}
+
+bool platformFileDialogsAvailable(const QString &platformName, const QString &requestedTheme, const QString &desktop,
+                                  const QStringList &installedThemes)
 {
     if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal"))
         return false;
-    const QDir themes(pluginsDirectory + QStringLiteral("/platformthemes"));
-    for (const QString &plugin : themes.entryList(QDir::Files)) {
-        if (plugin.contains(QLatin1String("gtk3")) || plugin.contains(QLatin1String("xdgdesktopportal")) ||
-            plugin.contains(QLatin1String("KDEPlasmaPlatformTheme")))
-            return true;
+    static const QStringList withDialogs{QStringLiteral("gtk3"), QStringLiteral("xdgdesktopportal"), QStringLiteral("flatpak"),
+                                         QStringLiteral("snap"), QStringLiteral("kde")};
+    for (const QString &name : platformThemeNames(requestedTheme, desktop)) {
+        if (installedThemes.contains(name))
+            return withDialogs.contains(name);
     }
     return false;
 }
+
+QRect fileDialogGeometry(const QRect &app, QSize size, const QRect &available)
+{
+    QRect box(QPoint(), available.isValid() ? size.boundedTo(available.size()) : size);
+    box.moveCenter(app.center());
+    if (available.isValid()) {
+        box.moveLeft(std::clamp(box.left(), available.left(), available.right() - box.width() + 1));
+        box.moveTop(std::clamp(box.top(), available.top(), available.bottom() - box.height() + 1));
+    }
+    return box;
+}
+
+namespace {
+
+// The desktop as Qt's Unix platforms read it.
+QString desktopEnvironment()
+{
+    const QString current = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    if (!current.isEmpty())
+        return current.toUpper();
+    if (!qEnvironmentVariableIsEmpty("KDE_FULL_SESSION"))
+        return QStringLiteral("KDE");
+    const QString session = qEnvironmentVariable("DESKTOP_SESSION").toLower();
+    if (session == QLatin1String("gnome") || !qEnvironmentVariableIsEmpty("GNOME_DESKTOP_SESSION_ID"))
+        return QStringLiteral("GNOME");
+    if (session == QLatin1String("xfce"))
+        return QStringLiteral("XFCE");
+    return QStringLiteral("UNKNOWN");
+}
+
+}  // namespace
 
 QUrl OstrelFileDialogs::startFolder() const
 {
@@ -38,7 +111,8 @@ QUrl OstrelFileDialogs::startFolder() const
 
 bool OstrelFileDialogs::platformDialogs() const
 {
-    return platformFileDialogsAvailable(QGuiApplication::platformName(), QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    return platformFileDialogsAvailable(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORMTHEME"),
+                                        desktopEnvironment(), installedPlatformThemes(QCoreApplication::libraryPaths()));
 }
 
 QString OstrelFileDialogs::saveLabel() const { return l10n::tr().common().save(); }
@@ -47,6 +121,61 @@ QUrl OstrelFileDialogs::startFile(const QString &name) const
 {
     const QString folder = startFolder().toLocalFile();
     return QUrl::fromLocalFile(QDir(folder).filePath(QFileInfo(name).fileName()));
+}
+
+OstrelDialogHandle *OstrelFileDialogs::opened(QQuickItem *dialog) const
+{
+    return dialog ? trackOstrelSurface(dialog->window()) : nullptr;
+}
+
+bool OstrelFileDialogs::delivers(QQuickItem *dialog) const
+{
+    return dialog && dialog->window() && !ostrelSurfacesHeld(dialog->window());
+}
+
+QRect OstrelFileDialogs::geometryOver(QQuickWindow *app) const
+{
+    if (!app)
+        return QRect(QPoint(), size());
+    return fileDialogGeometry(app->geometry(), size(), app->screen() ? app->screen()->availableGeometry() : QRect());
+}
+
+namespace {
+
+// Qt's own dialog is a popup in the window it is given.
+void collectPopups(QQuickItem *item, QList<QObject *> &popups)
+{
+    if (QObject *owner = item->parent(); owner && owner->inherits("QQuickPopup") && !popups.contains(owner))
+        popups.append(owner);
+    for (QQuickItem *child : item->childItems())
+        collectPopups(child, popups);
+}
+
+void fill(QQuickWindow *frame)
+{
+    QList<QObject *> popups;
+    collectPopups(frame->contentItem(), popups);
+    for (QObject *popup : popups) {
+        QQmlProperty::write(popup, QStringLiteral("x"), 0);
+        QQmlProperty::write(popup, QStringLiteral("y"), 0);
+        QQmlProperty::write(popup, QStringLiteral("width"), frame->width());
+        QQmlProperty::write(popup, QStringLiteral("height"), frame->height());
+    }
+}
+
+}  // namespace
+
+void OstrelFileDialogs::fillWindow(QQuickWindow *frame) const
+{
+    if (!frame)
+        return;
+    fill(frame);
+    constexpr auto kFollowing = "ostrelFillsWindow";
+    if (frame->property(kFollowing).toBool())
+        return;
+    frame->setProperty(kFollowing, true);
+    QObject::connect(frame, &QWindow::widthChanged, frame, [frame] { fill(frame); });
+    QObject::connect(frame, &QWindow::heightChanged, frame, [frame] { fill(frame); });
 }
 
 }  // namespace ostrel::ui

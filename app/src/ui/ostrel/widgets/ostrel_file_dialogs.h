@@ -1,20 +1,40 @@
 #pragma once
 
 #include <QObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace ostrel::ui {
 
+class OstrelDialogHandle;
+
 // Where a file dialog starts: the user's Downloads folder when it exists, else the home folder,
 // never the app's own folder.
 QString fileDialogStartFolder(const QString &downloads, const QString &home);
 
-// Whether the desktop has file dialogs of its own that Qt can show: a platform-theme plugin
-// that brings them is installed and no stand-in platform (offscreen, minimal) draws the app.
-bool platformFileDialogsAvailable(const QString &platformName, const QString &pluginsDirectory);
+// The keys of the platform-theme plugins installed in the `platformthemes` folders under the
+// plugin directories (gtk3; xdgdesktopportal, flatpak and snap; kde).
+QStringList installedPlatformThemes(const QStringList &pluginDirectories);
+
+// The platform themes Qt tries, in order: the one asked for (QT_QPA_PLATFORMTHEME), then the
+// desktop's (XDG_CURRENT_DESKTOP), then the generic one.
+QStringList platformThemeNames(const QString &requested, const QString &desktop);
+
+// Whether the desktop's own file dialogs show: the theme Qt loads (the first of the names
+// tried that an installed plugin brings) offers them, and no stand-in platform (offscreen,
+// minimal) draws the app. Qt's built-in themes, used when no plugin fits, offer none.
+bool platformFileDialogsAvailable(const QString &platformName, const QString &requestedTheme, const QString &desktop,
+                                  const QStringList &installedThemes);
+
+// Where a file dialog's own window opens: its size, fitted to the free area of the screen,
+// centred over the app's window and kept within that area.
+QRect fileDialogGeometry(const QRect &app, QSize size, const QRect &available);
 
 // OstrelFileDialog's rules: its start folder, size and texts.
 class OstrelFileDialogs : public QObject {
@@ -38,6 +58,15 @@ public:
     QString saveLabel() const;
     // The file `name` in the start folder, for a save dialog's suggestion.
     Q_INVOKABLE QUrl startFile(const QString &name) const;
+    // A dialog of `dialog`'s window opens: the handle it finishes when it is gone, through which
+    // a forced update closes it; null when one holds the window, and the dialog stays shut.
+    Q_INVOKABLE ostrel::ui::OstrelDialogHandle *opened(QQuickItem *dialog) const;
+    // Whether a pick counts: not while a forced update holds the window.
+    Q_INVOKABLE bool delivers(QQuickItem *dialog) const;
+    // The dialog's own window over `app` (fileDialogGeometry on the app's screen).
+    Q_INVOKABLE QRect geometryOver(QQuickWindow *app) const;
+    // Makes Qt's dialog fill its own window `frame`, now and as the window is resized.
+    Q_INVOKABLE void fillWindow(QQuickWindow *frame) const;
 };
 
 }  // namespace ostrel::ui
