@@ -74,7 +74,7 @@ class MonitorPanelModel : public QObject {
     Q_PROPERTY(bool devMode READ devMode NOTIFY changed)
     // {key, label, glyph, blocked, tappable, others, upText, downText, limitUp, limitDown,
     //  hosts (a MonitorRowsModel of destination rows)}
-    Q_PROPERTY(ostrel::network::MonitorRowsModel *cards READ cardsModel CONSTANT)
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *cards READ cardsModel CONSTANT)
     Q_PROPERTY(ostrel::network::RoutingProofModel *proof READ proof CONSTANT)
 
 public:
