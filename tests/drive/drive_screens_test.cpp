@@ -4,6 +4,7 @@
 #include "features/drive/presentation/ostrel_drive_files_screen.h"
 #include "features/drive/presentation/ostrel_drive_screen.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -297,6 +298,73 @@ TEST_F(DriveScreensTest, ShareCopiesAndDeleteRefreshes)
     model.remove(10, "Welcome.txt");
     ASSERT_TRUE(waitUntil([&] { return toasts.size() == 3; }));
     EXPECT_EQ(toasts.back()[0].toString(), "Failed to delete, please retry");
+}
+
+// The folder's rows are a list model that changes row by row: a refresh that finds the same
+// listing signals nothing, a deleted file is one removal (the row above becomes the last), and
+// a running download changes its own row only.
+TEST_F(DriveScreensTest, TheFolderChangesRowByRow)
+{
+    auto container = makeContainer(freshBundle());
+    DriveFilesModel model(*container, recordingNavigation(std::make_shared<MovesLog>()), 1, QString());
+    QSignalSpy toasts(&model, &DriveFilesModel::toast);
+    QSignalSpy refreshed(&model, &DriveFilesModel::refreshFinished);
+    ASSERT_TRUE(waitUntil([&] { return model.view() == "data"; }));
+    auto *rows = qobject_cast<QAbstractItemModel *>(model.property("rows").value<QObject *>());
+    ASSERT_TRUE(rows);
+    const QHash<QByteArray, int> role = [&] {
+        QHash<QByteArray, int> out;
+        const auto names = rows->roleNames();
+        for (auto it = names.begin(); it != names.end(); ++it)
+            out.insert(it.value(), it.key());
+        return out;
+    }();
+    const auto shown = [&] {
+        QStringList out;
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            const QModelIndex at = rows->index(i, 0);
+            out.append((rows->data(at, role["folder"]).toBool() ? QStringLiteral("folder ") : QStringLiteral("file "))
+                       + rows->data(at, role["name"]).toString()
+                       + (rows->data(at, role["last"]).toBool() ? QStringLiteral(" (last)") : QString()));
+        }
+        return out;
+    };
+    EXPECT_EQ(shown(), (QStringList{"folder Documents", "folder Photos", "folder Transfers", "file Welcome.txt (last)"}));
+    EXPECT_EQ(rows->data(rows->index(3, 0), role["meta"]).toString(), model.files().value(0).toMap()["meta"].toString());
+
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return refreshed.size() == 1; }));
+    EXPECT_EQ(reset.size() + inserted.size() + removed.size() + changed.size(), 0);
+
+    model.remove(10, "Welcome.txt");
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 3; }));
+    EXPECT_EQ(shown(), (QStringList{"folder Documents", "folder Photos", "folder Transfers (last)"}));
+    EXPECT_EQ(reset.size() + inserted.size(), 0);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 3);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+
+    model.goTo("/Transfers/");
+    ASSERT_TRUE(waitUntil([&] { return model.view() == "data" && rows->rowCount() == 5; }));
+    QSignalSpy offers(&model, &DriveFilesModel::offerRequested);
+    reset.clear();
+    inserted.clear();
+    removed.clear();
+    changed.clear();
+    model.tapFile(17);  // "Requested.txt", the third row
+    ASSERT_TRUE(waitUntil([&] { return offers.size() == 1 && !model.downloading(); }));
+    model.offerDismissed();
+    EXPECT_EQ(reset.size() + inserted.size() + removed.size(), 0);
+    EXPECT_GE(changed.size(), 2);
+    for (const QList<QVariant> &range : changed) {
+        EXPECT_EQ(range[0].value<QModelIndex>().row(), 2);
+        EXPECT_EQ(range[1].value<QModelIndex>().row(), 2);
+    }
 }
 
 TEST_F(DriveScreensTest, TheEntryShowsVolumesWithoutARosterAndWhenSignedOut)
