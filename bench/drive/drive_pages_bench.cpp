@@ -5,11 +5,10 @@
 #include "features/drive/application/drive_providers.h"
 #include "features/drive/presentation/drive_screens.h"
 
+#include <list_page_bench.h>
 #include <page_bench.h>
 #include <qml_harness.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQuickItem>
 
 #include <benchmark/benchmark.h>
@@ -74,61 +73,24 @@ DriveScreens &screens()
     return made;
 }
 
-// The delegates a list view has built.
-int delegatesOf(QQuickItem *page, const QString &list)
-{
-    QQuickItem *view = findNamedItem(page, list);
-    auto *content = view ? view->property("contentItem").value<QQuickItem *>() : nullptr;
-    return content ? int(content->childItems().size()) : -1;
-}
-
-enum class Step { open, scroll, refresh };
-
-// Opens the page, then times the step: the opening itself, one scroll of a page height, or a
-// refresh.
-void runListPage(benchmark::State &state, Step step, const QUrl &url, const QVariantMap &arguments,
-                 const QString &listName, const std::function<void(QQuickItem *)> &refresh)
-{
-    screens();
-    int rows = 0;
-    double shownMs = 0;
-    for (auto _ : state) {
-        QmlHarness harness;
-        QQuickItem *page = nullptr;
-        // The page builds its items in slices between frames: besides the longest stall, the
-        // time until it is shown whole.
-        QElapsedTimer shown;
-        double stall = pagebench::longestStallMs([&] {
-            shown.start();
-            page = harness.showPage(url, arguments, QSize(400, 800));
-            shownMs = double(shown.nsecsElapsed()) / 1e6;
-        });
-        QQuickItem *list = findNamedItem(page, listName);
-        if (!list) {
-            state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-            return;
-        }
-        if (step == Step::scroll)
-            stall = pagebench::longestStallMs([&] { list->setProperty("contentY", list->property("contentY").toReal() + list->height()); });
-        else if (step == Step::refresh)
-            stall = pagebench::longestStallMs([&] { refresh(page); });
-        state.SetIterationTime(stall / 1000);
-        rows = delegatesOf(page, listName);
-    }
-    state.counters["rowsBuilt"] = rows;
-    state.counters["openShownMs"] = shownMs;
-}
-
 void refreshModel(QQuickItem *page) { QMetaObject::invokeMethod(pageModel<QObject>(page), "refresh"); }
 
-void folderPage(benchmark::State &state, Step step)
+using pagebench::ListPageStep;
+
+void folderPage(benchmark::State &state, ListPageStep step)
 {
-    runListPage(state, step, driveFilesScreenUrl(), {{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("My Drive")}},
-                QStringLiteral("drive-files"), refreshModel);
+    screens();
+    pagebench::runListPageStep(
+        state, step,
+        [](QmlHarness &harness) {
+            return harness.showPage(driveFilesScreenUrl(), {{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("My Drive")}},
+                                    QSize(400, 800));
+        },
+        QStringLiteral("drive-files"), refreshModel);
 }
-BENCHMARK_CAPTURE(folderPage, open, Step::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(folderPage, scroll, Step::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(folderPage, refresh, Step::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(folderPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(folderPage, scroll, ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(folderPage, refresh, ListPageStep::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
