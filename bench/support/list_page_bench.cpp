@@ -22,6 +22,7 @@ void runListPageStep(benchmark::State &state, ListPageStep step, const std::func
                      const QString &listName, const std::function<void(QQuickItem *page)> &refresh)
 {
     int rows = 0;
+    int listed = 0;
     double shownMs = 0;
     for (auto _ : state) {
         QmlHarness harness;
@@ -43,7 +44,9 @@ void runListPageStep(benchmark::State &state, ListPageStep step, const std::func
             stall = longestStallMs([&] { refresh(page); });
         state.SetIterationTime(stall / 1000);
         rows = delegatesBuilt(page, listName);
+        listed = list->property("count").toInt();
     }
+    state.counters["rows"] = listed;
     state.counters["rowsBuilt"] = rows;
     state.counters["openShownMs"] = shownMs;
 }

@@ -23,9 +23,9 @@ enum class ListPageStep { open, scroll, refresh };
 int delegatesBuilt(QQuickItem *page, const QString &listName);
 
 // Each iteration opens the page in a new harness (`open` returns it) and times `step` on the
-// list view `listName`; `refresh` is the page's own refresh. Counters: rowsBuilt (delegates of
-// the list after the step) and openShownMs (how long opening took until the page was shown,
-// for pages that build in slices between frames).
+// list view `listName`; `refresh` is the page's own refresh. Counters: rows (the rows the list
+// holds), rowsBuilt (its delegates after the step) and openShownMs (how long opening took until
+// the page was shown, for pages that build in slices between frames).
 void runListPageStep(benchmark::State &state, ListPageStep step, const std::function<QQuickItem *(QmlHarness &)> &open,
                      const QString &listName, const std::function<void(QQuickItem *page)> &refresh);
 
