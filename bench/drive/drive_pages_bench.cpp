@@ -92,6 +92,17 @@ BENCHMARK_CAPTURE(folderPage, open, ListPageStep::open)->UseManualTime()->Unit(b
 BENCHMARK_CAPTURE(folderPage, scroll, ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(folderPage, refresh, ListPageStep::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void volumesPage(benchmark::State &state, ListPageStep step)
+{
+    screens();
+    pagebench::runListPageStep(
+        state, step, [](QmlHarness &harness) { return harness.showPage(driveScreenUrl(), {}, QSize(400, 800)); },
+        QStringLiteral("drive-volumes"), refreshModel);
+}
+BENCHMARK_CAPTURE(volumesPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(volumesPage, scroll, ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(volumesPage, refresh, ListPageStep::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char **argv) { return ostrel::pagebench::runPageBenchmarks(argc, argv); }

@@ -144,6 +144,46 @@ TEST_F(DriveScreensTest, VolumesCreateAndDelete)
     EXPECT_EQ(toasts[3][0].toString(), "Failed to delete, please retry");
 }
 
+// The volumes are a list model that changes row by row: a new volume is one insert after the
+// last (which stops being the last), a refresh with the same answer signals nothing.
+TEST_F(DriveScreensTest, TheVolumesChangeRowByRow)
+{
+    auto container = makeContainer(freshBundle());
+    DriveVolumesModel model(*container, recordingNavigation(std::make_shared<MovesLog>()));
+    QSignalSpy toasts(&model, &DriveVolumesModel::toast);
+    QSignalSpy refreshed(&model, &DriveVolumesModel::refreshFinished);
+    ASSERT_TRUE(waitUntil([&] { return model.view() == "data"; }));
+    auto *rows = qobject_cast<QAbstractItemModel *>(model.property("rows").value<QObject *>());
+    ASSERT_TRUE(rows);
+    const auto names = rows->roleNames();
+    const auto at = [&](int row, const char *role) { return rows->data(rows->index(row, 0), names.key(role, -1)); };
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(at(0, "name").toString(), "My Drive");
+    EXPECT_EQ(at(0, "usage").toString(), model.volumes()[0].toMap()["usage"].toString());
+    EXPECT_TRUE(at(0, "last").toBool());
+
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return refreshed.size() == 1; }));
+    EXPECT_EQ(reset.size() + inserted.size() + changed.size(), 0);
+
+    DriveCreateVolumeForm form;
+    form.setName(QStringLiteral("Work"));
+    form.setCapacity(QStringLiteral("2"));
+    model.create(&form);
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 2; }));
+    EXPECT_EQ(at(1, "name").toString(), "Work");
+    EXPECT_TRUE(at(1, "last").toBool());
+    EXPECT_FALSE(at(0, "last").toBool());
+    EXPECT_EQ(reset.size(), 0);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+}
+
 // Folders, the back action, and the entry's choice for an account whose roster is off.
 TEST_F(DriveScreensTest, FoldersAndBack)
 {

@@ -37,4 +37,21 @@ QHash<int, QByteArray> DriveEntryRow::roleNames()
             {LastRole, "last"}};
 }
 
+QVariant DriveVolumeRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole: return key;
+    case VolumeIdRole: return volumeId;
+    case NameRole: return name;
+    case UsageRole: return usage;
+    case LastRole: return last;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> DriveVolumeRow::roleNames()
+{
+    return {{KeyRole, "key"}, {VolumeIdRole, "volumeId"}, {NameRole, "name"}, {UsageRole, "usage"}, {LastRole, "last"}};
+}
+
 }  // namespace ostrel::drive

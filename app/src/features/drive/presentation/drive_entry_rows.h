@@ -8,6 +8,8 @@
 
 namespace ostrel::drive {
 
+// The drive screens' list rows.
+
 // One row of a folder listing: a folder (by name) or a file (by id), with the texts and
 // facts its delegate shows.
 struct DriveEntryRow {
@@ -46,5 +48,22 @@ struct DriveEntryRow {
 };
 
 using DriveEntryRows = ui::KeyedRows<DriveEntryRow>;
+
+// One cloud volume of the volumes screen.
+struct DriveVolumeRow {
+    enum Role { KeyRole = Qt::UserRole + 1, VolumeIdRole, NameRole, UsageRole, LastRole };
+
+    QString key;
+    qint64 volumeId = 0;
+    QString name;
+    QString usage;
+    bool last = false;
+
+    bool operator==(const DriveVolumeRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
+using DriveVolumeRows = ui::KeyedRows<DriveVolumeRow>;
 
 }  // namespace ostrel::drive
