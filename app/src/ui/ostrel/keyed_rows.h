@@ -27,8 +27,8 @@ signals:
 // `value(role)` and `roleNames()`. update() turns the current rows into the new ones by
 // removals, moves, inserts and changes, each run of neighbours in one step, so delegates of
 // rows that stay keep their items and state; a change that keeps every key in place only
-// compares the rows. A change that would take more than `kMaxSteps` steps (a new folder, a
-// search that keeps a few rows of thousands) starts the list over instead.
+// compares the rows. A change that would take more than `kMaxSteps` steps (a search that keeps
+// scattered rows of thousands) starts the list over instead.
 template <typename Row>
 class KeyedRows final : public KeyedRowsModel {
 public:
