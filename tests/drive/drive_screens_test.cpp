@@ -5,6 +5,7 @@
 #include "features/drive/presentation/ostrel_drive_screen.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
@@ -144,6 +145,46 @@ TEST_F(DriveScreensTest, VolumesCreateAndDelete)
     model.remove(1, "My Drive");
     ASSERT_TRUE(waitUntil([&] { return toasts.size() == 4; }));
     EXPECT_EQ(toasts[3][0].toString(), "Failed to delete, please retry");
+}
+
+// The volumes are a list model that changes row by row: a new volume is one insert after the
+// last (which stops being the last), a refresh with the same answer signals nothing.
+TEST_F(DriveScreensTest, TheVolumesChangeRowByRow)
+{
+    auto container = makeContainer(freshBundle());
+    DriveVolumesModel model(*container, recordingNavigation(std::make_shared<MovesLog>()));
+    QSignalSpy toasts(&model, &DriveVolumesModel::toast);
+    QSignalSpy refreshed(&model, &DriveVolumesModel::refreshFinished);
+    ASSERT_TRUE(waitUntil([&] { return model.view() == "data"; }));
+    auto *rows = qobject_cast<QAbstractItemModel *>(model.property("rows").value<QObject *>());
+    ASSERT_TRUE(rows);
+    const auto names = rows->roleNames();
+    const auto at = [&](int row, const char *role) { return rows->data(rows->index(row, 0), names.key(role, -1)); };
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(at(0, "name").toString(), "My Drive");
+    EXPECT_EQ(at(0, "usage").toString(), model.volumes()[0].toMap()["usage"].toString());
+    EXPECT_TRUE(at(0, "last").toBool());
+
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return refreshed.size() == 1; }));
+    EXPECT_EQ(reset.size() + inserted.size() + changed.size(), 0);
+
+    DriveCreateVolumeForm form;
+    form.setName(QStringLiteral("Work"));
+    form.setCapacity(QStringLiteral("2"));
+    model.create(&form);
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 2; }));
+    EXPECT_EQ(at(1, "name").toString(), "Work");
+    EXPECT_TRUE(at(1, "last").toBool());
+    EXPECT_FALSE(at(0, "last").toBool());
+    EXPECT_EQ(reset.size(), 0);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
 }
 
 // Folders, the back action, and the entry's choice for an account whose roster is off.
@@ -336,6 +377,73 @@ TEST_F(DriveScreensTest, ShareCopiesAndDeleteRefreshes)
     model.remove(10, "Welcome.txt");
     ASSERT_TRUE(waitUntil([&] { return toasts.size() == 3; }));
     EXPECT_EQ(toasts.back()[0].toString(), "Failed to delete, please retry");
+}
+
+// The folder's rows are a list model that changes row by row: a refresh that finds the same
+// listing signals nothing, a deleted file is one removal (the row above becomes the last), and
+// a running download changes its own row only.
+TEST_F(DriveScreensTest, TheFolderChangesRowByRow)
+{
+    auto container = makeContainer(freshBundle());
+    DriveFilesModel model(*container, recordingNavigation(std::make_shared<MovesLog>()), 1, QString());
+    QSignalSpy toasts(&model, &DriveFilesModel::toast);
+    QSignalSpy refreshed(&model, &DriveFilesModel::refreshFinished);
+    ASSERT_TRUE(waitUntil([&] { return model.view() == "data"; }));
+    auto *rows = qobject_cast<QAbstractItemModel *>(model.property("rows").value<QObject *>());
+    ASSERT_TRUE(rows);
+    const QHash<QByteArray, int> role = [&] {
+        QHash<QByteArray, int> out;
+        const auto names = rows->roleNames();
+        for (auto it = names.begin(); it != names.end(); ++it)
+            out.insert(it.value(), it.key());
+        return out;
+    }();
+    const auto shown = [&] {
+        QStringList out;
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            const QModelIndex at = rows->index(i, 0);
+            out.append((rows->data(at, role["folder"]).toBool() ? QStringLiteral("folder ") : QStringLiteral("file "))
+                       + rows->data(at, role["name"]).toString()
+                       + (rows->data(at, role["last"]).toBool() ? QStringLiteral(" (last)") : QString()));
+        }
+        return out;
+    };
+    EXPECT_EQ(shown(), (QStringList{"folder Documents", "folder Photos", "folder Transfers", "file Welcome.txt (last)"}));
+    EXPECT_EQ(rows->data(rows->index(3, 0), role["meta"]).toString(), model.files().value(0).toMap()["meta"].toString());
+
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return refreshed.size() == 1; }));
+    EXPECT_EQ(reset.size() + inserted.size() + removed.size() + changed.size(), 0);
+
+    model.remove(10, "Welcome.txt");
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 3; }));
+    EXPECT_EQ(shown(), (QStringList{"folder Documents", "folder Photos", "folder Transfers (last)"}));
+    EXPECT_EQ(reset.size() + inserted.size(), 0);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 3);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+
+    model.goTo("/Transfers/");
+    ASSERT_TRUE(waitUntil([&] { return model.view() == "data" && rows->rowCount() == 5; }));
+    QSignalSpy offers(&model, &DriveFilesModel::offerRequested);
+    reset.clear();
+    inserted.clear();
+    removed.clear();
+    changed.clear();
+    model.tapFile(17);  // "Requested.txt", the third row
+    ASSERT_TRUE(waitUntil([&] { return offers.size() == 1 && !model.downloading(); }));
+    model.offerDismissed();
+    EXPECT_EQ(reset.size() + inserted.size() + removed.size(), 0);
+    EXPECT_GE(changed.size(), 2);
+    for (const QList<QVariant> &range : changed) {
+        EXPECT_EQ(range[0].value<QModelIndex>().row(), 2);
+        EXPECT_EQ(range[1].value<QModelIndex>().row(), 2);
+    }
 }
 
 TEST_F(DriveScreensTest, TheEntryShowsVolumesWithoutARosterAndWhenSignedOut)

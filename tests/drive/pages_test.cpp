@@ -6,9 +6,11 @@
 
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
 
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -217,6 +219,63 @@ TEST_F(DrivePagesTest, TheEntryWithoutARosterShowsTheVolumes)
     backend->call("POST", QStringLiteral("/__control/drive/p2p"),
                   QByteArray::fromStdString(nlohmann::json{{"email", bundle.email.toStdString()}, {"enabled", true}}.dump()),
                   {{"Content-Type", "application/json"}});
+}
+
+// The transfer page's devices and received files are one list model that a tick changes row
+// by row: the same state again signals nothing, a newly received file is one insert.
+TEST_F(DrivePagesTest, TheTransferListChangesRowByRow)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, driveP2pScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<P2pScreenModel>(page);
+    ASSERT_TRUE(vm);
+    auto controller = shown.lock();
+    ASSERT_TRUE(controller);
+    const auto file = [](const char *name) {
+        return InboxItem{QString::fromLatin1(name), 10, QStringLiteral("ZZZZZZZ"), QDateTime(QDate(2026, 1, 2), QTime(3, 4)),
+                         QStringLiteral("/tmp/x/") + QString::fromLatin1(name)};
+    };
+    const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
+    const auto state = [&](QList<InboxItem> inbox) {
+        return P2pState{P2pStatus::running, QStringLiteral("ABCDEFG"),
+                        {P2pDeviceView{office, QStringLiteral("Office PC"), QStringLiteral("windows"), true, false, {}}},
+                        std::move(inbox)};
+    };
+    controller->show(state({file("b.txt"), file("a.txt")}));
+    harness.waitForFrame();
+    auto *rows = qobject_cast<QAbstractItemModel *>(vm->property("rows").value<QObject *>());
+    ASSERT_TRUE(rows);
+    const auto names = rows->roleNames();
+    const auto shownRows = [&] {
+        QStringList out;
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            const QModelIndex at = rows->index(i, 0);
+            const QVariantMap row = rows->data(at, names.key("row")).toMap();
+            out.append(rows->data(at, names.key("kind")).toString() + QLatin1Char(' ')
+                       + row.value(QStringLiteral("name"), row.value(QStringLiteral("empty"))).toString()
+                       + (rows->data(at, names.key("first")).toBool() ? QStringLiteral(" first") : QString())
+                       + (rows->data(at, names.key("last")).toBool() ? QStringLiteral(" last") : QString()));
+        }
+        return out;
+    };
+    EXPECT_EQ(shownRows(), (QStringList{"device Office PC", "inboxHead false", "inbox b.txt first", "inbox a.txt last"}));
+    EXPECT_TRUE(findNamedItem(page, "p2p-inbox-1"));
+
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    controller->show(state({file("b.txt"), file("a.txt")}));
+    EXPECT_EQ(reset.size() + inserted.size() + changed.size(), 0);
+
+    controller->show(state({file("c.txt"), file("b.txt"), file("a.txt")}));
+    EXPECT_EQ(shownRows(),
+              (QStringList{"device Office PC", "inboxHead false", "inbox c.txt first", "inbox b.txt", "inbox a.txt last"}));
+    EXPECT_EQ(reset.size(), 0);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    harness.waitForFrame();
+    expectClean(harness);
 }
 
 TEST_F(DrivePagesTest, TransferRunningAndFailed)

@@ -283,6 +283,44 @@ TEST(MonitorPanelLists, RowsFollowTheirHostAddressPortAndBans)
     }
 }
 
+// The panel shows every card as one list: each header, then its destinations; the card's
+// last row closes its frame and only a card before another is followed by the gap. A tick
+// with new bytes on one destination changes that row and its card's header only.
+TEST(MonitorPanelLists, TheCardsAreOneListOfRows)
+{
+    MonitorOrder order;
+    MonitorPanelLists lists;
+    MonitorRowContext context;
+    const auto feed = [&](qint64 zoomBytes) {
+        lists.update(order.cards({testing::card(QStringLiteral("Zoom"), zoomBytes, 1,
+                                                {testing::dest(QStringLiteral("zoom.us"), zoomBytes, 1),
+                                                 testing::dest(QStringLiteral("cdn.zoom.us"), 1, 1)}),
+                                  testing::card(QStringLiteral("Slack"), 0, 0, {}),
+                                  testing::card(QStringLiteral("Others"), 2, 2, {testing::dest(QStringLiteral("a.example"), 2, 2)})}),
+                     order, context);
+    };
+    feed(5);
+    QStringList shown;
+    for (const MonitorPanelRow &row : lists.rows()->rows())
+        shown.append(QStringLiteral("%1 %2%3%4")
+                         .arg(row.header ? row.card.key : row.destination.host, row.closes ? QStringLiteral(" closes") : QString(),
+                              row.gapAfter ? QStringLiteral(" gap") : QString(), row.header && !row.hasHosts ? QStringLiteral(" empty") : QString()));
+    EXPECT_EQ(shown, (QStringList{"Zoom ", "zoom.us ", "cdn.zoom.us  closes gap", "Slack  closes gap empty", "Others ",
+                                  "a.example  closes"}));
+    const QHash<int, QByteArray> roles = lists.rows()->roleNames();
+    EXPECT_EQ(lists.rows()->data(lists.rows()->index(1), roles.key("destination")).toMap().value("host").toString(), "zoom.us");
+    EXPECT_EQ(lists.rows()->data(lists.rows()->index(0), roles.key("card")).toMap().value("label").toString(), "Zoom");
+
+    QSignalSpy changed(lists.rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(lists.rows(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(lists.rows(), &QAbstractItemModel::modelReset);
+    feed(9);
+    EXPECT_EQ(inserted.size() + reset.size(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+}
+
 QDateTime at(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(12, 0)); }
 
 UsageDay usageDay(const QDateTime &day, qint64 up, qint64 down, QList<UsageApp> services = {})

@@ -643,7 +643,7 @@ TEST_F(NetworkScreensTest, UsagePageTabsLiveCardsAndMonth)
     EXPECT_TRUE(findNamedItem(slack, QStringLiteral("monitor-no-flow"))->isVisible());
     // Ban tags only on the rows of "Others".
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("ban-tracker.example")));
-    EXPECT_FALSE(findNamedItem(findNamedItem(page, QStringLiteral("monitor-card-Zoom")), QStringLiteral("ban-zoom.us")));
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("ban-zoom.us")));
     MonitorDestinationRows *zoomRows = panel->hostsOf(QStringLiteral("Zoom"));
     ASSERT_TRUE(zoomRows);
     ASSERT_EQ(zoomRows->count(), 1);

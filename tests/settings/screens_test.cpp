@@ -16,6 +16,7 @@
 
 #include <blocklist_client.h>
 
+#include <QAbstractItemModel>
 #include <QSignalSpy>
 
 namespace ostrel::settings::test {
@@ -115,6 +116,46 @@ TEST_F(SettingsScreensTest, AFailedNotificationReadShowsTheRetryView)
     EXPECT_TRUE(model.rows().isEmpty());  // never the defaults as if they were the user's
     model.retry()->retryNow();
     ASSERT_TRUE(waitUntil([&] { return model.rows().size() == 3; }));
+}
+
+// The blocked destinations are a list model in order that changes row by row: a change that
+// leaves the list as it was signals nothing, an unblock is one removal, a new block one insert.
+TEST_F(SettingsScreensTest, TheBlockedListChangesRowByRow)
+{
+    auto engine = container->read(vpn::v2rayEngineProvider);
+    for (const char *domain : {"c.test", "a.test", "b.test"})
+        waitOrThrow(engine->blockDomain(QString::fromLatin1(domain)));
+    BlockedDomainsModel model(*container, navigation(), toasts.toasts());
+    auto *rows = qobject_cast<QAbstractItemModel *>(model.property("rows").value<QObject *>());
+    ASSERT_TRUE(rows);
+    const int domainRole = rows->roleNames().key("domain", -1);
+    const auto shown = [&] {
+        QStringList out;
+        for (int i = 0; i < rows->rowCount(); ++i)
+            out.append(rows->data(rows->index(i, 0), domainRole).toString());
+        return out;
+    };
+    EXPECT_EQ(shown(), (QStringList{"a.test", "b.test", "c.test"}));
+
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    model.retranslate();
+    QMetaObject::invokeMethod(engine.get(), "changed");
+    EXPECT_EQ(reset.size() + inserted.size() + removed.size() + changed.size(), 0);
+
+    model.unblock(QStringLiteral("b.test"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !model.busy() && rows->rowCount() == 2; }));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 1);
+    waitOrThrow(engine->blockDomain(QStringLiteral("d.test")));
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 3; }));
+    EXPECT_EQ(shown(), (QStringList{"a.test", "c.test", "d.test"}));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    EXPECT_EQ(reset.size() + changed.size(), 0);
+    EXPECT_EQ(model.count(), QStringLiteral("3 / 1000"));
 }
 
 TEST_F(SettingsScreensTest, TheMergeDialogDecidesHowSyncStarts)

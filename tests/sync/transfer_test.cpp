@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,46 @@ TEST_F(InboxTest, CollectsFinishedFilesUnderFreeNamesAndKeepsTheIndex)
     EXPECT_FALSE(QFile::exists(collected[0].location));
     EXPECT_TRUE(mover.items().isEmpty());
     mover.remove(items[0]);  // already gone: still fine
+}
+
+// The index is read again only when its file changed (its time or size): every tick asks for
+// the items, and an inbox of thousands must not be parsed each time.
+TEST_F(InboxTest, TheIndexIsReadAgainOnlyWhenItsFileChanged)
+{
+    writeFile(in("a.txt"), "abc");
+    ASSERT_EQ(mover.collect().size(), 1);
+    const QList<InboxItem> first = mover.items();
+    ASSERT_EQ(first.size(), 1);
+    QFile file(index());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    const QDateTime modified = QFileInfo(index()).lastModified();
+    file.close();
+
+    // The same size and time: the list is the one already read.
+    QByteArray other = kept;
+    other.replace("a.txt", "b.txt");
+    writeFile(index(), other);
+    {
+        QFile touched(index());
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(mover.items(), first);
+
+    // Another time: read again.
+    {
+        QFile touched(index());
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(modified.addSecs(5), QFileDevice::FileModificationTime));
+    }
+    const QList<InboxItem> again = mover.items();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].name.toStdString(), "b.txt");
+
+    // A removed index is an empty inbox.
+    QFile::remove(index());
+    EXPECT_TRUE(mover.items().isEmpty());
 }
 
 TEST_F(InboxTest, ADamagedIndexIsRebuiltFromTheSinkDirectory)

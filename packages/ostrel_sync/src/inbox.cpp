@@ -65,10 +65,21 @@ std::optional<QString> InboxMover::safeName(const QString &raw)
     return name;
 }
 
+std::optional<InboxMover::IndexStamp> InboxMover::stamp() const
+{
+    const QFileInfo info(indexPath());
+    if (!info.exists())
+        return std::nullopt;
+    return IndexStamp{info.lastModified().toMSecsSinceEpoch(), info.size()};
+}
+
 void InboxMover::writeIndex(const QList<InboxItem> &items) const
 {
+    kept_.reset();
     if (const auto failure = platform::writeFileAtomically(indexPath(), writeInboxIndex(items), 0600))
         throw std::runtime_error("cannot write the inbox index: " + failure->toStdString());
+    kept_ = items;
+    keptStamp_ = stamp();
 }
 
 std::optional<QList<InboxItem>> InboxMover::readIndex() const
@@ -96,10 +107,16 @@ QList<InboxItem> InboxMover::rebuild() const
 
 QList<InboxItem> InboxMover::items()
 {
-    if (!QFileInfo::exists(indexPath()))
+    const std::optional<IndexStamp> now = stamp();
+    if (!now)
         return {};
-    if (auto index = readIndex())
+    if (kept_ && keptStamp_ == now)
+        return *kept_;
+    if (auto index = readIndex()) {
+        kept_ = *index;
+        keptStamp_ = now;
         return *index;
+    }
     return rebuild();
 }
 

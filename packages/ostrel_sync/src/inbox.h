@@ -43,7 +43,8 @@ private:
 
 // Takes finished files out of the incoming folders into the sink and keeps inbox.json, the
 // index of what was received (oldest first). Every call reads and writes the index within one
-// turn of the event loop, so its updates run one after another.
+// turn of the event loop, so its updates run one after another. The index last read or
+// written is kept and read again only when the file's time or size changed.
 class InboxMover {
 public:
     InboxMover(QString home, std::shared_ptr<InboxSink> sink);
@@ -65,8 +66,18 @@ private:
     std::optional<QList<InboxItem>> readIndex() const;
     QList<InboxItem> rebuild() const;
 
+    // What the index file was when it was last read or written.
+    struct IndexStamp {
+        qint64 modifiedMs = -1;
+        qint64 size = -1;
+        bool operator==(const IndexStamp &) const = default;
+    };
+    std::optional<IndexStamp> stamp() const;
+
     QString home_;
     std::shared_ptr<InboxSink> sink_;
+    mutable std::optional<QList<InboxItem>> kept_;
+    mutable std::optional<IndexStamp> keptStamp_;
 };
 
 }  // namespace ostrel::sync

@@ -220,7 +220,7 @@ OstrelScaffold {
                 }
             }
 
-            OstrelRefreshList {
+            ListView {
                 id: list
 
                 objectName: "drive-files"
@@ -228,271 +228,218 @@ OstrelScaffold {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
+                topMargin: 8
+                bottomMargin: 24
+                clip: true
+                flickableDirection: Flickable.VerticalFlick
+                boundsBehavior: Flickable.DragOverBounds
+                model: root.vm.view === "data" ? root.vm.rows : null
+
+                delegate: Rectangle {
+                    id: entry
+
+                    required property bool folder
+                    required property var fileId
+                    required property string name
+                    required property string meta
+                    required property string label
+                    required property string tone
+                    required property bool downloadable
+                    required property bool downloading
+                    required property bool shareShown
+                    required property bool removeShown
+                    required property bool last
+                    required property int index
+
+                    objectName: entry.folder ? "drive-folder-" + entry.name : "drive-file-" + entry.fileId
+                    x: 16
+                    width: list.width - 32
+                    height: entry.folder ? 56 : Math.max(60, info.implicitHeight + 24)
+                    color: root.tokens.surface
+                    Accessible.role: Accessible.Button
+                    Accessible.name: entry.name
+                    Accessible.onPressAction: entry.tap()
+
+                    function tap() {
+                        if (entry.folder)
+                            root.vm.openFolder(entry.name)
+                        else
+                            root.vm.tapFile(entry.fileId)
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: entry.folder || !root.vm.downloading
+                        onClicked: entry.tap()
+                    }
+
+                    RowLayout {
+                        x: 14
+                        width: parent.width - 24
+                        height: parent.height
+                        spacing: entry.folder ? 12 : 10
+
+                        // A folder: a tab over a body, in the accent colour.
+                        Item {
+                            visible: entry.folder
+                            implicitWidth: 20
+                            implicitHeight: 16
+
+                            Rectangle { x: 0; y: 0; width: 9; height: 4; radius: 1; color: root.tokens.accent }
+                            Rectangle { x: 0; y: 3; width: 20; height: 13; radius: 2; color: root.tokens.accent }
+                        }
+
+                        Column {
+                            id: info
+
+                            Layout.fillWidth: true
+                            spacing: 3
+
+                            OstrelLabel {
+                                width: parent.width
+                                size: 15
+                                weight: 600
+                                elide: Text.ElideRight
+                                text: entry.name
+                            }
+
+                            OstrelLabel {
+                                visible: entry.folder
+                                mono: true
+                                size: 11
+                                color: root.tokens.ink50
+                                text: root.vm.texts.folder
+                            }
+
+                            Flow {
+                                visible: !entry.folder
+                                width: parent.width
+                                spacing: 0
+
+                                OstrelLabel {
+                                    width: Math.min(implicitWidth, parent.width)
+                                    mono: true
+                                    size: 11
+                                    elide: Text.ElideRight
+                                    color: root.tokens.ink50
+                                    text: entry.meta + (entry.label.length > 0 ? " · " : "")
+                                }
+
+                                OstrelLabel {
+                                    objectName: entry.folder ? "" : "drive-file-label-" + entry.fileId
+                                    visible: entry.label.length > 0
+                                    width: Math.min(implicitWidth, parent.width)
+                                    elide: Text.ElideRight
+                                    mono: true
+                                    size: 11
+                                    color: entry.tone === "danger" ? root.tokens.danger
+                                           : entry.tone === "accent" ? root.tokens.accent : root.tokens.ink50
+                                    text: entry.label
+                                }
+                            }
+                        }
+
+                        Item {
+                            objectName: entry.folder ? "" : "drive-file-share-" + entry.fileId
+                            visible: entry.shareShown
+                            implicitWidth: 30
+                            implicitHeight: 30
+                            Accessible.role: Accessible.Button
+                            Accessible.name: root.vm.texts.share
+                            Accessible.onPressAction: root.vm.share(entry.fileId)
+
+                            OstrelIcon {
+                                anchors.centerIn: parent
+                                name: OstrelIconName.Share
+                                size: 15
+                                color: root.tokens.ink50
+                            }
+
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: !root.vm.downloading
+                                onClicked: root.vm.share(entry.fileId)
+                            }
+                        }
+
+                        Item {
+                            objectName: entry.folder ? "" : "drive-file-delete-" + entry.fileId
+                            visible: entry.removeShown
+                            implicitWidth: 30
+                            implicitHeight: 30
+                            Accessible.role: Accessible.Button
+                            Accessible.name: root.vm.texts.delete
+                            Accessible.onPressAction: if (!root.vm.downloading) root.startDelete(entry.fileId, entry.name)
+
+                            OstrelIcon {
+                                anchors.centerIn: parent
+                                name: OstrelIconName.X
+                                size: 14
+                                color: root.tokens.ink50
+                            }
+
+                            MouseArea {
+                                anchors.fill: parent
+                                enabled: !root.vm.downloading
+                                onClicked: root.startDelete(entry.fileId, entry.name)
+                            }
+                        }
+
+                        OstrelSpinner {
+                            visible: entry.downloading
+                            implicitWidth: 16
+                            implicitHeight: 16
+                            color: root.tokens.accent
+                        }
+
+                        OstrelIcon {
+                            visible: !entry.downloading
+                            name: OstrelIconName.ChevRight
+                            size: 16
+                            color: entry.folder || !entry.downloadable ? root.tokens.ink30 : root.tokens.accent
+                        }
+                    }
+
+                    // The card's edges: its sides on every row, its top on the first, and a
+                    // hairline under every row (the card's bottom under the last).
+                    Rectangle { width: 1; height: parent.height; color: root.tokens.hairline }
+                    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: root.tokens.hairline }
+                    Rectangle { visible: entry.index === 0; width: parent.width; height: 1; color: root.tokens.hairline }
+                    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: root.tokens.hairline }
+                }
+            }
+
+            OstrelPullRefresh {
+                anchors.fill: list
+                flickable: list
                 refreshing: root.refreshing
-                contentHeight: Math.max(height, card.height + 32)
                 onRefreshRequested: {
                     root.refreshing = true
                     root.vm.refresh()
                 }
+            }
 
-                OstrelSpinner {
-                    objectName: "drive-files-loading"
-                    visible: root.vm.view === "loading"
-                    x: (list.width - width) / 2
-                    y: list.height / 2 - height
-                    width: 28
-                    height: 28
-                    color: root.tokens.accent
-                }
+            OstrelSpinner {
+                objectName: "drive-files-loading"
+                visible: root.vm.view === "loading"
+                x: (list.width - width) / 2
+                y: list.y + list.height / 2 - height
+                width: 28
+                height: 28
+                color: root.tokens.accent
+            }
 
-                OstrelLabel {
-                    objectName: "drive-files-message"
-                    visible: root.vm.view === "error" || root.vm.view === "empty"
-                    x: 24
-                    width: list.width - 48
-                    y: list.height / 2 - height
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    size: 14
-                    color: root.tokens.ink50
-                    text: root.vm.view === "error" ? root.vm.texts.loadError : root.vm.emptyText
-                }
-
-                Rectangle {
-                    id: card
-
-                    readonly property int rowCount: root.vm.folders.length + root.vm.files.length
-
-                    visible: root.vm.view === "data"
-                    x: 16
-                    y: 8
-                    width: list.width - 32
-                    height: rows.implicitHeight
-                    color: root.tokens.surface
-                    border.width: 1
-                    border.color: root.tokens.hairline
-
-                    Column {
-                        id: rows
-
-                        width: parent.width
-
-                        Repeater {
-                            model: root.vm.view === "data" ? root.vm.folders : []
-
-                            delegate: Item {
-                                id: folder
-
-                                required property string modelData
-                                required property int index
-
-                                objectName: "drive-folder-" + modelData
-                                width: rows.width
-                                height: 56
-                                Accessible.role: Accessible.Button
-                                Accessible.name: modelData
-                                Accessible.onPressAction: root.vm.openFolder(modelData)
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: root.vm.openFolder(folder.modelData)
-                                }
-
-                                RowLayout {
-                                    x: 14
-                                    width: parent.width - 24
-                                    height: parent.height
-                                    spacing: 12
-
-                                    // A folder: a tab over a body, in the accent colour.
-                                    Item {
-                                        implicitWidth: 20
-                                        implicitHeight: 16
-
-                                        Rectangle { x: 0; y: 0; width: 9; height: 4; radius: 1; color: root.tokens.accent }
-                                        Rectangle { x: 0; y: 3; width: 20; height: 13; radius: 2; color: root.tokens.accent }
-                                    }
-
-                                    Column {
-                                        Layout.fillWidth: true
-                                        spacing: 3
-
-                                        OstrelLabel {
-                                            width: parent.width
-                                            size: 15
-                                            weight: 600
-                                            elide: Text.ElideRight
-                                            text: folder.modelData
-                                        }
-
-                                        OstrelLabel {
-                                            mono: true
-                                            size: 11
-                                            color: root.tokens.ink50
-                                            text: root.vm.texts.folder
-                                        }
-                                    }
-
-                                    OstrelIcon {
-                                        name: OstrelIconName.ChevRight
-                                        size: 16
-                                        color: root.tokens.ink30
-                                    }
-                                }
-
-                                Rectangle {
-                                    visible: folder.index < card.rowCount - 1
-                                    anchors.bottom: parent.bottom
-                                    width: parent.width
-                                    height: 1
-                                    color: root.tokens.hairline
-                                }
-                            }
-                        }
-
-                        Repeater {
-                            model: root.vm.view === "data" ? root.vm.files : []
-
-                            delegate: Item {
-                                id: file
-
-                                required property var modelData
-                                required property int index
-
-                                objectName: "drive-file-" + modelData.id
-                                width: rows.width
-                                height: Math.max(60, info.implicitHeight + 24)
-                                Accessible.role: Accessible.Button
-                                Accessible.name: modelData.name
-                                Accessible.onPressAction: root.vm.tapFile(modelData.id)
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    enabled: !root.vm.downloading
-                                    onClicked: root.vm.tapFile(file.modelData.id)
-                                }
-
-                                RowLayout {
-                                    x: 14
-                                    width: parent.width - 24
-                                    height: parent.height
-                                    spacing: 10
-
-                                    Column {
-                                        id: info
-
-                                        Layout.fillWidth: true
-                                        spacing: 3
-
-                                        OstrelLabel {
-                                            width: parent.width
-                                            size: 15
-                                            weight: 600
-                                            elide: Text.ElideRight
-                                            text: file.modelData.name
-                                        }
-
-                                        Flow {
-                                            width: parent.width
-                                            spacing: 0
-
-                                            OstrelLabel {
-                                                id: meta
-
-                                                width: Math.min(implicitWidth, parent.width)
-                                                mono: true
-                                                size: 11
-                                                elide: Text.ElideRight
-                                                color: root.tokens.ink50
-                                                text: file.modelData.meta + (file.modelData.label.length > 0 ? " · " : "")
-                                            }
-
-                                            OstrelLabel {
-                                                objectName: "drive-file-label-" + file.modelData.id
-                                                visible: file.modelData.label.length > 0
-                                                width: Math.min(implicitWidth, parent.width)
-                                                elide: Text.ElideRight
-                                                mono: true
-                                                size: 11
-                                                color: file.modelData.tone === "danger" ? root.tokens.danger
-                                                       : file.modelData.tone === "accent" ? root.tokens.accent : root.tokens.ink50
-                                                text: file.modelData.label
-                                            }
-                                        }
-                                    }
-
-                                    Item {
-                                        objectName: "drive-file-share-" + file.modelData.id
-                                        visible: file.modelData.shareShown
-                                        implicitWidth: 30
-                                        implicitHeight: 30
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: root.vm.texts.share
-                                        Accessible.onPressAction: root.vm.share(file.modelData.id)
-
-                                        OstrelIcon {
-                                            anchors.centerIn: parent
-                                            name: OstrelIconName.Share
-                                            size: 15
-                                            color: root.tokens.ink50
-                                        }
-
-                                        MouseArea {
-                                            anchors.fill: parent
-                                            enabled: !root.vm.downloading
-                                            onClicked: root.vm.share(file.modelData.id)
-                                        }
-                                    }
-
-                                    Item {
-                                        objectName: "drive-file-delete-" + file.modelData.id
-                                        visible: file.modelData.removeShown
-                                        implicitWidth: 30
-                                        implicitHeight: 30
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: root.vm.texts.delete
-                                        Accessible.onPressAction: if (!root.vm.downloading) root.startDelete(file.modelData.id, file.modelData.name)
-
-                                        OstrelIcon {
-                                            anchors.centerIn: parent
-                                            name: OstrelIconName.X
-                                            size: 14
-                                            color: root.tokens.ink50
-                                        }
-
-                                        MouseArea {
-                                            anchors.fill: parent
-                                            enabled: !root.vm.downloading
-                                            onClicked: root.startDelete(file.modelData.id, file.modelData.name)
-                                        }
-                                    }
-
-                                    OstrelSpinner {
-                                        visible: file.modelData.downloading
-                                        implicitWidth: 16
-                                        implicitHeight: 16
-                                        color: root.tokens.accent
-                                    }
-
-                                    OstrelIcon {
-                                        visible: !file.modelData.downloading
-                                        name: OstrelIconName.ChevRight
-                                        size: 16
-                                        color: file.modelData.downloadable ? root.tokens.accent : root.tokens.ink30
-                                    }
-                                }
-
-                                Rectangle {
-                                    visible: root.vm.folders.length + file.index < card.rowCount - 1
-                                    anchors.bottom: parent.bottom
-                                    width: parent.width
-                                    height: 1
-                                    color: root.tokens.hairline
-                                }
-                            }
-                        }
-                    }
-                }
+            OstrelLabel {
+                objectName: "drive-files-message"
+                visible: root.vm.view === "error" || root.vm.view === "empty"
+                x: 24
+                width: list.width - 48
+                y: list.y + list.height / 2 - height
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                size: 14
+                color: root.tokens.ink50
+                text: root.vm.view === "error" ? root.vm.texts.loadError : root.vm.emptyText
             }
         }
     }

@@ -106,7 +106,7 @@ OstrelScaffold {
         }
     }
 
-    OstrelRefreshList {
+    ListView {
         id: list
 
         objectName: "drive-volumes"
@@ -114,147 +114,138 @@ OstrelScaffold {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        topMargin: 8
+        bottomMargin: 24
+        clip: true
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        model: root.vm.view === "data" ? root.vm.rows : null
+
+        delegate: Rectangle {
+            id: row
+
+            required property var volumeId
+            required property string name
+            required property string usage
+            required property bool last
+            required property int index
+
+            objectName: "drive-volume-" + row.volumeId
+            x: 16
+            width: list.width - 32
+            height: 64
+            color: root.tokens.surface
+            Accessible.role: Accessible.Button
+            Accessible.name: row.name
+            Accessible.onPressAction: root.vm.open(row.volumeId, row.name)
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.vm.open(row.volumeId, row.name)
+            }
+
+            RowLayout {
+                x: 14
+                width: parent.width - 24
+                height: parent.height
+                spacing: 12
+
+                OstrelIcon {
+                    name: OstrelIconName.Shield
+                    size: 20
+                    color: root.tokens.accent
+                }
+
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    OstrelLabel {
+                        width: parent.width
+                        size: 15
+                        weight: 600
+                        elide: Text.ElideRight
+                        text: row.name
+                    }
+
+                    OstrelLabel {
+                        objectName: "drive-volume-usage-" + row.volumeId
+                        width: parent.width
+                        mono: true
+                        size: 11
+                        elide: Text.ElideRight
+                        color: root.tokens.ink50
+                        text: row.usage
+                    }
+                }
+
+                Item {
+                    objectName: "drive-volume-delete-" + row.volumeId
+                    implicitWidth: 30
+                    implicitHeight: 30
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.delete
+                    Accessible.onPressAction: root.startDelete(row.volumeId, row.name)
+
+                    OstrelIcon {
+                        anchors.centerIn: parent
+                        name: OstrelIconName.X
+                        size: 14
+                        color: root.tokens.ink50
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.startDelete(row.volumeId, row.name)
+                    }
+                }
+
+                OstrelIcon {
+                    name: OstrelIconName.ChevRight
+                    size: 16
+                    color: root.tokens.ink30
+                }
+            }
+
+            // The card's edges: its sides on every row, its top on the first, and a hairline
+            // under every row (the card's bottom under the last).
+            Rectangle { width: 1; height: parent.height; color: root.tokens.hairline }
+            Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: root.tokens.hairline }
+            Rectangle { visible: row.index === 0; width: parent.width; height: 1; color: root.tokens.hairline }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: root.tokens.hairline }
+        }
+    }
+
+    OstrelPullRefresh {
+        anchors.fill: list
+        flickable: list
         refreshing: root.refreshing
-        contentHeight: Math.max(height, card.height + 32)
         onRefreshRequested: {
             root.refreshing = true
             root.vm.refresh()
         }
+    }
 
-        OstrelSpinner {
-            objectName: "drive-volumes-loading"
-            visible: root.vm.view === "loading"
-            x: (list.width - width) / 2
-            y: list.height / 2 - height
-            width: 28
-            height: 28
-            color: root.tokens.accent
-        }
+    OstrelSpinner {
+        objectName: "drive-volumes-loading"
+        visible: root.vm.view === "loading"
+        x: (list.width - width) / 2
+        y: list.y + list.height / 2 - height
+        width: 28
+        height: 28
+        color: root.tokens.accent
+    }
 
-        OstrelLabel {
-            objectName: "drive-volumes-message"
-            visible: root.vm.view === "error" || root.vm.view === "empty"
-            x: 24
-            width: list.width - 48
-            y: list.height / 2 - height
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            size: 14
-            color: root.tokens.ink50
-            text: root.vm.view === "error" ? root.vm.texts.loadError : root.vm.texts.empty
-        }
-
-        Rectangle {
-            id: card
-
-            visible: root.vm.view === "data"
-            x: 16
-            y: 8
-            width: list.width - 32
-            height: rows.implicitHeight
-            color: root.tokens.surface
-            border.width: 1
-            border.color: root.tokens.hairline
-
-            Column {
-                id: rows
-
-                width: parent.width
-
-                Repeater {
-                    model: root.vm.view === "data" ? root.vm.volumes : []
-
-                    delegate: Item {
-                        id: row
-
-                        required property var modelData
-                        required property int index
-
-                        objectName: "drive-volume-" + modelData.id
-                        width: rows.width
-                        height: 64
-                        Accessible.role: Accessible.Button
-                        Accessible.name: modelData.name
-                        Accessible.onPressAction: root.vm.open(modelData.id, modelData.name)
-
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: root.vm.open(row.modelData.id, row.modelData.name)
-                        }
-
-                        RowLayout {
-                            x: 14
-                            width: parent.width - 24
-                            height: parent.height
-                            spacing: 12
-
-                            OstrelIcon {
-                                name: OstrelIconName.Shield
-                                size: 20
-                                color: root.tokens.accent
-                            }
-
-                            Column {
-                                Layout.fillWidth: true
-                                spacing: 4
-
-                                OstrelLabel {
-                                    width: parent.width
-                                    size: 15
-                                    weight: 600
-                                    elide: Text.ElideRight
-                                    text: row.modelData.name
-                                }
-
-                                OstrelLabel {
-                                    objectName: "drive-volume-usage-" + row.modelData.id
-                                    width: parent.width
-                                    mono: true
-                                    size: 11
-                                    elide: Text.ElideRight
-                                    color: root.tokens.ink50
-                                    text: row.modelData.usage
-                                }
-                            }
-
-                            Item {
-                                objectName: "drive-volume-delete-" + row.modelData.id
-                                implicitWidth: 30
-                                implicitHeight: 30
-                                Accessible.role: Accessible.Button
-                                Accessible.name: root.vm.texts.delete
-                                Accessible.onPressAction: root.startDelete(row.modelData.id, row.modelData.name)
-
-                                OstrelIcon {
-                                    anchors.centerIn: parent
-                                    name: OstrelIconName.X
-                                    size: 14
-                                    color: root.tokens.ink50
-                                }
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: root.startDelete(row.modelData.id, row.modelData.name)
-                                }
-                            }
-
-                            OstrelIcon {
-                                name: OstrelIconName.ChevRight
-                                size: 16
-                                color: root.tokens.ink30
-                            }
-                        }
-
-                        Rectangle {
-                            visible: row.index < root.vm.volumes.length - 1
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: 1
-                            color: root.tokens.hairline
-                        }
-                    }
-                }
-            }
-        }
+    OstrelLabel {
+        objectName: "drive-volumes-message"
+        visible: root.vm.view === "error" || root.vm.view === "empty"
+        x: 24
+        width: list.width - 48
+        y: list.y + list.height / 2 - height
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        size: 14
+        color: root.tokens.ink50
+        text: root.vm.view === "error" ? root.vm.texts.loadError : root.vm.texts.empty
     }
 }

@@ -112,6 +112,7 @@ DriveFilesModel::DriveFilesModel(core::ProviderContainer &container, DriveNaviga
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_volumeId(volumeId),
       m_title(std::move(title))
 {
+    connect(this, &DriveFilesModel::changed, this, &DriveFilesModel::syncRows);
     m_volumesWatch = m_container.listen(driveVolumesProvider, [this](const core::AsyncValue<QList<api::Volume>> &) { emit changed(); });
     watchListing();
 }
@@ -209,30 +210,58 @@ QStringList DriveFilesModel::folders() const
 QVariantList DriveFilesModel::files() const
 {
     QVariantList out;
-    const auto shown = listing();
-    if (!shown)
-        return out;
-    for (const api::DriveFile &file : shown->files) {
-        const bool mine = m_downloadingId == file.id;
-        const QString state = driveEffectiveState(file);
-        const QString label = driveStateLabel(file, mine, m_waited);
-        QString meta = driveFileSizeText(file.sizeBytes) + QStringLiteral(" · ") + file.mime;
-        const QString tone = state == QStringLiteral("failed") ? QStringLiteral("danger")
-                             : mine                            ? QStringLiteral("accent")
-                                                               : QStringLiteral("muted");
+    for (const DriveEntryRow &row : m_rows.rows()) {
+        if (row.folder)
+            continue;
         out.append(QVariantMap{
-            {QStringLiteral("id"), file.id},
-            {QStringLiteral("name"), file.name},
-            {QStringLiteral("meta"), meta},
-            {QStringLiteral("label"), label},
-            {QStringLiteral("tone"), tone},
-            {QStringLiteral("downloadable"), isDownloadable(state)},
-            {QStringLiteral("downloading"), mine},
-            {QStringLiteral("shareShown"), isDownloadable(state) && !mine},
-            {QStringLiteral("removeShown"), !mine},
+            {QStringLiteral("id"), row.fileId},
+            {QStringLiteral("name"), row.name},
+            {QStringLiteral("meta"), row.meta},
+            {QStringLiteral("label"), row.label},
+            {QStringLiteral("tone"), row.tone},
+            {QStringLiteral("downloadable"), row.downloadable},
+            {QStringLiteral("downloading"), row.downloading},
+            {QStringLiteral("shareShown"), row.shareShown},
+            {QStringLiteral("removeShown"), row.removeShown},
         });
     }
     return out;
+}
+
+void DriveFilesModel::syncRows()
+{
+    QList<DriveEntryRow> rows;
+    if (const auto shown = listing(); shown && view() == QStringLiteral("data")) {
+        rows.reserve(shown->directories.size() + shown->files.size());
+        for (const QString &name : shown->directories) {
+            DriveEntryRow row;
+            row.key = QStringLiteral("d/") + name;
+            row.folder = true;
+            row.name = name;
+            rows.append(std::move(row));
+        }
+        for (const api::DriveFile &file : shown->files) {
+            const bool mine = m_downloadingId == file.id;
+            const QString state = driveEffectiveState(file);
+            DriveEntryRow row;
+            row.key = QStringLiteral("f/") + QString::number(file.id);
+            row.fileId = file.id;
+            row.name = file.name;
+            row.meta = driveFileSizeText(file.sizeBytes) + QStringLiteral(" · ") + file.mime;
+            row.label = driveStateLabel(file, mine, m_waited);
+            row.tone = state == QStringLiteral("failed") ? QStringLiteral("danger")
+                       : mine                            ? QStringLiteral("accent")
+                                                         : QStringLiteral("muted");
+            row.downloadable = isDownloadable(state);
+            row.downloading = mine;
+            row.shareShown = row.downloadable && !mine;
+            row.removeShown = !mine;
+            rows.append(std::move(row));
+        }
+        if (!rows.isEmpty())
+            rows.last().last = true;
+    }
+    m_rows.update(std::move(rows));
 }
 
 void DriveFilesModel::back()

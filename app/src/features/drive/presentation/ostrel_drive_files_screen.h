@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/drive/presentation/drive_entry_rows.h"
 #include "features/drive/presentation/drive_navigation.h"
 #include "features/drive/presentation/drive_toaster.h"
 
@@ -53,10 +54,8 @@ class DriveFilesModel : public QObject {
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     // Maps of label, path and last; the root crumb first.
     Q_PROPERTY(QVariantList crumbs READ crumbs NOTIFY changed)
-    Q_PROPERTY(QStringList folders READ folders NOTIFY changed)
-    // Maps of id, name, meta, label, tone ("danger", "accent", "muted"), downloadable,
-    // downloading, shareShown and removeShown.
-    Q_PROPERTY(QVariantList files READ files NOTIFY changed)
+    // The folders, then the files, of the folder on show (DriveEntryRow), changed row by row.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
 
 public:
     DriveFilesModel(core::ProviderContainer &container, DriveNavigation navigation, qint64 volumeId, QString title,
@@ -72,7 +71,10 @@ public:
     QString view() const;
     QString emptyText() const;
     QVariantList crumbs() const;
+    ui::KeyedRowsModel *rows() { return &m_rows; }
     QStringList folders() const;
+    // The file rows as maps of id, name, meta, label, tone ("danger", "accent", "muted"),
+    // downloadable, downloading, shareShown and removeShown.
     QVariantList files() const;
 
     // The bar's back and the system's back: up one folder, or off the screen at root.
@@ -120,6 +122,8 @@ private:
     std::optional<api::Volume> volume() const;
     std::optional<api::DriveFile> fileById(qint64 id) const;
     DriveToast toaster();
+    // Brings the rows in line with the listing and the running download.
+    void syncRows();
     QCoro::Task<> runUpload(QString name, qint64 size, QString localPath);
     QCoro::Task<> runDownload(api::DriveFile file);
     QCoro::Task<> runShare(qint64 id, QString name);
@@ -142,6 +146,7 @@ private:
     std::optional<Offer> m_offer;
     static QCoro::Task<> saveOffer(Offer offer, QUrl target);
     QPointer<QQuickItem> m_toastContext;
+    DriveEntryRows m_rows;
     core::Subscription m_listingWatch;
     core::Subscription m_volumesWatch;
 };

@@ -69,7 +69,9 @@ void DriveCreateVolumeForm::setCapacity(const QString &capacity)
 DriveVolumesModel::DriveVolumesModel(core::ProviderContainer &container, DriveNavigation navigation, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation))
 {
+    connect(this, &DriveVolumesModel::changed, this, &DriveVolumesModel::syncRows);
     m_watch = m_container.listen(driveVolumesProvider, [this](const core::AsyncValue<QList<api::Volume>> &) { emit changed(); });
+    syncRows();
 }
 
 QVariantMap DriveVolumesModel::texts() const
@@ -99,15 +101,25 @@ QString DriveVolumesModel::view() const
 
 QVariantList DriveVolumesModel::volumes() const
 {
-    QVariantList rows;
+    QVariantList out;
+    for (const DriveVolumeRow &row : m_rows.rows())
+        out.append(QVariantMap{{QStringLiteral("id"), row.volumeId},
+                               {QStringLiteral("name"), row.name},
+                               {QStringLiteral("usage"), row.usage}});
+    return out;
+}
+
+void DriveVolumesModel::syncRows()
+{
+    QList<DriveVolumeRow> rows;
     const auto value = m_container.read(driveVolumesProvider);
-    if (!value.hasValue())
-        return rows;
-    for (const api::Volume &volume : value.value())
-        rows.append(QVariantMap{{QStringLiteral("id"), volume.id},
-                                {QStringLiteral("name"), volume.name},
-                                {QStringLiteral("usage"), driveVolumeUsageLine(volume)}});
-    return rows;
+    if (value.hasValue() && view() == QStringLiteral("data")) {
+        for (const api::Volume &volume : value.value())
+            rows.append(DriveVolumeRow{QString::number(volume.id), volume.id, volume.name, driveVolumeUsageLine(volume)});
+        if (!rows.isEmpty())
+            rows.last().last = true;
+    }
+    m_rows.update(std::move(rows));
 }
 
 void DriveVolumesModel::back() { m_navigation.back(QStringLiteral("/settings")); }

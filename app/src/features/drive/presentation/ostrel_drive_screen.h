@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "features/drive/presentation/drive_entry_rows.h"
 #include "features/drive/presentation/drive_navigation.h"
 #include "features/drive/presentation/drive_toaster.h"
 
@@ -59,8 +60,8 @@ class DriveVolumesModel : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     // "loading", "error", "empty" or "data".
     Q_PROPERTY(QString view READ view NOTIFY changed)
-    // Maps of id, name, usage, in the server's order.
-    Q_PROPERTY(QVariantList volumes READ volumes NOTIFY changed)
+    // The volumes in the server's order (DriveVolumeRow), changed row by row.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
 
 public:
     // The container must outlive the model.
@@ -68,6 +69,8 @@ public:
 
     QVariantMap texts() const;
     QString view() const;
+    ui::KeyedRowsModel *rows() { return &m_rows; }
+    // The rows as maps of id, name and usage.
     QVariantList volumes() const;
 
     Q_INVOKABLE void back();
@@ -90,6 +93,7 @@ signals:
 
 private:
     DriveToast toaster();
+    void syncRows();
     QCoro::Task<> runCreate(DriveNewVolume volume);
     QCoro::Task<> runRemove(qint64 id, QString name);
 
@@ -97,6 +101,7 @@ private:
     DriveNavigation m_navigation;
     QPointer<QQuickItem> m_toastContext;
     core::Subscription m_watch;
+    DriveVolumeRows m_rows;
 };
 
 }  // namespace ostrel::drive

@@ -2,8 +2,9 @@ import QtQuick
 import Ostrel.Ui
 import Ostrel.Network
 
-// The usage tab's live part: totals, one card per service, the proof card in developer mode
-// and the note. Its rules live in MonitorPanelModel.
+// The top of the usage tab's live part: the totals and the cards' label. The cards follow as
+// rows of the Network screen's list (MonitorPanelRow), then MonitorPanelEnd. Its rules live in
+// MonitorPanelModel.
 Column {
     id: root
 
@@ -75,54 +76,4 @@ Column {
         }
     }
     Item { width: 1; height: 6 }
-    Repeater {
-        model: root.vm.cards
-        delegate: Column {
-            id: cardDelegate
-            // The card's roles, passed on whole.
-            required property var model
-            required property int index
-            width: root.width
-            MonitorServiceCard {
-                width: parent.width
-                card: cardDelegate.model
-                noFlowText: root.vm.noActiveFlowText
-                othersSubtitle: root.vm.othersSubtitle
-                onTapped: root.vm.openApp(cardDelegate.model.key)
-            }
-            Item { width: 1; height: cardDelegate.index < root.vm.cards.count - 1 ? 6 : 0 }
-        }
-    }
-    Rectangle {
-        objectName: "monitor-empty"
-        visible: root.vm.cards.count === 0
-        width: parent.width
-        height: visible ? 56 : 0
-        radius: 12
-        color: root.tokens.surface
-        border.width: 1
-        border.color: root.tokens.hairline
-        OstrelLabel {
-            anchors.centerIn: parent
-            mono: true
-            size: 10
-            color: root.tokens.ink30
-            text: root.vm.noTrafficText
-        }
-    }
-    Item { width: 1; height: root.vm.devMode ? 12 : 0 }
-    Loader {
-        width: parent.width
-        active: root.vm.devMode
-        sourceComponent: ExternalProofCard { vm: root.vm.proof }
-    }
-    Item { width: 1; height: 14 }
-    OstrelLabel {
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        mono: true
-        size: 8
-        color: root.tokens.ink30
-        text: root.vm.noteText
-    }
 }

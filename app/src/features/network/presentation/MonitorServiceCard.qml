@@ -2,11 +2,14 @@ import QtQuick
 import Ostrel.Ui
 import Ostrel.Network
 
-// One service: its header (icon, label, limit tags, bytes, chevron) and its destination rows.
-Rectangle {
+// One service's header (icon, label, limit tags, bytes, chevron), with the no-flow line when it
+// has no destinations; its destinations are the rows after it in the panel's list, and the
+// card's frame is drawn by MonitorPanelRow.
+Item {
     id: root
 
     property var card: ({})
+    property bool hasHosts: false
     property string noFlowText
     property string othersSubtitle
     signal tapped()
@@ -14,12 +17,8 @@ Rectangle {
     readonly property OstrelTokens tokens: OstrelTheme.tokens
 
     objectName: "monitor-card-" + root.card.key
-    implicitHeight: body.implicitHeight + 2
-    radius: 12
-    color: root.tokens.surface
-    border.width: 1
-    border.color: root.card.blocked ? root.tokens.danger : root.tokens.hairline
-    clip: true
+    // The frame's top line, and its bottom line when the header is the whole card.
+    implicitHeight: body.implicitHeight + (root.hasHosts ? 1 : 2)
 
     Column {
         id: body
@@ -100,19 +99,9 @@ Rectangle {
                 onTapped: root.tapped()
             }
         }
-        Repeater {
-            model: root.card.hosts
-            delegate: MonitorDestinationRow {
-                id: destinationDelegate
-                required property var model
-                width: body.width
-                destination: destinationDelegate.model
-                cardLabel: root.card.key
-            }
-        }
         OstrelLabel {
             objectName: "monitor-no-flow"
-            visible: root.card.hosts.count === 0
+            visible: !root.hasHosts
             width: parent.width
             height: visible ? 34 : 0
             horizontalAlignment: Text.AlignHCenter

@@ -21,18 +21,24 @@ OstrelScaffold {
         onBack: root.vm.back()
     }
 
-    Flickable {
+    // One list for the whole screen, so that the usage tab's cards and destinations are built
+    // as they scroll: the top and the tab bar are its header, the cards its rows, the rest of
+    // the tab its footer.
+    ListView {
+        id: list
+
+        readonly property bool monitor: root.vm.tab !== "ping" && root.vm.tab !== "traceroute"
+
         objectName: "network-scroll"
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        contentHeight: column.implicitHeight + 16
         clip: true
+        model: list.monitor ? root.vm.panel.rows : null
 
-        Column {
-            id: column
+        header: Column {
             x: 16
-            width: parent.width - 32
+            width: list.width - 32
 
             OstrelLabel {
                 objectName: "network-eyebrow"
@@ -70,19 +76,42 @@ OstrelScaffold {
             Item { width: 1; height: 14 }
             Loader {
                 width: parent.width
-                sourceComponent: root.vm.tab === "ping" ? pingTab : root.vm.tab === "traceroute" ? traceTab : monitorTab
+                active: list.monitor
+                sourceComponent: monitorTop
+            }
+        }
+
+        delegate: MonitorPanelRow {
+            x: 16
+            width: list.width - 32
+            vm: root.vm.panel
+        }
+
+        footer: Column {
+            x: 16
+            width: list.width - 32
+
+            Loader {
+                width: parent.width
+                sourceComponent: root.vm.tab === "ping" ? pingTab : root.vm.tab === "traceroute" ? traceTab : monitorEnd
             }
             Item { width: 1; height: 16 }
         }
     }
 
     Component {
-        id: monitorTab
+        id: monitorTop
         Column {
             objectName: "network-monitor-tab"
             NetworkLiveNowHeader { width: parent.width; text: root.vm.liveNow }
             Item { width: 1; height: 8 }
             MonitorPanel { width: parent.width; vm: root.vm.panel }
+        }
+    }
+    Component {
+        id: monitorEnd
+        Column {
+            MonitorPanelEnd { width: parent.width; vm: root.vm.panel }
             UsageMonthSection { width: parent.width; vm: root.vm.month }
         }
     }

@@ -41,7 +41,7 @@ class MonitorAppSheetModel : public QObject {
     Q_PROPERTY(QString footnote READ footnote CONSTANT)
     // {key, host, line2, tagTone, labelLine, lastSeen, dimmed, last, earlierBefore, banTarget,
     //  banCard, banned}
-    Q_PROPERTY(ostrel::network::MonitorRowsModel *rows READ rowsModel CONSTANT)
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rowsModel CONSTANT)
 
 public:
     MonitorAppSheetModel(core::ProviderContainer &container, QString app, QObject *parent = nullptr);

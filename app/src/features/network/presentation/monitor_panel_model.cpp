@@ -90,7 +90,7 @@ MonitorDestinationItem destinationItem(const vpn::VpnTrafficDestination &destina
 
 }  // namespace
 
-MonitorPanelLists::MonitorPanelLists(QObject *parent) : QObject(parent), m_cards(this) {}
+MonitorPanelLists::MonitorPanelLists(QObject *parent) : QObject(parent), m_cards(this), m_rows(this) {}
 
 void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, MonitorOrder &order,
                                const MonitorRowContext &context)
@@ -157,6 +157,39 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
             it = m_hosts.erase(it);
         }
     }
+    updateRows();
+}
+
+void MonitorPanelLists::updateRows()
+{
+    const QList<MonitorCardItem> &cards = m_cards.rows();
+    QList<MonitorPanelRow> rows;
+    for (qsizetype c = 0; c < cards.size(); ++c) {
+        const bool lastCard = c == cards.size() - 1;
+        const QList<MonitorDestinationItem> &hosts = m_hosts.value(cards[c].key)->rows();
+        MonitorPanelRow header;
+        header.key = QStringLiteral("card/") + cards[c].key;
+        header.header = true;
+        header.card = cards[c];
+        header.card.hosts = nullptr;
+        header.cardKey = cards[c].key;
+        header.cardBlocked = cards[c].blocked;
+        header.hasHosts = !hosts.isEmpty();
+        header.closes = hosts.isEmpty();
+        header.gapAfter = header.closes && !lastCard;
+        rows.append(std::move(header));
+        for (qsizetype h = 0; h < hosts.size(); ++h) {
+            MonitorPanelRow row;
+            row.key = QStringLiteral("host/") + cards[c].key + QChar(0x1f) + hosts[h].key;
+            row.destination = hosts[h];
+            row.cardKey = cards[c].key;
+            row.cardBlocked = cards[c].blocked;
+            row.closes = h == hosts.size() - 1;
+            row.gapAfter = row.closes && !lastCard;
+            rows.append(std::move(row));
+        }
+    }
+    m_rows.update(std::move(rows));
 }
 
 MonitorPanelModel::MonitorPanelModel(core::ProviderContainer &container, QObject *parent)

@@ -39,13 +39,18 @@ public:
     explicit MonitorPanelLists(QObject *parent = nullptr);
 
     MonitorCardRows *cards() { return &m_cards; }
+    // Every card's header and destinations as one list, as the panel shows them.
+    MonitorPanelRows *rows() { return &m_rows; }
     MonitorDestinationRows *hostsOf(const QString &label) const { return m_hosts.value(label); }
     // `cards` in the order they are shown.
     void update(const QList<vpn::VpnTrafficService> &cards, MonitorOrder &order, const MonitorRowContext &context);
 
 private:
+    void updateRows();
+
     MonitorCardRows m_cards;
     QHash<QString, MonitorDestinationRows *> m_hosts;
+    MonitorPanelRows m_rows;
     // The tables and bans the rows were last built with.
     MonitorRowContext m_built;
 };
@@ -74,7 +79,9 @@ class MonitorPanelModel : public QObject {
     Q_PROPERTY(bool devMode READ devMode NOTIFY changed)
     // {key, label, glyph, blocked, tappable, others, upText, downText, limitUp, limitDown,
     //  hosts (a MonitorRowsModel of destination rows)}
-    Q_PROPERTY(ostrel::network::MonitorRowsModel *cards READ cardsModel CONSTANT)
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *cards READ cardsModel CONSTANT)
+    // The cards as one list of rows (MonitorPanelRow): each header, then its destinations.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(ostrel::network::RoutingProofModel *proof READ proof CONSTANT)
 
 public:
@@ -101,6 +108,7 @@ public:
     bool devMode() const { return m_devMode; }
     MonitorCardRows *cards() { return m_lists.cards(); }
     MonitorRowsModel *cardsModel() { return m_lists.cards(); }
+    MonitorRowsModel *rowsModel() { return m_lists.rows(); }
     RoutingProofModel *proof() { return m_proof; }
     // The host rows of a card, or none.
     MonitorDestinationRows *hostsOf(const QString &label) const { return m_lists.hostsOf(label); }

@@ -4,6 +4,44 @@
 
 namespace ostrel::network {
 
+namespace {
+
+// A row's roles as one object for a delegate that takes the row whole.
+template <typename Item>
+QVariantMap rolesOf(const Item &item)
+{
+    QVariantMap out;
+    const auto names = Item::roleNames();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        out.insert(QString::fromLatin1(it.value()), item.value(it.key()));
+    return out;
+}
+
+}  // namespace
+
+QVariant MonitorPanelRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole: return key;
+    case HeaderRole: return header;
+    case CardRole: return header ? QVariant(rolesOf(card)) : QVariant(QVariantMap());
+    case DestinationRole: return header ? QVariant(QVariantMap()) : QVariant(rolesOf(destination));
+    case CardKeyRole: return cardKey;
+    case CardBlockedRole: return cardBlocked;
+    case HasHostsRole: return hasHosts;
+    case ClosesRole: return closes;
+    case GapAfterRole: return gapAfter;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MonitorPanelRow::roleNames()
+{
+    return {{KeyRole, "key"},           {HeaderRole, "header"},         {CardRole, "card"},
+            {DestinationRole, "destination"}, {CardKeyRole, "cardKey"}, {CardBlockedRole, "cardBlocked"},
+            {HasHostsRole, "hasHosts"}, {ClosesRole, "closes"},         {GapAfterRole, "gapAfter"}};
+}
+
 QVariant MonitorCardItem::value(int role) const
 {
     switch (role) {

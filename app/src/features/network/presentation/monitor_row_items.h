@@ -127,7 +127,40 @@ struct MonitorSheetItem {
     static QHash<int, QByteArray> roleNames();
 };
 
+// One row of the panel's single list of every card: a card's header (with the no-flow line
+// when the card has no destinations) or one of its destinations. Each row draws its piece of
+// the card's frame: the top with the header, the bottom with the card's last row (`closes`),
+// which is followed by the gap before the next card (`gapAfter`).
+struct MonitorPanelRow {
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        HeaderRole,
+        CardRole,
+        DestinationRole,
+        CardKeyRole,
+        CardBlockedRole,
+        HasHostsRole,
+        ClosesRole,
+        GapAfterRole,
+    };
+
+    QString key;
+    bool header = false;
+    MonitorCardItem card;                // header rows; its hosts are not kept here
+    MonitorDestinationItem destination;  // destination rows
+    QString cardKey;
+    bool cardBlocked = false;
+    bool hasHosts = false;
+    bool closes = false;
+    bool gapAfter = false;
+
+    bool operator==(const MonitorPanelRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 using MonitorCardRows = MonitorKeyedRows<MonitorCardItem>;
+using MonitorPanelRows = MonitorKeyedRows<MonitorPanelRow>;
 using MonitorDestinationRows = MonitorKeyedRows<MonitorDestinationItem>;
 using MonitorSheetRows = MonitorKeyedRows<MonitorSheetItem>;
 

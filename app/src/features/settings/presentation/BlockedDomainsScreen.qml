@@ -37,20 +37,24 @@ OstrelScaffold {
         onBack: root.vm.back()
     }
 
-    Flickable {
+    ListView {
+        id: list
+
+        objectName: "blocklist.list"
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: indicator.top
-        contentHeight: column.implicitHeight + 24
+        topMargin: 8
+        bottomMargin: 24
         clip: true
+        model: root.vm.rows
 
-        Column {
+        header: Column {
             id: column
 
             x: 20
-            y: 8
-            width: parent.width - 40
+            width: list.width - 40
             spacing: 0
 
             Rectangle {
@@ -110,7 +114,7 @@ OstrelScaffold {
 
             OstrelLabel {
                 objectName: "blocklist.empty"
-                visible: root.vm.domains.length === 0
+                visible: root.vm.rows.count === 0
                 width: parent.width
                 topPadding: 24
                 bottomPadding: 24
@@ -120,53 +124,55 @@ OstrelScaffold {
                 color: root.tokens.ink50
                 text: root.vm.texts.empty
             }
+        }
 
-            Repeater {
-                model: root.vm.domains
+        delegate: Item {
+            id: entry
 
-                Item {
-                    id: entry
+            required property string domain
 
-                    required property string modelData
+            x: 20
+            width: list.width - 40
+            height: 50
 
-                    width: column.width
-                    height: 50
+            Rectangle {
+                width: parent.width
+                height: 44
+                color: root.tokens.surface2
+                border.width: 1
+                border.color: root.tokens.hairline
 
-                    Rectangle {
-                        width: parent.width
-                        height: 44
-                        color: root.tokens.surface2
-                        border.width: 1
-                        border.color: root.tokens.hairline
+                Text {
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - unblock.width - 36
+                    text: entry.domain
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: root.tokens.ink
+                    font: OstrelText.mono(13, 0.14)
+                }
 
-                        Text {
-                            x: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - unblock.width - 36
-                            text: entry.modelData
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: root.tokens.ink
-                            font: OstrelText.mono(13, 0.14)
-                        }
+                OstrelBtn {
+                    id: unblock
 
-                        OstrelBtn {
-                            id: unblock
-
-                            objectName: "blocklist.unblock." + entry.modelData
-                            anchors.right: parent.right
-                            anchors.rightMargin: 6
-                            anchors.verticalCenter: parent.verticalCenter
-                            label: root.vm.texts.unblock
-                            variant: OstrelBtnVariant.Ghost
-                            size: OstrelBtnSize.Sm
-                            fullWidth: false
-                            disabled: root.vm.busy
-                            action: function() { root.vm.unblock(entry.modelData, root) }
-                        }
-                    }
+                    objectName: "blocklist.unblock." + entry.domain
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: root.vm.texts.unblock
+                    variant: OstrelBtnVariant.Ghost
+                    size: OstrelBtnSize.Sm
+                    fullWidth: false
+                    disabled: root.vm.busy
+                    action: function() { root.vm.unblock(entry.domain, root) }
                 }
             }
+        }
+
+        footer: Column {
+            x: 20
+            width: list.width - 40
 
             Item { width: 1; height: 10 }
 

@@ -14,12 +14,22 @@ BlockedDomainsModel::BlockedDomainsModel(core::ProviderContainer &container, Set
                                          SettingsToasts toasts, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_toasts(std::move(toasts))
 {
+    connect(this, &BlockedDomainsModel::changed, this, &BlockedDomainsModel::syncRows);
+    syncRows();
     m_syncWatch = m_container.listen(vpn::blocklistSyncProvider, [this](const vpn::BlocklistSyncState &) { emit changed(); });
     m_engineChanges = connect(m_container.read(vpn::v2rayEngineProvider).get(), &vpn::V2rayEngine::changed, this,
                               &BlockedDomainsModel::changed);
 }
 
-QStringList BlockedDomainsModel::domains() const { return m_container.read(vpn::v2rayEngineProvider)->sortedBlockedDomains(); }
+void BlockedDomainsModel::syncRows()
+{
+    const QStringList domains = m_container.read(vpn::v2rayEngineProvider)->sortedBlockedDomains();
+    QList<BlockedDomainRow> rows;
+    rows.reserve(domains.size());
+    for (const QString &domain : domains)
+        rows.append(BlockedDomainRow{domain});
+    m_rows.update(std::move(rows));
+}
 
 bool BlockedDomainsModel::syncEnabled() const { return m_container.read(vpn::blocklistSyncProvider).enabled; }
 
@@ -44,7 +54,7 @@ QString BlockedDomainsModel::status() const
     return {};
 }
 
-QString BlockedDomainsModel::count() const { return l10n::tr().vpn().blocklist().count(domains().size()); }
+QString BlockedDomainsModel::count() const { return l10n::tr().vpn().blocklist().count(m_rows.count()); }
 
 QVariantMap BlockedDomainsModel::texts() const
 {

@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "features/settings/presentation/settings_navigation.h"
 #include "features/settings/presentation/settings_toasts.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -12,12 +13,24 @@
 
 namespace ostrel::settings {
 
+// One blocked destination of the list.
+struct BlockedDomainRow {
+    enum Role { DomainRole = Qt::UserRole + 1 };
+
+    QString key;  // the destination itself
+
+    bool operator==(const BlockedDomainRow &) const = default;
+    QVariant value(int role) const { return role == DomainRole ? QVariant(key) : QVariant(); }
+    static QHash<int, QByteArray> roleNames() { return {{DomainRole, "domain"}}; }
+};
+
 // "/settings/vpn-blocklist": the destinations the VPN blocks on this device, each with its
 // Unblock, and the switch that keeps the list in step with the account. One action runs at a
 // time (busy); any failure shows one toast.
 class BlockedDomainsModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QStringList domains READ domains NOTIFY changed)
+    // The destinations in order (BlockedDomainRow), changed row by row.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool syncEnabled READ syncEnabled NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString count READ count NOTIFY changed)
@@ -28,7 +41,8 @@ public:
     BlockedDomainsModel(core::ProviderContainer &container, SettingsNavigation navigation, SettingsToasts toasts,
                         QObject *parent = nullptr);
 
-    QStringList domains() const;
+    ui::KeyedRowsModel *rows() { return &m_rows; }
+    QStringList domains() const { return m_rows.keys(); }
     bool syncEnabled() const;
     QString status() const;
     QString count() const;
@@ -55,6 +69,7 @@ private:
     QCoro::Task<> run(std::function<QCoro::Task<>()> action, SettingsToast toast);
     QCoro::Task<> preview(SettingsToast toast);
     void setBusy(bool busy);
+    void syncRows();
 
     core::ProviderContainer &m_container;
     SettingsNavigation m_navigation;
@@ -64,6 +79,7 @@ private:
     SettingsToast m_pendingToast;
     core::Subscription m_syncWatch;
     QMetaObject::Connection m_engineChanges;
+    ui::KeyedRows<BlockedDomainRow> m_rows;
 };
 
 }  // namespace ostrel::settings

@@ -70,7 +70,7 @@ OstrelScaffold {
         }
     }
 
-    Flickable {
+    ListView {
         id: list
 
         objectName: "p2p-running"
@@ -79,15 +79,14 @@ OstrelScaffold {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: body.implicitHeight + 32
+        topMargin: 8
+        bottomMargin: 32
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        model: root.vm.rows
 
-        Column {
-            id: body
-
+        header: Column {
             x: 16
-            y: 8
             width: list.width - 32
             spacing: 10
 
@@ -123,79 +122,104 @@ OstrelScaffold {
 
             OstrelLabel {
                 objectName: "p2p-no-devices"
-                visible: root.vm.devices.length === 0
+                visible: !root.vm.hasDevices
                 width: parent.width
                 wrapMode: Text.Wrap
                 size: 13
                 color: root.tokens.ink50
                 text: root.vm.texts.noDevices
             }
+        }
 
-            Repeater {
-                model: root.vm.devices
+        delegate: Loader {
+            id: entry
 
-                delegate: P2pDeviceRow {
-                    required property var modelData
+            required property string kind
+            required property var row
+            required property int inboxIndex
+            required property bool first
+            required property bool last
 
-                    width: body.width
-                    device: modelData
-                    texts: root.vm.texts
-                    onSendRequested: {
-                        root.pickingFor = modelData.deviceId
-                        picker.open()
+            x: 16
+            width: list.width - 32
+            sourceComponent: entry.kind === "device" ? deviceRow : entry.kind === "inboxHead" ? inboxHead : inboxRow
+
+            Component {
+                id: deviceRow
+
+                Item {
+                    height: device.implicitHeight + 10
+
+                    P2pDeviceRow {
+                        id: device
+
+                        y: 10
+                        width: parent.width
+                        device: entry.row
+                        texts: root.vm.texts
+                        onSendRequested: {
+                            root.pickingFor = entry.row.deviceId
+                            picker.open()
+                        }
+                        onConfirmRequested: root.vm.confirm(entry.row.deviceId)
+                        onDropped: (urls) => root.vm.send(entry.row.deviceId, urls)
                     }
-                    onConfirmRequested: root.vm.confirm(modelData.deviceId)
-                    onDropped: (urls) => root.vm.send(modelData.deviceId, urls)
                 }
             }
 
-            Item { width: 1; height: 6 }
-
-            OstrelLabel {
-                mono: true
-                size: 10
-                color: root.tokens.ink50
-                text: root.vm.texts.inbox
-            }
-
-            OstrelLabel {
-                objectName: "p2p-empty-inbox"
-                visible: root.vm.inbox.length === 0
-                width: parent.width
-                wrapMode: Text.Wrap
-                size: 13
-                color: root.tokens.ink50
-                text: root.vm.texts.emptyInbox
-            }
-
-            Rectangle {
-                visible: root.vm.inbox.length > 0
-                width: parent.width
-                height: inboxRows.implicitHeight
-                color: root.tokens.surface
-                border.width: 1
-                border.color: root.tokens.hairline
+            Component {
+                id: inboxHead
 
                 Column {
-                    id: inboxRows
+                    topPadding: 10
+                    bottomPadding: entry.row.empty ? 0 : 10
+                    spacing: 10
 
-                    width: parent.width
+                    Item { width: 1; height: 6 }
 
-                    Repeater {
-                        model: root.vm.inbox
-
-                        delegate: P2pInboxRow {
-                            required property var modelData
-                            required property int index
-
-                            objectName: "p2p-inbox-" + index
-                            width: inboxRows.width
-                            item: modelData
-                            texts: root.vm.texts
-                            onOpenRequested: root.vm.showInFolder(modelData.location)
-                            onDeleteRequested: root.vm.removeInboxItem(modelData.location)
-                        }
+                    OstrelLabel {
+                        mono: true
+                        size: 10
+                        color: root.tokens.ink50
+                        text: root.vm.texts.inbox
                     }
+
+                    OstrelLabel {
+                        objectName: "p2p-empty-inbox"
+                        visible: entry.row.empty
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        size: 13
+                        color: root.tokens.ink50
+                        text: root.vm.texts.emptyInbox
+                    }
+                }
+            }
+
+            Component {
+                id: inboxRow
+
+                Rectangle {
+                    height: file.implicitHeight
+                    color: root.tokens.surface
+
+                    P2pInboxRow {
+                        id: file
+
+                        objectName: "p2p-inbox-" + entry.inboxIndex
+                        width: parent.width
+                        item: entry.row
+                        texts: root.vm.texts
+                        onOpenRequested: root.vm.showInFolder(entry.row.location)
+                        onDeleteRequested: root.vm.removeInboxItem(entry.row.location)
+                    }
+
+                    // The card's edges: its sides on every row, its top over the first file and
+                    // its bottom under the last.
+                    Rectangle { width: 1; height: parent.height; color: root.tokens.hairline }
+                    Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: root.tokens.hairline }
+                    Rectangle { visible: entry.first; width: parent.width; height: 1; color: root.tokens.hairline }
+                    Rectangle { visible: entry.last; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: root.tokens.hairline }
                 }
             }
         }

@@ -28,7 +28,9 @@ QCoro::Task<> logged(QCoro::Task<> action, QString what)
 P2pScreenModel::P2pScreenModel(core::ProviderContainer &container, DriveNavigation navigation, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation))
 {
+    connect(this, &P2pScreenModel::changed, this, &P2pScreenModel::syncRows);
     m_watch = m_container.listen(p2pControllerProvider, [this](const P2pState &) { emit changed(); });
+    syncRows();
     const auto controller = m_container.notifier(p2pControllerProvider);
     const auto texts = l10n::tr().drive().p2p();
     controller->notificationTitle = texts.notificationTitle();
@@ -83,6 +85,8 @@ QVariantList P2pScreenModel::devices() const
     return rows;
 }
 
+bool P2pScreenModel::hasDevices() const { return !m_container.read(p2pControllerProvider).devices.isEmpty(); }
+
 QVariantList P2pScreenModel::inbox() const
 {
     const P2pState state = m_container.read(p2pControllerProvider);
@@ -98,6 +102,50 @@ QVariantList P2pScreenModel::inbox() const
         rows.append(p2pInboxRow(item, sender));
     }
     return rows;
+}
+
+QVariant P2pPageRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole: return key;
+    case KindRole: return kind;
+    case RowRole: return row;
+    case InboxIndexRole: return inboxIndex;
+    case FirstRole: return first;
+    case LastRole: return last;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> P2pPageRow::roleNames()
+{
+    return {{KeyRole, "key"},     {KindRole, "kind"},   {RowRole, "row"},
+            {InboxIndexRole, "inboxIndex"}, {FirstRole, "first"}, {LastRole, "last"}};
+}
+
+void P2pScreenModel::syncRows()
+{
+    QList<P2pPageRow> rows;
+    const QVariantList shownDevices = devices();
+    const QVariantList shownInbox = inbox();
+    rows.reserve(shownDevices.size() + shownInbox.size() + 1);
+    for (const QVariant &device : shownDevices) {
+        const QVariantMap map = device.toMap();
+        rows.append(P2pPageRow{QStringLiteral("d/") + map.value(QStringLiteral("deviceId")).toString(), QStringLiteral("device"), map});
+    }
+    rows.append(P2pPageRow{QStringLiteral("inbox"), QStringLiteral("inboxHead"), {{QStringLiteral("empty"), shownInbox.isEmpty()}}});
+    for (qsizetype i = 0; i < shownInbox.size(); ++i) {
+        const QVariantMap map = shownInbox[i].toMap();
+        rows.append(P2pPageRow{QStringLiteral("i/") + map.value(QStringLiteral("location")).toString(), QStringLiteral("inbox"), map,
+                               int(i), i == 0, i == shownInbox.size() - 1});
+    }
+    // Keys are unique even if the index names one file twice.
+    QHash<QString, int> seen;
+    for (P2pPageRow &row : rows) {
+        if (const int n = seen[row.key]++; n > 0)
+            row.key += QLatin1Char('#') + QString::number(n);
+    }
+    m_rows.update(std::move(rows));
 }
 
 void P2pScreenModel::back() { m_navigation.back(QStringLiteral("/drive")); }

@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/drive/presentation/drive_navigation.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +11,23 @@
 #include <QVariantMap>
 
 namespace ostrel::drive {
+
+// One row of the transfer page's list: a device, the inbox's heading (with its empty text), or
+// a received file (`first` and `last` of the inbox draw the card's top and bottom).
+struct P2pPageRow {
+    enum Role { KeyRole = Qt::UserRole + 1, KindRole, RowRole, InboxIndexRole, FirstRole, LastRole };
+
+    QString key;
+    QString kind;  // "device", "inboxHead" or "inbox"
+    QVariantMap row;  // a device's or a file's map, as devices() and inbox() give them
+    int inboxIndex = -1;
+    bool first = false;
+    bool last = false;
+
+    bool operator==(const P2pPageRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
 
 // Sending to the user's own devices: the state the controller publishes, and its actions.
 // Its first showing builds and starts the controller, which then stays for the run.
@@ -22,8 +40,12 @@ class P2pScreenModel : public QObject {
     // Maps of deviceId, name, code, connected, needsConfirm, meta and outgoing (maps of line
     // and done), in roster order.
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
+    Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY changed)
     // Maps of location, name and meta, newest first.
     Q_PROPERTY(QVariantList inbox READ inbox NOTIFY changed)
+    // The devices, the inbox's heading and the received files as one list (P2pPageRow),
+    // changed row by row on every tick.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
 
 public:
     P2pScreenModel(core::ProviderContainer &container, DriveNavigation navigation, QObject *parent = nullptr);
@@ -32,7 +54,9 @@ public:
     QString status() const;
     QString selfLine() const;
     QVariantList devices() const;
+    bool hasDevices() const;
     QVariantList inbox() const;
+    ui::KeyedRowsModel *rows() { return &m_rows; }
 
     Q_INVOKABLE void back();
     Q_INVOKABLE void start();
@@ -51,7 +75,10 @@ signals:
 private:
     core::ProviderContainer &m_container;
     DriveNavigation m_navigation;
+    void syncRows();
+
     core::Subscription m_watch;
+    ui::KeyedRows<P2pPageRow> m_rows;
 };
 
 }  // namespace ostrel::drive

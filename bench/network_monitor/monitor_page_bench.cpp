@@ -1,0 +1,104 @@
+// The Network screen's usage tab with its QML, built offscreen over 3,000 destinations in 10
+// services: opening the page, one scroll of a page height and a tick that lists the same
+// traffic again; rowsBuilt counts the rows of the screen's list that exist.
+#include "core/platform/in_memory_secure_store.h"
+#include "core/platform/platform_providers.h"
+#include "core/platform/preferences_store.h"
+#include "core/platform/secure_store.h"
+#include "features/auth/application/magic_link_providers.h"
+#include "features/network/application/monitor_geosite.h"
+#include "features/network/application/monitor_ip_owners.h"
+#include "features/network/application/monitor_regroup.h"
+#include "features/network/application/usage_day_history.h"
+#include "features/network/presentation/network_screens.h"
+#include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vpn/data/mobile_vpn_client.h"
+#include "features/vpn/application/vpn_usage_reporter.h"
+
+#include <list_page_bench.h>
+#include <page_bench.h>
+#include <qml_harness.h>
+#include <vpn_engine_doubles.h>
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel::network;
+using pagebench::ListPageStep;
+
+constexpr int kServices = 10;
+constexpr int kDestinations = 3000;
+
+QList<vpn::VpnTrafficService> traffic()
+{
+    QList<vpn::VpnTrafficService> out;
+    for (int s = 0; s < kServices; ++s) {
+        vpn::VpnTrafficService service;
+        service.name = s == kServices - 1 ? QStringLiteral("Others") : QStringLiteral("Service %1").arg(s);
+        service.iconKey = QStringLiteral("globe");
+        for (int d = s; d < kDestinations; d += kServices) {
+            vpn::VpnTrafficDestination destination;
+            destination.host = QStringLiteral("edge-%1.cdn%2.example").arg(d).arg(s);
+            destination.ip = QStringLiteral("203.0.%1.%2").arg(d / 250).arg(d % 250);
+            destination.route = d % 3 ? QStringLiteral("proxy") : QStringLiteral("direct");
+            destination.proto = QStringLiteral("TCP");
+            destination.port = 443;
+            destination.upBytes = 100 + d;
+            destination.downBytes = 5000 + 7 * d;
+            service.upBytes += destination.upBytes;
+            service.downBytes += destination.downBytes;
+            service.destinations.append(destination);
+        }
+        out.append(service);
+    }
+    return out;
+}
+
+struct Page {
+    QTemporaryDir prefsDir;
+    std::shared_ptr<vpn::V2rayEngine> engine = std::make_shared<vpn::V2rayEngine>(vpn::V2rayEngine::Dependencies{
+        std::make_shared<ostrel::testing::ScriptedTunnelBridge>(), std::make_shared<ostrel::testing::FakeEngineClock>(), nullptr, {}});
+    core::ProviderContainer container{
+        {platform::secureStoreProvider.overrideWithValue(
+             std::static_pointer_cast<platform::SecureStore>(std::make_shared<platform::InMemorySecureStore>())),
+         platform::sharedPreferencesProvider.overrideWithValue(
+             std::make_shared<platform::PreferencesStore>(prefsDir.filePath(QStringLiteral("prefs.json")))),
+         // Signed out; the client is never asked.
+         auth::magicLinkClientProvider.overrideWithValue(std::shared_ptr<api::MagicLinkAuthClient>()),
+         vpn::mobileVpnClientProvider.overrideWithValue(
+             std::make_shared<vpn::MobileVpnClient>(QUrl(QStringLiteral("http://127.0.0.1:9")), nullptr)),
+         vpn::v2rayEngineProvider.overrideWithValue(engine),
+         monitorServicesProvider.overrideWith([](core::Ref &) { return traffic(); }),
+         monitorIpOwnersProvider.overrideWith([](core::Ref &) -> QCoro::Task<std::shared_ptr<MonitorIpOwners>> { co_return std::shared_ptr<MonitorIpOwners>(); }),
+         usageDaysProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<UsageDay>> { co_return QList<UsageDay>{}; }),
+         vpn::vpnUsageProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::VpnUsage> { co_return api::VpnUsage{}; })}};
+    NetworkScreens screens{container, core::PageNavigation{}};
+
+    Page() { registerNetworkQmlTypes(&screens); }
+};
+
+// One for the run: the Ostrel.Network singleton serves one engine.
+Page &page()
+{
+    static Page made;
+    return made;
+}
+
+void monitorPage(benchmark::State &state, ListPageStep step)
+{
+    Page &shown = page();
+    pagebench::runListPageStep(
+        state, step, [](QmlHarness &harness) { return harness.showPage(networkAnalyzerScreenUrl(), {}, QSize(400, 800)); },
+        QStringLiteral("network-scroll"), [&shown](QQuickItem *) { shown.container.invalidate(monitorServicesProvider); });
+}
+BENCHMARK_CAPTURE(monitorPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(monitorPage, scroll, ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(monitorPage, refresh, ListPageStep::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char **argv) { return ostrel::pagebench::runPageBenchmarks(argc, argv); }

@@ -1,0 +1,91 @@
+#include "ui/ostrel/keyed_rows.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace ostrel::ui {
+namespace {
+
+struct Row {
+    enum Role { KeyRole = Qt::UserRole + 1 };
+    QString key;
+    int v = 0;
+    bool operator==(const Row &) const = default;
+    QVariant value(int role) const { return role == KeyRole ? QVariant(key) : QVariant(v); }
+    static QHash<int, QByteArray> roleNames() { return {{KeyRole, "key"}}; }
+};
+
+QList<Row> rowsOf(const QString &keys)
+{
+    QList<Row> out;
+    for (const QString &key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out.append(Row{key});
+    return out;
+}
+
+QList<Row> numbered(int from, int to, int step = 1)
+{
+    QList<Row> out;
+    for (int i = from; i < to; i += step)
+        out.append(Row{QString::number(i)});
+    return out;
+}
+
+// A change becomes as few steps as it takes: neighbours removed or inserted together in one
+// step each, a change of too many steps (a search keeping scattered rows of thousands) one
+// reset; the rows end as asked either way.
+TEST(KeyedRows, ChangesInRunsOrAsOneReset)
+{
+    struct Case {
+        const char *what;
+        QList<Row> before;
+        QList<Row> after;
+        int removed;
+        int inserted;
+        int moved;
+        int reset;
+    };
+    const std::vector<Case> cases{
+        {"a run removed", rowsOf("a b c d e"), rowsOf("a e"), 1, 0, 0, 0},
+        {"two runs inserted", rowsOf("a d"), rowsOf("a b c d e f"), 0, 2, 0, 0},
+        {"the first rows", {}, numbered(0, 5000), 0, 1, 0, 0},
+        {"removed and inserted", rowsOf("a b c"), rowsOf("x a c y"), 1, 2, 0, 0},
+        {"a move", rowsOf("a b c"), rowsOf("c a b"), 0, 0, 1, 0},
+        {"every other of thousands", numbered(0, 5000), numbered(0, 5000, 2), 0, 0, 0, 1},
+        {"another folder", numbered(0, 5000), numbered(5000, 9000), 1, 1, 0, 0},
+        {"a few of thousands kept", numbered(0, 5000), numbered(0, 5000, 37), 0, 0, 0, 1},
+        {"all gone", numbered(0, 5000), {}, 1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        KeyedRows<Row> model;
+        model.update(c.before);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.update(c.after);
+        EXPECT_EQ(removed.size(), c.removed) << c.what;
+        EXPECT_EQ(inserted.size(), c.inserted) << c.what;
+        EXPECT_EQ(moved.size(), c.moved) << c.what;
+        EXPECT_EQ(reset.size(), c.reset) << c.what;
+        EXPECT_EQ(model.rows(), c.after) << c.what;
+    }
+}
+
+// Rows that keep their keys in place signal only the runs of rows that changed.
+TEST(KeyedRows, ChangedRowsInRuns)
+{
+    KeyedRows<Row> model;
+    model.update({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.update({{"a", 1}, {"b", 1}, {"c", 0}, {"d", 1}});
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[1][0].value<QModelIndex>().row(), 3);
+    EXPECT_EQ(changed[1][1].value<QModelIndex>().row(), 3);
+}
+
+}  // namespace
+}  // namespace ostrel::ui
