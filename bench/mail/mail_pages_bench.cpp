@@ -52,20 +52,6 @@ int built(QQuickItem *page, const QString &prefix)
     return pagebench::itemsNamed(page, prefix);
 }
 
-// The page's list view: the one flickable that holds the named rows.
-QQuickItem *listIn(QQuickItem *page, const QString &prefix)
-{
-    QQuickItem *row = nullptr;
-    std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
-        if (!row && item->objectName().startsWith(prefix))
-            row = item;
-        for (QQuickItem *child : item->childItems())
-            find(child);
-    };
-    find(page);
-    return row && row->parentItem() ? row->parentItem()->parentItem() : nullptr;
-}
-
 void mailMessagePageOpen(benchmark::State &state)
 {
     container();
@@ -89,7 +75,7 @@ void mailMessagePageScroll(benchmark::State &state)
     QmlHarness harness;
     QQuickItem *page = harness.showPage(mailMessageScreenUrl(), {{QStringLiteral("id"), kLongMessage}}, kPageSize);
     harness.waitForFrame();
-    QQuickItem *list = listIn(page, QStringLiteral("mail-message-body-"));
+    QQuickItem *list = findNamedItem(page, QStringLiteral("mail-message-pieces"));
     if (!list) {
         state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
         return;

@@ -53,6 +53,7 @@ OstrelScaffold {
     ListView {
         id: view
 
+        objectName: "mail-message-pieces"
         visible: root.vm && root.vm.status === "ready"
         anchors.top: header.bottom
         anchors.topMargin: 8
