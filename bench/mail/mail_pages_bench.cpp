@@ -1,8 +1,10 @@
 // The mail pages with their QML over fixed data, offscreen: the longest stall of the event loop
 // while a page opens, scrolls a page height and refreshes, with the rows built after each. The
-// message view holds a 1 MiB body without a break opportunity.
+// message list holds 5,000 messages, spread over ten aliases or all of one alias, and a chip
+// tap narrows it; the message view holds a 1 MiB body without a break opportunity.
 #include "features/mail/application/mail_providers.h"
 #include "features/mail/presentation/mail_message_model.h"
+#include "features/mail/presentation/mail_messages_model.h"
 #include "features/mail/presentation/mail_screens.h"
 
 #include <page_bench.h>
@@ -33,10 +35,56 @@ api::MailMessageDetail longMessage()
     return message;
 }
 
+QString aliasId(int i) { return QStringLiteral("al_%1").arg(i); }
+
+QList<api::MailAlias> aliases()
+{
+    QList<api::MailAlias> out;
+    for (int i = 0; i < 10; ++i) {
+        api::MailAlias alias;
+        alias.id = aliasId(i);
+        alias.localPart = QStringLiteral("alias%1").arg(i);
+        alias.address = alias.localPart + QStringLiteral("@relay.ostrel.app");
+        alias.active = true;
+        out.push_back(alias);
+    }
+    return out;
+}
+
+// 5,000 messages over `aliasCount` aliases, in turn.
+api::MailMessagesPage messages(int aliasCount)
+{
+    api::MailMessagesPage page;
+    const QDateTime start(QDate(2026, 12, 1), QTime(8, 0));
+    for (int i = 0; i < 5000; ++i) {
+        api::MailMessageSummary message;
+        message.id = QStringLiteral("msg_%1").arg(i);
+        message.aliasId = aliasId(i % aliasCount);
+        message.aliasAddress = QStringLiteral("alias%1@relay.ostrel.app").arg(i % aliasCount);
+        message.fromAddr = QStringLiteral("sender%1@example.com").arg(i);
+        message.toAddr = *message.aliasAddress;
+        message.subject = QStringLiteral("Your order %1 has shipped").arg(i);
+        message.hasBody = i % 5 != 0;
+        message.receivedAt = start.addSecs(-60 * i);
+        page.messages.push_back(message);
+    }
+    return page;
+}
+
+api::MailMessagesPage &listed()
+{
+    static api::MailMessagesPage page;
+    return page;
+}
+
 core::ProviderContainer &container()
 {
-    static core::ProviderContainer shared({mailMessageProvider(kLongMessage).overrideWithValue(longMessage()),
-                                           mailAliasesProvider.overrideWithValue(QList<api::MailAlias>{})});
+    static core::ProviderContainer shared(
+        {mailMessageProvider(kLongMessage).overrideWithValue(longMessage()),
+         mailAliasesProvider.overrideWithValue(aliases()),
+         mailMessagesProvider(QStringLiteral("all")).overrideWith([](core::Ref &) -> QCoro::Task<api::MailMessagesPage> {
+             co_return api::MailMessagesPage(listed());
+         })});
     static MailScreens *screens = [] {
         auto *made = new MailScreens(shared, MailPlatform{});
         registerMailQmlTypes(made);
@@ -90,6 +138,87 @@ void mailMessagePageScroll(benchmark::State &state)
     state.counters["piecesBuilt"] = rows;
 }
 BENCHMARK(mailMessagePageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Arg 10: the messages spread over ten aliases; 1: all of one alias.
+void listMessages(int aliasCount)
+{
+    listed() = messages(aliasCount);
+    container().invalidate(mailMessagesProvider(QStringLiteral("all")));
+    for (int i = 0; i < 200 && container().read(mailMessagesProvider(QStringLiteral("all"))).isLoading(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void mailMessagesPageOpen(benchmark::State &state)
+{
+    listMessages(int(state.range(0)));
+    int rows = 0;
+    for (auto _ : state) {
+        QmlHarness harness;
+        QQuickItem *page = nullptr;
+        const double stall = pagebench::longestStallMs([&] { page = harness.showPage(mailMessagesScreenUrl(), {}, kPageSize); });
+        state.SetIterationTime(stall / 1000);
+        rows = built(page, QStringLiteral("mail-message-"));
+    }
+    state.counters["rowsBuilt"] = rows;
+}
+
+// One action on the open message list, timed, after `prepare`.
+void onMessageList(benchmark::State &state, const std::function<void(MailMessagesModel &, QQuickItem *)> &prepare,
+                   const std::function<void(MailMessagesModel &, QQuickItem *)> &act)
+{
+    listMessages(int(state.range(0)));
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(mailMessagesScreenUrl(), {}, kPageSize);
+    auto *vm = pageModel<MailMessagesModel>(page);
+    QQuickItem *list = page ? findNamedItem(page, QStringLiteral("mail-messages-list")) : nullptr;
+    if (!vm || !list) {
+        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
+        return;
+    }
+    harness.waitForFrame();
+    int rows = 0;
+    for (auto _ : state) {
+        prepare(*vm, list);
+        harness.waitForFrame();
+        const double stall = pagebench::longestStallMs([&] { act(*vm, list); });
+        state.SetIterationTime(stall / 1000);
+        rows = built(page, QStringLiteral("mail-message-"));
+    }
+    state.counters["rowsBuilt"] = rows;
+}
+
+void mailMessagesPageChip(benchmark::State &state)
+{
+    onMessageList(
+        state, [](MailMessagesModel &vm, QQuickItem *) { vm.select(QString()); },
+        [](MailMessagesModel &vm, QQuickItem *) { vm.select(aliasId(0)); });
+}
+
+void mailMessagesPageAll(benchmark::State &state)
+{
+    onMessageList(
+        state, [](MailMessagesModel &vm, QQuickItem *) { vm.select(aliasId(0)); },
+        [](MailMessagesModel &vm, QQuickItem *) { vm.select(QString()); });
+}
+
+void mailMessagesPageScroll(benchmark::State &state)
+{
+    onMessageList(
+        state, [](MailMessagesModel &, QQuickItem *list) { list->setProperty("contentY", list->property("originY")); },
+        [](MailMessagesModel &, QQuickItem *list) { list->setProperty("contentY", list->property("contentY").toReal() + list->height()); });
+}
+
+void mailMessagesPageRefresh(benchmark::State &state)
+{
+    onMessageList(
+        state, [](MailMessagesModel &, QQuickItem *) {}, [](MailMessagesModel &vm, QQuickItem *) { vm.refresh(); });
+}
+
+BENCHMARK(mailMessagesPageOpen)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(mailMessagesPageChip)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(mailMessagesPageAll)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(mailMessagesPageScroll)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(mailMessagesPageRefresh)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "mail_test_support.h"
 
+#include <QSignalSpy>
+
 #include "features/mail/presentation/mail_alias_sheet.h"
 #include "features/mail/presentation/mail_compose_model.h"
 #include "features/mail/presentation/mail_message_model.h"
@@ -251,10 +253,12 @@ TEST_F(MailScreensTest, MessagesFilterByAliasAndOnlyRowsWithABodyOpen)
     EXPECT_EQ(list.chips()[0].toMap()["label"], "All");
     EXPECT_EQ(list.chips()[1].toMap()["label"], "Online shops");
     EXPECT_EQ(list.countLabel(), "6 messages");
-    const QVariantMap sent = list.messages()[2].toMap();
-    EXPECT_EQ(sent["title"], "To: help@shop.example");
-    EXPECT_FALSE(sent["hasBody"].toBool());
-    list.open(sent["id"].toString());
+    const QModelIndex sent = list.rows()->index(2);
+    EXPECT_EQ(sent.data(MailMessageRow::TitleRole), "To: help@shop.example");
+    EXPECT_FALSE(sent.data(MailMessageRow::HasBodyRole).toBool());
+    EXPECT_FALSE(sent.data(MailMessageRow::LastRole).toBool());
+    EXPECT_TRUE(list.rows()->index(5).data(MailMessageRow::LastRole).toBool());
+    list.open(sent.data(MailMessageRow::MessageIdRole).toString());
     EXPECT_TRUE(log->moves.empty());
     list.open(QStringLiteral("msg_9"));
     EXPECT_EQ(log->moves.back(), "push /mail/messages/msg_9");
@@ -266,9 +270,18 @@ TEST_F(MailScreensTest, MessagesFilterByAliasAndOnlyRowsWithABodyOpen)
     ASSERT_TRUE(waitUntil([&] { return list.chips().size() == 5; }));
     list.select(list.chips()[4].toMap()["id"].toString());
     EXPECT_EQ(list.countLabel(), "0 messages");
-    EXPECT_TRUE(list.messages().isEmpty());
+    EXPECT_EQ(list.rows()->rowCount(), 0);
     list.select(QString());
-    EXPECT_EQ(list.messages().size(), 6);
+    EXPECT_EQ(list.rows()->rowCount(), 6);
+
+    // A refresh that brings the same page changes no row.
+    QSignalSpy resets(list.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(list.rows(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(list.rows(), &QAbstractItemModel::dataChanged);
+    list.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !container->read(mailMessagesProvider(QStringLiteral("all"))).isLoading(); }));
+    EXPECT_EQ(list.rows()->rowCount(), 6);
+    EXPECT_EQ(resets.size() + removed.size() + changed.size(), 0);
 }
 
 TEST_F(MailScreensTest, TheMessageShowsItsBodyAsTextAndRepliesFromTheAlias)
