@@ -1,10 +1,12 @@
 // The mail pages with their QML over fixed data, offscreen: the longest stall of the event loop
 // while a page opens, scrolls a page height and refreshes, with the rows built after each. The
 // message list holds 5,000 messages, spread over ten aliases or all of one alias, and a chip
-// tap narrows it; the message view holds a 1 MiB body without a break opportunity.
+// tap narrows it; the message view holds a 1 MiB body without a break opportunity; the mail
+// screen lists 1,000 aliases.
 #include "features/mail/application/mail_providers.h"
 #include "features/mail/presentation/mail_message_model.h"
 #include "features/mail/presentation/mail_messages_model.h"
+#include "features/mail/presentation/mail_screen_model.h"
 #include "features/mail/presentation/mail_screens.h"
 
 #include <page_bench.h>
@@ -37,10 +39,10 @@ api::MailMessageDetail longMessage()
 
 QString aliasId(int i) { return QStringLiteral("al_%1").arg(i); }
 
-QList<api::MailAlias> aliases()
+QList<api::MailAlias> aliases(int count)
 {
     QList<api::MailAlias> out;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < count; ++i) {
         api::MailAlias alias;
         alias.id = aliasId(i);
         alias.localPart = QStringLiteral("alias%1").arg(i);
@@ -77,11 +79,20 @@ api::MailMessagesPage &listed()
     return page;
 }
 
+QList<api::MailAlias> &aliasesListed()
+{
+    static QList<api::MailAlias> list;
+    return list;
+}
+
 core::ProviderContainer &container()
 {
     static core::ProviderContainer shared(
         {mailMessageProvider(kLongMessage).overrideWithValue(longMessage()),
-         mailAliasesProvider.overrideWithValue(aliases()),
+         mailAliasesProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<api::MailAlias>> {
+             co_return QList<api::MailAlias>(aliasesListed());
+         }),
+         mailOverviewProvider.overrideWithValue(std::nullopt),
          mailMessagesProvider(QStringLiteral("all")).overrideWith([](core::Ref &) -> QCoro::Task<api::MailMessagesPage> {
              co_return api::MailMessagesPage(listed());
          })});
@@ -140,8 +151,17 @@ void mailMessagePageScroll(benchmark::State &state)
 BENCHMARK(mailMessagePageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Arg 10: the messages spread over ten aliases; 1: all of one alias.
+void listAliases(int count)
+{
+    aliasesListed() = aliases(count);
+    container().invalidate(mailAliasesProvider);
+    for (int i = 0; i < 200 && container().read(mailAliasesProvider).isLoading(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 void listMessages(int aliasCount)
 {
+    listAliases(10);
     listed() = messages(aliasCount);
     container().invalidate(mailMessagesProvider(QStringLiteral("all")));
     for (int i = 0; i < 200 && container().read(mailMessagesProvider(QStringLiteral("all"))).isLoading(); ++i)
@@ -219,6 +239,59 @@ BENCHMARK(mailMessagesPageChip)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmar
 BENCHMARK(mailMessagesPageAll)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(mailMessagesPageScroll)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(mailMessagesPageRefresh)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The mail screen with 1,000 aliases: open, a scroll of a page height, and the pull to refresh
+// that brings the same aliases.
+void mailAliasesPageOpen(benchmark::State &state)
+{
+    listAliases(1000);
+    int rows = 0;
+    for (auto _ : state) {
+        QmlHarness harness;
+        QQuickItem *page = nullptr;
+        const double stall = pagebench::longestStallMs([&] { page = harness.showPage(mailScreenUrl(), {}, kPageSize); });
+        state.SetIterationTime(stall / 1000);
+        rows = built(page, QStringLiteral("alias-row-"));
+    }
+    state.counters["rowsBuilt"] = rows;
+}
+
+void onAliasList(benchmark::State &state, const std::function<void(MailScreenModel &, QQuickItem *)> &act)
+{
+    listAliases(1000);
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(mailScreenUrl(), {}, kPageSize);
+    auto *vm = pageModel<MailScreenModel>(page);
+    QQuickItem *list = page ? findNamedItem(page, QStringLiteral("mail-list")) : nullptr;
+    if (!vm || !list) {
+        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
+        return;
+    }
+    harness.waitForFrame();
+    int rows = 0;
+    for (auto _ : state) {
+        const double stall = pagebench::longestStallMs([&] { act(*vm, list); });
+        state.SetIterationTime(stall / 1000);
+        rows = built(page, QStringLiteral("alias-row-"));
+    }
+    state.counters["rowsBuilt"] = rows;
+}
+
+void mailAliasesPageScroll(benchmark::State &state)
+{
+    onAliasList(state, [](MailScreenModel &, QQuickItem *list) {
+        list->setProperty("contentY", list->property("contentY").toReal() + list->height());
+    });
+}
+
+void mailAliasesPageRefresh(benchmark::State &state)
+{
+    onAliasList(state, [](MailScreenModel &vm, QQuickItem *) { vm.refresh(); });
+}
+
+BENCHMARK(mailAliasesPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(mailAliasesPageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(mailAliasesPageRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
