@@ -48,6 +48,22 @@ public:
     void update(QList<Row> rows)
     {
         const qsizetype before = m_rows.size();
+        // From none or to none: one run, nothing to compare.
+        if (m_rows.isEmpty() || rows.isEmpty()) {
+            if (rows.size() == before)
+                return;
+            if (before > 0) {
+                beginRemoveRows({}, 0, int(before - 1));
+                m_rows.clear();
+                endRemoveRows();
+            } else {
+                beginInsertRows({}, 0, int(rows.size() - 1));
+                m_rows = std::move(rows);
+                endInsertRows();
+            }
+            emit countChanged();
+            return;
+        }
         if (!sameKeys(rows)) {
             if (runsInOrder(rows) <= kMostRuns) {
                 removeMissing();
