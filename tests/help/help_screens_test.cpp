@@ -216,16 +216,21 @@ TEST_F(HelpScreensTest, TheArticleIsParsedOnceAndTalksToSupport)
     EXPECT_EQ(model.kicker(), "TROUBLESHOOTING · VPN · 4 MIN");
     EXPECT_EQ(model.title(), "VPN won't connect");
     EXPECT_EQ(model.parseCount(), 1);
-    ASSERT_FALSE(model.blocks().isEmpty());
-    const QVariantMap step = model.blocks()[1].toMap();
-    EXPECT_EQ(step.value("kind").toString(), "step");
-    EXPECT_EQ(step.value("number").toString(), "01");
-    EXPECT_EQ(step.value("title").toString(), "Check the network");
+    const auto *blocks = model.blockRows();
+    ASSERT_GT(blocks->rowCount(), 1);
+    const QModelIndex step = blocks->index(1);
+    EXPECT_EQ(step.data(HelpBlockRow::KindRole).toString(), "step");
+    EXPECT_EQ(step.data(HelpBlockRow::NumberRole).toString(), "01");
+    EXPECT_EQ(step.data(HelpBlockRow::TitleRole).toString(), "Check the network");
 
+    // The same body again changes no block.
+    QSignalSpy resets(blocks, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(blocks, &QAbstractItemModel::dataChanged);
     container->invalidate(helpArticleProvider(QStringLiteral("vpn-wont-connect")));
     ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("data") && !container->read(
                                            helpArticleProvider(QStringLiteral("vpn-wont-connect"))).isLoading(); }));
     EXPECT_EQ(model.parseCount(), 1);  // the same body is not parsed again
+    EXPECT_EQ(resets.size() + changed.size(), 0);
 
     QSignalSpy contact(&model, &HelpArticleModel::contactRequested);
     model.contactSupport(true);

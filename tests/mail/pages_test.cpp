@@ -181,7 +181,7 @@ TEST_F(MailPagesTest, MessagesAndAMessageWithARemoteImageLoadNothing)
     ASSERT_TRUE(messageVm);
     ASSERT_TRUE(waitUntil([&] { return messageVm->status() == "ready"; }));
     viewing.waitForFrame();
-    QQuickItem *body = child(message, QStringLiteral("mail-message-body"));
+    QQuickItem *body = child(message, QStringLiteral("mail-message-body-0"));
     ASSERT_TRUE(body);
     EXPECT_EQ(body->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_TRUE(body->property("text").toString().contains(QStringLiteral("Track your parcel")));

@@ -2,6 +2,7 @@
 
 #include "features/mail/application/custom_alias_rules.h"
 #include "features/mail/application/mail_compose_draft.h"
+#include "features/mail/domain/mail_body_pieces.h"
 #include "features/mail/domain/mail_body_text.h"
 #include "features/mail/presentation/mail_compose_model.h"
 #include "features/mail/presentation/mail_message_model.h"
@@ -150,6 +151,39 @@ TEST(MailBodyText, TagsBreaksAndEntitiesBecomePlainText)
     };
     for (const auto &[html, text] : cases)
         EXPECT_EQ(mailBodyText(QString::fromUtf8(html)), QString::fromUtf8(text)) << html;
+}
+
+TEST(MailBodyPieces, ALongBodyIsShownInPiecesOfBoundedLength)
+{
+    // Pieces of at most 8 characters: cut after the last line break that fits (which the cut
+    // stands for), else after the last blank, else anywhere but inside a surrogate pair.
+    const struct {
+        const char *text;
+        QStringList pieces;
+    } cases[] = {
+        {"", {}},
+        {"short", {"short"}},
+        {"exactly8", {"exactly8"}},
+        {"one\ntwo\nthree", {"one\ntwo", "three"}},
+        {"one two three four", {"one two ", "three ", "four"}},
+        {"abcdefghijklmnopqrst", {"abcdefgh", "ijklmnop", "qrst"}},
+        {"\n\n\nabcdefghij", {"\n\n", "abcdefgh", "ij"}},
+        {"a\nbcdefghijklm", {"a", "bcdefghi", "jklm"}},
+        {"abcdefg\U0001F600xyz", {"abcdefg", "\U0001F600xyz"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mailBodyPieces(QString::fromUtf8(c.text), 8), c.pieces) << c.text;
+
+    // A 1 MiB body without a break: every piece within the bound, nothing lost.
+    const QString endless(1 << 20, QLatin1Char('x'));
+    const QStringList pieces = mailBodyPieces(endless);
+    ASSERT_GT(pieces.size(), 1);
+    qsizetype total = 0;
+    for (const QString &piece : pieces) {
+        EXPECT_LE(piece.size(), kMailBodyPieceLength);
+        total += piece.size();
+    }
+    EXPECT_EQ(total, endless.size());
 }
 
 TEST(MailReply, SubjectsAndAddressesFollowTheDirection)

@@ -1,5 +1,7 @@
 #include "mail_test_support.h"
 
+#include <QSignalSpy>
+
 #include "features/mail/presentation/mail_alias_sheet.h"
 #include "features/mail/presentation/mail_compose_model.h"
 #include "features/mail/presentation/mail_message_model.h"
@@ -58,14 +60,24 @@ TEST_F(MailScreensTest, HomeShowsTheOverviewAndSwitchesCopiesAndDeletesAliases)
     EXPECT_EQ(home.domainText(), "@relay.ostrel.app");
     EXPECT_EQ(home.aliasesFigure(), "3/10");
     EXPECT_EQ(home.sentFigure(), "0/50");
-    const QVariantList rows = home.aliases();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].toMap()["title"], "Online shops");
-    EXPECT_EQ(rows[2].toMap()["stateWord"], "off");
+    const auto *rows = home.rows();
+    const auto at = [&](int row, int role) { return rows->index(row).data(role); };
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(at(0, MailAliasRow::TitleRole), "Online shops");
+    EXPECT_EQ(at(2, MailAliasRow::StateWordRole), "off");
+    EXPECT_TRUE(at(2, MailAliasRow::LastRole).toBool());
 
-    // The state word sends the opposite of what it shows; the list reloads.
+    // The state word sends the opposite of what it shows; the list reloads, and only that row
+    // changes.
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changedRows(rows, &QAbstractItemModel::dataChanged);
     home.toggleAlias(QStringLiteral("al_3"));
-    ASSERT_TRUE(waitUntil([&] { return home.aliases().size() == 3 && home.aliases()[2].toMap()["active"].toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 3 && at(2, MailAliasRow::ActiveRole).toBool(); }));
+    ASSERT_FALSE(changedRows.isEmpty());
+    for (const QList<QVariant> &change : changedRows) {
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 2);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 2);
+    }
     EXPECT_EQ(bodyOf(requestsTo("PATCH", "/api/me/mail/aliases/al_3").back()), (nlohmann::json{{"active", true}}));
 
     // A copy marks the row and the copied line; another copy moves both.
@@ -73,8 +85,8 @@ TEST_F(MailScreensTest, HomeShowsTheOverviewAndSwitchesCopiesAndDeletesAliases)
     EXPECT_EQ(log->copied.back(), "k7x2q9wm@relay.ostrel.app");
     EXPECT_EQ(home.copiedLine(), "COPIED · K7X2Q9WM@RELAY.OSTREL.APP");
     home.copyAlias(QStringLiteral("al_2"));
-    EXPECT_FALSE(home.aliases()[0].toMap()["copied"].toBool());
-    EXPECT_TRUE(home.aliases()[1].toMap()["copied"].toBool());
+    EXPECT_FALSE(at(0, MailAliasRow::CopiedRole).toBool());
+    EXPECT_TRUE(at(1, MailAliasRow::CopiedRole).toBool());
 
     // A cancelled swipe sends nothing and brings the row back.
     QStringList restored;
@@ -89,7 +101,7 @@ TEST_F(MailScreensTest, HomeShowsTheOverviewAndSwitchesCopiesAndDeletesAliases)
     // Confirmed: gone at once, the toast says so.
     log->confirmAnswer = true;
     home.deleteBySwipe(QStringLiteral("al_2"));
-    ASSERT_TRUE(waitUntil([&] { return home.aliases().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 2; }));
     EXPECT_EQ(log->toasts.back(), "success: Alias deleted");
 
     // A failed switch and a failed delete say so; the row stays.
@@ -100,7 +112,8 @@ TEST_F(MailScreensTest, HomeShowsTheOverviewAndSwitchesCopiesAndDeletesAliases)
     home.deleteBySwipe(QStringLiteral("al_1"));
     ASSERT_TRUE(waitUntil([&] { return restored == QStringList{QStringLiteral("al_1")}; }));
     EXPECT_EQ(log->toasts.back(), "error: Couldn't delete alias. Try again.");
-    EXPECT_EQ(home.aliases().size(), 2);
+    EXPECT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(resets.size(), 0);
 
     home.back();
     log->canPop = false;
@@ -251,10 +264,12 @@ TEST_F(MailScreensTest, MessagesFilterByAliasAndOnlyRowsWithABodyOpen)
     EXPECT_EQ(list.chips()[0].toMap()["label"], "All");
     EXPECT_EQ(list.chips()[1].toMap()["label"], "Online shops");
     EXPECT_EQ(list.countLabel(), "6 messages");
-    const QVariantMap sent = list.messages()[2].toMap();
-    EXPECT_EQ(sent["title"], "To: help@shop.example");
-    EXPECT_FALSE(sent["hasBody"].toBool());
-    list.open(sent["id"].toString());
+    const QModelIndex sent = list.rows()->index(2);
+    EXPECT_EQ(sent.data(MailMessageRow::TitleRole), "To: help@shop.example");
+    EXPECT_FALSE(sent.data(MailMessageRow::HasBodyRole).toBool());
+    EXPECT_FALSE(sent.data(MailMessageRow::LastRole).toBool());
+    EXPECT_TRUE(list.rows()->index(5).data(MailMessageRow::LastRole).toBool());
+    list.open(sent.data(MailMessageRow::MessageIdRole).toString());
     EXPECT_TRUE(log->moves.empty());
     list.open(QStringLiteral("msg_9"));
     EXPECT_EQ(log->moves.back(), "push /mail/messages/msg_9");
@@ -266,9 +281,18 @@ TEST_F(MailScreensTest, MessagesFilterByAliasAndOnlyRowsWithABodyOpen)
     ASSERT_TRUE(waitUntil([&] { return list.chips().size() == 5; }));
     list.select(list.chips()[4].toMap()["id"].toString());
     EXPECT_EQ(list.countLabel(), "0 messages");
-    EXPECT_TRUE(list.messages().isEmpty());
+    EXPECT_EQ(list.rows()->rowCount(), 0);
     list.select(QString());
-    EXPECT_EQ(list.messages().size(), 6);
+    EXPECT_EQ(list.rows()->rowCount(), 6);
+
+    // A refresh that brings the same page changes no row.
+    QSignalSpy resets(list.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(list.rows(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(list.rows(), &QAbstractItemModel::dataChanged);
+    list.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !container->read(mailMessagesProvider(QStringLiteral("all"))).isLoading(); }));
+    EXPECT_EQ(list.rows()->rowCount(), 6);
+    EXPECT_EQ(resets.size() + removed.size() + changed.size(), 0);
 }
 
 TEST_F(MailScreensTest, TheMessageShowsItsBodyAsTextAndRepliesFromTheAlias)

@@ -65,7 +65,7 @@ TEST_F(SupportPagesTest, TheTicketsAndTheNewTicketSheet)
     ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
     auto *vm = pageModel<SupportScreenModel>(page);
     ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitUntil([&] { return !vm->tickets().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return vm->rows()->rowCount() > 0; }));
     harness.waitForFrame();
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("ticket-row-1202")));
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("ticket-new-reply"))->isVisible());
@@ -100,6 +100,50 @@ TEST_F(SupportPagesTest, AConversationAndAClosedTicket)
     screenshot(closed, QStringLiteral("closed"));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     EXPECT_TRUE(closed.warnings().isEmpty()) << closed.warnings().join('\n').toStdString();
+}
+
+// How many items named with the prefix the page has built, after the rows a view let go are
+// deleted.
+int builtNamed(QQuickItem *item, const QString &prefix)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int count = item->objectName().startsWith(prefix) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += builtNamed(child, prefix);
+    return count;
+}
+
+TEST_F(SupportPagesTest, LongListsBuildOnlyTheRowsOnScreen)
+{
+    const auto client = shared->read(app::ticketsClientProvider);
+    qint64 longest = 0;
+    for (int i = 0; i < 60; ++i)
+        longest = waitOrThrow(client->create(bundle.tokens.accessToken, QStringLiteral("The app stops after an update."),
+                                             QStringLiteral("Ticket %1").arg(i)))
+                      .id;
+    for (int i = 0; i < 40; ++i)
+        waitOrThrow(client->reply(bundle.tokens.accessToken, longest, QStringLiteral("Still the same, try %1.").arg(i)));
+    shared->invalidate(ticketsListProvider);
+
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(supportScreenUrl(), {}, QSize(400, 760));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<SupportScreenModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->countLine().startsWith(QStringLiteral("62 ")); })) << vm->countLine().toStdString();
+    harness.waitForFrame();
+    // A page 760 high shows about a dozen rows; the rest wait until they scroll in.
+    EXPECT_GT(builtNamed(page, QStringLiteral("ticket-row-")), 5);
+    EXPECT_LT(builtNamed(page, QStringLiteral("ticket-row-")), 30);
+
+    QmlHarness viewing;
+    QQuickItem *ticket = viewing.showPage(ticketDetailScreenUrl(), {{QStringLiteral("id"), longest}}, QSize(400, 760));
+    ASSERT_TRUE(ticket) << viewing.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return pageModel<TicketDetailModel>(ticket)->hasTicket(); }));
+    viewing.waitForFrame();
+    EXPECT_GT(builtNamed(ticket, QStringLiteral("ticket-message-")), 3);
+    EXPECT_LT(builtNamed(ticket, QStringLiteral("ticket-message-")), 25);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    EXPECT_TRUE(viewing.warnings().isEmpty()) << viewing.warnings().join('\n').toStdString();
 }
 
 TEST_F(SupportPagesTest, TheReplyBanner)

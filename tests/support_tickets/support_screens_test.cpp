@@ -1,5 +1,6 @@
 #include "help_test_support.h"
 
+
 #include "features/support/application/support_announcements.h"
 #include "features/support/application/support_providers.h"
 #include "features/support/presentation/new_ticket_sheet_model.h"
@@ -164,17 +165,23 @@ TEST_F(SupportScreensTest, TheConversationReloadsWhileShownAndRepliesOnce)
     EXPECT_EQ(model->navTitle(), "#1202");
     EXPECT_EQ(model->status(), "OPEN");
     EXPECT_FALSE(model->closed());
-    const QVariantList messages = model->messages();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[0].toMap().value("mine").toBool());
-    EXPECT_TRUE(messages[0].toMap().value("label").toString().startsWith(QStringLiteral("YOU · ")));
-    EXPECT_TRUE(messages[1].toMap().value("label").toString().startsWith(QStringLiteral("MARTA (SUPPORT) · ")));
+    const auto *messages = model->messages();
+    ASSERT_EQ(messages->rowCount(), 2);
+    EXPECT_TRUE(messages->index(0).data(TicketMessageRow::MineRole).toBool());
+    EXPECT_TRUE(messages->index(0).data(TicketMessageRow::LabelRole).toString().startsWith(QStringLiteral("YOU · ")));
+    EXPECT_TRUE(messages->index(1).data(TicketMessageRow::LabelRole).toString().startsWith(QStringLiteral("MARTA (SUPPORT) · ")));
 
+    // A reload with the same conversation changes no bubble; the sent reply is one more.
+    QSignalSpy resets(messages, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(messages, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(messages, &QAbstractItemModel::rowsInserted);
     EXPECT_EQ(reload.delay(), TicketDetailModel::kReloadInterval);
     const int loads = requestCount("GET", "/api/me/tickets/1202");
     reload.advance();
     ASSERT_TRUE(waitUntil([&] { return requestCount("GET", "/api/me/tickets/1202") == loads + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !container->read(ticketDetailProvider(1202)).isLoading(); }));
     EXPECT_TRUE(reload.pending());
+    EXPECT_EQ(resets.size() + changed.size() + inserted.size(), 0);
 
     model->setReply(QStringLiteral("   "));
     EXPECT_FALSE(model->canSend());
@@ -186,8 +193,10 @@ TEST_F(SupportScreensTest, TheConversationReloadsWhileShownAndRepliesOnce)
     ASSERT_TRUE(waitUntil([&] { return model->reply().isEmpty(); }));
     EXPECT_EQ(requestCount("POST", "/api/me/tickets/1202/reply"), 1);
     const json sent = backend->requests();
-    ASSERT_TRUE(waitUntil([&] { return model->messages().size() == 3; }));
-    EXPECT_EQ(model->messages()[2].toMap().value("body").toString(), "Thanks, it works now");
+    ASSERT_TRUE(waitUntil([&] { return messages->rowCount() == 3; }));
+    EXPECT_EQ(messages->index(2).data(TicketMessageRow::BodyRole).toString(), "Thanks, it works now");
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(inserted.size(), 1);
 
     // Leaving the screen stops the reloads.
     model.reset();
@@ -316,13 +325,25 @@ TEST_F(SupportScreensTest, TheTicketList)
 {
     auto container = makeContainer(freshBundle());
     SupportScreenModel model(*container, navigation());
-    ASSERT_TRUE(waitUntil([&] { return !model.tickets().isEmpty(); }));
+    const auto *rows = model.rows();
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() > 0; }));
     EXPECT_EQ(model.countLine(), "2 ACTIVE TICKETS");  // closed tickets count too
-    const QVariantMap first = model.tickets()[0].toMap();
-    EXPECT_EQ(first.value("title").toString(), "eSIM not connecting in Lisbon");
-    EXPECT_TRUE(first.value("newReply").toBool());
-    EXPECT_EQ(first.value("status").toString(), "OPEN");
-    EXPECT_FALSE(model.tickets()[1].toMap().value("open").toBool());
+    const QModelIndex first = rows->index(0);
+    EXPECT_EQ(first.data(SupportTicketRow::TitleRole).toString(), "eSIM not connecting in Lisbon");
+    EXPECT_TRUE(first.data(SupportTicketRow::NewReplyRole).toBool());
+    EXPECT_EQ(first.data(SupportTicketRow::StatusRole).toString(), "OPEN");
+    EXPECT_FALSE(first.data(SupportTicketRow::LastRole).toBool());
+    EXPECT_FALSE(rows->index(1).data(SupportTicketRow::OpenRole).toBool());
+    EXPECT_TRUE(rows->index(1).data(SupportTicketRow::LastRole).toBool());
+
+    // A refresh with the same tickets changes no row.
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy refreshed(&model, &SupportScreenModel::refreshFinished);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !refreshed.isEmpty(); }));
+    EXPECT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(resets.size() + changed.size(), 0);
     model.openTicket(1187);
     model.back();
     EXPECT_EQ(visited, (std::vector<QString>{"/settings/support/ticket/1187", "go /settings"}));

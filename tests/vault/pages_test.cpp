@@ -102,7 +102,7 @@ TEST_F(VaultPagesTest, TheVaultPageInEachOfItsStates)
 
     vm->setSearch(QStringLiteral("bank"));
     harness.waitForFrame();
-    EXPECT_EQ(vm->entries().size(), 1);
+    EXPECT_EQ(vm->rows()->rowCount(), 1);
     vm->setSearch(QString());
 
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
@@ -150,6 +150,54 @@ TEST_F(VaultPagesTest, TheEntryAndNewEntryPages)
     EXPECT_TRUE(missing.warnings().isEmpty()) << missing.warnings().join('\n').toStdString();
     EXPECT_TRUE(adding.warnings().isEmpty()) << adding.warnings().join('\n').toStdString();
     container->set(vaultKeyProvider, VaultKeyRef());
+}
+
+// How many entry rows the page has built, after the rows a view let go are deleted.
+int rowsBuilt(QQuickItem *item)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int count = item->objectName().startsWith(QLatin1String("vault-row-")) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += rowsBuilt(child);
+    return count;
+}
+
+TEST_F(VaultPagesTest, ALongVaultBuildsOnlyTheRowsOnScreen)
+{
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(freshBundle()));
+    const auto repository = container->read(vaultRepositoryProvider);
+    container->set(vaultKeyProvider, waitOrThrow(repository->create(QStringLiteral("a long master password"), 600000,
+                                                                     QStringLiteral("AAAA"))));
+    for (int i = 0; i < 80; ++i)
+        waitOrThrow(repository->save(Json{{"title", "site" + std::to_string(i) + ".example"},
+                                          {"username", "user" + std::to_string(i)},
+                                          {"strength", "strong"}}));
+    container->invalidate(vaultItemsProvider);
+
+    QmlHarness harness;
+    QQuickItem *page = open(harness, vaultScreenUrl());
+    ASSERT_TRUE(page);
+    auto *vm = pageModel<VaultScreenModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->title() == QStringLiteral("Vault · 80"); }, 30000));
+    harness.waitForFrame();
+    // A page 780 high shows about a dozen rows of 60; the rest wait until they scroll in.
+    EXPECT_GT(rowsBuilt(page), 5);
+    EXPECT_LT(rowsBuilt(page), 30);
+    EXPECT_TRUE(child(page, QStringLiteral("vault-row-") + QString::number(vm->listed().first().id)));
+    EXPECT_FALSE(child(page, QStringLiteral("vault-row-") + QString::number(vm->listed().last().id)));
+
+    // "site7" keeps site7 and site70 to site79.
+    vm->setSearch(QStringLiteral("SITE7"));
+    harness.waitForFrame();
+    EXPECT_EQ(rowsBuilt(page), 11);
+    EXPECT_TRUE(child(page, QStringLiteral("vault-row-") + QString::number(vm->listed().last().id)));
+    vm->setSearch(QString());
+    harness.waitForFrame();
+    EXPECT_LT(rowsBuilt(page), 30);
+
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    container->set(vaultKeyProvider, VaultKeyRef());
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(demoBundle()));
 }
 
 TEST_F(VaultPagesTest, SetUpAndTheRecoveryCodePanel)

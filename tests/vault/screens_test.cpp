@@ -286,9 +286,9 @@ TEST_F(VaultScreensTest, TheListSearchesAndCountsAllLoadedEntries)
     EXPECT_TRUE(model->healthShown());
     EXPECT_EQ(model->weakText(), "1 weak or reused");
     EXPECT_FALSE(model->unreadableShown());
-    const QVariantList rows = model->entries();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[2].toMap()[QStringLiteral("strength")], "medium");
+    const auto *rows = model->rows();
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(rows->index(2).data(VaultEntryRow::StrengthRole), "medium");
 
     // Lower case finds the user name in upper case; the counts stay those of the load.
     model->setSearch(QStringLiteral("me@ex"));
@@ -308,6 +308,55 @@ TEST_F(VaultScreensTest, TheListSearchesAndCountsAllLoadedEntries)
     EXPECT_TRUE(model->locked());
 }
 
+TEST_F(VaultScreensTest, SearchesAndReloadsChangeOnlyTheRowsThatChange)
+{
+    auto container = makeContainer(freshBundle());
+    unlockedWith(*container, {entryOf(R"({"title":"github.com","username":"me","strength":"strong"})"),
+                              entryOf(R"({"title":"bank","username":"other","strength":"weak"})"),
+                              entryOf(R"({"title":"git.example","username":"x"})")});
+    auto model = screen(*container);
+    auto *rows = model->rows();
+    ASSERT_EQ(rows->rowCount(), 3);
+    const auto column = [&](int role) {
+        QStringList out;
+        for (int i = 0; i < rows->rowCount(); ++i)
+            out << rows->index(i).data(role).toString();
+        return out;
+    };
+    EXPECT_EQ(column(VaultEntryRow::SiteRole), (QStringList{"github.com", "bank", "git.example"}));
+    EXPECT_EQ(column(VaultEntryRow::InitialRole), (QStringList{"G", "B", "G"}));
+    EXPECT_EQ(column(VaultEntryRow::StrengthRole), (QStringList{"strong", "other", "medium"}));
+    // Only the last row of the card has no hairline under it.
+    EXPECT_EQ(column(VaultEntryRow::LastRole), (QStringList{"false", "false", "true"}));
+
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy notices(model.get(), &VaultScreenModel::changed);
+
+    // A keystroke drops the rows that no longer match; the row that stays becomes the last.
+    model->setSearch(QStringLiteral("git"));
+    EXPECT_EQ(column(VaultEntryRow::SiteRole), (QStringList{"github.com", "git.example"}));
+    EXPECT_EQ(column(VaultEntryRow::LastRole), (QStringList{"false", "true"}));
+    EXPECT_EQ(removed.size(), 1);
+    // The page's other lines are not told of a keystroke.
+    EXPECT_EQ(notices.size(), 0);
+    model->setSearch(QString());
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(column(VaultEntryRow::LastRole), (QStringList{"false", "false", "true"}));
+
+    // A reload with the same entries changes no row.
+    removed.clear();
+    inserted.clear();
+    changed.clear();
+    container->invalidate(vaultItemsProvider);
+    waitOrThrow(container->future(vaultItemsProvider));
+    ASSERT_TRUE(waitUntil([&] { return model->status() == QStringLiteral("ready") && !notices.isEmpty(); }));
+    EXPECT_EQ(removed.size() + inserted.size() + changed.size(), 0);
+    EXPECT_EQ(resets.size(), 0);
+}
+
 TEST_F(VaultScreensTest, UnreadableItemsAreCountedNotListed)
 {
     const api::MobileAuthBundle bundle = freshBundle();
@@ -322,7 +371,7 @@ TEST_F(VaultScreensTest, UnreadableItemsAreCountedNotListed)
     EXPECT_EQ(model->title(), "Vault · 0");
     EXPECT_EQ(model->unreadableText(), "2 entries couldn't be decrypted");
     EXPECT_FALSE(model->healthShown());
-    EXPECT_TRUE(model->entries().isEmpty());
+    EXPECT_EQ(model->rows()->rowCount(), 0);
 }
 
 TEST_F(VaultScreensTest, LoadFailuresShowTheErrorState)

@@ -63,6 +63,7 @@ struct MailMessageSummary {
 
     static MailMessageSummary fromJson(const Json &object);
     bool isInbound() const { return direction == QStringLiteral("inbound"); }
+    friend bool operator==(const MailMessageSummary &, const MailMessageSummary &) = default;
 };
 
 struct MailMessagesPage {

@@ -59,21 +59,24 @@ OstrelScaffold {
         onBack: root.vm.back()
     }
 
-    Flickable {
+    // The blocks are built as they scroll: a long article never lays out more than a screen.
+    ListView {
+        id: list
+
+        objectName: "help-article-blocks"
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: content.implicitHeight + 40
         boundsBehavior: Flickable.DragOverBounds
         clip: true
+        model: root.vm && root.vm.view === "data" ? root.vm.blockRows : null
 
-        Column {
-            id: content
-
+        header: Column {
             x: 16
-            y: 4
-            width: parent.width - 32
+            width: list.width - 32
+
+            Item { width: 1; height: 4 }
 
             HelpSpinner { visible: root.vm !== null && root.vm.view === "loading" }
 
@@ -119,114 +122,127 @@ OstrelScaffold {
                 }
 
                 Item { width: 1; height: 14 }
+            }
+        }
 
-                Repeater {
-                    model: root.vm ? root.vm.blocks : []
+        delegate: Column {
+            id: block
 
-                    delegate: Column {
-                        id: block
+            required property string kind
+            required property string html
+            required property string number
+            required property string title
+            required property bool hasSpans
+            required property int index
 
-                        required property var modelData
+            objectName: "help-block-" + index
+            x: 16
+            width: list.width - 32
 
-                        width: parent.width
+            HelpBlockText {
+                visible: block.kind === "heading"
+                size: 15
+                weight: 600
+                leading: 1.2
+                color: root.tokens.ink
+                text: visible ? block.html : ""
+                onLinkOpened: (link) => root.vm.openLink(link)
+            }
 
-                        HelpBlockText {
-                            visible: block.modelData.kind === "heading"
+            HelpBlockText {
+                visible: block.kind === "paragraph"
+                text: visible ? block.html : ""
+                onLinkOpened: (link) => root.vm.openLink(link)
+            }
+
+            RowLayout {
+                visible: block.kind === "bullet"
+                width: parent.width
+                spacing: 0
+
+                OstrelLabel {
+                    Layout.alignment: Qt.AlignTop
+                    size: 14
+                    color: root.tokens.ink72
+                    text: "•  "
+                }
+
+                HelpBlockText {
+                    Layout.fillWidth: true
+                    text: parent.visible ? block.html : ""
+                    onLinkOpened: (link) => root.vm.openLink(link)
+                }
+            }
+
+            Item {
+                visible: block.kind === "step"
+                width: parent.width
+                implicitHeight: visible ? stepRow.implicitHeight + 28 : 0
+                height: implicitHeight
+
+                RowLayout {
+                    id: stepRow
+
+                    y: 14
+                    width: parent.width
+                    spacing: 0
+
+                    OstrelLabel {
+                        Layout.alignment: Qt.AlignTop
+                        Layout.preferredWidth: 34
+                        mono: true
+                        size: 12
+                        color: root.tokens.accent
+                        text: block.number
+                    }
+
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 0
+
+                        OstrelLabel {
+                            visible: block.title.length > 0
+                            width: parent.width
                             size: 15
                             weight: 600
-                            leading: 1.2
-                            color: root.tokens.ink
-                            text: visible ? block.modelData.html : ""
-                            onLinkOpened: (link) => root.vm.openLink(link)
-                        }
-
-                        HelpBlockText {
-                            visible: block.modelData.kind === "paragraph"
-                            text: visible ? block.modelData.html : ""
-                            onLinkOpened: (link) => root.vm.openLink(link)
-                        }
-
-                        RowLayout {
-                            visible: block.modelData.kind === "bullet"
-                            width: parent.width
-                            spacing: 0
-
-                            OstrelLabel {
-                                Layout.alignment: Qt.AlignTop
-                                size: 14
-                                color: root.tokens.ink72
-                                text: "•  "
-                            }
-
-                            HelpBlockText {
-                                Layout.fillWidth: true
-                                text: parent.visible ? block.modelData.html : ""
-                                onLinkOpened: (link) => root.vm.openLink(link)
-                            }
+                            wrapMode: Text.Wrap
+                            text: block.title
                         }
 
                         Item {
-                            visible: block.modelData.kind === "step"
-                            width: parent.width
-                            implicitHeight: visible ? stepRow.implicitHeight + 28 : 0
-                            height: implicitHeight
-
-                            RowLayout {
-                                id: stepRow
-
-                                y: 14
-                                width: parent.width
-                                spacing: 0
-
-                                OstrelLabel {
-                                    Layout.alignment: Qt.AlignTop
-                                    Layout.preferredWidth: 34
-                                    mono: true
-                                    size: 12
-                                    color: root.tokens.accent
-                                    text: block.modelData.number || ""
-                                }
-
-                                Column {
-                                    Layout.fillWidth: true
-                                    spacing: 0
-
-                                    OstrelLabel {
-                                        visible: (block.modelData.title || "").length > 0
-                                        width: parent.width
-                                        size: 15
-                                        weight: 600
-                                        wrapMode: Text.Wrap
-                                        text: block.modelData.title || ""
-                                    }
-
-                                    Item {
-                                        visible: (block.modelData.title || "").length > 0 && block.modelData.hasSpans
-                                        width: 1
-                                        height: 4
-                                    }
-
-                                    HelpBlockText {
-                                        visible: !!block.modelData.hasSpans
-                                        size: 13
-                                        leading: 1.5
-                                        text: visible ? block.modelData.html : ""
-                                        onLinkOpened: (link) => root.vm.openLink(link)
-                                    }
-                                }
-                            }
-
-                            Rectangle {
-                                anchors.bottom: parent.bottom
-                                width: parent.width
-                                height: 1
-                                color: root.tokens.hairline
-                            }
+                            visible: block.title.length > 0 && block.hasSpans
+                            width: 1
+                            height: 4
                         }
 
-                        Item { width: 1; height: 14 }
+                        HelpBlockText {
+                            visible: block.hasSpans
+                            size: 13
+                            leading: 1.5
+                            text: visible ? block.html : ""
+                            onLinkOpened: (link) => root.vm.openLink(link)
+                        }
                     }
                 }
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: root.tokens.hairline
+                }
+            }
+
+            Item { width: 1; height: 14 }
+        }
+
+        footer: Column {
+            x: 16
+            width: list.width - 32
+
+            Column {
+                visible: root.vm !== null && root.vm.view === "data"
+                width: parent.width
 
                 Item { width: 1; height: 18 }
 
@@ -265,6 +281,8 @@ OstrelScaffold {
                     }
                 }
             }
+
+            Item { width: 1; height: 36 }
         }
     }
 }

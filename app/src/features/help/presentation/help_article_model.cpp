@@ -47,7 +47,8 @@ QString helpStepNumber(int number) { return QStringLiteral("%1").arg(number, 2, 
 
 HelpArticleModel::HelpArticleModel(core::ProviderContainer &container, core::PageNavigation navigation, QString slug,
                                    QObject *parent)
-    : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_slug(std::move(slug))
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_slug(std::move(slug)),
+      m_blockRows(new ui::KeyedRowList<HelpBlockRow>(this))
 {
     m_watch = m_container.listen(helpArticleProvider(m_slug),
                                  [this](const core::AsyncValue<api::HelpArticle> &) { update(); });
@@ -81,34 +82,52 @@ QCoro::Task<void> HelpArticleModel::parse(QString body)
     emit changed();
 }
 
+// The rich text of a block is made when the view asks for it, so that only the blocks on screen
+// pay for it.
 void HelpArticleModel::renderBlocks()
 {
-    m_blockItems.clear();
+    QList<HelpBlockRow> rows;
+    rows.reserve(qsizetype(m_blocks.size()));
     for (const HelpBlock &block : m_blocks) {
-        m_blockItems.append(std::visit(
+        HelpBlockRow row = std::visit(
             Overloaded{
-                [&](const HelpHeading &heading) {
-                    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("heading")},
-                                       {QStringLiteral("html"), helpSpansRichText(heading.spans, m_boldColor, m_linkColor)}};
-                },
-                [&](const HelpParagraph &paragraph) {
-                    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("paragraph")},
-                                       {QStringLiteral("html"), helpSpansRichText(paragraph.spans, m_boldColor, m_linkColor)}};
-                },
-                [&](const HelpBullet &bullet) {
-                    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("bullet")},
-                                       {QStringLiteral("html"), helpSpansRichText(bullet.spans, m_boldColor, m_linkColor)}};
-                },
-                [&](const HelpStep &step) {
-                    return QVariantMap{{QStringLiteral("kind"), QStringLiteral("step")},
-                                       {QStringLiteral("number"), helpStepNumber(step.number)},
-                                       {QStringLiteral("title"), step.title},
-                                       {QStringLiteral("hasSpans"), !step.spans.empty()},
-                                       {QStringLiteral("html"), helpSpansRichText(step.spans, m_boldColor, m_linkColor)}};
+                [](const HelpHeading &heading) { return HelpBlockRow{0, QStringLiteral("heading"), heading.spans}; },
+                [](const HelpParagraph &paragraph) { return HelpBlockRow{0, QStringLiteral("paragraph"), paragraph.spans}; },
+                [](const HelpBullet &bullet) { return HelpBlockRow{0, QStringLiteral("bullet"), bullet.spans}; },
+                [](const HelpStep &step) {
+                    return HelpBlockRow{0, QStringLiteral("step"), step.spans, helpStepNumber(step.number), step.title};
                 },
             },
-            block));
+            block);
+        row.key = int(rows.size());
+        row.boldColor = m_boldColor;
+        row.linkColor = m_linkColor;
+        rows.push_back(std::move(row));
     }
+    m_blockRows->update(std::move(rows));
+}
+
+QVariant HelpBlockRow::value(int role) const
+{
+    switch (role) {
+    case KindRole:
+        return kind;
+    case HtmlRole:
+        return helpSpansRichText(spans, boldColor, linkColor);
+    case NumberRole:
+        return number;
+    case TitleRole:
+        return title;
+    case HasSpansRole:
+        return !spans.empty();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HelpBlockRow::roleNames()
+{
+    return {{KindRole, "kind"}, {HtmlRole, "html"}, {NumberRole, "number"}, {TitleRole, "title"}, {HasSpansRole, "hasSpans"}};
 }
 
 QVariantMap HelpArticleModel::texts() const

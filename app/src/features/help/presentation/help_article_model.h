@@ -4,6 +4,8 @@
 #include "core/router/page_navigation.h"
 #include "features/help/domain/help_markdown.h"
 
+#include "ui/ostrel/lists/keyed_row_list.h"
+
 #include <models/help_models.h>
 
 #include <qcoro/qcorotask.h>
@@ -25,6 +27,25 @@ QString helpSpansRichText(const HelpSpans &spans, const QColor &boldColor, const
 // "01", "09", "10"; from 100 up as they are.
 QString helpStepNumber(int number);
 
+// One block of an article as the page shows it, keyed by its place: its kind ("heading",
+// "paragraph", "bullet", "step"), its spans as rich text in the page's colours, and for steps
+// the number and title.
+struct HelpBlockRow {
+    enum Role { KindRole = Qt::UserRole + 1, HtmlRole, NumberRole, TitleRole, HasSpansRole };
+
+    int key = 0;
+    QString kind;
+    HelpSpans spans;
+    QString number;
+    QString title;
+    QColor boldColor;
+    QColor linkColor;
+
+    bool operator==(const HelpBlockRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 // "/settings/help/<slug>": one guide rendered from its markdown, with the kicker, and the
 // feedback footer that contacts support or says thanks.
 class HelpArticleModel : public QObject {
@@ -34,8 +55,8 @@ class HelpArticleModel : public QObject {
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(QString kicker READ kicker NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
-    // Maps of kind ("heading", "paragraph", "bullet", "step"), html, and for steps number and title.
-    Q_PROPERTY(QVariantList blocks READ blocks NOTIFY changed)
+    // The blocks as rows of HelpBlockRow's roles, so that a long article is built as it scrolls.
+    Q_PROPERTY(QObject *blockRows READ blockRows CONSTANT)
     Q_PROPERTY(QColor boldColor READ boldColor WRITE setBoldColor NOTIFY changed)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY changed)
 
@@ -49,7 +70,7 @@ public:
     QString view() const;
     QString kicker() const;
     QString title() const;
-    QVariantList blocks() const { return m_blockItems; }
+    ui::KeyedRowList<HelpBlockRow> *blockRows() const { return m_blockRows; }
     const std::vector<HelpBlock> &parsedBlocks() const { return m_blocks; }
     int parseCount() const { return m_parses; }
     QColor boldColor() const { return m_boldColor; }
@@ -86,9 +107,9 @@ private:
     QString m_slug;
     QColor m_boldColor{Qt::black};
     QColor m_linkColor{Qt::blue};
+    ui::KeyedRowList<HelpBlockRow> *m_blockRows;
     std::optional<QString> m_parsedBody;
     std::vector<HelpBlock> m_blocks;
-    QVariantList m_blockItems;
     int m_parses = 0;
     bool m_parsing = false;
     core::Subscription m_watch;

@@ -49,22 +49,24 @@ OstrelScaffold {
         text: root.vm ? root.vm.texts.loadError : ""
     }
 
-    Flickable {
+    // The body in pieces, built as they scroll: a long body never lays out more than a screen.
+    ListView {
+        id: view
+
+        objectName: "mail-message-pieces"
         visible: root.vm && root.vm.status === "ready"
         anchors.top: header.bottom
         anchors.topMargin: 8
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: footer.top
-        contentHeight: content.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        model: root.vm ? root.vm.bodyPieces : null
 
-        Column {
-            id: content
-
+        header: Column {
             x: 16
-            width: parent.width - 32
+            width: view.width - 32
 
             OstrelLabel {
                 objectName: "mail-message-subject"
@@ -139,20 +141,6 @@ OstrelScaffold {
 
             Item { width: 1; height: 18 }
 
-            TextEdit {
-                objectName: "mail-message-body"
-                visible: root.vm && root.vm.bodyShown
-                width: parent.width
-                readOnly: true
-                selectByMouse: true
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                color: root.tokens.ink
-                selectionColor: root.tokens.accent
-                font: OstrelText.sans(14)
-                text: root.vm ? root.vm.bodyText : ""
-            }
-
             OstrelLabel {
                 objectName: "mail-message-no-body"
                 visible: root.vm && !root.vm.bodyShown
@@ -162,6 +150,25 @@ OstrelScaffold {
                 color: root.tokens.ink50
                 text: root.vm ? root.vm.texts.bodyUnavailable : ""
             }
+        }
+
+        footer: Item { width: 1; height: 24 }
+
+        delegate: TextEdit {
+            required property string piece
+            required property int index
+
+            objectName: "mail-message-body-" + index
+            x: 16
+            width: view.width - 32
+            readOnly: true
+            selectByMouse: true
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            color: root.tokens.ink
+            selectionColor: root.tokens.accent
+            font: OstrelText.sans(14)
+            text: piece
         }
     }
 

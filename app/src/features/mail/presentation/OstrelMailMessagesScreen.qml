@@ -47,67 +47,61 @@ OstrelScaffold {
         }
     }
 
-    OstrelRefreshList {
+    // The messages are built as they scroll; the card around them is drawn row by row.
+    ListView {
+        id: list
+
         objectName: "mail-messages-list"
         anchors.top: header.bottom
         anchors.topMargin: 12
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: list.implicitHeight + 32
-        onRefreshRequested: root.vm.refresh()
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        model: root.vm.status === "ready" ? root.vm.rows : null
 
-        Column {
-            id: list
-
+        header: Column {
             x: 16
-            width: parent.width - 32
+            width: list.width - 32
 
-            Flickable {
+            ListView {
                 width: parent.width
                 height: 30
-                contentWidth: chips.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
+                orientation: ListView.Horizontal
                 boundsBehavior: Flickable.StopAtBounds
+                spacing: 6
                 clip: true
+                model: root.vm.chips
 
-                Row {
-                    id: chips
+                delegate: Rectangle {
+                    id: chip
 
-                    spacing: 6
+                    required property var modelData
 
-                    Repeater {
-                        model: root.vm.chips
+                    objectName: "mail-chip-" + (modelData.id.length > 0 ? modelData.id : "all")
+                    width: chipText.implicitWidth + 24
+                    height: 28
+                    color: modelData.selected ? root.tokens.ink : "transparent"
+                    border.width: 1
+                    border.color: modelData.selected ? root.tokens.ink : root.tokens.hairline
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    Accessible.onPressAction: root.vm.select(modelData.id)
 
-                        delegate: Rectangle {
-                            id: chip
+                    OstrelLabel {
+                        id: chipText
 
-                            required property var modelData
+                        anchors.centerIn: parent
+                        size: 12
+                        color: chip.modelData.selected ? root.tokens.bg : root.tokens.ink72
+                        text: chip.modelData.label
+                    }
 
-                            objectName: "mail-chip-" + (modelData.id.length > 0 ? modelData.id : "all")
-                            width: chipText.implicitWidth + 24
-                            height: 28
-                            color: modelData.selected ? root.tokens.ink : "transparent"
-                            border.width: 1
-                            border.color: modelData.selected ? root.tokens.ink : root.tokens.hairline
-                            Accessible.role: Accessible.Button
-                            Accessible.name: modelData.label
-                            Accessible.onPressAction: root.vm.select(modelData.id)
-
-                            OstrelLabel {
-                                id: chipText
-
-                                anchors.centerIn: parent
-                                size: 12
-                                color: chip.modelData.selected ? root.tokens.bg : root.tokens.ink72
-                                text: chip.modelData.label
-                            }
-
-                            MouseArea {
-                                anchors.fill: parent
-                                onClicked: root.vm.select(chip.modelData.id)
-                            }
-                        }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.vm.select(chip.modelData.id)
                     }
                 }
             }
@@ -130,7 +124,7 @@ OstrelScaffold {
 
             Rectangle {
                 objectName: "mail-messages-note"
-                visible: root.vm.status === "error" || (root.vm.status === "ready" && root.vm.messages.length === 0)
+                visible: root.vm.status === "error" || (root.vm.status === "ready" && root.vm.rows.count === 0)
                 width: parent.width
                 height: 56
                 color: root.tokens.surface
@@ -144,125 +138,112 @@ OstrelScaffold {
                     text: root.vm.status === "error" ? root.vm.texts.loadError : root.vm.texts.empty
                 }
             }
+        }
 
-            Rectangle {
-                objectName: "mail-messages"
-                visible: root.vm.status === "ready" && root.vm.messages.length > 0
-                width: parent.width
-                height: visible ? rows.implicitHeight + 2 : 0
-                color: root.tokens.surface
-                border.width: 1
-                border.color: root.tokens.hairline
+        footer: Item { width: 1; height: 32 }
 
-                Column {
-                    id: rows
+        delegate: OstrelCardListRow {
+            id: row
 
-                    x: 1
-                    y: 1
-                    width: parent.width - 2
+            required property string messageId
+            required property string title
+            required property string time
+            required property string subject
+            required property string aliasLine
+            required property bool hasBody
+            required property bool last
+            required property int index
 
-                    Repeater {
-                        model: root.vm.messages
+            objectName: "mail-message-" + messageId
+            width: list.width
+            firstRow: index === 0
+            lastRow: last
+            rowHeight: lines.implicitHeight + 24
 
-                        delegate: Item {
-                            id: row
+            Column {
+                id: lines
 
-                            required property var modelData
-                            required property int index
+                x: 14
+                y: 12
+                width: parent.width - 28
 
-                            objectName: "mail-message-" + modelData.id
-                            width: rows.width
-                            height: lines.implicitHeight + 24
+                Item {
+                    width: parent.width
+                    height: titleText.implicitHeight
 
-                            Rectangle {
-                                visible: row.index > 0
-                                width: parent.width
-                                height: 1
-                                color: root.tokens.hairline
-                            }
+                    OstrelLabel {
+                        id: titleText
 
-                            Column {
-                                id: lines
+                        width: parent.width - timeText.implicitWidth - 8
+                        elide: Text.ElideRight
+                        size: 14
+                        weight: 500
+                        text: row.title
+                    }
 
-                                x: 14
-                                y: 12
-                                width: parent.width - 28
+                    OstrelLabel {
+                        id: timeText
 
-                                Item {
-                                    width: parent.width
-                                    height: title.implicitHeight
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        mono: true
+                        size: 9.5
+                        color: root.tokens.ink50
+                        text: row.time
+                    }
+                }
 
-                                    OstrelLabel {
-                                        id: title
+                OstrelLabel {
+                    width: parent.width
+                    topPadding: 3
+                    elide: Text.ElideRight
+                    size: 12.5
+                    color: root.tokens.ink72
+                    text: row.subject
+                }
 
-                                        width: parent.width - time.implicitWidth - 8
-                                        elide: Text.ElideRight
-                                        size: 14
-                                        weight: 500
-                                        text: row.modelData.title
-                                    }
+                Row {
+                    width: parent.width
+                    topPadding: 6
+                    spacing: 6
 
-                                    OstrelLabel {
-                                        id: time
+                    OstrelIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: OstrelIconName.Mask
+                        size: 12
+                        color: root.tokens.accent
+                    }
 
-                                        anchors.right: parent.right
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        mono: true
-                                        size: 9.5
-                                        color: root.tokens.ink50
-                                        text: row.modelData.time
-                                    }
-                                }
+                    OstrelLabel {
+                        width: Math.min(implicitWidth, parent.width - 80)
+                        elide: Text.ElideRight
+                        mono: true
+                        size: 9
+                        color: root.tokens.ink50
+                        text: row.aliasLine
+                    }
 
-                                OstrelLabel {
-                                    width: parent.width
-                                    topPadding: 3
-                                    elide: Text.ElideRight
-                                    size: 12.5
-                                    color: root.tokens.ink72
-                                    text: row.modelData.subject
-                                }
-
-                                Row {
-                                    width: parent.width
-                                    topPadding: 6
-                                    spacing: 6
-
-                                    OstrelIcon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: OstrelIconName.Mask
-                                        size: 12
-                                        color: root.tokens.accent
-                                    }
-
-                                    OstrelLabel {
-                                        width: Math.min(implicitWidth, parent.width - 80)
-                                        elide: Text.ElideRight
-                                        mono: true
-                                        size: 9
-                                        color: root.tokens.ink50
-                                        text: row.modelData.aliasLine
-                                    }
-
-                                    OstrelLabel {
-                                        visible: !row.modelData.hasBody
-                                        mono: true
-                                        size: 9
-                                        color: root.tokens.ink50
-                                        text: root.vm.texts.noBody
-                                    }
-                                }
-                            }
-
-                            MouseArea {
-                                anchors.fill: parent
-                                enabled: row.modelData.hasBody
-                                onClicked: root.vm.open(row.modelData.id)
-                            }
-                        }
+                    OstrelLabel {
+                        visible: !row.hasBody
+                        mono: true
+                        size: 9
+                        color: root.tokens.ink50
+                        text: root.vm.texts.noBody
                     }
                 }
             }
+
+            MouseArea {
+                anchors.fill: parent
+                enabled: row.hasBody
+                onClicked: root.vm.open(row.messageId)
+            }
         }
+    }
+
+    OstrelPullRefresh {
+        anchors.fill: list
+        flickable: list
+        onRefreshRequested: root.vm.refresh()
     }
 }

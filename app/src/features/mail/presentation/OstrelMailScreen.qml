@@ -95,7 +95,8 @@ OstrelScaffold {
         }
     }
 
-    OstrelRefreshList {
+    // The aliases are built as they scroll; the card around them is drawn row by row.
+    ListView {
         id: scroller
 
         objectName: "mail-list"
@@ -104,254 +105,252 @@ OstrelScaffold {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: list.implicitHeight + 32
-        refreshing: root.vm.refreshing
-        onRefreshRequested: root.vm.refresh()
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        model: root.vm.aliasesStatus === "ready" ? root.vm.rows : null
 
-        Column {
-            id: list
-
+        header: Column {
             x: 16
-            width: parent.width - 32
+            width: scroller.width - 32
 
+        Rectangle {
+            objectName: "mail-overview"
+            visible: root.vm.overviewShown
+            width: parent.width
+            height: visible ? overview.implicitHeight + 28 : 0
+            color: root.tokens.surface
+            border.width: 1
+            border.color: root.tokens.hairline
+
+            Column {
+                id: overview
+
+                x: 14
+                y: 14
+                width: parent.width - 28
+                spacing: 12
+
+                OstrelLabel {
+                    objectName: "mail-domain"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    mono: true
+                    size: 13
+                    color: root.tokens.accent
+                    text: root.vm.domainText
+                }
+
+                Row {
+                    width: parent.width
+
+                    Repeater {
+                        model: [
+                            { value: root.vm.aliasesFigure, caption: root.vm.texts.aliasesStat, right: false },
+                            { value: root.vm.sentFigure, caption: root.vm.texts.sentTodayStat, right: false },
+                            { value: root.vm.storageFigure, caption: root.vm.texts.storageStat, right: true }
+                        ]
+
+                        delegate: Column {
+                            id: figure
+
+                            required property var modelData
+
+                            width: overview.width / 3
+                            spacing: 2
+
+                            OstrelLabel {
+                                width: parent.width
+                                horizontalAlignment: figure.modelData.right ? Text.AlignRight : Text.AlignLeft
+                                size: 18
+                                weight: 600
+                                text: figure.modelData.value
+                            }
+
+                            OstrelLabel {
+                                width: parent.width
+                                horizontalAlignment: figure.modelData.right ? Text.AlignRight : Text.AlignLeft
+                                mono: true
+                                size: 9
+                                color: root.tokens.ink50
+                                text: figure.modelData.caption
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        MailLabel {
+            caption: root.vm.texts.aliasesLabel
+            gap: 18
+        }
+
+        OstrelSpinner {
+            objectName: "mail-aliases-loading"
+            visible: root.vm.aliasesStatus === "loading"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: visible ? 24 : 0
+            height: visible ? 24 : 0
+            color: root.tokens.accent
+        }
+
+        OstrelLabel {
+            objectName: "mail-aliases-message"
+            visible: root.vm.aliasesStatus === "error" || (root.vm.aliasesStatus === "ready" && root.vm.rows.count === 0)
+            width: parent.width
+            topPadding: 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            size: 13
+            color: root.tokens.ink50
+            text: root.vm.aliasesStatus === "error" ? root.vm.aliasesError : root.vm.texts.empty
+        }
+
+            // The card's top edge.
             Rectangle {
-                objectName: "mail-overview"
-                visible: root.vm.overviewShown
+                objectName: "mail-aliases"
+                visible: root.vm.aliasesStatus === "ready" && root.vm.rows.count > 0
                 width: parent.width
-                height: visible ? overview.implicitHeight + 28 : 0
-                color: root.tokens.surface
-                border.width: 1
-                border.color: root.tokens.hairline
+                height: visible ? 1 : 0
+                color: root.tokens.hairline
+            }
+        }
+
+        delegate: OstrelCardListRow {
+            id: row
+
+            required property string aliasId
+            required property string title
+            required property string address
+            required property bool active
+            required property string stateWord
+            required property string forwardTo
+            required property bool copied
+            required property bool last
+
+            width: scroller.width
+            lastRow: last
+            rowHeight: 58
+
+            OstrelSwipeRow {
+                id: swipe
+
+                width: parent.width
+                height: row.rowHeight
+                dismissible: true
+                rowKey: "alias-row-" + row.aliasId
+                secondActionKey: "alias-delete-" + row.aliasId
+                secondLabel: root.vm.texts["delete"]
+                onTapped: root.openSheet(row.aliasId)
+                onDismissRequested: root.vm.deleteBySwipe(row.aliasId)
+
+                Connections {
+                    target: root.vm
+                    function onRowRestored(id) { if (id === row.aliasId) swipe.reset() }
+                }
+
+                OstrelIcon {
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: OstrelIconName.Mask
+                    size: 18
+                    color: row.active ? root.tokens.accent : root.tokens.ink50
+                }
 
                 Column {
-                    id: overview
-
-                    x: 14
-                    y: 14
-                    width: parent.width - 28
-                    spacing: 12
+                    x: 44
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 44 - 48
+                    spacing: 3
 
                     OstrelLabel {
-                        objectName: "mail-domain"
                         width: parent.width
                         elide: Text.ElideRight
-                        mono: true
-                        size: 13
-                        color: root.tokens.accent
-                        text: root.vm.domainText
+                        size: 14
+                        weight: 500
+                        color: row.active ? root.tokens.ink : root.tokens.ink50
+                        text: row.title
                     }
 
                     Row {
+                        id: second
+
                         width: parent.width
+                        clip: true
 
-                        Repeater {
-                            model: [
-                                { value: root.vm.aliasesFigure, caption: root.vm.texts.aliasesStat, right: false },
-                                { value: root.vm.sentFigure, caption: root.vm.texts.sentTodayStat, right: false },
-                                { value: root.vm.storageFigure, caption: root.vm.texts.storageStat, right: true }
-                            ]
+                        // The address gives way first, so the state word stays in view.
+                        OstrelLabel {
+                            width: Math.min(implicitWidth, second.width - stateWordText.implicitWidth
+                                            - (forward.visible ? Math.min(forward.implicitWidth, second.width * 0.3) : 0))
+                            elide: Text.ElideMiddle
+                            mono: true
+                            size: 10.5
+                            color: root.tokens.ink50
+                            text: row.address + " · "
+                        }
 
-                            delegate: Column {
-                                id: figure
+                        OstrelLabel {
+                            id: stateWordText
 
-                                required property var modelData
+                            objectName: "alias-toggle-" + row.aliasId
+                            mono: true
+                            size: 10.5
+                            color: row.active ? root.tokens.ok : root.tokens.ink50
+                            text: row.stateWord
+                            Accessible.role: Accessible.Button
+                            Accessible.name: text
+                            Accessible.onPressAction: root.vm.toggleAlias(row.aliasId)
 
-                                width: overview.width / 3
-                                spacing: 2
-
-                                OstrelLabel {
-                                    width: parent.width
-                                    horizontalAlignment: figure.modelData.right ? Text.AlignRight : Text.AlignLeft
-                                    size: 18
-                                    weight: 600
-                                    text: figure.modelData.value
-                                }
-
-                                OstrelLabel {
-                                    width: parent.width
-                                    horizontalAlignment: figure.modelData.right ? Text.AlignRight : Text.AlignLeft
-                                    mono: true
-                                    size: 9
-                                    color: root.tokens.ink50
-                                    text: figure.modelData.caption
-                                }
+                            MouseArea {
+                                anchors.fill: parent
+                                anchors.margins: -6
+                                onClicked: root.vm.toggleAlias(row.aliasId)
                             }
+                        }
+
+                        OstrelLabel {
+                            id: forward
+
+                            visible: row.forwardTo.length > 0
+                            width: Math.min(implicitWidth, second.width * 0.3)
+                            mono: true
+                            size: 10.5
+                            elide: Text.ElideRight
+                            color: root.tokens.ink50
+                            text: " · " + row.forwardTo
                         }
                     }
                 }
-            }
 
-            MailLabel {
-                caption: root.vm.texts.aliasesLabel
-                gap: 18
-            }
+                Item {
+                    objectName: "alias-copy-" + row.aliasId
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 44
+                    height: 44
+                    Accessible.role: Accessible.Button
+                    Accessible.name: row.address
+                    Accessible.onPressAction: root.vm.copyAlias(row.aliasId)
 
-            OstrelSpinner {
-                objectName: "mail-aliases-loading"
-                visible: root.vm.aliasesStatus === "loading"
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: visible ? 24 : 0
-                height: visible ? 24 : 0
-                color: root.tokens.accent
-            }
+                    OstrelIcon {
+                        anchors.centerIn: parent
+                        name: OstrelIconName.Copy
+                        size: 16
+                        color: row.copied ? root.tokens.ok : root.tokens.ink72
+                    }
 
-            OstrelLabel {
-                objectName: "mail-aliases-message"
-                visible: root.vm.aliasesStatus === "error" || (root.vm.aliasesStatus === "ready" && root.vm.aliases.length === 0)
-                width: parent.width
-                topPadding: 16
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                size: 13
-                color: root.tokens.ink50
-                text: root.vm.aliasesStatus === "error" ? root.vm.aliasesError : root.vm.texts.empty
-            }
-
-            Rectangle {
-                objectName: "mail-aliases"
-                visible: root.vm.aliasesStatus === "ready" && root.vm.aliases.length > 0
-                width: parent.width
-                height: visible ? rows.implicitHeight + 2 : 0
-                color: root.tokens.surface
-                border.width: 1
-                border.color: root.tokens.hairline
-
-                Column {
-                    id: rows
-
-                    x: 1
-                    y: 1
-                    width: parent.width - 2
-
-                    Repeater {
-                        model: root.vm.aliases
-
-                        delegate: OstrelSwipeRow {
-                            id: row
-
-                            required property var modelData
-                            required property int index
-
-                            width: rows.width
-                            height: 58
-                            dismissible: true
-                            rowKey: "alias-row-" + modelData.id
-                            secondActionKey: "alias-delete-" + modelData.id
-                            secondLabel: root.vm.texts["delete"]
-                            onTapped: root.openSheet(modelData.id)
-                            onDismissRequested: root.vm.deleteBySwipe(modelData.id)
-
-                            Connections {
-                                target: root.vm
-                                function onRowRestored(id) { if (id === row.modelData.id) row.reset() }
-                            }
-
-                            Rectangle {
-                                visible: row.index > 0
-                                width: parent.width
-                                height: 1
-                                color: root.tokens.hairline
-                            }
-
-                            OstrelIcon {
-                                x: 14
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: OstrelIconName.Mask
-                                size: 18
-                                color: row.modelData.active ? root.tokens.accent : root.tokens.ink50
-                            }
-
-                            Column {
-                                x: 44
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 44 - 48
-                                spacing: 3
-
-                                OstrelLabel {
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    size: 14
-                                    weight: 500
-                                    color: row.modelData.active ? root.tokens.ink : root.tokens.ink50
-                                    text: row.modelData.title
-                                }
-
-                                Row {
-                                    id: second
-
-                                    width: parent.width
-                                    clip: true
-
-                                    // The address gives way first, so the state word stays in view.
-                                    OstrelLabel {
-                                        width: Math.min(implicitWidth, second.width - stateWord.implicitWidth
-                                                        - (forward.visible ? Math.min(forward.implicitWidth, second.width * 0.3) : 0))
-                                        elide: Text.ElideMiddle
-                                        mono: true
-                                        size: 10.5
-                                        color: root.tokens.ink50
-                                        text: row.modelData.address + " · "
-                                    }
-
-                                    OstrelLabel {
-                                        id: stateWord
-
-                                        objectName: "alias-toggle-" + row.modelData.id
-                                        mono: true
-                                        size: 10.5
-                                        color: row.modelData.active ? root.tokens.ok : root.tokens.ink50
-                                        text: row.modelData.stateWord
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: text
-                                        Accessible.onPressAction: root.vm.toggleAlias(row.modelData.id)
-
-                                        MouseArea {
-                                            anchors.fill: parent
-                                            anchors.margins: -6
-                                            onClicked: root.vm.toggleAlias(row.modelData.id)
-                                        }
-                                    }
-
-                                    OstrelLabel {
-                                        id: forward
-
-                                        visible: row.modelData.forwardTo.length > 0
-                                        width: Math.min(implicitWidth, second.width * 0.3)
-                                        mono: true
-                                        size: 10.5
-                                        elide: Text.ElideRight
-                                        color: root.tokens.ink50
-                                        text: " · " + row.modelData.forwardTo
-                                    }
-                                }
-                            }
-
-                            Item {
-                                objectName: "alias-copy-" + row.modelData.id
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 44
-                                height: 44
-                                Accessible.role: Accessible.Button
-                                Accessible.name: row.modelData.address
-                                Accessible.onPressAction: root.vm.copyAlias(row.modelData.id)
-
-                                OstrelIcon {
-                                    anchors.centerIn: parent
-                                    name: OstrelIconName.Copy
-                                    size: 16
-                                    color: row.modelData.copied ? root.tokens.ok : root.tokens.ink72
-                                }
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: root.vm.copyAlias(row.modelData.id)
-                                }
-                            }
-                        }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.vm.copyAlias(row.aliasId)
                     }
                 }
             }
+        }
+
+        footer: Column {
+            x: 16
+            width: scroller.width - 32
 
             OstrelLabel {
                 objectName: "mail-copied"
@@ -364,6 +363,15 @@ OstrelScaffold {
                 color: root.tokens.ok
                 text: root.vm.copiedLine
             }
+
+            Item { width: 1; height: 32 }
         }
+    }
+
+    OstrelPullRefresh {
+        anchors.fill: scroller
+        flickable: scroller
+        refreshing: root.vm.refreshing
+        onRefreshRequested: root.vm.refresh()
     }
 }

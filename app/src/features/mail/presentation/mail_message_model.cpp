@@ -1,6 +1,7 @@
 #include "features/mail/presentation/mail_message_model.h"
 
 #include "features/mail/application/mail_providers.h"
+#include "features/mail/domain/mail_body_pieces.h"
 #include "features/mail/domain/mail_body_text.h"
 #include "features/mail/presentation/mail_texts.h"
 
@@ -31,7 +32,8 @@ MailComposeDraft mailReplyDraft(const api::MailMessageDetail &message)
 
 MailMessageModel::MailMessageModel(core::ProviderContainer &container, MailPlatform platform, QString id,
                                    QObject *parent)
-    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_id(std::move(id))
+    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_id(std::move(id)),
+      m_bodyPieces(new ui::KeyedRowList<MailBodyPiece>(this))
 {
     m_messageWatch = m_container.listen(mailMessageProvider(m_id),
                                         [this](const core::AsyncValue<api::MailMessageDetail> &) { reload(); });
@@ -63,7 +65,23 @@ void MailMessageModel::reload()
     }
     const auto aliases = m_container.read(mailAliasesProvider);
     m_aliases = aliases.hasValue() ? aliases.value() : QList<api::MailAlias>{};
+    if (m_bodyText != m_piecesOf) {
+        m_piecesOf = m_bodyText;
+        updatePieces();
+    }
     emit changed();
+}
+
+void MailMessageModel::updatePieces()
+{
+    QList<MailBodyPiece> pieces;
+    if (m_bodyText) {
+        const QStringList texts = mailBodyPieces(*m_bodyText);
+        pieces.reserve(texts.size());
+        for (const QString &text : texts)
+            pieces.push_back({int(pieces.size()), text});
+    }
+    m_bodyPieces->update(std::move(pieces));
 }
 
 QString MailMessageModel::subject() const

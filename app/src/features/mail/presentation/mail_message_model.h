@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "features/mail/application/mail_compose_draft.h"
 #include "features/mail/presentation/mail_platform.h"
+#include "ui/ostrel/lists/keyed_row_list.h"
 
 #include <models/mail_models.h>
 
@@ -20,6 +21,18 @@ namespace ostrel::mail {
 // already starts with "re:" in any case.
 MailComposeDraft mailReplyDraft(const api::MailMessageDetail &message);
 
+// One piece of a message body on show (mailBodyPieces), keyed by its place.
+struct MailBodyPiece {
+    enum Role { TextRole = Qt::UserRole + 1 };
+
+    int key = 0;
+    QString text;
+
+    bool operator==(const MailBodyPiece &) const = default;
+    QVariant value(int role) const { return role == TextRole ? QVariant(text) : QVariant(); }
+    static QHash<int, QByteArray> roleNames() { return {{TextRole, "piece"}}; }
+};
+
 // "/mail/messages/<id>": one message with its delivery table and its body as plain text (made
 // once per message that arrives), and the reply from the alias.
 class MailMessageModel : public QObject {
@@ -30,7 +43,8 @@ class MailMessageModel : public QObject {
     // Maps of caption (upper case), value and mono.
     Q_PROPERTY(QVariantList details READ details NOTIFY changed)
     Q_PROPERTY(bool bodyShown READ bodyShown NOTIFY changed)
-    Q_PROPERTY(QString bodyText READ bodyText NOTIFY changed)
+    // The body in pieces of bounded length, so that a view lays out only those on screen.
+    Q_PROPERTY(QObject *bodyPieces READ bodyPieces CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -41,6 +55,7 @@ public:
     QVariantList details() const;
     bool bodyShown() const { return m_bodyText.has_value(); }
     QString bodyText() const { return m_bodyText.value_or(QString()); }
+    ui::KeyedRowList<MailBodyPiece> *bodyPieces() const { return m_bodyPieces; }
     QVariantMap texts() const;
     // The forwarding address of the alias the message passed through, or "—".
     QString deliveredTo() const;
@@ -54,6 +69,7 @@ signals:
 
 private:
     void reload();
+    void updatePieces();
 
     core::ProviderContainer &m_container;
     MailPlatform m_platform;
@@ -63,6 +79,9 @@ private:
     QString m_status = QStringLiteral("loading");
     std::optional<api::MailMessageDetail> m_message;
     std::optional<QString> m_bodyText;
+    ui::KeyedRowList<MailBodyPiece> *m_bodyPieces;
+    // The body the pieces were cut from.
+    std::optional<QString> m_piecesOf;
     QList<api::MailAlias> m_aliases;
 };
 

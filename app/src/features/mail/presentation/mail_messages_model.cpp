@@ -13,9 +13,38 @@ const QString kAll = QStringLiteral("all");
 
 }  // namespace
 
+QVariant MailMessageRow::value(int role) const
+{
+    switch (role) {
+    case MessageIdRole:
+        return key;
+    case TitleRole:
+        return title;
+    case TimeRole:
+        return time;
+    case SubjectRole:
+        return subject;
+    case AliasLineRole:
+        return aliasLine;
+    case HasBodyRole:
+        return hasBody;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MailMessageRow::roleNames()
+{
+    return {{MessageIdRole, "messageId"}, {TitleRole, "title"},     {TimeRole, "time"}, {SubjectRole, "subject"},
+            {AliasLineRole, "aliasLine"}, {HasBodyRole, "hasBody"}, {LastRole, "last"}};
+}
+
 MailMessagesModel::MailMessagesModel(core::ProviderContainer &container, MailPlatform platform, Clock now,
                                      QObject *parent)
-    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_now(std::move(now))
+    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_now(std::move(now)),
+      m_rows(new ui::KeyedRowList<MailMessageRow>(this))
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentDateTime(); };
@@ -41,7 +70,53 @@ void MailMessagesModel::reload()
     }
     const auto aliases = m_container.read(mailAliasesProvider);
     m_aliases = aliases.hasValue() ? aliases.value() : QList<api::MailAlias>{};
+    relist(false);
+    updateRows();
     emit changed();
+}
+
+void MailMessagesModel::relist(bool force)
+{
+    const QDateTime now = m_now();
+    const QDate day = now.toLocalTime().date();
+    if (!force && m_listedPage.has_value() == m_page.has_value() && (!m_page || m_listedPage->messages == m_page->messages) &&
+        m_listedDay == day)
+        return;
+    m_listedPage = m_page;
+    m_listedDay = day;
+    m_pageRows.clear();
+    if (!m_page)
+        return;
+    const QString noSubject = mailText(QStringLiteral("mail.messagesScreen.noSubject"));
+    m_pageRows.reserve(m_page->messages.size());
+    for (const api::MailMessageSummary &message : m_page->messages) {
+        const QString title = message.isInbound()
+                                  ? message.fromAddr
+                                  : mailText(QStringLiteral("mail.message.to"), {{QStringLiteral("addr"), message.toAddr}});
+        m_pageRows.push_back(
+            {message.aliasId,
+             {message.id, title, mailListTime(message.receivedAt, now), message.subject.isEmpty() ? noSubject : message.subject,
+              message.aliasAddress.value_or(message.isInbound() ? message.toAddr : message.fromAddr), message.hasBody}});
+    }
+}
+
+void MailMessagesModel::retranslate()
+{
+    relist(true);
+    updateRows();
+    emit changed();
+}
+
+void MailMessagesModel::updateRows()
+{
+    QList<MailMessageRow> rows;
+    for (const auto &[aliasId, row] : m_pageRows) {
+        if (!m_selected || aliasId == m_selected)
+            rows.push_back(row);
+    }
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_rows->update(std::move(rows));
 }
 
 QVariantList MailMessagesModel::chips() const
@@ -80,28 +155,6 @@ QString MailMessagesModel::countLabel() const
                     {{QStringLiteral("count"), count}});
 }
 
-QVariantList MailMessagesModel::messages() const
-{
-    const QDateTime now = m_now();
-    QVariantList rows;
-    for (const api::MailMessageSummary &message : shownMessages()) {
-        const QString title = message.isInbound()
-                                  ? message.fromAddr
-                                  : mailText(QStringLiteral("mail.message.to"), {{QStringLiteral("addr"), message.toAddr}});
-        const QString aliasLine = message.aliasAddress.value_or(message.isInbound() ? message.toAddr : message.fromAddr);
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), message.id},
-            {QStringLiteral("title"), title},
-            {QStringLiteral("time"), mailListTime(message.receivedAt, now)},
-            {QStringLiteral("subject"), message.subject.isEmpty() ? mailText(QStringLiteral("mail.messagesScreen.noSubject"))
-                                                                  : message.subject},
-            {QStringLiteral("aliasLine"), aliasLine},
-            {QStringLiteral("hasBody"), message.hasBody},
-        });
-    }
-    return rows;
-}
-
 QVariantMap MailMessagesModel::texts() const
 {
     return {
@@ -129,6 +182,7 @@ void MailMessagesModel::select(const QString &aliasId)
     if (next == m_selected)
         return;
     m_selected = next;
+    updateRows();
     emit changed();
 }
 

@@ -14,8 +14,38 @@ QString mailStorageFigure(qint64 bytes)
     return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral("MB");
 }
 
+QVariant MailAliasRow::value(int role) const
+{
+    switch (role) {
+    case AliasIdRole:
+        return key;
+    case TitleRole:
+        return title;
+    case AddressRole:
+        return address;
+    case ActiveRole:
+        return active;
+    case StateWordRole:
+        return stateWord;
+    case ForwardToRole:
+        return forwardTo;
+    case CopiedRole:
+        return copied;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MailAliasRow::roleNames()
+{
+    return {{AliasIdRole, "aliasId"},     {TitleRole, "title"},         {AddressRole, "address"}, {ActiveRole, "active"},
+            {StateWordRole, "stateWord"}, {ForwardToRole, "forwardTo"}, {CopiedRole, "copied"},   {LastRole, "last"}};
+}
+
 MailScreenModel::MailScreenModel(core::ProviderContainer &container, MailPlatform platform, QObject *parent)
-    : QObject(parent), m_container(container), m_platform(std::move(platform))
+    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_rows(new ui::KeyedRowList<MailAliasRow>(this))
 {
     m_overviewWatch = m_container.listen(mailOverviewProvider,
                                          [this](const core::AsyncValue<std::optional<api::MailOverview>> &) { reload(); });
@@ -44,7 +74,7 @@ void MailScreenModel::reload()
         m_status = QStringLiteral("loading");
         m_aliases.reset();
     }
-    emit changed();
+    announce();
 }
 
 QString MailScreenModel::domainText() const { return m_overview ? QStringLiteral("@") + m_overview->domain : QString(); }
@@ -76,22 +106,20 @@ QList<api::MailAlias> MailScreenModel::shownAliases() const
     return shown;
 }
 
-QVariantList MailScreenModel::aliases() const
+void MailScreenModel::announce()
 {
-    QVariantList rows;
+    const QString on = mailText(QStringLiteral("mail.on"));
+    const QString off = mailText(QStringLiteral("mail.off"));
+    QList<MailAliasRow> rows;
     for (const api::MailAlias &alias : shownAliases()) {
         const QString label = alias.label.value_or(QString());
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), alias.id},
-            {QStringLiteral("title"), label.isEmpty() ? alias.address : label},
-            {QStringLiteral("address"), alias.address},
-            {QStringLiteral("active"), alias.active},
-            {QStringLiteral("stateWord"), mailText(alias.active ? QStringLiteral("mail.on") : QStringLiteral("mail.off"))},
-            {QStringLiteral("forwardTo"), alias.forwardTo},
-            {QStringLiteral("copied"), m_lastCopied == alias.address},
-        });
+        rows.push_back({alias.id, label.isEmpty() ? alias.address : label, alias.address, alias.active, alias.active ? on : off,
+                        alias.forwardTo, m_lastCopied == alias.address});
     }
-    return rows;
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_rows->update(std::move(rows));
+    emit changed();
 }
 
 QString MailScreenModel::copiedLine() const
@@ -153,7 +181,7 @@ QCoro::Task<> MailScreenModel::runRefresh()
 {
     QPointer<MailScreenModel> self(this);
     m_refreshing = true;
-    emit changed();
+    announce();
     core::ProviderContainer &container = m_container;
     container.invalidate(mailOverviewProvider);
     container.invalidate(mailAliasesProvider);
@@ -166,7 +194,7 @@ QCoro::Task<> MailScreenModel::runRefresh()
     if (!self)
         co_return;
     m_refreshing = false;
-    emit changed();
+    announce();
 }
 
 void MailScreenModel::toggleAlias(const QString &id)
@@ -196,7 +224,7 @@ void MailScreenModel::copyAlias(const QString &id)
     if (m_platform.copyText)
         m_platform.copyText(alias->address);
     m_lastCopied = alias->address;
-    emit changed();
+    announce();
 }
 
 void MailScreenModel::deleteBySwipe(const QString &id)
@@ -236,7 +264,7 @@ QCoro::Task<> MailScreenModel::runDelete(api::MailAlias alias)
         co_return;
     if (deleted) {
         m_removed.insert(alias.id);
-        emit changed();
+        announce();
     } else {
         emit rowRestored(alias.id);
     }

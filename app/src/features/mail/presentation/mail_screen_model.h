@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/mail/presentation/mail_platform.h"
+#include "ui/ostrel/lists/keyed_row_list.h"
 
 #include <models/mail_models.h>
 
@@ -14,6 +15,25 @@
 #include <optional>
 
 namespace ostrel::mail {
+
+// One row of the alias list: its texts, whether it is on and was the last copied, and whether
+// it is the last row of the card.
+struct MailAliasRow {
+    enum Role { AliasIdRole = Qt::UserRole + 1, TitleRole, AddressRole, ActiveRole, StateWordRole, ForwardToRole, CopiedRole, LastRole };
+
+    QString key;
+    QString title;
+    QString address;
+    bool active = false;
+    QString stateWord;
+    QString forwardTo;
+    bool copied = false;
+    bool last = false;
+
+    bool operator==(const MailAliasRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
 
 // "/mail": the overview card, the three shortcuts and the aliases, each switched by its state
 // word, copied, opened in the alias sheet or deleted by a swipe (after the confirmation).
@@ -28,7 +48,8 @@ class MailScreenModel : public QObject {
     Q_PROPERTY(QString aliasesStatus READ aliasesStatus NOTIFY changed)
     Q_PROPERTY(QString aliasesError READ aliasesError NOTIFY changed)
     // Maps of id, title, address, active, stateWord, forwardTo and copied, in the server's order.
-    Q_PROPERTY(QVariantList aliases READ aliases NOTIFY changed)
+    // The aliases on show, as rows of MailAliasRow's roles.
+    Q_PROPERTY(QObject *rows READ rows CONSTANT)
     Q_PROPERTY(QString copiedLine READ copiedLine NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
@@ -43,7 +64,7 @@ public:
     QString storageFigure() const;
     QString aliasesStatus() const { return m_status; }
     QString aliasesError() const { return m_error; }
-    QVariantList aliases() const;
+    ui::KeyedRowList<MailAliasRow> *rows() const { return m_rows; }
     QString copiedLine() const;
     bool refreshing() const { return m_refreshing; }
     QVariantMap texts() const;
@@ -63,7 +84,7 @@ public:
     // A swipe released past its threshold: the confirmation, then the delete; the row comes
     // back (rowRestored) when not confirmed or when the delete fails.
     Q_INVOKABLE void deleteBySwipe(const QString &id);
-    Q_INVOKABLE void retranslate() { emit changed(); }
+    Q_INVOKABLE void retranslate() { announce(); }
 
 signals:
     void changed();
@@ -71,6 +92,8 @@ signals:
 
 private:
     void reload();
+    // The rows again (only those that differ change), then changed.
+    void announce();
     std::optional<api::MailAlias> aliasOf(const QString &id) const;
     QCoro::Task<> runRefresh();
     QCoro::Task<> runToggle(api::MailAlias alias);
@@ -87,6 +110,7 @@ private:
     QSet<QString> m_removed;
     std::optional<QString> m_lastCopied;
     bool m_refreshing = false;
+    ui::KeyedRowList<MailAliasRow> *m_rows;
 };
 
 // The overview's storage in megabytes, one decimal, "MB" right after: 1,572,864 → "1.5MB".

@@ -65,37 +65,42 @@ OstrelScaffold {
         anchors.bottom: parent.bottom
         model: root.vm.retry
 
-        Flickable {
+        // The tickets are built as they scroll; the card around them is drawn row by row.
+        ListView {
+            id: list
+
+            objectName: "support-list"
             anchors.fill: parent
-            contentHeight: content.implicitHeight + 40
             boundsBehavior: Flickable.DragOverBounds
             clip: true
+            model: root.vm.rows
             onDragEnded: {
-                if (contentY < -64 && !root.refreshing) {
+                if (contentY < originY - 64 && !root.refreshing) {
                     root.refreshing = true
                     root.vm.refresh()
                 }
             }
 
-            OstrelSpinner {
-                visible: root.refreshing
-                x: (parent.width - width) / 2
-                y: 4
-                width: 20
-                height: 20
-                color: root.tokens.accent
-            }
+            header: Column {
+                width: list.width
 
-            Column {
-                id: content
+                Item {
+                    width: parent.width
+                    height: root.refreshing ? 32 : 8
 
-                x: 16
-                y: root.refreshing ? 32 : 8
-                width: parent.width - 32
-                spacing: 0
+                    OstrelSpinner {
+                        visible: root.refreshing
+                        x: (parent.width - width) / 2
+                        y: 4
+                        width: 20
+                        height: 20
+                        color: root.tokens.accent
+                    }
+                }
 
                 OstrelLabel {
                     objectName: "support-count"
+                    x: 16
                     mono: true
                     size: 9
                     color: root.tokens.ink50
@@ -106,8 +111,9 @@ OstrelScaffold {
 
                 Rectangle {
                     objectName: "support-empty"
-                    visible: root.vm.tickets.length === 0
-                    width: parent.width
+                    visible: root.vm.rows.count === 0
+                    x: 16
+                    width: parent.width - 32
                     height: emptyText.implicitHeight + 28
                     color: root.tokens.surface
                     border.width: 1
@@ -125,102 +131,86 @@ OstrelScaffold {
                         text: root.vm.texts.emptyList
                     }
                 }
+            }
 
-                Rectangle {
-                    visible: root.vm.tickets.length > 0
-                    width: parent.width
-                    height: rows.implicitHeight + 2
-                    color: root.tokens.surface
-                    border.width: 1
-                    border.color: root.tokens.hairline
+            delegate: OstrelCardListRow {
+                id: row
+
+                required property var ticketId
+                required property string title
+                required property string meta
+                required property bool open
+                required property bool newReply
+                required property string status
+                required property bool last
+                required property int index
+
+                objectName: "ticket-row-" + ticketId
+                width: list.width
+                firstRow: index === 0
+                lastRow: last
+                rowHeight: rowLayout.implicitHeight + 26
+
+                RowLayout {
+                    id: rowLayout
+
+                    x: 14
+                    y: 13
+                    width: parent.width - 28
+                    spacing: 10
+
+                    Rectangle {
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: row.open ? root.tokens.accent : root.tokens.ink30
+                    }
 
                     Column {
-                        id: rows
+                        Layout.fillWidth: true
+                        spacing: 3
 
-                        x: 1
-                        y: 1
-                        width: parent.width - 2
+                        OstrelLabel {
+                            width: parent.width
+                            size: 14
+                            weight: 500
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            text: row.title
+                        }
 
-                        Repeater {
-                            model: root.vm.tickets
-
-                            delegate: Item {
-                                id: row
-
-                                required property var modelData
-                                required property int index
-
-                                objectName: "ticket-row-" + modelData.id
-                                width: rows.width
-                                height: rowLayout.implicitHeight + 26
-
-                                RowLayout {
-                                    id: rowLayout
-
-                                    x: 14
-                                    y: 13
-                                    width: parent.width - 28
-                                    spacing: 10
-
-                                    Rectangle {
-                                        width: 8
-                                        height: 8
-                                        radius: 4
-                                        color: row.modelData.open ? root.tokens.accent : root.tokens.ink30
-                                    }
-
-                                    Column {
-                                        Layout.fillWidth: true
-                                        spacing: 3
-
-                                        OstrelLabel {
-                                            width: parent.width
-                                            size: 14
-                                            weight: 500
-                                            elide: Text.ElideRight
-                                            maximumLineCount: 1
-                                            text: row.modelData.title
-                                        }
-
-                                        OstrelLabel {
-                                            width: parent.width
-                                            mono: true
-                                            size: 10
-                                            elide: Text.ElideRight
-                                            color: root.tokens.ink50
-                                            text: row.modelData.meta
-                                        }
-                                    }
-
-                                    OstrelChip {
-                                        objectName: "ticket-new-reply"
-                                        visible: row.modelData.newReply
-                                        label: root.vm.texts.newReply
-                                        chipColor: root.tokens.accent
-                                    }
-
-                                    OstrelChip {
-                                        label: row.modelData.status
-                                        chipColor: row.modelData.open ? root.tokens.ink72 : root.tokens.ink30
-                                    }
-                                }
-
-                                Rectangle {
-                                    visible: row.index < root.vm.tickets.length - 1
-                                    anchors.bottom: parent.bottom
-                                    width: parent.width
-                                    height: 1
-                                    color: root.tokens.hairline
-                                }
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: root.vm.openTicket(row.modelData.id)
-                                }
-                            }
+                        OstrelLabel {
+                            width: parent.width
+                            mono: true
+                            size: 10
+                            elide: Text.ElideRight
+                            color: root.tokens.ink50
+                            text: row.meta
                         }
                     }
+
+                    OstrelChip {
+                        objectName: "ticket-new-reply"
+                        visible: row.newReply
+                        label: root.vm.texts.newReply
+                        chipColor: root.tokens.accent
+                    }
+
+                    OstrelChip {
+                        label: row.status
+                        chipColor: row.open ? root.tokens.ink72 : root.tokens.ink30
+                    }
                 }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.vm.openTicket(row.ticketId)
+                }
+            }
+
+            footer: Column {
+                x: 16
+                width: list.width - 32
 
                 Item { width: 1; height: 14 }
 
@@ -242,6 +232,8 @@ OstrelScaffold {
                     color: root.tokens.ink50
                     text: root.vm.texts.signedInNote
                 }
+
+                Item { width: 1; height: 32 }
             }
         }
     }

@@ -50,27 +50,27 @@ OstrelScaffold {
             OstrelAsyncRetry {
                 model: root.vm.retry
 
-                Flickable {
+                // The bubbles are built as they scroll.
+                ListView {
                     id: list
 
+                    objectName: "ticket-messages"
                     anchors.fill: parent
-                    contentHeight: content.implicitHeight + 32
                     boundsBehavior: Flickable.DragOverBounds
                     clip: true
+                    model: root.vm.messages
                     onDragEnded: {
-                        if (contentY < -64 && !root.refreshing) {
+                        if (contentY < originY - 64 && !root.refreshing) {
                             root.refreshing = true
                             root.vm.refresh()
                         }
                     }
 
-                    Column {
-                        id: content
-
+                    header: Column {
                         x: 16
-                        y: 8
                         width: list.width - 32
-                        spacing: 0
+
+                        Item { width: 1; height: 8 }
 
                         OstrelLabel {
                             objectName: "ticket-subject"
@@ -100,7 +100,7 @@ OstrelScaffold {
                         Item { width: 1; height: 16 }
 
                         Rectangle {
-                            visible: root.vm.hasTicket && root.vm.messages.length === 0
+                            visible: root.vm.hasTicket && root.vm.messages.count === 0
                             width: parent.width
                             height: emptyNote.implicitHeight + 28
                             color: root.tokens.surface
@@ -119,62 +119,65 @@ OstrelScaffold {
                                 text: root.vm.texts.empty
                             }
                         }
+                    }
 
-                        Repeater {
-                            model: root.vm.messages
+                    footer: Item { width: 1; height: 24 }
 
-                            delegate: Column {
-                                id: message
+                    delegate: Column {
+                        id: message
 
-                                required property var modelData
+                        required property bool mine
+                        required property string label
+                        required property string body
+                        required property int index
 
-                                width: content.width
-                                spacing: 4
+                        objectName: "ticket-message-" + index
+                        x: 16
+                        width: list.width - 32
+                        spacing: 4
+
+                        OstrelLabel {
+                            width: parent.width
+                            horizontalAlignment: message.mine ? Text.AlignRight : Text.AlignLeft
+                            mono: true
+                            size: 9
+                            color: message.mine ? root.tokens.accent : root.tokens.ink50
+                            text: message.label
+                        }
+
+                        Item {
+                            width: parent.width
+                            height: bubble.height
+
+                            Rectangle {
+                                id: bubble
+
+                                readonly property real widest: parent.width * 0.84
+
+                                x: message.mine ? parent.width - width : 0
+                                width: Math.min(widest, bodyText.implicitWidth + 24)
+                                height: bodyText.implicitHeight + 20
+                                color: message.mine ? Qt.rgba(root.tokens.accent.r, root.tokens.accent.g, root.tokens.accent.b, 0.12)
+                                                    : root.tokens.surface
+                                border.width: 1
+                                border.color: message.mine ? Qt.rgba(root.tokens.accent.r, root.tokens.accent.g, root.tokens.accent.b, 0.30)
+                                                           : root.tokens.hairline
 
                                 OstrelLabel {
-                                    width: parent.width
-                                    horizontalAlignment: message.modelData.mine ? Text.AlignRight : Text.AlignLeft
-                                    mono: true
-                                    size: 9
-                                    color: message.modelData.mine ? root.tokens.accent : root.tokens.ink50
-                                    text: message.modelData.label
+                                    id: bodyText
+
+                                    x: 12
+                                    y: 10
+                                    width: Math.min(implicitWidth, bubble.widest - 24)
+                                    size: 13.5
+                                    lineHeight: 1.45
+                                    wrapMode: Text.Wrap
+                                    text: message.body
                                 }
-
-                                Item {
-                                    width: parent.width
-                                    height: bubble.height
-
-                                    Rectangle {
-                                        id: bubble
-
-                                        readonly property real widest: parent.width * 0.84
-
-                                        x: message.modelData.mine ? parent.width - width : 0
-                                        width: Math.min(widest, bodyText.implicitWidth + 24)
-                                        height: bodyText.implicitHeight + 20
-                                        color: message.modelData.mine ? Qt.rgba(root.tokens.accent.r, root.tokens.accent.g, root.tokens.accent.b, 0.12)
-                                                                      : root.tokens.surface
-                                        border.width: 1
-                                        border.color: message.modelData.mine ? Qt.rgba(root.tokens.accent.r, root.tokens.accent.g, root.tokens.accent.b, 0.30)
-                                                                             : root.tokens.hairline
-
-                                        OstrelLabel {
-                                            id: bodyText
-
-                                            x: 12
-                                            y: 10
-                                            width: Math.min(implicitWidth, bubble.widest - 24)
-                                            size: 13.5
-                                            lineHeight: 1.45
-                                            wrapMode: Text.Wrap
-                                            text: message.modelData.body
-                                        }
-                                    }
-                                }
-
-                                Item { width: 1; height: 8 }
                             }
                         }
+
+                        Item { width: 1; height: 8 }
                     }
                 }
             }

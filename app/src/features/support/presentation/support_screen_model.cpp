@@ -24,10 +24,38 @@ QString activeCountLine(int count)
     return count == 1 ? support.activeCountOne(count) : support.activeCountOther(count);
 }
 
+QVariant SupportTicketRow::value(int role) const
+{
+    switch (role) {
+    case TicketIdRole:
+        return key;
+    case TitleRole:
+        return title;
+    case MetaRole:
+        return meta;
+    case OpenRole:
+        return open;
+    case NewReplyRole:
+        return newReply;
+    case StatusRole:
+        return status;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SupportTicketRow::roleNames()
+{
+    return {{TicketIdRole, "ticketId"}, {TitleRole, "title"},   {MetaRole, "meta"}, {OpenRole, "open"},
+            {NewReplyRole, "newReply"}, {StatusRole, "status"}, {LastRole, "last"}};
+}
+
 SupportScreenModel::SupportScreenModel(core::ProviderContainer &container, core::PageNavigation navigation,
                                        QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
-      m_retry(new ui::OstrelAsyncRetryModel(this))
+      m_retry(new ui::OstrelAsyncRetryModel(this)), m_rows(new ui::KeyedRowList<SupportTicketRow>(this))
 {
     m_retry->setLoadingLabel(QStringLiteral("Loading…"));
     m_retry->setReconnectingLabel(QStringLiteral("Reconnecting…"));
@@ -39,7 +67,18 @@ SupportScreenModel::SupportScreenModel(core::ProviderContainer &container, core:
 
 void SupportScreenModel::update()
 {
-    m_retry->setValue(m_container.read(ticketsListProvider));
+    const auto list = m_container.read(ticketsListProvider);
+    m_retry->setValue(list);
+    QList<SupportTicketRow> rows;
+    if (list.hasValue()) {
+        rows.reserve(list.value().tickets.size());
+        for (const api::SupportTicket &ticket : list.value().tickets)
+            rows.push_back({ticket.id, ticket.subject.isEmpty() ? ticket.body : ticket.subject, ticketMetaLine(ticket),
+                            ticket.isOpen(), ticket.hasNewReply, ticket.status.toUpper()});
+    }
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_rows->update(std::move(rows));
     emit changed();
 }
 
@@ -59,22 +98,6 @@ QString SupportScreenModel::countLine() const
 {
     const auto list = m_container.read(ticketsListProvider);
     return list.hasValue() ? activeCountLine(int(list.value().tickets.size())) : QString();
-}
-
-QVariantList SupportScreenModel::tickets() const
-{
-    const auto list = m_container.read(ticketsListProvider);
-    QVariantList rows;
-    if (!list.hasValue())
-        return rows;
-    for (const api::SupportTicket &ticket : list.value().tickets)
-        rows.append(QVariantMap{{QStringLiteral("id"), ticket.id},
-                                {QStringLiteral("title"), ticket.subject.isEmpty() ? ticket.body : ticket.subject},
-                                {QStringLiteral("meta"), ticketMetaLine(ticket)},
-                                {QStringLiteral("open"), ticket.isOpen()},
-                                {QStringLiteral("newReply"), ticket.hasNewReply},
-                                {QStringLiteral("status"), ticket.status.toUpper()}});
-    return rows;
 }
 
 void SupportScreenModel::back() { m_navigation.back(QStringLiteral("/settings")); }

@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "core/router/page_navigation.h"
+#include "ui/ostrel/lists/keyed_row_list.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/ticket_models.h>
@@ -18,14 +19,32 @@ QString ticketMetaLine(const api::SupportTicket &ticket);
 // "1 ACTIVE TICKET", "0 ACTIVE TICKETS": every ticket of the list counts.
 QString activeCountLine(int count);
 
+// One row of the ticket list: its texts, whether it is open and has a reply unread, and
+// whether it is the last row of the card.
+struct SupportTicketRow {
+    enum Role { TicketIdRole = Qt::UserRole + 1, TitleRole, MetaRole, OpenRole, NewReplyRole, StatusRole, LastRole };
+
+    qint64 key = 0;
+    QString title;
+    QString meta;
+    bool open = false;
+    bool newReply = false;
+    QString status;  // upper case
+    bool last = false;
+
+    bool operator==(const SupportTicketRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 // "/settings/support": the user's tickets through the retry view, and new tickets.
 class SupportScreenModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(ostrel::ui::OstrelAsyncRetryModel *retry READ retry CONSTANT)
     Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
-    // Maps of id, title, meta, open, newReply and status (upper case).
-    Q_PROPERTY(QVariantList tickets READ tickets NOTIFY changed)
+    // The tickets as rows of SupportTicketRow's roles.
+    Q_PROPERTY(QObject *rows READ rows CONSTANT)
 
 public:
     // The container must outlive the model.
@@ -34,7 +53,7 @@ public:
     QVariantMap texts() const;
     ui::OstrelAsyncRetryModel *retry() const { return m_retry; }
     QString countLine() const;
-    QVariantList tickets() const;
+    ui::KeyedRowList<SupportTicketRow> *rows() const { return m_rows; }
 
     Q_INVOKABLE void back();
     Q_INVOKABLE void openTicket(qint64 id);
@@ -53,6 +72,7 @@ private:
     core::ProviderContainer &m_container;
     core::PageNavigation m_navigation;
     ui::OstrelAsyncRetryModel *m_retry;
+    ui::KeyedRowList<SupportTicketRow> *m_rows;
     core::Subscription m_watch;
 };
 

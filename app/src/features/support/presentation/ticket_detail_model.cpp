@@ -29,10 +29,27 @@ bool ticketTakesNoReplies(const QString &status)
     return lower == QLatin1String("closed") || lower == QLatin1String("spam");
 }
 
+QVariant TicketMessageRow::value(int role) const
+{
+    switch (role) {
+    case MineRole:
+        return mine;
+    case LabelRole:
+        return label;
+    case BodyRole:
+        return body;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TicketMessageRow::roleNames() { return {{MineRole, "mine"}, {LabelRole, "label"}, {BodyRole, "body"}}; }
+
 TicketDetailModel::TicketDetailModel(core::ProviderContainer &container, core::PageNavigation navigation,
                                      qint64 ticketId, auth::OneShotTimerFactory timers, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_ticketId(ticketId),
-      m_retry(new ui::OstrelAsyncRetryModel(this)), m_reload((timers ? timers : auth::qtOneShotTimers())())
+      m_retry(new ui::OstrelAsyncRetryModel(this)), m_messages(new ui::KeyedRowList<TicketMessageRow>(this)),
+      m_reload((timers ? timers : auth::qtOneShotTimers())())
 {
     m_retry->setLoadingLabel(QStringLiteral("Loading…"));
     m_retry->setReconnectingLabel(QStringLiteral("Reconnecting…"));
@@ -43,6 +60,7 @@ TicketDetailModel::TicketDetailModel(core::ProviderContainer &container, core::P
                                       [this](const TicketReplyState &) { emit replyChanged(); });
     m_detail = m_container.read(ticketDetailProvider(m_ticketId));
     m_retry->setValue(m_detail);
+    updateMessages();
     armReload();
 }
 
@@ -66,8 +84,23 @@ void TicketDetailModel::detailChanged()
         m_container.notifier(ticketsUnreadProvider)->refresh();
         m_container.invalidate(ticketsListProvider);
     }
+    updateMessages();
     emit changed();
     emit replyChanged();
+}
+
+// A reload with the same conversation changes no row; a new reply is one more.
+void TicketDetailModel::updateMessages()
+{
+    QList<TicketMessageRow> rows;
+    if (const api::SupportTicketDetail *detail = ticket()) {
+        rows.reserve(detail->messages.size());
+        for (qsizetype i = 0; i < detail->messages.size(); ++i) {
+            const api::TicketMessage &message = detail->messages[i];
+            rows.push_back({int(i), i == 0 || !message.isStaff, ticketMessageLabel(message, i == 0), message.body});
+        }
+    }
+    m_messages->update(std::move(rows));
 }
 
 const api::SupportTicketDetail *TicketDetailModel::ticket() const { return m_detail.valueOrNull(); }
@@ -91,21 +124,6 @@ QString TicketDetailModel::subject() const { return ticket() ? ticket()->subject
 QString TicketDetailModel::status() const { return ticket() ? ticket()->status.toUpper() : QString(); }
 
 bool TicketDetailModel::statusMuted() const { return ticket() && ticket()->status.toLower() == QLatin1String("closed"); }
-
-QVariantList TicketDetailModel::messages() const
-{
-    QVariantList out;
-    if (!ticket())
-        return out;
-    for (qsizetype i = 0; i < ticket()->messages.size(); ++i) {
-        const api::TicketMessage &message = ticket()->messages[i];
-        const bool mine = i == 0 || !message.isStaff;
-        out.append(QVariantMap{{QStringLiteral("mine"), mine},
-                               {QStringLiteral("label"), ticketMessageLabel(message, i == 0)},
-                               {QStringLiteral("body"), message.body}});
-    }
-    return out;
-}
 
 bool TicketDetailModel::closed() const { return ticket() && ticketTakesNoReplies(ticket()->status); }
 

@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/router/page_navigation.h"
 #include "features/auth/application/one_shot_timer.h"
+#include "ui/ostrel/lists/keyed_row_list.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/ticket_models.h>
@@ -23,6 +24,21 @@ QString ticketMessageLabel(const api::TicketMessage &message, bool opening);
 // "closed" or "spam" in any case: the composer gives way to the closed note.
 bool ticketTakesNoReplies(const QString &status);
 
+// One bubble of the conversation, keyed by its place: the user's own (or the opening message)
+// or the desk's, its label and its text.
+struct TicketMessageRow {
+    enum Role { MineRole = Qt::UserRole + 1, LabelRole, BodyRole };
+
+    int key = 0;
+    bool mine = false;
+    QString label;
+    QString body;
+
+    bool operator==(const TicketMessageRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 // "/settings/support/ticket/<id>": the conversation, reloaded every 15 s while shown, and the
 // reply composer unless the ticket is closed.
 class TicketDetailModel : public QObject {
@@ -34,8 +50,8 @@ class TicketDetailModel : public QObject {
     Q_PROPERTY(QString subject READ subject NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(bool statusMuted READ statusMuted NOTIFY changed)
-    // Maps of mine, label and body, in order.
-    Q_PROPERTY(QVariantList messages READ messages NOTIFY changed)
+    // The messages in order, as rows of TicketMessageRow's roles.
+    Q_PROPERTY(QObject *messages READ messages CONSTANT)
     Q_PROPERTY(bool closed READ closed NOTIFY changed)
     Q_PROPERTY(QString reply READ reply WRITE setReply NOTIFY replyChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY replyChanged)
@@ -58,7 +74,7 @@ public:
     QString subject() const;
     QString status() const;
     bool statusMuted() const;
-    QVariantList messages() const;
+    ui::KeyedRowList<TicketMessageRow> *messages() const { return m_messages; }
     bool closed() const;
     QString reply() const { return m_reply; }
     void setReply(const QString &text);
@@ -81,12 +97,14 @@ private:
     QCoro::Task<> sendReply(QString text);
     void armReload();
     void detailChanged();
+    void updateMessages();
     const api::SupportTicketDetail *ticket() const;
 
     core::ProviderContainer &m_container;
     core::PageNavigation m_navigation;
     qint64 m_ticketId;
     ui::OstrelAsyncRetryModel *m_retry;
+    ui::KeyedRowList<TicketMessageRow> *m_messages;
     std::unique_ptr<auth::OneShotTimer> m_reload;
     QString m_reply;
     core::Subscription m_detailWatch;

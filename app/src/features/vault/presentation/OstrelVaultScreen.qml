@@ -147,221 +147,218 @@ OstrelScaffold {
     Component {
         id: entriesView
 
-        Flickable {
-            contentHeight: list.implicitHeight + 32
+        // The rows are built as they scroll; the card around them is drawn row by row.
+        ListView {
+            id: list
+
+            objectName: "vault-list"
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            model: root.vm.status === "ready" ? root.vm.rows : null
 
-            Column {
-                id: list
+            header: Item {
+                width: list.width
+                height: top.implicitHeight + 8 + (root.vm.rows.count > 0 ? 12 : 0)
 
-                x: 16
-                y: 8
-                width: parent.width - 32
-                spacing: 12
+                Column {
+                    id: top
 
-                OstrelLabel {
-                    objectName: "vault-title"
-                    size: 26
-                    weight: 700
-                    text: root.vm.title
-                }
+                    x: 16
+                    y: 8
+                    width: parent.width - 32
+                    spacing: 12
 
-                OstrelInput {
-                    objectName: "vault-search"
-                    width: parent.width
-                    placeholder: root.vm.texts.searchHint
-                    autocorrect: false
-                    onEdited: (text) => { root.vm.search = text }
-                    trailing: Component {
-                        OstrelIcon {
-                            name: OstrelIconName.Search
-                            size: 16
-                            color: OstrelTheme.tokens.ink50
-                        }
+                    OstrelLabel {
+                        objectName: "vault-title"
+                        size: 26
+                        weight: 700
+                        text: root.vm.title
                     }
 
-                    Binding on text { value: root.vm.search }
-                }
-
-                OstrelLabel {
-                    objectName: "vault-unreadable"
-                    visible: root.vm.unreadableShown
-                    width: parent.width
-                    wrapMode: Text.Wrap
-                    size: 13
-                    color: root.tokens.danger
-                    text: root.vm.unreadableText
-                }
-
-                Rectangle {
-                    objectName: "vault-health"
-                    visible: root.vm.healthShown
-                    width: parent.width
-                    height: health.implicitHeight + 20
-                    color: Qt.rgba(root.tokens.accent.r, root.tokens.accent.g, root.tokens.accent.b, 0.08)
-                    border.width: 1
-                    border.color: root.tokens.accent
-
-                    Row {
-                        id: health
-
-                        x: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 24
-                        spacing: 8
-
-                        OstrelIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: OstrelIconName.Shield
-                            size: 16
-                            color: root.tokens.accent
+                    OstrelInput {
+                        objectName: "vault-search"
+                        width: parent.width
+                        placeholder: root.vm.texts.searchHint
+                        autocorrect: false
+                        onEdited: (text) => { root.vm.search = text }
+                        trailing: Component {
+                            OstrelIcon {
+                                name: OstrelIconName.Search
+                                size: 16
+                                color: OstrelTheme.tokens.ink50
+                            }
                         }
 
-                        OstrelLabel {
-                            anchors.verticalCenter: parent.verticalCenter
-                            size: 13
-                            weight: 600
-                            text: root.vm.weakText
-                        }
-
-                        OstrelLabel {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.max(0, parent.width - x - 24)
-                            elide: Text.ElideRight
-                            size: 13
-                            color: root.tokens.ink50
-                            text: root.vm.healthCheckText
-                        }
-
-                        OstrelIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: OstrelIconName.ChevRight
-                            size: 14
-                            color: root.tokens.ink50
-                        }
+                        Binding on text { value: root.vm.search }
                     }
-                }
 
-                OstrelSpinner {
-                    objectName: "vault-spinner"
-                    visible: root.vm.status === "loading"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 28
-                    height: 28
-                    color: root.tokens.accent
-                }
+                    OstrelLabel {
+                        objectName: "vault-unreadable"
+                        visible: root.vm.unreadableShown
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        size: 13
+                        color: root.tokens.danger
+                        text: root.vm.unreadableText
+                    }
 
-                Rectangle {
-                    objectName: "vault-list"
-                    visible: root.vm.status === "ready"
-                    width: parent.width
-                    height: rows.implicitHeight + 2
-                    color: root.tokens.surface
-                    border.width: 1
-                    border.color: root.tokens.hairline
+                    Rectangle {
+                        objectName: "vault-health"
+                        visible: root.vm.healthShown
+                        width: parent.width
+                        height: health.implicitHeight + 20
+                        color: Qt.rgba(root.tokens.accent.r, root.tokens.accent.g, root.tokens.accent.b, 0.08)
+                        border.width: 1
+                        border.color: root.tokens.accent
 
-                    Column {
-                        id: rows
+                        Row {
+                            id: health
 
-                        x: 1
-                        y: 1
-                        width: parent.width - 2
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 24
+                            spacing: 8
 
-                        Repeater {
-                            model: root.vm.entries
+                            OstrelIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: OstrelIconName.Shield
+                                size: 16
+                                color: root.tokens.accent
+                            }
 
-                            delegate: Item {
-                                id: row
+                            OstrelLabel {
+                                anchors.verticalCenter: parent.verticalCenter
+                                size: 13
+                                weight: 600
+                                text: root.vm.weakText
+                            }
 
-                                required property var modelData
-                                required property int index
+                            OstrelLabel {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.max(0, parent.width - x - 24)
+                                elide: Text.ElideRight
+                                size: 13
+                                color: root.tokens.ink50
+                                text: root.vm.healthCheckText
+                            }
 
-                                objectName: "vault-row-" + modelData.id
-                                width: rows.width
-                                height: 60
-
-                                Rectangle {
-                                    id: tile
-
-                                    x: 12
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 36
-                                    height: 36
-                                    color: root.tokens.surface3
-
-                                    OstrelLabel {
-                                        anchors.centerIn: parent
-                                        size: 15
-                                        weight: 600
-                                        text: row.modelData.initial
-                                    }
-                                }
-
-                                Column {
-                                    anchors.left: tile.right
-                                    anchors.leftMargin: 12
-                                    anchors.right: bar.left
-                                    anchors.rightMargin: 10
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 2
-
-                                    OstrelLabel {
-                                        width: parent.width
-                                        elide: Text.ElideRight
-                                        size: 15
-                                        weight: 600
-                                        text: row.modelData.site
-                                    }
-
-                                    OstrelLabel {
-                                        width: parent.width
-                                        elide: Text.ElideRight
-                                        mono: true
-                                        size: 11
-                                        color: root.tokens.ink50
-                                        text: row.modelData.username
-                                    }
-                                }
-
-                                Rectangle {
-                                    id: bar
-
-                                    anchors.right: chevron.left
-                                    anchors.rightMargin: 10
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 3
-                                    height: 28
-                                    color: row.modelData.strength === "strong" ? root.tokens.ok
-                                         : row.modelData.strength === "medium" ? root.tokens.accent : root.tokens.danger
-                                }
-
-                                OstrelIcon {
-                                    id: chevron
-
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 12
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: OstrelIconName.ChevRight
-                                    size: 14
-                                    color: root.tokens.ink50
-                                }
-
-                                Rectangle {
-                                    visible: row.index < root.vm.entries.length - 1
-                                    anchors.bottom: parent.bottom
-                                    width: parent.width
-                                    height: 1
-                                    color: root.tokens.hairline
-                                }
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: root.vm.openEntry(row.modelData.id)
-                                }
+                            OstrelIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: OstrelIconName.ChevRight
+                                size: 14
+                                color: root.tokens.ink50
                             }
                         }
                     }
+
+                    OstrelSpinner {
+                        objectName: "vault-spinner"
+                        visible: root.vm.status === "loading"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 28
+                        height: 28
+                        color: root.tokens.accent
+                    }
+
+                    // With no entries the card stays, empty.
+                    Rectangle {
+                        visible: root.vm.status === "ready" && root.vm.rows.count === 0
+                        width: parent.width
+                        height: 2
+                        color: root.tokens.surface
+                        border.width: 1
+                        border.color: root.tokens.hairline
+                    }
+                }
+            }
+
+            footer: Item { width: 1; height: 24 }
+
+            delegate: OstrelCardListRow {
+                id: row
+
+                required property var entryId
+                required property string initial
+                required property string site
+                required property string username
+                required property string strength
+                required property bool last
+                required property int index
+
+                objectName: "vault-row-" + entryId
+                width: list.width
+                firstRow: index === 0
+                lastRow: last
+
+                Rectangle {
+                    id: tile
+
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
+                    color: root.tokens.surface3
+
+                    OstrelLabel {
+                        anchors.centerIn: parent
+                        size: 15
+                        weight: 600
+                        text: row.initial
+                    }
+                }
+
+                Column {
+                    anchors.left: tile.right
+                    anchors.leftMargin: 12
+                    anchors.right: bar.left
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+
+                    OstrelLabel {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        size: 15
+                        weight: 600
+                        text: row.site
+                    }
+
+                    OstrelLabel {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        mono: true
+                        size: 11
+                        color: root.tokens.ink50
+                        text: row.username
+                    }
+                }
+
+                Rectangle {
+                    id: bar
+
+                    anchors.right: chevron.left
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 3
+                    height: 28
+                    color: row.strength === "strong" ? root.tokens.ok
+                         : row.strength === "medium" ? root.tokens.accent : root.tokens.danger
+                }
+
+                OstrelIcon {
+                    id: chevron
+
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: OstrelIconName.ChevRight
+                    size: 14
+                    color: root.tokens.ink50
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.vm.openEntry(row.entryId)
                 }
             }
         }

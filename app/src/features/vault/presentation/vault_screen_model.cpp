@@ -16,9 +16,35 @@ QString strengthRole(const QString &strength)
 
 }  // namespace
 
+QVariant VaultEntryRow::value(int role) const
+{
+    switch (role) {
+    case EntryIdRole:
+        return key;
+    case InitialRole:
+        return initial;
+    case SiteRole:
+        return site;
+    case UsernameRole:
+        return username;
+    case StrengthRole:
+        return strength;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> VaultEntryRow::roleNames()
+{
+    return {{EntryIdRole, "entryId"},   {InitialRole, "initial"},   {SiteRole, "site"},
+            {UsernameRole, "username"}, {StrengthRole, "strength"}, {LastRole, "last"}};
+}
+
 VaultScreenModel::VaultScreenModel(core::ProviderContainer &container, VaultNavigation navigation, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
-      m_lock(new VaultLockModel(container, this))
+      m_lock(new VaultLockModel(container, this)), m_rows(new ui::KeyedRowList<VaultEntryRow>(this))
 {
     m_keyWatch = m_container.listen(vaultKeyProvider, [this](const VaultKeyRef &) { refresh(); });
     m_profileWatch = m_container.listen(vaultProfileProvider, [this](const core::AsyncValue<api::VaultProfileState> &) {
@@ -39,6 +65,17 @@ void VaultScreenModel::showError(const std::exception_ptr &error)
 
 void VaultScreenModel::refresh()
 {
+    const std::optional<VaultContents> before = m_shown;
+    refreshState();
+    // The texts of a load are read once; a search then only compares them.
+    if (m_shown != before)
+        relist();
+    updateRows();
+    emit changed();
+}
+
+void VaultScreenModel::refreshState()
+{
     m_key = m_container.read(vaultKeyProvider);
     m_errorForbidden = false;
     if (!m_key) {
@@ -54,7 +91,6 @@ void VaultScreenModel::refresh()
             m_status = QStringLiteral("ready");
             m_lock->setProfileState(profile.value());
         }
-        emit changed();
         return;
     }
     const auto items = m_container.read(vaultItemsProvider);
@@ -74,7 +110,33 @@ void VaultScreenModel::refresh()
         m_shownKey = m_key;
         m_status = QStringLiteral("ready");
     }
-    emit changed();
+}
+
+void VaultScreenModel::relist()
+{
+    m_listable.clear();
+    if (!m_shown)
+        return;
+    m_listable.reserve(m_shown->entries.size());
+    for (const VaultEntryView &entry : m_shown->entries) {
+        VaultEntryRow row{entry.id, entry.initial(), entry.site(), entry.username(), strengthRole(entry.strength())};
+        const QString site = row.site.toLower();
+        const QString username = row.username.toLower();
+        m_listable.push_back({std::move(row), site, username});
+    }
+}
+
+void VaultScreenModel::updateRows()
+{
+    const QString needle = m_search.toLower();
+    QList<VaultEntryRow> rows;
+    for (const Listed &listed : m_listable) {
+        if (needle.isEmpty() || listed.site.contains(needle) || listed.username.contains(needle))
+            rows.push_back(listed.row);
+    }
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_rows->update(std::move(rows));
 }
 
 QString VaultScreenModel::title() const
@@ -88,7 +150,8 @@ void VaultScreenModel::setSearch(const QString &text)
     if (text == m_search)
         return;
     m_search = text;
-    emit changed();
+    updateRows();
+    emit searchChanged();
 }
 
 QString VaultScreenModel::unreadableText() const
@@ -122,19 +185,6 @@ QList<VaultEntryView> VaultScreenModel::listed() const
     for (const VaultEntryView &entry : m_shown->entries) {
         if (needle.isEmpty() || entry.site().toLower().contains(needle) || entry.username().toLower().contains(needle))
             out.push_back(entry);
-    }
-    return out;
-}
-
-QVariantList VaultScreenModel::entries() const
-{
-    QVariantList out;
-    for (const VaultEntryView &entry : listed()) {
-        out.push_back(QVariantMap{{QStringLiteral("id"), entry.id},
-                                  {QStringLiteral("initial"), entry.initial()},
-                                  {QStringLiteral("site"), entry.site()},
-                                  {QStringLiteral("username"), entry.username()},
-                                  {QStringLiteral("strength"), strengthRole(entry.strength())}});
     }
     return out;
 }

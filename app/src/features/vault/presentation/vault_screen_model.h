@@ -5,6 +5,7 @@
 #include "features/vault/domain/vault_entry.h"
 #include "features/vault/presentation/vault_lock_model.h"
 #include "features/vault/presentation/vault_navigation.h"
+#include "ui/ostrel/lists/keyed_row_list.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +15,23 @@
 #include <optional>
 
 namespace ostrel::vault {
+
+// One row of the entry list: its texts, its strength ("strong", "medium" or "other") and
+// whether it is the last row of the card.
+struct VaultEntryRow {
+    enum Role { EntryIdRole = Qt::UserRole + 1, InitialRole, SiteRole, UsernameRole, StrengthRole, LastRole };
+
+    qint64 key = 0;
+    QString initial;
+    QString site;
+    QString username;
+    QString strength;
+    bool last = false;
+
+    bool operator==(const VaultEntryRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
 
 // "/vault": the lock view while locked; unlocked, the entries with the search, the
 // unreadable and weak counts, the lock and add buttons.
@@ -27,14 +45,14 @@ class VaultScreenModel : public QObject {
     Q_PROPERTY(QString errorBody READ errorBody NOTIFY changed)
     Q_PROPERTY(ostrel::vault::VaultLockModel *lock READ lock CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(bool unreadableShown READ unreadableShown NOTIFY changed)
     Q_PROPERTY(QString unreadableText READ unreadableText NOTIFY changed)
     Q_PROPERTY(bool healthShown READ healthShown NOTIFY changed)
     Q_PROPERTY(QString weakText READ weakText NOTIFY changed)
     Q_PROPERTY(QString healthCheckText READ healthCheckText NOTIFY changed)
-    // Maps of id, initial, site, username and strength ("strong", "medium", or "other").
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // The entries that pass the search, as rows of VaultEntryRow's roles.
+    Q_PROPERTY(QObject *rows READ rows CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -55,7 +73,7 @@ public:
     bool healthShown() const { return weakCount() > 0; }
     QString weakText() const;
     QString healthCheckText() const;
-    QVariantList entries() const;
+    ui::KeyedRowList<VaultEntryRow> *rows() const { return m_rows; }
     QVariantMap texts() const;
 
     // Entries that pass the search, in load order.
@@ -70,9 +88,13 @@ public:
 
 signals:
     void changed();
+    void searchChanged();
 
 private:
     void refresh();
+    void refreshState();
+    void relist();
+    void updateRows();
     void showError(const std::exception_ptr &error);
 
     core::ProviderContainer &m_container;
@@ -87,6 +109,14 @@ private:
     // The finished load on show, and the key it was made under.
     std::optional<VaultContents> m_contents;
     std::optional<VaultContents> m_shown;
+    // The entries on show with their texts and lower-case site and user name, made once a load.
+    struct Listed {
+        VaultEntryRow row;
+        QString site;
+        QString username;
+    };
+    QList<Listed> m_listable;
+    ui::KeyedRowList<VaultEntryRow> *m_rows;
     VaultKeyRef m_shownKey;
     core::Subscription m_keyWatch;
     core::Subscription m_profileWatch;
