@@ -5,7 +5,7 @@
 #include "features/affiliate/application/affiliate_providers.h"
 #include "features/affiliate/presentation/affiliate_screens.h"
 
-#include <page_bench.h>
+#include <page_rounds.h>
 #include <qml_harness.h>
 
 #include <QQuickItem>
@@ -115,28 +115,15 @@ void onOpenPage(benchmark::State &state, const Page &which,
         return;
     }
     harness.waitForFrame();
-    int round = 0;
-    for (auto _ : state) {
-        const double stall = pagebench::longestStallMs([&] { act(*container, page, round); });
-        state.SetIterationTime(stall / 1000);
-        ++round;
-    }
-    state.counters["rowsBuilt"] = pagebench::itemsNamed(page, QString::fromLatin1(which.rowPrefix));
+    pagebench::timeRounds(state, page, QString::fromLatin1(which.rowPrefix), [&](int round) { act(*container, page, round); });
 }
 
 void open(benchmark::State &state, const Page &which)
 {
     core::ProviderContainer *container = nullptr;
     screens(container);
-    int rows = 0;
-    for (auto _ : state) {
-        QmlHarness harness;
-        QQuickItem *page = nullptr;
-        const double stall = pagebench::longestStallMs([&] { page = openPage(harness, which); });
-        state.SetIterationTime(stall / 1000);
-        rows = pagebench::itemsNamed(page, QString::fromLatin1(which.rowPrefix));
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOpening<QmlHarness>(state, [&which](QmlHarness &harness) { return openPage(harness, which); },
+                                       QString::fromLatin1(which.rowPrefix));
 }
 
 // One page height down, back to the top every few rounds.

@@ -76,6 +76,32 @@ TEST(KeyedListRows, TurnsTheRowsIntoTheNewOnesByTheFewestSignals)
     }
 }
 
+// A search that keeps every other row of many: more runs than the view is faster to build
+// again, so it starts over; one run fewer than the bound is still moved.
+TEST(KeyedListRows, StartsOverForMoreRunsThanTheBound)
+{
+    for (const int kept : {ostrel::ui::KeyedListRows<ShownRow>::kMaxRuns + 1, ostrel::ui::KeyedListRows<ShownRow>::kMaxRuns}) {
+        QStringList all;
+        QStringList every;
+        for (int n = 0; n < 2 * kept; ++n) {
+            all << QStringLiteral("r%1").arg(n);
+            if (n % 2 == 0)
+                every << QStringLiteral("r%1").arg(n);
+        }
+        ostrel::ui::KeyedListRows<ShownRow> model;
+        model.update(rowsOf(all.join(QLatin1Char(' '))));
+        int resets = 0;
+        int removals = 0;
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+        model.update(rowsOf(every.join(QLatin1Char(' '))));
+        EXPECT_EQ(model.rows(), rowsOf(every.join(QLatin1Char(' ')))) << kept;
+        const bool over = kept > ostrel::ui::KeyedListRows<ShownRow>::kMaxRuns;
+        EXPECT_EQ(resets, over ? 1 : 0) << kept;
+        EXPECT_EQ(removals, over ? 0 : kept) << kept;
+    }
+}
+
 TEST(KeyedListRows, SetsOneRowAndFindsItsKey)
 {
     ostrel::ui::KeyedListRows<ShownRow> model;

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace ostrel::ui {
@@ -25,10 +26,14 @@ signals:
 // operator==, `value(role)` and a static `roleNames()`. update() turns the current rows into
 // the new ones by removing and inserting runs of rows and changing the rows that differ, in
 // time linear in the rows: a refresh that changes nothing signals nothing, and a filter keeps
-// the delegates of the rows it keeps. Kept rows whose order changed start the view over.
+// the delegates of the rows it keeps. Kept rows whose order changed, or a change of more than
+// kMaxRuns runs (a search that keeps one row in ten of thousands), start the view over: the
+// view then builds the rows on screen once instead of moving them for every run.
 template <typename Row>
 class KeyedListRows final : public OstrelListRows {
 public:
+    static constexpr int kMaxRuns = 32;
+
     using OstrelListRows::OstrelListRows;
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -68,6 +73,14 @@ public:
         wanted.reserve(next.size());
         for (qsizetype i = 0; i < next.size(); ++i)
             wanted.insert(next[i].key, i);
+        if (runs(wanted, next) > kMaxRuns) {
+            beginResetModel();
+            m_rows = std::move(next);
+            endResetModel();
+            if (count() != before)
+                emit countChanged();
+            return;
+        }
         removeUnwanted(wanted);
         if (!inOrder(wanted)) {
             beginResetModel();
@@ -95,6 +108,28 @@ public:
     }
 
 private:
+    // The runs of rows that go and of rows that come.
+    int runs(const QHash<QString, qsizetype> &wanted, const QList<Row> &next) const
+    {
+        int found = 0;
+        bool inRun = false;
+        for (const Row &row : m_rows) {
+            const bool goes = !wanted.contains(row.key);
+            found += goes && !inRun ? 1 : 0;
+            inRun = goes;
+        }
+        QSet<QString> kept;
+        kept.reserve(m_rows.size());
+        for (const Row &row : m_rows)
+            kept.insert(row.key);
+        inRun = false;
+        for (const Row &row : next) {
+            const bool comes = !kept.contains(row.key);
+            found += comes && !inRun ? 1 : 0;
+            inRun = comes;
+        }
+        return found;
+    }
     void removeUnwanted(const QHash<QString, qsizetype> &wanted)
     {
         for (qsizetype last = m_rows.size() - 1; last >= 0; --last) {
