@@ -1,7 +1,8 @@
 // The tabs of the phone line's home with 2,000 calls, conversations, voicemails and contacts,
-// QML included: the home built offscreen over fixed data, timed by the longest time the event
-// loop was held up while a tab opened, scrolled a page height, took a search keystroke (SMS)
-// and took the live pull of every 15 s with nothing new, with the number of rows built.
+// and a conversation of 5,000 messages, QML included: each page built offscreen over fixed
+// data, timed by the longest time the event loop was held up while a page opened, scrolled a
+// page height, took a search keystroke (SMS) and took the live pull of every 15 s with nothing
+// new, with the number of rows built.
 #include "call_bench_contacts.h"
 #include "call_bench_line.h"
 #include "features/call/application/call_providers.h"
@@ -62,6 +63,17 @@ QList<SmsThread> manyThreads()
     return out;
 }
 
+QList<SmsMessage> manyMessages()
+{
+    QList<SmsMessage> out;
+    for (int n = 0; n < 5000; ++n) {
+        out.append(SmsMessage{QStringLiteral("msg_%1").arg(n), n % 3 == 0,
+                              QStringLiteral("Message %1: are we still on for the engine room at eight?").arg(n),
+                              kNow.addSecs(-90LL * (5000 - n))});
+    }
+    return out;
+}
+
 QList<Voicemail> manyVoicemails()
 {
     QList<Voicemail> out;
@@ -87,6 +99,7 @@ std::vector<core::Override> lineData()
     line.push_back(smsThreadsProvider.overrideWithValue(manyThreads()));
     line.push_back(voicemailsProvider.overrideWithValue(manyVoicemails()));
     line.push_back(callContactsProvider.overrideWithValue(bench::twoThousandContacts()));
+    line.push_back(smsMessagesProvider(QStringLiteral("th_0")).overrideWithValue(manyMessages()));
     return line;
 }
 
@@ -169,6 +182,52 @@ void smsThreadsKeystroke(benchmark::State &state)
     });
 }
 BENCHMARK(smsThreadsKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The conversation of 5,000 messages: opened at the newest, scrolled up a page height, and
+// pulled with nothing new.
+QQuickItem *openThread(QmlHarness &harness)
+{
+    return harness.showPage(callSmsThreadScreenUrl(), {{QStringLiteral("threadId"), QStringLiteral("th_0")}, {QStringLiteral("to"), QVariant()}},
+                            QSize(400, 800));
+}
+
+void onThread(benchmark::State &state, const std::function<void(core::ProviderContainer &, QQuickItem *, int)> &act)
+{
+    core::ProviderContainer &container = line();
+    QmlHarness harness;
+    QQuickItem *page = openThread(harness);
+    if (!page) {
+        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
+        return;
+    }
+    harness.waitForFrame();
+    pagebench::timeRounds(state, page, QStringLiteral("call-bubble-msg_"), [&](int round) { act(container, page, round); });
+}
+
+void smsThreadOpen(benchmark::State &state)
+{
+    line();
+    pagebench::timeOpening<QmlHarness>(state, openThread, QStringLiteral("call-bubble-msg_"));
+}
+void smsThreadScroll(benchmark::State &state)
+{
+    onThread(state, [](core::ProviderContainer &, QQuickItem *page, int round) {
+        QQuickItem *list = findNamedItem(page, QStringLiteral("call-sms-bubbles"));
+        list->setProperty("contentY", round % 5 == 4 ? list->property("contentY").toReal() + 4 * list->height()
+                                                     : list->property("contentY").toReal() - list->height());
+    });
+}
+void smsThreadLivePull(benchmark::State &state)
+{
+    onThread(state, [](core::ProviderContainer &container, QQuickItem *, int) {
+        container.invalidate(smsMessagesProvider(QStringLiteral("th_0")));
+        container.invalidate(smsThreadsProvider);
+        container.invalidate(callWalletProvider);
+    });
+}
+BENCHMARK(smsThreadOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(smsThreadScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(smsThreadLivePull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -224,6 +224,53 @@ TEST_F(CallPagesTest, TheCallSmsAndVoicemailTabsBuildOnlyTheRowsOnScreen)
     container->invalidate(voicemailsProvider);
 }
 
+// A conversation of 300 messages opens at the newest with the bubbles on screen built; its
+// live pull keeps every bubble's item, with nothing new and when one more message came.
+TEST_F(CallPagesTest, ALongConversationBuildsOnlyTheBubblesOnScreen)
+{
+    const auto answer = [](int count) {
+        json messages = json::array();
+        for (int n = count - 1; n >= 0; --n) {  // newest first, as the server sends them
+            messages.push_back({{"id", "msg_many_" + std::to_string(n)}, {"direction", n % 3 ? "inbound" : "outbound"},
+                                {"body", "Message number " + std::to_string(n)},
+                                {"created_at", "2026-03-" + std::to_string(10 + n / 20) + "T10:" + std::to_string(10 + n % 20) + ":00Z"}});
+        }
+        return json{{"data", messages}, {"meta", {{"total", count}, {"per_page", count}, {"current_page", 1}, {"last_page", 1}}}}.dump();
+    };
+    const QString thread = QStringLiteral("th_ada");
+    callFault("/threads/th_ada/messages", {{"mode", "status"}, {"status", 200}, {"body", answer(300)}, {"times", 100}});
+    container->invalidate(smsMessagesProvider(thread));
+
+    QmlHarness harness;
+    QQuickItem *page = open(harness, callSmsThreadScreenUrl(), {{QStringLiteral("threadId"), thread}, {QStringLiteral("to"), QVariant()}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    const QString shownName = QStringLiteral("call-bubble-msg_many_298");
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, shownName) != nullptr; }, 15000));
+    harness.waitForFrame();
+    EXPECT_LT(countNamed(page, QStringLiteral("call-bubble-msg_many_")), 50);
+    const QPointer<QQuickItem> shown = findNamedItem(page, shownName);
+
+    // Nothing new, then one more message.
+    const auto pull = [&] {
+        container->invalidate(smsMessagesProvider(thread));
+        return waitUntil([&] { return !container->read(smsMessagesProvider(thread)).isLoading(); }, 15000);
+    };
+    ASSERT_TRUE(pull());
+    harness.waitForFrame();
+    EXPECT_EQ(findNamedItem(page, shownName), shown.data());
+    backend->clearFaults();
+    callFault("/threads/th_ada/messages", {{"mode", "status"}, {"status", 200}, {"body", answer(301)}, {"times", 100}});
+    ASSERT_TRUE(pull());
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-bubble-msg_many_300")) != nullptr; }));
+    harness.waitForFrame();
+    EXPECT_EQ(findNamedItem(page, shownName), shown.data());
+    EXPECT_LT(countNamed(page, QStringLiteral("call-bubble-msg_many_")), 50);
+    expectClean(harness);
+
+    backend->clearFaults();
+    container->invalidate(smsMessagesProvider(thread));
+}
+
 TEST_F(CallPagesTest, ConversationVoicemailKeypadAndNumbers)
 {
     {

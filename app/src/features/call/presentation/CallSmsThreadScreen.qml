@@ -148,15 +148,15 @@ OstrelScaffold {
             delegate: Item {
                 id: bubble
 
-                required property var modelData
+                required property var entry
 
                 width: bubbles.width
-                height: modelData.kind === "day" ? day.implicitHeight + 8 : box.height
+                height: entry.kind === "day" ? day.implicitHeight + 8 : box.height
 
                 OstrelLabel {
                     id: day
 
-                    visible: bubble.modelData.kind === "day"
+                    visible: bubble.entry.kind === "day"
                     y: 4
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -164,19 +164,19 @@ OstrelScaffold {
                     size: 9.5
                     letter: 0.18
                     color: root.tokens.ink50
-                    text: bubble.modelData.kind === "day" ? bubble.modelData.text : ""
+                    text: bubble.entry.kind === "day" ? bubble.entry.text : ""
                 }
 
                 Rectangle {
                     id: box
 
-                    objectName: "call-bubble-" + bubble.modelData.id
-                    visible: bubble.modelData.kind === "bubble"
-                    x: bubble.modelData.outbound ? parent.width - width : 0
+                    objectName: "call-bubble-" + bubble.entry.id
+                    visible: bubble.entry.kind === "bubble"
+                    x: bubble.entry.outbound ? parent.width - width : 0
                     width: Math.min(body.implicitWidth + 24, bubbles.width * 0.72)
                     height: body.implicitHeight + 16
-                    color: bubble.modelData.outbound ? "#FF4200" : root.tokens.surface
-                    border.width: bubble.modelData.outbound ? 0 : 1
+                    color: bubble.entry.outbound ? "#FF4200" : root.tokens.surface
+                    border.width: bubble.entry.outbound ? 0 : 1
                     border.color: root.tokens.hairline
 
                     OstrelLabel {
@@ -187,8 +187,8 @@ OstrelScaffold {
                         width: Math.min(implicitWidth, bubbles.width * 0.72 - 24)
                         wrapMode: Text.Wrap
                         size: 14
-                        color: bubble.modelData.outbound ? "#FFFFFF" : root.tokens.ink
-                        text: bubble.modelData.kind === "bubble" ? bubble.modelData.text : ""
+                        color: bubble.entry.outbound ? "#FFFFFF" : root.tokens.ink
+                        text: bubble.entry.kind === "bubble" ? bubble.entry.text : ""
                     }
                 }
             }
