@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 namespace ostrel::ui {
 
@@ -157,6 +158,18 @@ private:
     }
 
     QList<Row> m_rows;
+};
+
+// A row that is a map the model made, under the role "row".
+struct OstrelMapRow {
+    enum Role { RowRole = Qt::UserRole + 1 };
+
+    QString key;
+    QVariantMap row;
+
+    QVariant value(int role) const { return role == RowRole ? QVariant(row) : QVariant(); }
+    static QHash<int, QByteArray> roleNames() { return {{RowRole, "row"}}; }
+    bool operator==(const OstrelMapRow &) const = default;
 };
 
 }  // namespace ostrel::ui
