@@ -148,15 +148,15 @@ OstrelScaffold {
             delegate: Item {
                 id: bubble
 
-                required property var entry
+                required property var row
 
                 width: bubbles.width
-                height: entry.kind === "day" ? day.implicitHeight + 8 : box.height
+                height: row.kind === "day" ? day.implicitHeight + 8 : box.height
 
                 OstrelLabel {
                     id: day
 
-                    visible: bubble.entry.kind === "day"
+                    visible: bubble.row.kind === "day"
                     y: 4
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -164,19 +164,19 @@ OstrelScaffold {
                     size: 9.5
                     letter: 0.18
                     color: root.tokens.ink50
-                    text: bubble.entry.kind === "day" ? bubble.entry.text : ""
+                    text: bubble.row.kind === "day" ? bubble.row.text : ""
                 }
 
                 Rectangle {
                     id: box
 
-                    objectName: "call-bubble-" + bubble.entry.id
-                    visible: bubble.entry.kind === "bubble"
-                    x: bubble.entry.outbound ? parent.width - width : 0
+                    objectName: "call-bubble-" + bubble.row.id
+                    visible: bubble.row.kind === "bubble"
+                    x: bubble.row.outbound ? parent.width - width : 0
                     width: Math.min(body.implicitWidth + 24, bubbles.width * 0.72)
                     height: body.implicitHeight + 16
-                    color: bubble.entry.outbound ? "#FF4200" : root.tokens.surface
-                    border.width: bubble.entry.outbound ? 0 : 1
+                    color: bubble.row.outbound ? "#FF4200" : root.tokens.surface
+                    border.width: bubble.row.outbound ? 0 : 1
                     border.color: root.tokens.hairline
 
                     OstrelLabel {
@@ -187,8 +187,8 @@ OstrelScaffold {
                         width: Math.min(implicitWidth, bubbles.width * 0.72 - 24)
                         wrapMode: Text.Wrap
                         size: 14
-                        color: bubble.entry.outbound ? "#FFFFFF" : root.tokens.ink
-                        text: bubble.entry.kind === "bubble" ? bubble.entry.text : ""
+                        color: bubble.row.outbound ? "#FFFFFF" : root.tokens.ink
+                        text: bubble.row.kind === "bubble" ? bubble.row.text : ""
                     }
                 }
             }

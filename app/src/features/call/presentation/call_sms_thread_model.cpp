@@ -52,7 +52,7 @@ QVariantList callBubbleItems(const QList<SmsMessage> &messages, const QDateTime 
 CallSmsThreadModel::CallSmsThreadModel(core::ProviderContainer &container, CallPlatform platform, QString threadId,
                                        std::optional<QString> to, QObject *parent)
     : QObject(parent), m_container(container), m_platform(std::move(platform)), m_threadId(std::move(threadId)),
-      m_to(to && !to->isEmpty() ? to : std::nullopt), m_bubbles(new ui::KeyedListRows<CallBubbleRow>(this))
+      m_to(to && !to->isEmpty() ? to : std::nullopt), m_bubbles(new ui::KeyedListRows<ui::OstrelMapRow>(this))
 {
     auto changed = [this](const auto &) { reload(); };
     if (!isNew())
@@ -172,13 +172,13 @@ void CallSmsThreadModel::syncBubbles(bool texts)
     auto from = std::make_pair(messages, now.toLocalTime().date());
     if (!texts && from == m_bubblesFrom)
         return;
-    QList<CallBubbleRow> rows;
+    QList<ui::OstrelMapRow> rows;
     const QVariantList items = callBubbleItems(messages, now);
     rows.reserve(items.size());
     for (const QVariant &item : items) {
         QVariantMap entry = item.toMap();
         QString key = entry.value(QStringLiteral("id")).toString();
-        rows.append(CallBubbleRow{std::move(key), std::move(entry)});
+        rows.append(ui::OstrelMapRow{std::move(key), std::move(entry)});
     }
     m_bubblesFrom = std::move(from);
     m_bubbles->update(std::move(rows));
@@ -187,8 +187,8 @@ void CallSmsThreadModel::syncBubbles(bool texts)
 QVariantList CallSmsThreadModel::bubbleItems() const
 {
     QVariantList items;
-    for (const CallBubbleRow &row : m_bubbles->rows())
-        items.append(row.entry);
+    for (const ui::OstrelMapRow &row : m_bubbles->rows())
+        items.append(row.row);
     return items;
 }
 

@@ -23,19 +23,6 @@ bool callWalletCovers(const CallWallet &wallet, const std::optional<qint64> &pri
 // of each local day: maps of kind ("day" or "bubble"), id, text and outbound.
 QVariantList callBubbleItems(const QList<SmsMessage> &messages, const QDateTime &now);
 
-// One entry of a conversation's list: a bubble or a day separator, as callBubbleItems makes
-// it (`entry`), keyed by its id.
-struct CallBubbleRow {
-    enum Role { EntryRole = Qt::UserRole + 1 };
-
-    QString key;
-    QVariantMap entry;
-
-    QVariant value(int role) const { return role == EntryRole ? QVariant(entry) : QVariant(); }
-    static QHash<int, QByteArray> roleNames() { return {{EntryRole, "entry"}}; }
-    bool operator==(const CallBubbleRow &) const = default;
-};
-
 // "/call/sms/:threadId" (and "new" with `to`): the header, the bubbles and the composer with
 // its sender, price, cover check and refusal; marks the conversation read when it opens.
 class CallSmsThreadModel : public QObject {
@@ -44,7 +31,8 @@ class CallSmsThreadModel : public QObject {
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QVariantMap loadError READ loadError NOTIFY changed)
     Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
-    // The conversation's entries (CallBubbleRow's role), built as the list scrolls.
+    // The conversation's entries, a bubble or a day separator each as callBubbleItems makes it
+    // (the role "row"), built as the list scrolls.
     Q_PROPERTY(QObject *bubbles READ bubbles CONSTANT)
     Q_PROPERTY(QStringList liveKeys READ liveKeys NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
@@ -60,7 +48,7 @@ public:
     QString state() const;
     QVariantMap loadError() const;
     QVariantMap header() const;
-    ui::KeyedListRows<CallBubbleRow> *bubbles() const { return m_bubbles; }
+    ui::KeyedListRows<ui::OstrelMapRow> *bubbles() const { return m_bubbles; }
     // The entries as callBubbleItems makes them.
     QVariantList bubbleItems() const;
     QStringList liveKeys() const;
@@ -112,7 +100,7 @@ private:
     bool m_sending = false;
     bool m_markedRead = false;
     QString m_text;
-    ui::KeyedListRows<CallBubbleRow> *m_bubbles = nullptr;
+    ui::KeyedListRows<ui::OstrelMapRow> *m_bubbles = nullptr;
     // What the entries were made from.
     std::optional<std::pair<QList<SmsMessage>, QDate>> m_bubblesFrom;
 };
