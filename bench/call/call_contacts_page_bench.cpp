@@ -2,6 +2,7 @@
 // offscreen over fixed phone-line data, the search changed the way the field changes it, and
 // the longest time the event loop was held up until the rows were drawn again.
 #include "call_bench_contacts.h"
+#include "call_bench_line.h"
 #include "features/call/application/call_providers.h"
 #include "features/call/presentation/call_home_model.h"
 #include "features/call/presentation/call_screens.h"
@@ -22,23 +23,11 @@ QList<CallContact> contacts() { return bench::twoThousandContacts(); }
 
 std::vector<core::Override> lineData()
 {
-    CallStatus status;
-    status.connected = true;
-    CallNumber number;
-    number.id = QStringLiteral("num_us");
-    number.phoneNumber = QStringLiteral("+14155550123");
-    number.country = QStringLiteral("US");
-    status.numbers = {number};
-    status.selectedNumberId = number.id;
-    CallWallet wallet;
-    wallet.loaded = true;
-    wallet.balanceMicros = 12'500'000;
-    return {callStatusProvider.overrideWithValue(status),
-            callWalletProvider.overrideWithValue(wallet),
-            smsThreadsProvider.overrideWithValue(QList<SmsThread>{}),
-            voicemailsProvider.overrideWithValue(QList<Voicemail>{}),
-            callContactsProvider.overrideWithValue(contacts()),
-            callUiActionsProvider.overrideWithValue(std::shared_ptr<CallActions>())};
+    std::vector<core::Override> line = bench::connectedLine();
+    line.push_back(smsThreadsProvider.overrideWithValue(QList<SmsThread>{}));
+    line.push_back(voicemailsProvider.overrideWithValue(QList<Voicemail>{}));
+    line.push_back(callContactsProvider.overrideWithValue(contacts()));
+    return line;
 }
 
 void contactsPageKeystroke(benchmark::State &state)

@@ -367,7 +367,7 @@ TEST_F(AffiliateFlowsTest, OfflineThePagesShowTheStoredAccountAndChangeNothing)
     AffiliateHomeModel home(*container, navigation());
     AffiliateBalanceModel balance(*container, navigation());
     AffiliatePayoutsModel payouts(*container, navigation(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return home.enrolled() && balance.loaded() && payouts.rows().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return home.enrolled() && balance.loaded() && payouts.rows()->count() == 2; }));
     EXPECT_TRUE(home.showReviewRules());
     EXPECT_TRUE(home.withdrawEnabled());
     EXPECT_TRUE(balance.withdrawEnabled());
@@ -398,7 +398,7 @@ TEST_F(AffiliateFlowsTest, OfflineThePagesShowTheStoredAccountAndChangeNothing)
     EXPECT_TRUE(balance.offline());
     EXPECT_EQ(balance.total(), "$170.10");
     EXPECT_FALSE(balance.withdrawEnabled());
-    EXPECT_EQ(payouts.rows().size(), 2u);
+    EXPECT_EQ(payouts.rows()->count(), 2);
     payouts.openReceipt(QStringLiteral("WD-0002"));
     QTest::qWait(50);
     EXPECT_TRUE(opened->empty());
@@ -415,7 +415,7 @@ TEST_F(AffiliateFlowsTest, AReceiptOpensOnlyAnAddressOfTheProduct)
 {
     auto container = makeContainer(freshBundle());
     AffiliatePayoutsModel payouts(*container, navigation(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return payouts.rows().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return payouts.rows()->count() == 2; }));
     std::vector<std::pair<QString, QString>> toasts;
     QObject::connect(&payouts, &AffiliatePayoutsModel::toast,
                      [&](const QString &message, const QString &kind) { toasts.emplace_back(message, kind); });

@@ -84,7 +84,9 @@ TEST_F(CallHomeModelTest, CallsVoicemailAndContactsTabs)
     signIn(*container);
     auto calls = home(*container, CallSegment::calls);
     ASSERT_TRUE(waitUntil([&] { return calls->calls().value("loaded").toBool(); }));
-    const QVariantList rows = calls->calls().value("rows").toList();
+    QVariantList rows;
+    for (const CallListRow &row : calls->rows()->rows())
+        rows.append(row.row());
     ASSERT_EQ(rows.size(), 4);
     const QVariantMap missed = rows.at(0).toMap();
     EXPECT_TRUE(missed.value("danger").toBool());

@@ -5,6 +5,7 @@
 #include "features/call/presentation/call_screens.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -159,6 +160,115 @@ TEST_F(CallPagesTest, TheContactsTabBuildsOnlyTheRowsOnScreen)
 
     backend->clearFaults();
     container->invalidate(callContactsProvider);
+}
+
+// 100 calls, conversations and voicemails: each tab builds the rows on screen only, and a live
+// pull that brings the same rows again keeps every row's item.
+TEST_F(CallPagesTest, TheCallSmsAndVoicemailTabsBuildOnlyTheRowsOnScreen)
+{
+    const int count = 100;
+    json calls = json::array();
+    json threads = json::array();
+    json voicemails = json::array();
+    for (int n = 0; n < count; ++n) {
+        const std::string number = "+1415556" + std::to_string(1000 + n);
+        const std::string when = "2026-03-" + std::to_string(10 + n % 18) + "T10:00:00Z";
+        calls.push_back({{"id", "call_many_" + std::to_string(n)}, {"direction", "outbound"}, {"counterpart", number},
+                         {"started_at", when}, {"duration_seconds", 60 + n}});
+        threads.push_back({{"id", "th_many_" + std::to_string(n)}, {"participants", json::array({number})},
+                           {"preview", "Message " + std::to_string(n)}, {"last_message_at", when}, {"unread_count", 0}});
+        voicemails.push_back({{"id", "vm_many_" + std::to_string(n)}, {"from_number", number}, {"transcript", "Call me back"},
+                              {"created_at", when}, {"duration_seconds", 12}, {"read", true}});
+    }
+    const auto answer = [count](const json &rows) {
+        return json{{"data", rows}, {"meta", {{"total", count}, {"per_page", count}, {"current_page", 1}, {"last_page", 1}}}}.dump();
+    };
+    callFault("/calls", {{"mode", "status"}, {"status", 200}, {"body", answer(calls)}, {"times", 100}});
+    callFault("/threads", {{"mode", "status"}, {"status", 200}, {"body", answer(threads)}, {"times", 100}});
+    callFault("/voicemails", {{"mode", "status"}, {"status", 200}, {"body", answer(voicemails)}, {"times", 100}});
+    container->invalidate(recentCallsProvider);
+    container->invalidate(smsThreadsProvider);
+    container->invalidate(voicemailsProvider);
+
+    const struct {
+        const char *segment;
+        const char *row;  // the rows' names
+    } tabs[] = {{"calls", "call-recent-call_many_"}, {"sms", "call-sms-th_many_"}, {"voicemail", "call-vm-vm_many_"}};
+    for (const auto &tab : tabs) {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callHomeScreenUrl(), {{QStringLiteral("segment"), QString::fromLatin1(tab.segment)}});
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        const QString row = QString::fromLatin1(tab.row);
+        ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, row + QStringLiteral("0")) != nullptr; }, 15000)) << tab.segment;
+        harness.waitForFrame();
+        EXPECT_GT(countNamed(page, row), 0) << tab.segment;
+        EXPECT_LT(countNamed(page, row), 50) << tab.segment;
+
+        // The live pull of every 15 s, with nothing new.
+        const QPointer<QQuickItem> first = findNamedItem(page, row + QStringLiteral("0"));
+        container->invalidate(recentCallsProvider);
+        container->invalidate(smsThreadsProvider);
+        container->invalidate(voicemailsProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            return !container->read(recentCallsProvider).isLoading() && !container->read(smsThreadsProvider).isLoading()
+                && !container->read(voicemailsProvider).isLoading();
+        }, 15000));
+        harness.waitForFrame();
+        EXPECT_EQ(findNamedItem(page, row + QStringLiteral("0")), first.data()) << tab.segment;
+        expectClean(harness);
+    }
+
+    backend->clearFaults();
+    container->invalidate(recentCallsProvider);
+    container->invalidate(smsThreadsProvider);
+    container->invalidate(voicemailsProvider);
+}
+
+// A conversation of 300 messages opens at the newest with the bubbles on screen built; its
+// live pull keeps every bubble's item, with nothing new and when one more message came.
+TEST_F(CallPagesTest, ALongConversationBuildsOnlyTheBubblesOnScreen)
+{
+    const auto answer = [](int count) {
+        json messages = json::array();
+        for (int n = count - 1; n >= 0; --n) {  // newest first, as the server sends them
+            messages.push_back({{"id", "msg_many_" + std::to_string(n)}, {"direction", n % 3 ? "inbound" : "outbound"},
+                                {"body", "Message number " + std::to_string(n)},
+                                {"created_at", "2026-03-" + std::to_string(10 + n / 20) + "T10:" + std::to_string(10 + n % 20) + ":00Z"}});
+        }
+        return json{{"data", messages}, {"meta", {{"total", count}, {"per_page", count}, {"current_page", 1}, {"last_page", 1}}}}.dump();
+    };
+    const QString thread = QStringLiteral("th_ada");
+    callFault("/threads/th_ada/messages", {{"mode", "status"}, {"status", 200}, {"body", answer(300)}, {"times", 100}});
+    container->invalidate(smsMessagesProvider(thread));
+
+    QmlHarness harness;
+    QQuickItem *page = open(harness, callSmsThreadScreenUrl(), {{QStringLiteral("threadId"), thread}, {QStringLiteral("to"), QVariant()}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    const QString shownName = QStringLiteral("call-bubble-msg_many_298");
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, shownName) != nullptr; }, 15000));
+    harness.waitForFrame();
+    EXPECT_LT(countNamed(page, QStringLiteral("call-bubble-msg_many_")), 50);
+    const QPointer<QQuickItem> shown = findNamedItem(page, shownName);
+
+    // Nothing new, then one more message.
+    const auto pull = [&] {
+        container->invalidate(smsMessagesProvider(thread));
+        return waitUntil([&] { return !container->read(smsMessagesProvider(thread)).isLoading(); }, 15000);
+    };
+    ASSERT_TRUE(pull());
+    harness.waitForFrame();
+    EXPECT_EQ(findNamedItem(page, shownName), shown.data());
+    backend->clearFaults();
+    callFault("/threads/th_ada/messages", {{"mode", "status"}, {"status", 200}, {"body", answer(301)}, {"times", 100}});
+    ASSERT_TRUE(pull());
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-bubble-msg_many_300")) != nullptr; }));
+    harness.waitForFrame();
+    EXPECT_EQ(findNamedItem(page, shownName), shown.data());
+    EXPECT_LT(countNamed(page, QStringLiteral("call-bubble-msg_many_")), 50);
+    expectClean(harness);
+
+    backend->clearFaults();
+    container->invalidate(smsMessagesProvider(thread));
 }
 
 TEST_F(CallPagesTest, ConversationVoicemailKeypadAndNumbers)

@@ -283,7 +283,7 @@ TEST_F(CallScreensTest, ConversationSendMarkReadAndNewThread)
     const auto messageCount = [](const QVariantList &list) {
         return std::count_if(list.begin(), list.end(), [](const QVariant &bubble) { return bubble.toMap().value("kind") != "day"; });
     };
-    const QVariantList bubbles = thread->bubbles();
+    const QVariantList bubbles = thread->bubbleItems();
     ASSERT_EQ(messageCount(bubbles), 3);
     EXPECT_EQ(bubbles.at(0).toMap().value("kind"), "day");
     EXPECT_EQ(thread->composer().value("price"), "$0.01 per message");  // a +1 destination: the wallet's price
@@ -293,7 +293,7 @@ TEST_F(CallScreensTest, ConversationSendMarkReadAndNewThread)
     thread->setText(QStringLiteral("  On the way  "));
     EXPECT_TRUE(thread->sendEnabled());
     thread->send();
-    ASSERT_TRUE(waitUntil([&] { return thread->text().isEmpty() && thread->sendEnabled() == false && messageCount(thread->bubbles()) == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return thread->text().isEmpty() && thread->sendEnabled() == false && messageCount(thread->bubbleItems()) == 4; }));
     std::string sent;
     for (const json &entry : callRequests("/threads/th_ada/messages")) {
         if (entry.value("method", std::string()) == "POST")

@@ -6,6 +6,7 @@
 #include "features/esim/presentation/esim_screens.h"
 #include "features/esim/presentation/esim_topup_sheet_model.h"
 
+#include <QPointer>
 #include <QQuickItem>
 
 namespace ostrel::esim::test {
@@ -123,6 +124,42 @@ TEST_F(EsimScreensTest, TheEsimTabWithItsMineAndMarketTabs)
     EXPECT_TRUE(visited().value(1).startsWith(QStringLiteral("/esim/region/")));
     vm->selectTab(QStringLiteral("mine"));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// 100 owned eSIMs: the mine tab builds the cards on screen only, and a pull that brings the
+// same list keeps every card's item.
+TEST_F(EsimScreensTest, TheMineTabBuildsOnlyTheCardsOnScreen)
+{
+    nlohmann::json esims = nlohmann::json::array();
+    for (int n = 0; n < 100; ++n)
+        esims.push_back({{"iccid", "89010000000000" + std::to_string(1000 + n)}, {"state", "active"}, {"nickname", "Trip " + std::to_string(n)}});
+    backend->addFault({{"path", "/api/me/esim"}, {"mode", "status"}, {"status", 200},
+                       {"body", nlohmann::json{{"esims", esims}}.dump()}, {"times", 100}});
+    container->invalidate(myEsimsProvider);
+    QmlHarness harness;
+    QQuickItem *page = open(harness, esimScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<EsimScreenModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return child(page, QStringLiteral("esim-owned-card-0")) != nullptr && vm->mineLabel().contains(QStringLiteral("100")); }, 15000));
+    harness.waitForFrame();
+    const auto cards = [&] {
+        int count = 0;
+        for (int n = 0; n < 100; ++n)
+            count += child(page, QStringLiteral("esim-owned-card-%1").arg(n)) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(cards(), 0);
+    EXPECT_LT(cards(), 30);
+
+    const QPointer<QQuickItem> first = child(page, QStringLiteral("esim-owned-card-0"));
+    vm->refreshMine();
+    ASSERT_TRUE(waitUntil([&] { return !container->read(myEsimsProvider).isLoading(); }, 15000));
+    harness.waitForFrame();
+    EXPECT_EQ(child(page, QStringLiteral("esim-owned-card-0")), first.data());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    backend->clearFaults();
+    container->invalidate(myEsimsProvider);
 }
 
 TEST_F(EsimScreensTest, ACountryAndARegionPageListTheirPlans)

@@ -74,6 +74,7 @@ struct AffiliateWithdrawal {
     std::optional<QString> eta;
 
     static AffiliateWithdrawal fromJson(const Json &object);
+    bool operator==(const AffiliateWithdrawal &) const = default;
 };
 
 // The commission rates as fractions (0.25 is 25 %).
@@ -145,6 +146,7 @@ struct AffiliateReferralRow {
     std::optional<QDateTime> availableOn;
 
     static AffiliateReferralRow fromJson(const Json &object);
+    bool operator==(const AffiliateReferralRow &) const = default;
 };
 
 struct AffiliateReferrals {

@@ -13,6 +13,11 @@ OstrelScaffold {
     property string title
     property string subtitle
     default property alias content: column.data
+    // A page's list of the user's data, under the content: the rows' model and delegate (its
+    // width is the page's less 40, at x 20), then `tail`.
+    property var rows: null
+    property Component row: null
+    property alias tail: tailColumn.data
     property alias bottomBar: bottomColumn.data
     // Shown above the title.
     property alias leading: leadingHolder.data
@@ -52,23 +57,50 @@ OstrelScaffold {
         onBack: root.backRequested()
     }
 
-    Flickable {
+    // The page scrolls as one list: the column is its header, then the rows of `rows` (none on
+    // most pages) as `row` builds them while they scroll into view, then the tail column.
+    ListView {
         id: flickable
 
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bottomStrip.top
-        contentHeight: column.implicitHeight + 32
         boundsBehavior: Flickable.DragOverBounds
         clip: true
+        model: root.rows
+        delegate: root.row
+
+        // Kept at the very top while it is there: the header grows when the data arrives, which
+        // must not scroll the title away.
+        property bool atTop: true
+        onContentYChanged: atTop = contentY <= originY + 1
+        onOriginYChanged: if (atTop) contentY = originY
+
+        // The list makes and places its header and footer; the columns move into them.
+        header: Item {
+            width: flickable.width
+            height: column.implicitHeight + 4
+            Component.onCompleted: column.parent = this
+        }
+
+        footer: Item {
+            width: flickable.width
+            height: tailColumn.implicitHeight + 28
+            Component.onCompleted: tailColumn.parent = this
+        }
+    }
+
+    // Until the list has made its header and footer.
+    Item {
+        visible: false
 
         Column {
             id: column
 
             x: 20
             y: 4
-            width: parent.width - 40
+            width: flickable.width - 40
             spacing: 14
 
             Item {
@@ -106,6 +138,14 @@ OstrelScaffold {
                     inkColor: root.tokens.ink
                 }
             }
+        }
+
+        Column {
+            id: tailColumn
+
+            x: 20
+            width: flickable.width - 40
+            spacing: 14
         }
     }
 

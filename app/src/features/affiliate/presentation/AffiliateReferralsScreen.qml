@@ -19,6 +19,10 @@ AffPage {
             root.vm = AffiliateScreens.referralsModel(root)
     }
 
+    // The referrals are rows of the page's list, inside a card drawn in slices.
+    readonly property bool loaded: root.vm !== null && root.vm.retry.view === OstrelAsyncRetryModel.Data
+    rows: root.loaded ? root.vm.rows : null
+
     Loader {
         width: parent.width
         active: root.vm !== null
@@ -126,102 +130,123 @@ AffPage {
                 }
             }
 
-            AffCard {
-                spacing: 0
+            AffCardSlice {
+                topEdge: true
+                width: parent.width
+                height: 16 + (empty.visible ? empty.implicitHeight : 0)
 
                 OstrelLabel {
-                    visible: root.vm.rows.length === 0
+                    id: empty
+
+                    y: 16
+                    visible: root.vm.rows.count === 0
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     size: 13
                     color: OstrelTheme.tokens.ink50
                     text: root.vm.texts.emptyFiltered
                 }
+            }
+        }
+    }
 
-                Repeater {
-                    model: root.vm.rows
+    tail: [
+        AffCardSlice {
+            visible: root.loaded
+            bottomEdge: true
+            width: parent.width
+            height: 16
+        },
 
-                    delegate: Item {
-                        id: row
+        OstrelLabel {
+            visible: root.loaded
+            width: parent.width
+            wrapMode: Text.Wrap
+            size: 11.5
+            color: OstrelTheme.tokens.ink50
+            text: root.vm ? root.vm.rule : ""
+        }
+    ]
 
-                        required property var modelData
-                        required property int index
+    row: AffCardSlice {
+        id: row
 
-                        width: parent.width
-                        height: left.implicitHeight + 20
+        required property string key
+        required property string email
+        required property string line
+        required property string status
+        required property string statusColor
+        required property string paid
+        required property bool struck
+        required property string commission
+        required property bool commissionOk
+        required property bool last
 
-                        Column {
-                            id: left
-                            y: 10
-                            width: parent.width - right.width - 12
-                            spacing: 3
+        objectName: "referral-" + key
+        x: 20
+        width: ListView.view.width - 40
+        height: left.implicitHeight + 20
 
-                            OstrelLabel {
-                                width: parent.width
-                                elide: Text.ElideRight
-                                size: 13
-                                weight: 600
-                                text: row.modelData.email
-                            }
+        Column {
+            id: left
+            y: 10
+            width: parent.width - right.width - 12
+            spacing: 3
 
-                            OstrelLabel {
-                                width: parent.width
-                                elide: Text.ElideRight
-                                size: 11.5
-                                color: OstrelTheme.tokens.ink50
-                                text: row.modelData.line
-                            }
-
-                            OstrelLabel {
-                                mono: true
-                                size: 9
-                                color: root.tone(row.modelData.statusColor)
-                                text: row.modelData.status
-                            }
-                        }
-
-                        Column {
-                            id: right
-                            y: 10
-                            anchors.right: parent.right
-                            spacing: 3
-
-                            OstrelLabel {
-                                anchors.right: parent.right
-                                mono: true
-                                size: 13
-                                font.strikeout: row.modelData.struck
-                                color: row.modelData.struck ? OstrelTheme.tokens.ink50 : OstrelTheme.tokens.ink
-                                text: row.modelData.paid
-                            }
-
-                            OstrelLabel {
-                                anchors.right: parent.right
-                                mono: true
-                                size: 11
-                                color: row.modelData.commissionOk ? OstrelTheme.tokens.ok : OstrelTheme.tokens.ink50
-                                text: row.modelData.commission
-                            }
-                        }
-
-                        Rectangle {
-                            visible: row.index < root.vm.rows.length - 1
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: 1
-                            color: OstrelTheme.tokens.hairline
-                        }
-                    }
-                }
+            OstrelLabel {
+                width: parent.width
+                elide: Text.ElideRight
+                size: 13
+                weight: 600
+                text: row.email
             }
 
             OstrelLabel {
                 width: parent.width
-                wrapMode: Text.Wrap
+                elide: Text.ElideRight
                 size: 11.5
                 color: OstrelTheme.tokens.ink50
-                text: root.vm.rule
+                text: row.line
             }
+
+            OstrelLabel {
+                mono: true
+                size: 9
+                color: root.tone(row.statusColor)
+                text: row.status
+            }
+        }
+
+        Column {
+            id: right
+            y: 10
+            anchors.right: parent.right
+            spacing: 3
+
+            OstrelLabel {
+                anchors.right: parent.right
+                mono: true
+                size: 13
+                font.strikeout: row.struck
+                color: row.struck ? OstrelTheme.tokens.ink50 : OstrelTheme.tokens.ink
+                text: row.paid
+            }
+
+            OstrelLabel {
+                anchors.right: parent.right
+                mono: true
+                size: 11
+                color: row.commissionOk ? OstrelTheme.tokens.ok : OstrelTheme.tokens.ink50
+                text: row.commission
+            }
+        }
+
+        Rectangle {
+            visible: !row.last
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: OstrelTheme.tokens.hairline
         }
     }
 }

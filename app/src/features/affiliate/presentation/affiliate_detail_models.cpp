@@ -30,6 +30,8 @@ AffiliateReferralsModel::AffiliateReferralsModel(core::ProviderContainer &contai
     : AffiliatePageModel(container, std::move(navigation), parent)
 {
     m_watch = watchInto(affiliateReferralsProvider, m_retry, m_value);
+    connect(this, &AffiliatePageModel::changed, this, &AffiliateReferralsModel::syncRows);
+    syncRows();
 }
 
 QVariantList AffiliateReferralsModel::tiles() const
@@ -68,21 +70,14 @@ QVariantList AffiliateReferralsModel::sources() const
     return out;
 }
 
-QList<api::AffiliateReferralRow> AffiliateReferralsModel::passing() const
-{
-    QList<api::AffiliateReferralRow> out;
-    if (const api::AffiliateReferrals *r = m_value.valueOrNull()) {
-        for (const api::AffiliateReferralRow &row : r->items) {
-            if (m_filter == QStringLiteral("all") || row.status == m_filter)
-                out.append(row);
-        }
-    }
-    return out;
-}
-
 QString AffiliateReferralsModel::header() const
 {
-    return affText(QStringLiteral("affiliate.referralsPage.signupsHeader"), {{QStringLiteral("count"), passing().size()}});
+    qsizetype count = 0;
+    if (const api::AffiliateReferrals *r = m_value.valueOrNull()) {
+        for (const api::AffiliateReferralRow &row : r->items)
+            count += m_filter == QStringLiteral("all") || row.status == m_filter ? 1 : 0;
+    }
+    return affText(QStringLiteral("affiliate.referralsPage.signupsHeader"), {{QStringLiteral("count"), count}});
 }
 
 QVariantList AffiliateReferralsModel::filters() const
@@ -99,40 +94,95 @@ QVariantList AffiliateReferralsModel::filters() const
     return out;
 }
 
-QVariantList AffiliateReferralsModel::rows() const
+AffiliateReferralListRow AffiliateReferralsModel::rowOf(const api::AffiliateReferralRow &row) const
 {
-    QVariantList out;
-    for (const api::AffiliateReferralRow &row : passing()) {
-        const QString product = row.product.value_or(affText(QStringLiteral("affiliate.referralsPage.noPurchase")));
-        const QString source = row.source.isEmpty() ? affText(QStringLiteral("affiliate.referralsPage.direct")) : row.source;
-        const QString day = affDay(row.paidAt ? row.paidAt : row.signedUpAt);
-        QString status;
-        QString colour = QStringLiteral("muted");
-        if (row.status == QStringLiteral("pending")) {
-            status = affText(QStringLiteral("affiliate.referralsPage.maturesOn"), {{QStringLiteral("date"), affDay(row.availableOn)}});
-            colour = QStringLiteral("accent");
-        } else {
-            status = affStatus(row.status);
-            if (row.status == QStringLiteral("available"))
-                colour = QStringLiteral("ok");
-            else if (row.status == QStringLiteral("paid"))
-                colour = QStringLiteral("ink72");
-            else if (row.status == QStringLiteral("refunded"))
-                colour = QStringLiteral("danger");
-        }
-        const bool earned = row.commissionCents >= 1;
-        out.append(QVariantMap{
-            {QStringLiteral("email"), row.email},
-            {QStringLiteral("line"), QStringList{product, day, source}.join(kDot)},
-            {QStringLiteral("status"), status.toUpper()},
-            {QStringLiteral("statusColor"), colour},
-            {QStringLiteral("paid"), affMoney(row.paidCents)},
-            {QStringLiteral("struck"), row.status == QStringLiteral("refunded")},
-            {QStringLiteral("commission"), earned ? QStringLiteral("+") + affMoney(row.commissionCents) : affMoney(0)},
-            {QStringLiteral("commissionOk"), earned},
-        });
+    AffiliateReferralListRow out;
+    const QString product = row.product.value_or(affText(QStringLiteral("affiliate.referralsPage.noPurchase")));
+    const QString source = row.source.isEmpty() ? affText(QStringLiteral("affiliate.referralsPage.direct")) : row.source;
+    const QString day = affDay(row.paidAt ? row.paidAt : row.signedUpAt);
+    QString status;
+    out.statusColor = QStringLiteral("muted");
+    if (row.status == QStringLiteral("pending")) {
+        status = affText(QStringLiteral("affiliate.referralsPage.maturesOn"), {{QStringLiteral("date"), affDay(row.availableOn)}});
+        out.statusColor = QStringLiteral("accent");
+    } else {
+        status = affStatus(row.status);
+        if (row.status == QStringLiteral("available"))
+            out.statusColor = QStringLiteral("ok");
+        else if (row.status == QStringLiteral("paid"))
+            out.statusColor = QStringLiteral("ink72");
+        else if (row.status == QStringLiteral("refunded"))
+            out.statusColor = QStringLiteral("danger");
     }
+    const bool earned = row.commissionCents >= 1;
+    out.email = row.email;
+    out.line = QStringList{product, day, source}.join(kDot);
+    out.status = status.toUpper();
+    out.paid = affMoney(row.paidCents);
+    out.struck = row.status == QStringLiteral("refunded");
+    out.commission = earned ? QStringLiteral("+") + affMoney(row.commissionCents) : affMoney(0);
+    out.commissionOk = earned;
     return out;
+}
+
+void AffiliateReferralsModel::syncRows()
+{
+    const api::AffiliateReferrals *r = m_value.valueOrNull();
+    const QList<api::AffiliateReferralRow> items = r ? r->items : QList<api::AffiliateReferralRow>{};
+    if (m_textsStale || items != m_shown) {
+        m_textsStale = false;
+        m_shown = items;
+        m_made.clear();
+        m_made.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            m_made.append(rowOf(items[i]));
+            m_made.last().key = QString::number(i + 1);
+        }
+    }
+    QList<AffiliateReferralListRow> rows;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (m_filter == QStringLiteral("all") || items[i].status == m_filter)
+            rows.append(m_made[i]);
+    }
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_rows.update(std::move(rows));
+}
+
+QVariant AffiliateReferralListRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole:
+        return key;
+    case EmailRole:
+        return email;
+    case LineRole:
+        return line;
+    case StatusRole:
+        return status;
+    case StatusColorRole:
+        return statusColor;
+    case PaidRole:
+        return paid;
+    case StruckRole:
+        return struck;
+    case CommissionRole:
+        return commission;
+    case CommissionOkRole:
+        return commissionOk;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> AffiliateReferralListRow::roleNames()
+{
+    return {{KeyRole, "key"},         {EmailRole, "email"},           {LineRole, "line"},
+            {StatusRole, "status"},   {StatusColorRole, "statusColor"}, {PaidRole, "paid"},
+            {StruckRole, "struck"},   {CommissionRole, "commission"}, {CommissionOkRole, "commissionOk"},
+            {LastRole, "last"}};
 }
 
 QString AffiliateReferralsModel::rule() const
@@ -165,6 +215,12 @@ void AffiliateReferralsModel::setFilter(const QString &filter)
         m_filter = filter;
         emit changed();
     }
+}
+
+void AffiliateReferralsModel::retranslate()
+{
+    m_textsStale = true;
+    AffiliatePageModel::retranslate();
 }
 
 // Balance.
@@ -284,6 +340,14 @@ AffiliatePayoutsModel::AffiliatePayoutsModel(core::ProviderContainer &container,
     : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref))
 {
     m_watch = watchInto(affiliatePayoutsProvider, m_retry, m_value);
+    connect(this, &AffiliatePageModel::changed, this, &AffiliatePayoutsModel::syncRows);
+    syncRows();
+}
+
+void AffiliatePayoutsModel::retranslate()
+{
+    m_textsStale = true;
+    AffiliatePageModel::retranslate();
 }
 
 QVariantList AffiliatePayoutsModel::tiles() const
@@ -295,47 +359,95 @@ QVariantList AffiliatePayoutsModel::tiles() const
             tile(affText(QStringLiteral("affiliate.payoutsPage.payouts")), QString::number(p->paidCount))};
 }
 
-QVariantList AffiliatePayoutsModel::rows() const
+AffiliatePayoutRow AffiliatePayoutsModel::rowOf(const api::AffiliateWithdrawal &w) const
+{
+    AffiliatePayoutRow row;
+    row.reference = w.reference;
+    row.method = affText(QStringLiteral("affiliate.payoutsPage.noMethod"));
+    if (w.payoutType == QStringLiteral("paypal") || w.payoutType == QStringLiteral("bank"))
+        row.method = methodName(*w.payoutType);
+    row.statusColor = QStringLiteral("accent");
+    if (w.status == QStringLiteral("paid"))
+        row.statusColor = QStringLiteral("ok");
+    else if (w.status == QStringLiteral("rejected"))
+        row.statusColor = QStringLiteral("danger");
+    const auto detail = [&row](const QString &label, const QString &value) {
+        row.details.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+    };
+    detail(affText(QStringLiteral("affiliate.payoutsPage.sentTo")),
+           w.payoutLabel.value_or(affText(QStringLiteral("affiliate.payoutsPage.pendingApproval"))));
+    if (w.paidAt)
+        detail(affText(QStringLiteral("affiliate.payoutsPage.paidOn")), affDay(w.paidAt));
+    if (w.feeCents > 0)
+        detail(affText(QStringLiteral("affiliate.withdrawFlow.fee")), QStringLiteral("\u2212") + affMoney(w.feeCents));
+    if (w.status == QStringLiteral("rejected") && w.rejectionReason)
+        detail(affText(QStringLiteral("affiliate.payoutsPage.noteLabel")), *w.rejectionReason);
+    row.line = affDate(w.requestedAt) + kDot + w.reference;
+    row.amount = affMoney(w.amountCents);
+    row.struck = w.status == QStringLiteral("rejected");
+    row.status = affStatus(w.status).toUpper();
+    row.expanded = m_expanded == w.reference;
+    row.receipt = w.status == QStringLiteral("paid");
+    return row;
+}
+
+void AffiliatePayoutsModel::syncRows()
 {
     const api::AffiliatePayouts *p = m_value.valueOrNull();
-    if (!p)
-        return {};
-    QVariantList out;
-    for (const api::AffiliateWithdrawal &w : p->items) {
-        QString method = affText(QStringLiteral("affiliate.payoutsPage.noMethod"));
-        if (w.payoutType == QStringLiteral("paypal") || w.payoutType == QStringLiteral("bank"))
-            method = methodName(*w.payoutType);
-        QString colour = QStringLiteral("accent");
-        if (w.status == QStringLiteral("paid"))
-            colour = QStringLiteral("ok");
-        else if (w.status == QStringLiteral("rejected"))
-            colour = QStringLiteral("danger");
-        QVariantList details;
-        const auto detail = [&details](const QString &label, const QString &value) {
-            details.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
-        };
-        detail(affText(QStringLiteral("affiliate.payoutsPage.sentTo")),
-               w.payoutLabel.value_or(affText(QStringLiteral("affiliate.payoutsPage.pendingApproval"))));
-        if (w.paidAt)
-            detail(affText(QStringLiteral("affiliate.payoutsPage.paidOn")), affDay(w.paidAt));
-        if (w.feeCents > 0)
-            detail(affText(QStringLiteral("affiliate.withdrawFlow.fee")), QStringLiteral("\u2212") + affMoney(w.feeCents));
-        if (w.status == QStringLiteral("rejected") && w.rejectionReason)
-            detail(affText(QStringLiteral("affiliate.payoutsPage.noteLabel")), *w.rejectionReason);
-        out.append(QVariantMap{
-            {QStringLiteral("reference"), w.reference},
-            {QStringLiteral("method"), method},
-            {QStringLiteral("line"), affDate(w.requestedAt) + kDot + w.reference},
-            {QStringLiteral("amount"), affMoney(w.amountCents)},
-            {QStringLiteral("struck"), w.status == QStringLiteral("rejected")},
-            {QStringLiteral("status"), affStatus(w.status).toUpper()},
-            {QStringLiteral("statusColor"), colour},
-            {QStringLiteral("expanded"), m_expanded == w.reference},
-            {QStringLiteral("details"), details},
-            {QStringLiteral("receipt"), w.status == QStringLiteral("paid")},
-        });
+    const QList<api::AffiliateWithdrawal> items = p ? p->items : QList<api::AffiliateWithdrawal>{};
+    if (!m_textsStale && items == m_shown)
+        return;
+    m_textsStale = false;
+    m_shown = items;
+    QList<AffiliatePayoutRow> rows;
+    rows.reserve(items.size());
+    QHash<QString, int> seen;
+    for (const api::AffiliateWithdrawal &w : items) {
+        AffiliatePayoutRow row = rowOf(w);
+        const int repeats = seen[w.reference]++;
+        row.key = repeats == 0 ? w.reference : w.reference + QLatin1Char('#') + QString::number(repeats);
+        rows.append(std::move(row));
     }
-    return out;
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_rows.update(std::move(rows));
+}
+
+QVariant AffiliatePayoutRow::value(int role) const
+{
+    switch (role) {
+    case ReferenceRole:
+        return reference;
+    case MethodRole:
+        return method;
+    case LineRole:
+        return line;
+    case AmountRole:
+        return amount;
+    case StruckRole:
+        return struck;
+    case StatusRole:
+        return status;
+    case StatusColorRole:
+        return statusColor;
+    case ExpandedRole:
+        return expanded;
+    case DetailsRole:
+        return details;
+    case ReceiptRole:
+        return receipt;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> AffiliatePayoutRow::roleNames()
+{
+    return {{ReferenceRole, "reference"},     {MethodRole, "method"},     {LineRole, "line"},       {AmountRole, "amount"},
+            {StruckRole, "struck"},           {StatusRole, "status"},     {StatusColorRole, "statusColor"},
+            {ExpandedRole, "expanded"},       {DetailsRole, "details"},   {ReceiptRole, "receipt"}, {LastRole, "last"}};
 }
 
 QVariantMap AffiliatePayoutsModel::texts() const
@@ -350,10 +462,20 @@ QVariantMap AffiliatePayoutsModel::texts() const
 
 void AffiliatePayoutsModel::toggle(const QString &reference)
 {
+    const std::optional<QString> before = m_expanded;
     if (m_expanded == reference)
         m_expanded.reset();
     else
         m_expanded = reference;
+    // Only the rows that open or close change.
+    for (int i = 0; i < m_rows.count(); ++i) {
+        const AffiliatePayoutRow &row = m_rows.rows().at(i);
+        if (row.reference == before || row.reference == m_expanded) {
+            AffiliatePayoutRow next = row;
+            next.expanded = row.reference == m_expanded;
+            m_rows.setRow(i, std::move(next));
+        }
+    }
     emit changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/affiliate/presentation/affiliate_page_model.h"
+#include "ui/ostrel/keyed_list_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/affiliate_models.h>
@@ -12,6 +13,71 @@
 #include <optional>
 
 namespace ostrel::affiliate {
+
+// One referral of the referrals page, its texts made once per change.
+struct AffiliateReferralListRow {
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        EmailRole,
+        LineRole,
+        StatusRole,
+        StatusColorRole,
+        PaidRole,
+        StruckRole,
+        CommissionRole,
+        CommissionOkRole,
+        LastRole,
+    };
+
+    QString key;  // its place in the list as received, from 1
+    QString email;
+    QString line;
+    QString status;
+    QString statusColor;
+    QString paid;
+    bool struck = false;
+    QString commission;
+    bool commissionOk = false;
+    bool last = false;
+
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+    bool operator==(const AffiliateReferralListRow &) const = default;
+};
+
+// One withdrawal of the payouts page, its texts made once per change.
+struct AffiliatePayoutRow {
+    enum Role {
+        ReferenceRole = Qt::UserRole + 1,
+        MethodRole,
+        LineRole,
+        AmountRole,
+        StruckRole,
+        StatusRole,
+        StatusColorRole,
+        ExpandedRole,
+        DetailsRole,
+        ReceiptRole,
+        LastRole,
+    };
+
+    QString key;  // unique in the list: the reference, numbered when it repeats
+    QString reference;
+    QString method;
+    QString line;
+    QString amount;
+    bool struck = false;
+    QString status;
+    QString statusColor;
+    bool expanded = false;
+    QVariantList details;  // {label, value} per line
+    bool receipt = false;
+    bool last = false;
+
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+    bool operator==(const AffiliatePayoutRow &) const = default;
+};
 
 // "/affiliate/referrals": the tiles, visitors by source, and the referrals under a filter.
 class AffiliateReferralsModel : public AffiliatePageModel {
@@ -25,8 +91,8 @@ class AffiliateReferralsModel : public AffiliatePageModel {
     Q_PROPERTY(QString filter READ filter NOTIFY changed)
     // {value, label, selected} per chip.
     Q_PROPERTY(QVariantList filters READ filters NOTIFY changed)
-    // {email, line, status, statusColor, paid, struck, commission, commissionOk} per referral.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The referrals that pass the filter (AffiliateReferralListRow's roles), built as the list scrolls.
+    Q_PROPERTY(ostrel::ui::OstrelListRows *rows READ rows CONSTANT)
     Q_PROPERTY(QString rule READ rule NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
@@ -39,19 +105,28 @@ public:
     QString header() const;
     QString filter() const { return m_filter; }
     QVariantList filters() const;
-    QVariantList rows() const;
+    ui::KeyedListRows<AffiliateReferralListRow> *rows() { return &m_rows; }
     QString rule() const;
     QVariantMap texts() const;
 
+    void retranslate() override;
     Q_INVOKABLE void setFilter(const QString &filter);
 
 private:
-    QList<api::AffiliateReferralRow> passing() const;
+    // Brings the rows to the referrals under the filter; the texts of each referral are made
+    // once per change of the referrals or the language.
+    void syncRows();
+    AffiliateReferralListRow rowOf(const api::AffiliateReferralRow &row) const;
 
     ui::OstrelAsyncRetryModel m_retry;
     QString m_filter = QStringLiteral("all");
     core::AsyncValue<api::AffiliateReferrals> m_value;
     core::Subscription m_watch;
+    ui::KeyedListRows<AffiliateReferralListRow> m_rows;
+    // What the rows were made from: the referrals and every referral's row, filter aside.
+    QList<api::AffiliateReferralRow> m_shown;
+    QList<AffiliateReferralListRow> m_made;
+    bool m_textsStale = true;
 };
 
 // "/affiliate/balance": the unpaid total in parts, pending commissions, and the way to withdraw.
@@ -110,9 +185,8 @@ class AffiliatePayoutsModel : public AffiliatePageModel {
     Q_OBJECT
     Q_PROPERTY(ostrel::ui::OstrelAsyncRetryModel *retry READ retry CONSTANT)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
-    // {reference, method, line, amount, struck, status, statusColor, expanded, details: [{label, value}],
-    //  receipt, note} per withdrawal.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The withdrawals (AffiliatePayoutRow's roles), built as the list scrolls.
+    Q_PROPERTY(ostrel::ui::OstrelListRows *rows READ rows CONSTANT)
     Q_PROPERTY(QString expanded READ expanded NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
@@ -122,10 +196,11 @@ public:
 
     ui::OstrelAsyncRetryModel *retry() { return &m_retry; }
     QVariantList tiles() const;
-    QVariantList rows() const;
+    ui::KeyedListRows<AffiliatePayoutRow> *rows() { return &m_rows; }
     QString expanded() const { return m_expanded.value_or(QString()); }
     QVariantMap texts() const;
 
+    void retranslate() override;
     Q_INVOKABLE void toggle(const QString &reference);
     // Opens the receipt of a paid withdrawal in the browser (only an https address on the
     // product's domains); nothing while offline.
@@ -133,11 +208,18 @@ public:
 
 private:
     QCoro::Task<> runReceipt(QString reference);
+    // Brings the rows to the withdrawals; unchanged withdrawals in an unchanged locale cost nothing.
+    void syncRows();
+    AffiliatePayoutRow rowOf(const api::AffiliateWithdrawal &w) const;
 
     ui::OstrelAsyncRetryModel m_retry;
     std::optional<QString> m_expanded;
     core::AsyncValue<api::AffiliatePayouts> m_value;
     core::Subscription m_watch;
+    ui::KeyedListRows<AffiliatePayoutRow> m_rows;
+    // What the rows were made from.
+    QList<api::AffiliateWithdrawal> m_shown;
+    bool m_textsStale = true;
 };
 
 }  // namespace ostrel::affiliate

@@ -40,7 +40,8 @@ public:
     const core::AsyncValue<api::Affiliate> &affiliateValue() const { return m_affiliate; }
 
     Q_INVOKABLE virtual void back();
-    Q_INVOKABLE void retranslate() { emit changed(); }
+    // Texts of the new language; a page that keeps made texts makes them again.
+    Q_INVOKABLE virtual void retranslate() { emit changed(); }
 
 signals:
     void changed();

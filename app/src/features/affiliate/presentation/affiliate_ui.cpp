@@ -8,6 +8,7 @@
 #include <unicode/timezone.h>
 
 #include <QDebug>
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
 #include <QTimeZone>
@@ -40,26 +41,42 @@ QString qtText(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+// The formatter of a skeleton's best pattern in a locale and the system's time zone, made once
+// and kept: a pattern generator is costly to make, and lists format a date per row.
+const icu::SimpleDateFormat *formatterOf(const QString &tag, const QString &skeleton)
+{
+    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
+    const QString key = tag + QLatin1Char('|') + skeleton + QLatin1Char('|') + QString::fromUtf8(zoneId);
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> made;
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return found->get();
+    const icu::Locale locale(tag.toUtf8().constData());
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+    std::shared_ptr<icu::SimpleDateFormat> format;
+    if (U_SUCCESS(status) && generator) {
+        const icu::UnicodeString pattern = generator->getBestPattern(icuText(skeleton), status);
+        format = std::make_shared<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status))
+            format.reset();
+        else
+            format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+    }
+    made.insert(key, format);
+    return format.get();
+}
+
 // The best pattern of each skeleton, in the locale and the system's time zone.
 QString formatBySkeletons(const QDateTime &time, const QStringList &skeletons, const QString &localeTag)
 {
     const QString tag = localeTag.isEmpty() ? l10n::underscoreTag(l10n::tr().locale()) : localeTag;
-    const icu::Locale locale(tag.toUtf8().constData());
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status) || !generator)
-        return QLocale(tag).toString(time.toLocalTime(), QLocale::ShortFormat);
     QStringList parts;
-    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
     for (const QString &skeleton : skeletons) {
-        status = U_ZERO_ERROR;
-        const icu::UnicodeString pattern = generator->getBestPattern(icuText(skeleton), status);
-        icu::SimpleDateFormat format(pattern, locale, status);
-        if (U_FAILURE(status))
+        const icu::SimpleDateFormat *format = formatterOf(tag, skeleton);
+        if (!format)
             return QLocale(tag).toString(time.toLocalTime(), QLocale::ShortFormat);
-        format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
         icu::UnicodeString out;
-        format.format(UDate(time.toMSecsSinceEpoch()), out);
+        format->format(UDate(time.toMSecsSinceEpoch()), out);
         parts.append(qtText(out));
     }
     return parts.join(QLatin1Char(' '));

@@ -23,10 +23,26 @@ OstrelScaffold {
         anchors.fill: parent
         keys: root.vm.liveKeys
 
-        // The contacts are one list built as it scrolls; the other tabs scroll as one column.
-        Loader {
+        // Each tab is one list, built as it scrolls, under the home's top.
+        Item {
+            objectName: "call-home-list"
             anchors.fill: parent
-            sourceComponent: root.vm.segment === "contacts" ? contactsPage : columnPage
+
+            Loader {
+                id: tab
+
+                anchors.fill: parent
+                sourceComponent: root.vm.segment === "contacts" ? contactsTab
+                                 : root.vm.segment === "sms" ? smsTab
+                                 : root.vm.segment === "voicemail" ? voicemailTab : callsTab
+            }
+
+            OstrelPullRefresh {
+                anchors.fill: parent
+                flickable: tab.item
+                refreshing: root.vm.refreshing
+                onRefreshRequested: root.vm.refresh()
+            }
         }
     }
 
@@ -72,95 +88,43 @@ OstrelScaffold {
     }
 
     Component {
-        id: columnPage
+        id: contactsTab
 
-        OstrelRefreshList {
-            objectName: "call-home-list"
-            contentHeight: Math.max(column.implicitHeight + 96, height + 1)
-            refreshing: root.vm.refreshing
-            onRefreshRequested: root.vm.refresh()
-
-            Column {
-                id: column
-
-                x: 16
-                y: 12
-                width: parent.width - 32
-                spacing: 12
-
-                Loader {
-                    width: parent.width
-                    sourceComponent: homeTop
-                }
-
-                Loader {
-                    width: parent.width
-                    visible: !root.vm.loadError.shown
-                    sourceComponent: root.vm.segment === "sms" ? smsTab
-                                     : root.vm.segment === "voicemail" ? voicemailTab : callsTab
-                }
-            }
-        }
-    }
-
-    Component {
-        id: contactsPage
-
-        Item {
-            objectName: "call-home-list"
-
-            CallContactsTab {
-                id: contacts
-
-                anchors.fill: parent
-                vm: root.vm
-                pageTop: homeTop
-                shown: !root.vm.loadError.shown
-            }
-
-            OstrelPullRefresh {
-                anchors.fill: parent
-                flickable: contacts
-                refreshing: root.vm.refreshing
-                onRefreshRequested: root.vm.refresh()
-            }
+        CallContactsTab {
+            vm: root.vm
+            pageTop: homeTop
+            shown: !root.vm.loadError.shown
         }
     }
 
     Component {
         id: callsTab
 
-        Column {
-            objectName: "call-tab-calls"
-            width: parent ? parent.width : 0
-
-            CallEmptyState {
-                visible: root.vm.calls.loaded && root.vm.calls.rows.length === 0
-                text: root.vm.calls.empty
-            }
-
-            Repeater {
-                model: root.vm.calls.rows
-
-                delegate: CallRecentRow {
-                    required property var modelData
-                    row: modelData
-                    onTapped: root.vm.openCall(modelData.id)
-                }
-            }
+        CallRecentTab {
+            vm: root.vm
+            pageTop: homeTop
+            shown: !root.vm.loadError.shown
         }
     }
 
     Component {
         id: smsTab
 
-        CallSmsTab { vm: root.vm }
+        CallSmsTab {
+            vm: root.vm
+            pageTop: homeTop
+            shown: !root.vm.loadError.shown
+        }
     }
 
     Component {
         id: voicemailTab
 
-        CallVoicemailTab { vm: root.vm }
+        CallVoicemailTab {
+            vm: root.vm
+            pageTop: homeTop
+            shown: !root.vm.loadError.shown
+        }
     }
 
     OstrelToastAvoid {

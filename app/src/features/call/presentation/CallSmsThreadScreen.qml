@@ -148,15 +148,15 @@ OstrelScaffold {
             delegate: Item {
                 id: bubble
 
-                required property var modelData
+                required property var row
 
                 width: bubbles.width
-                height: modelData.kind === "day" ? day.implicitHeight + 8 : box.height
+                height: row.kind === "day" ? day.implicitHeight + 8 : box.height
 
                 OstrelLabel {
                     id: day
 
-                    visible: bubble.modelData.kind === "day"
+                    visible: bubble.row.kind === "day"
                     y: 4
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -164,19 +164,19 @@ OstrelScaffold {
                     size: 9.5
                     letter: 0.18
                     color: root.tokens.ink50
-                    text: bubble.modelData.kind === "day" ? bubble.modelData.text : ""
+                    text: bubble.row.kind === "day" ? bubble.row.text : ""
                 }
 
                 Rectangle {
                     id: box
 
-                    objectName: "call-bubble-" + bubble.modelData.id
-                    visible: bubble.modelData.kind === "bubble"
-                    x: bubble.modelData.outbound ? parent.width - width : 0
+                    objectName: "call-bubble-" + bubble.row.id
+                    visible: bubble.row.kind === "bubble"
+                    x: bubble.row.outbound ? parent.width - width : 0
                     width: Math.min(body.implicitWidth + 24, bubbles.width * 0.72)
                     height: body.implicitHeight + 16
-                    color: bubble.modelData.outbound ? "#FF4200" : root.tokens.surface
-                    border.width: bubble.modelData.outbound ? 0 : 1
+                    color: bubble.row.outbound ? "#FF4200" : root.tokens.surface
+                    border.width: bubble.row.outbound ? 0 : 1
                     border.color: root.tokens.hairline
 
                     OstrelLabel {
@@ -187,8 +187,8 @@ OstrelScaffold {
                         width: Math.min(implicitWidth, bubbles.width * 0.72 - 24)
                         wrapMode: Text.Wrap
                         size: 14
-                        color: bubble.modelData.outbound ? "#FFFFFF" : root.tokens.ink
-                        text: bubble.modelData.kind === "bubble" ? bubble.modelData.text : ""
+                        color: bubble.row.outbound ? "#FFFFFF" : root.tokens.ink
+                        text: bubble.row.kind === "bubble" ? bubble.row.text : ""
                     }
                 }
             }

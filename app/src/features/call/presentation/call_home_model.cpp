@@ -80,6 +80,7 @@ CallHomeModel::CallHomeModel(core::ProviderContainer &container, CallPlatform pl
     banner->setFeature(QStringLiteral("call"));
     m_banner = banner;
     m_contactRows = new CallContactRows(this);
+    m_rows = new CallListRows(this);
 
     auto changed = [this](const auto &) { reload(); };
     m_watches.push_back(m_container.listen(callStatusProvider, [this](const auto &) { statusChanged(); }));
@@ -120,6 +121,64 @@ void CallHomeModel::reload()
             relistContacts();
         }
     }
+    syncRows();
+    emit changed();
+}
+
+void CallHomeModel::syncRows()
+{
+    RowsSource source;
+    source.today = m_platform.currentTime().toLocalTime().date();
+    switch (m_segment) {
+    case CallSegment::calls:
+        source.calls = m_calls;
+        break;
+    case CallSegment::sms:
+        source.threads = m_threads;
+        source.query = m_smsQuery;
+        break;
+    case CallSegment::voicemail:
+        source.voicemails = m_voicemails;
+        break;
+    case CallSegment::contacts:
+        return;
+    }
+    if (source == m_rowsSource)
+        return;
+    const QDateTime now = m_platform.currentTime();
+    QList<CallListRow> rows;
+    const auto add = [this, &rows, &now](const QString &id, CallListRow::Record record) {
+        rows.append(CallListRow{id, std::move(record), now, m_textsGeneration});
+    };
+    if (source.calls) {
+        for (const RecentCall &call : *source.calls)
+            add(call.id, call);
+    }
+    if (source.threads) {
+        for (const SmsThread &thread : filterSmsThreads(*source.threads, source.query))
+            add(thread.id, thread);
+    }
+    if (source.voicemails) {
+        for (const Voicemail &voicemail : *source.voicemails)
+            add(voicemail.id, voicemail);
+    }
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    // Ids repeat only in a broken answer; numbered, each row still has a key of its own.
+    QHash<QString, int> seen;
+    for (CallListRow &row : rows) {
+        if (const int repeats = seen[row.key]++; repeats > 0)
+            row.key += QLatin1Char('#') + QString::number(repeats);
+    }
+    m_rowsSource = std::move(source);
+    m_rows->update(std::move(rows));
+}
+
+void CallHomeModel::retranslate()
+{
+    ++m_textsGeneration;
+    m_rowsSource.reset();
+    syncRows();
     emit changed();
 }
 
@@ -191,15 +250,7 @@ QVariantMap CallHomeModel::loadError() const
 
 QVariantMap CallHomeModel::calls() const
 {
-    QVariantList rows;
-    const QDateTime now = m_platform.currentTime();
-    if (m_calls) {
-        for (const RecentCall &call : *m_calls)
-            rows.append(callRecentRow(call, now));
-    }
-    return {{QStringLiteral("loaded"), m_calls.has_value()},
-            {QStringLiteral("rows"), rows},
-            {QStringLiteral("empty"), callText(QStringLiteral("call.empty.calls"))}};
+    return {{QStringLiteral("loaded"), m_calls.has_value()}, {QStringLiteral("empty"), callText(QStringLiteral("call.empty.calls"))}};
 }
 
 QVariantMap CallHomeModel::sms() const
@@ -219,15 +270,10 @@ QVariantMap CallHomeModel::sms() const
             footnote.append(callText(QStringLiteral("call.sms.callsOnly"), {{QStringLiteral("number"), where}}));
         }
     }
-    QVariantList rows;
+    // The SMS tab's rows are the threads under the search; another tab counts them.
     qsizetype count = 0;
-    if (m_threads) {
-        const QDateTime now = m_platform.currentTime();
-        const QList<SmsThread> shown = filterSmsThreads(*m_threads, m_smsQuery);
-        count = shown.size();
-        for (const SmsThread &thread : shown)
-            rows.append(callThreadRow(thread, now));
-    }
+    if (m_threads)
+        count = m_segment == CallSegment::sms ? m_rows->count() : filterSmsThreads(*m_threads, m_smsQuery).size();
     return {
         {QStringLiteral("loaded"), m_threads.has_value()},
         {QStringLiteral("empty"), m_threads && m_threads->isEmpty()},
@@ -238,7 +284,6 @@ QVariantMap CallHomeModel::sms() const
                                                             {{QStringLiteral("count"), qint64(count)}})},
         {QStringLiteral("noMatches"), m_threads && !m_threads->isEmpty() && count == 0},
         {QStringLiteral("noMatchesText"), callText(QStringLiteral("call.empty.search"))},
-        {QStringLiteral("rows"), rows},
         {QStringLiteral("footnote"), footnote.join(QLatin1Char(' '))},
         {QStringLiteral("placeholder"), callText(QStringLiteral("call.sms.search"))},
     };
@@ -246,12 +291,8 @@ QVariantMap CallHomeModel::sms() const
 
 QVariantMap CallHomeModel::voicemail() const
 {
-    QVariantList rows;
     QString header;
     if (m_voicemails) {
-        const QDateTime now = m_platform.currentTime();
-        for (const Voicemail &voicemail : *m_voicemails)
-            rows.append(callVoicemailRow(voicemail, now));
         const qint64 total = m_voicemails->size();
         header = total == 1 ? callText(QStringLiteral("call.voicemail.messageOne"))
                             : callText(QStringLiteral("call.voicemail.messages"), {{QStringLiteral("count"), total}});
@@ -260,7 +301,6 @@ QVariantMap CallHomeModel::voicemail() const
                       callText(QStringLiteral("call.voicemail.newCount"), {{QStringLiteral("count"), qint64(unread)}});
     }
     return {{QStringLiteral("loaded"), m_voicemails.has_value()},
-            {QStringLiteral("rows"), rows},
             {QStringLiteral("header"), header},
             {QStringLiteral("empty"), callText(QStringLiteral("call.empty.voicemail"))}};
 }
@@ -346,6 +386,7 @@ void CallHomeModel::setSmsQuery(const QString &query)
     if (query == m_smsQuery)
         return;
     m_smsQuery = query;
+    syncRows();
     emit changed();
 }
 

@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "features/call/domain/call_records.h"
 #include "features/call/presentation/call_contact_rows.h"
+#include "features/call/presentation/call_list_rows.h"
 #include "features/call/presentation/call_platform.h"
 
 #include <QObject>
@@ -45,6 +46,8 @@ class CallHomeModel : public QObject {
     Q_PROPERTY(QVariantMap contacts READ contacts NOTIFY changed)
     // The contacts tab's section list (CallContactRows), built on demand by its view.
     Q_PROPERTY(QObject *contactRows READ contactRows CONSTANT)
+    // The rows of the calls, SMS or voicemail tab (CallListRows), whichever this home shows.
+    Q_PROPERTY(QObject *rows READ rows CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -65,6 +68,7 @@ public:
     QVariantMap voicemail() const;
     QVariantMap contacts() const;
     QObject *contactRows() const;
+    CallListRows *rows() const { return m_rows; }
     QVariantMap texts() const;
 
     int smsBadge() const;
@@ -81,7 +85,7 @@ public:
     Q_INVOKABLE void setContactsQuery(const QString &query);
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void retry();
-    Q_INVOKABLE void retranslate() { emit changed(); }
+    Q_INVOKABLE void retranslate();
 
 signals:
     void changed();
@@ -90,6 +94,9 @@ private:
     void reload();
     void statusChanged();
     void relistContacts();
+    // Brings the tab's rows to its list, the search and the day; made again only when one of
+    // them (or the language) changed.
+    void syncRows();
 
     core::ProviderContainer &m_container;
     CallPlatform m_platform;
@@ -105,6 +112,18 @@ private:
     QString m_smsQuery;
     QString m_contactsQuery;
     CallContactRows *m_contactRows = nullptr;
+    CallListRows *m_rows = nullptr;
+    // What the rows were made from.
+    struct RowsSource {
+        std::optional<QList<RecentCall>> calls;
+        std::optional<QList<SmsThread>> threads;
+        std::optional<QList<Voicemail>> voicemails;
+        QString query;
+        QDate today;
+        bool operator==(const RowsSource &) const = default;
+    };
+    std::optional<RowsSource> m_rowsSource;
+    int m_textsGeneration = 0;
     bool m_refreshing = false;
 };
 

@@ -52,7 +52,7 @@ QVariantList callBubbleItems(const QList<SmsMessage> &messages, const QDateTime 
 CallSmsThreadModel::CallSmsThreadModel(core::ProviderContainer &container, CallPlatform platform, QString threadId,
                                        std::optional<QString> to, QObject *parent)
     : QObject(parent), m_container(container), m_platform(std::move(platform)), m_threadId(std::move(threadId)),
-      m_to(to && !to->isEmpty() ? to : std::nullopt)
+      m_to(to && !to->isEmpty() ? to : std::nullopt), m_bubbles(new ui::KeyedListRows<ui::OstrelMapRow>(this))
 {
     auto changed = [this](const auto &) { reload(); };
     if (!isNew())
@@ -75,6 +75,7 @@ void CallSmsThreadModel::reload()
     m_wallet = callLastValue(m_container.read(callWalletProvider));
     m_hasActions = m_container.read(callUiActionsProvider) != nullptr;
     followRate();
+    syncBubbles();
     if (!m_markedRead && !isNew() && m_hasActions && state() == QLatin1String("ready")) {
         m_markedRead = true;
         markRead();
@@ -162,11 +163,39 @@ QVariantMap CallSmsThreadModel::header() const
     };
 }
 
-QVariantList CallSmsThreadModel::bubbles() const
+void CallSmsThreadModel::syncBubbles(bool texts)
 {
-    if (isNew() || !m_messages.hasValue() || !m_messages.value())
-        return {};
-    return callBubbleItems(*m_messages.value(), m_platform.currentTime());
+    QList<SmsMessage> messages;
+    if (!isNew() && m_messages.hasValue() && m_messages.value())
+        messages = *m_messages.value();
+    const QDateTime now = m_platform.currentTime();
+    auto from = std::make_pair(messages, now.toLocalTime().date());
+    if (!texts && from == m_bubblesFrom)
+        return;
+    QList<ui::OstrelMapRow> rows;
+    const QVariantList items = callBubbleItems(messages, now);
+    rows.reserve(items.size());
+    for (const QVariant &item : items) {
+        QVariantMap entry = item.toMap();
+        QString key = entry.value(QStringLiteral("id")).toString();
+        rows.append(ui::OstrelMapRow{std::move(key), std::move(entry)});
+    }
+    m_bubblesFrom = std::move(from);
+    m_bubbles->update(std::move(rows));
+}
+
+QVariantList CallSmsThreadModel::bubbleItems() const
+{
+    QVariantList items;
+    for (const ui::OstrelMapRow &row : m_bubbles->rows())
+        items.append(row.row);
+    return items;
+}
+
+void CallSmsThreadModel::retranslate()
+{
+    syncBubbles(true);
+    emit changed();
 }
 
 QStringList CallSmsThreadModel::liveKeys() const

@@ -4,6 +4,7 @@
 #include "features/call/application/call_dialling.h"
 #include "features/call/domain/call_records.h"
 #include "features/call/presentation/call_platform.h"
+#include "ui/ostrel/keyed_list_rows.h"
 
 #include <QObject>
 #include <QStringList>
@@ -30,7 +31,9 @@ class CallSmsThreadModel : public QObject {
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QVariantMap loadError READ loadError NOTIFY changed)
     Q_PROPERTY(QVariantMap header READ header NOTIFY changed)
-    Q_PROPERTY(QVariantList bubbles READ bubbles NOTIFY changed)
+    // The conversation's entries, a bubble or a day separator each as callBubbleItems makes it
+    // (the role "row"), built as the list scrolls.
+    Q_PROPERTY(QObject *bubbles READ bubbles CONSTANT)
     Q_PROPERTY(QStringList liveKeys READ liveKeys NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     // fromShown, fromCountry, fromText, sendEnabled, refusal, price, notYet, topUp.
@@ -45,7 +48,9 @@ public:
     QString state() const;
     QVariantMap loadError() const;
     QVariantMap header() const;
-    QVariantList bubbles() const;
+    ui::KeyedListRows<ui::OstrelMapRow> *bubbles() const { return m_bubbles; }
+    // The entries as callBubbleItems makes them.
+    QVariantList bubbleItems() const;
     QStringList liveKeys() const;
     QString text() const { return m_text; }
     QVariantMap composer() const;
@@ -60,7 +65,7 @@ public:
     Q_INVOKABLE void send();
     Q_INVOKABLE void back();
     Q_INVOKABLE void retry();
-    Q_INVOKABLE void retranslate() { emit changed(); }
+    Q_INVOKABLE void retranslate();
 
 signals:
     void changed();
@@ -71,6 +76,8 @@ signals:
 private:
     bool isNew() const { return m_threadId == QLatin1String("new"); }
     void reload();
+    // Brings the entries to the messages and the day; made again only when either changed.
+    void syncBubbles(bool texts = false);
     void followRate();
     std::optional<QString> destination() const;
     const SmsThread *thread() const;
@@ -93,6 +100,9 @@ private:
     bool m_sending = false;
     bool m_markedRead = false;
     QString m_text;
+    ui::KeyedListRows<ui::OstrelMapRow> *m_bubbles = nullptr;
+    // What the entries were made from.
+    std::optional<std::pair<QList<SmsMessage>, QDate>> m_bubblesFrom;
 };
 
 }  // namespace ostrel::call

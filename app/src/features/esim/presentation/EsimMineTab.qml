@@ -18,39 +18,39 @@ Item {
         model: root.vm.mineRetry
     }
 
-    OstrelRefreshList {
+    // The cards are rows of a list built as it scrolls; the browse button or the empty state
+    // come after them.
+    ListView {
         id: list
 
         anchors.fill: parent
         visible: root.vm.mineHasList
-        refreshing: root.vm.mineRefreshing
-        contentHeight: Math.max(height + 1, column.implicitHeight + 24)
-        onRefreshRequested: root.vm.refreshMine()
+        clip: true
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        spacing: 8
+        model: root.vm.esims
 
-        Column {
-            id: column
+        delegate: EsimOwnedCard {
+            required row
 
             x: 20
             width: list.width - 40
+            phoneLabel: root.vm.texts.phoneLabel
+            onTapped: root.vm.openEsim(index)
+            onInstall: root.vm.installEsim(index)
+        }
+
+        footer: Column {
+            x: 20
+            width: list.width - 40
+            topPadding: list.count > 0 ? 8 : 0
+            bottomPadding: 24
             spacing: 8
-
-            Repeater {
-                model: root.vm.esims
-
-                EsimOwnedCard {
-                    required property var modelData
-
-                    row: modelData
-                    width: column.width
-                    phoneLabel: root.vm.texts.phoneLabel
-                    onTapped: root.vm.openEsim(index)
-                    onInstall: root.vm.installEsim(index)
-                }
-            }
 
             Rectangle {
                 objectName: "esim-list-browse"
-                visible: root.vm.esims.length > 0
+                visible: list.count > 0
                 width: parent.width
                 height: 52
                 radius: 10
@@ -74,7 +74,7 @@ Item {
 
             Item {
                 objectName: "esim-list-empty"
-                visible: root.vm.esims.length === 0
+                visible: list.count === 0
                 width: parent.width
                 height: Math.max(list.height - 24, empty.implicitHeight)
 
@@ -162,5 +162,13 @@ Item {
                 }
             }
         }
+    }
+
+    OstrelPullRefresh {
+        anchors.fill: list
+        visible: list.visible
+        flickable: list
+        refreshing: root.vm.mineRefreshing
+        onRefreshRequested: root.vm.refreshMine()
     }
 }

@@ -8,7 +8,9 @@
 #include "features/esim/presentation/esim_destination_art.h"
 #include "features/esim/presentation/esim_texts.h"
 #include "l10n/country_region.h"
+
 #include <QLocale>
+#include <QSet>
 
 #include <QTimer>
 #include <QUrl>
@@ -282,7 +284,26 @@ void EsimScreenModel::onMine(const core::AsyncValue<QList<api::OstrelEsim>> &val
 {
     m_mine = value;
     m_mineRetry.setValue(value);
+    syncEsimRows();
     emit mineChanged();
+}
+
+void EsimScreenModel::syncEsimRows()
+{
+    QList<ui::OstrelMapRow> rows;
+    if (m_mine.hasValue()) {
+        const QDateTime now = m_container.read(esimClockProvider)();
+        QSet<QString> seen;
+        for (const api::OstrelEsim &esim : m_mine.value()) {
+            // The card number, or the place of a card without one (or with a repeated one).
+            QString key = esim.iccid.trimmed();
+            if (key.isEmpty() || seen.contains(key))
+                key = QStringLiteral("#%1").arg(rows.size());
+            seen.insert(key);
+            rows.append(ui::OstrelMapRow{std::move(key), esimOwnedCardRow(esim, now)});
+        }
+    }
+    m_esimRows.update(std::move(rows));
 }
 
 QVariantList EsimScreenModel::esims() const
@@ -474,6 +495,7 @@ void EsimScreenModel::retranslate()
     m_browse.reset();
     m_browseKey.reset();
     watchBrowse();
+    syncEsimRows();
     emit textsChanged();
     emit mineChanged();
     emit marketChanged();

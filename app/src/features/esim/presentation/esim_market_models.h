@@ -8,6 +8,7 @@
 #include "features/esim/application/esim_market_summary.h"
 #include "features/esim/presentation/esim_plan_models.h"
 #include "features/offline/presentation/offline_snapshot_banner_model.h"
+#include "ui/ostrel/keyed_list_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
@@ -88,7 +89,8 @@ class EsimScreenModel : public QObject {
     // Mine
     Q_PROPERTY(ostrel::ui::OstrelAsyncRetryModel *mineRetry READ mineRetry CONSTANT)
     Q_PROPERTY(bool mineHasList READ mineHasList NOTIFY mineChanged)
-    Q_PROPERTY(QVariantList esims READ esims NOTIFY mineChanged)
+    // The owned eSIMs' cards (one `row` map each), built as the list scrolls.
+    Q_PROPERTY(QObject *esims READ esimRows CONSTANT)
     Q_PROPERTY(bool mineRefreshing READ mineRefreshing NOTIFY mineChanged)
     // Market
     Q_PROPERTY(bool marketLoading READ marketLoading NOTIFY marketChanged)
@@ -121,6 +123,7 @@ public:
     bool mineHasList() const { return m_mine.hasValue(); }
     // One map per owned eSIM, in list order.
     QVariantList esims() const;
+    ui::KeyedListRows<ui::OstrelMapRow> *esimRows() { return &m_esimRows; }
     bool mineRefreshing() const { return m_mineRefreshing; }
 
     bool marketLoading() const { return m_catalogLoadingBare; }
@@ -175,6 +178,9 @@ private:
     offline::OfflineSnapshotBannerModel m_banner;
     ui::OstrelAsyncRetryModel m_mineRetry;
     core::AsyncValue<QList<api::OstrelEsim>> m_mine;
+    // The cards of m_mine, changed by the cards that differ.
+    ui::KeyedListRows<ui::OstrelMapRow> m_esimRows;
+    void syncEsimRows();
     bool m_mineRefreshing = false;
     std::unique_ptr<ui::UiTimerHandle> m_mineRefreshDone;
     bool m_catalogLoadingBare = false;

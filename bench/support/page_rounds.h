@@ -1,0 +1,44 @@
+#pragma once
+
+// The rounds of a page benchmark: a page opened anew each round, or one act each round on an
+// open page, each timed by the longest stall of the event loop, with the rows built after.
+
+#include "page_bench.h"
+
+#include <QQuickItem>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace ostrel::pagebench {
+
+// `open` makes the page into the harness it is given, once per round.
+template <typename Harness>
+void timeOpening(benchmark::State &state, const std::function<QQuickItem *(Harness &)> &open, const QString &rowPrefix)
+{
+    int rows = 0;
+    for (auto _ : state) {
+        Harness harness;
+        QQuickItem *page = nullptr;
+        const double stall = longestStallMs([&] { page = open(harness); });
+        state.SetIterationTime(stall / 1000);
+        rows = itemsNamed(page, rowPrefix);
+    }
+    state.counters["rowsBuilt"] = rows;
+}
+
+// `act(round)` once per round on `page`, already open and drawn.
+inline void timeRounds(benchmark::State &state, QQuickItem *page, const QString &rowPrefix, const std::function<void(int)> &act)
+{
+    int round = 0;
+    for (auto _ : state) {
+        const double stall = longestStallMs([&] { act(round); });
+        state.SetIterationTime(stall / 1000);
+        ++round;
+    }
+    state.counters["rowsBuilt"] = itemsNamed(page, rowPrefix);
+}
+
+}  // namespace ostrel::pagebench

@@ -1,0 +1,179 @@
+// The affiliate lists at the size of a busy affiliate, built offscreen over fixed data: a page
+// builds the rows on screen only, and a change rebuilds no row it leaves as it was.
+
+#include "async_test_support.h"
+#include "qml_harness.h"
+
+#include "features/affiliate/application/affiliate_providers.h"
+#include "features/affiliate/presentation/affiliate_screens.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace ostrel;
+using ostrel::testing::waitUntil;
+
+namespace {
+
+constexpr int kRows = 60;
+
+const QDateTime kStart(QDate(2026, 3, 5), QTime(15, 7), QTimeZone::utc());
+
+api::AffiliatePayouts manyPayouts()
+{
+    api::AffiliatePayouts payouts;
+    const QString statuses[] = {QStringLiteral("paid"), QStringLiteral("requested"), QStringLiteral("rejected")};
+    for (int i = 1; i <= kRows; ++i) {
+        api::AffiliateWithdrawal w;
+        w.reference = QStringLiteral("WD-%1").arg(i, 4, 10, QLatin1Char('0'));
+        w.amountCents = 1000 + i;
+        w.status = statuses[i % 3];
+        w.feeCents = i % 2 ? 150 : 0;
+        w.payoutType = QStringLiteral("paypal");
+        w.payoutLabel = QStringLiteral("j***@example.com");
+        w.requestedAt = kStart.addDays(-i);
+        if (w.status == QStringLiteral("paid"))
+            w.paidAt = kStart.addDays(1 - i);
+        payouts.items.append(w);
+    }
+    payouts.paidCount = kRows / 3;
+    return payouts;
+}
+
+api::AffiliateReferrals manyReferrals()
+{
+    api::AffiliateReferrals referrals;
+    const QString statuses[] = {QStringLiteral("pending"), QStringLiteral("available"), QStringLiteral("paid"),
+                                QStringLiteral("refunded")};
+    for (int i = 1; i <= kRows; ++i) {
+        api::AffiliateReferralRow row;
+        row.email = QStringLiteral("u%1***@example.com").arg(i);
+        row.status = statuses[i % 4];
+        row.source = i % 5 ? QStringLiteral("newsletter") : QString();
+        row.signedUpAt = kStart.addDays(-i);
+        row.product = QStringLiteral("Ostrel Plus");
+        row.paidAt = kStart.addDays(1 - i);
+        row.paidCents = 999;
+        row.commissionCents = 250;
+        row.availableOn = kStart.addDays(30 - i);
+        referrals.items.append(row);
+    }
+    referrals.visitors = 400;
+    referrals.signups = kRows;
+    return referrals;
+}
+
+// The items under `root` whose object name starts with `prefix`.
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &prefix)
+{
+    QList<QQuickItem *> found;
+    if (root->objectName().startsWith(prefix))
+        found.append(root);
+    for (QQuickItem *child : root->childItems())
+        found.append(itemsNamed(child, prefix));
+    return found;
+}
+
+class AffiliateListPagesTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        container = std::make_unique<core::ProviderContainer>(std::vector<core::Override>{
+            affiliate::affiliateProvider.overrideWithValue(api::Affiliate{}),
+            affiliate::affiliatePayoutsProvider.overrideWithValue(manyPayouts()),
+            affiliate::affiliateReferralsProvider.overrideWithValue(manyReferrals()),
+        });
+        screens = std::make_unique<affiliate::AffiliateScreens>(*container, affiliate::AffiliateNavigation{});
+        affiliate::registerAffiliateQmlTypes(screens.get());
+    }
+    static void TearDownTestSuite()
+    {
+        QmlHarness::shutdownEngine();
+        screens.reset();
+        container.reset();
+    }
+
+protected:
+    // The page of `name` with its data on screen.
+    QQuickItem *open(QmlHarness &harness, const char *name, const QString &firstRow, const QVariantMap &arguments = {})
+    {
+        QQuickItem *page = harness.showPage(affiliate::affiliateScreenUrl(QString::fromLatin1(name)), arguments, QSize(400, 820));
+        if (!page || !waitUntil([&] { return findNamedItem(page, firstRow) != nullptr; }))
+            return nullptr;
+        harness.waitForFrame();
+        return page;
+    }
+
+    static inline std::unique_ptr<core::ProviderContainer> container;
+    static inline std::unique_ptr<affiliate::AffiliateScreens> screens;
+};
+
+TEST_F(AffiliateListPagesTest, PayoutsBuildTheRowsOnScreenAndKeepThemWhenOneOpens)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, "AffiliatePayoutsScreen", QStringLiteral("payout-WD-0001"),
+                            {{QStringLiteral("ref"), QStringLiteral("WD-0002")}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<affiliate::AffiliatePayoutsModel>(page);
+    ASSERT_TRUE(vm);
+
+    // Two screens of rows at most, the opened one with its details.
+    EXPECT_LT(itemsNamed(page, QStringLiteral("payout-WD")).size(), 30);
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("payout-detail-WD-0002")));
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("payout-receipt-WD-0002")) == nullptr
+                || !findNamedItem(page, QStringLiteral("payout-receipt-WD-0002"))->isVisible());  // requested: no receipt
+
+    // Opening another row closes the first and leaves every other row's item as it was.
+    const QPointer<QQuickItem> third = findNamedItem(page, QStringLiteral("payout-WD-0003"));
+    ASSERT_TRUE(third);
+    vm->toggle(QStringLiteral("WD-0004"));
+    harness.waitForFrame();
+    EXPECT_EQ(findNamedItem(page, QStringLiteral("payout-WD-0003")), third.data());
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("payout-detail-WD-0002")) != nullptr
+                 && findNamedItem(page, QStringLiteral("payout-detail-WD-0002"))->isVisible());
+    QQuickItem *opened = findNamedItem(page, QStringLiteral("payout-detail-WD-0004"));
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(vm->expanded(), "WD-0004");
+
+    // A refresh that brings the same withdrawals rebuilds no row.
+    container->invalidate(affiliate::affiliatePayoutsProvider);
+    ASSERT_TRUE(waitUntil([&] { return !container->read(affiliate::affiliatePayoutsProvider).isLoading(); }));
+    harness.waitForFrame();
+    EXPECT_EQ(findNamedItem(page, QStringLiteral("payout-WD-0003")), third.data());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST_F(AffiliateListPagesTest, ReferralsBuildTheRowsOnScreenUnderEveryFilter)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, "AffiliateReferralsScreen", QStringLiteral("referral-1"));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<affiliate::AffiliateReferralsModel>(page);
+    ASSERT_TRUE(vm);
+    EXPECT_LT(itemsNamed(page, QStringLiteral("referral-")).size(), 30);
+    EXPECT_EQ(vm->header(), "SIGNUPS \u00b7 60");
+
+    // Under "Paid" only the paid ones (every fourth from the second), and their count.
+    vm->setFilter(QStringLiteral("paid"));
+    harness.waitForFrame();
+    EXPECT_EQ(vm->header(), "SIGNUPS \u00b7 15");
+    const QList<QQuickItem *> paid = itemsNamed(page, QStringLiteral("referral-"));
+    EXPECT_LT(paid.size(), 30);
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("referral-2")));
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("referral-1")));
+
+    // Back to all: the first row again, still no more than two screens.
+    const QPointer<QQuickItem> second = findNamedItem(page, QStringLiteral("referral-2"));
+    vm->setFilter(QStringLiteral("all"));
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("referral-1")));
+    EXPECT_EQ(findNamedItem(page, QStringLiteral("referral-2")), second.data());
+    EXPECT_LT(itemsNamed(page, QStringLiteral("referral-")).size(), 30);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+}  // namespace
