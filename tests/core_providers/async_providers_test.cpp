@@ -154,6 +154,41 @@ TEST(AsyncProvider, AnAsyncBuildCanAwaitAnotherAndReloadsWhenItChanges)
     EXPECT_EQ(container.read(balance(QStringLiteral("u1"))).value(), 10);
 }
 
+TEST(AsyncProvider, ALoadMayWatchUntilItEndsAndNothingThatRunsLaterMay)
+{
+    Runs runs;
+    int loads = 0;
+    std::optional<Ref> kept;
+    const StateProvider first{"firstProvider", [](Ref &) { return 1; }};
+    const StateProvider second{"secondProvider", [](Ref &) { return 10; }};
+    const AsyncProvider<int> other{"otherProvider", [](Ref &) -> QCoro::Task<int> { co_return 5; }};
+    const AsyncProvider<int> total{"totalProvider", [&](Ref ref) -> QCoro::Task<int> {
+                                       ++loads;
+                                       kept = ref;
+                                       const int a = ref.watch(first);
+                                       co_await runs.next().passed();
+                                       // Learnt only after a wait: still a dependency of this load.
+                                       co_return a + ref.watch(second);
+                                   }};
+    ProviderContainer container;
+    auto subscription = container.listen(total, [](const AsyncValue<int> &) {});
+    runs.open(0);
+    EXPECT_EQ(container.read(total).value(), 11);
+    container.set(second, 20);
+    runs.open(1);
+    EXPECT_EQ(container.read(total).value(), 21);
+    EXPECT_EQ(loads, 2);
+
+    // Once the load has ended, watching and waiting with future are refused; settled waits.
+    EXPECT_THROW(kept->watch(first), LateWatchError);
+    EXPECT_THROW(kept->future(other), LateWatchError);
+    EXPECT_EQ(waitOrThrow(kept->settled(other)), 5);
+    container.invalidate(other);
+    EXPECT_EQ(waitOrThrow(container.future(other)), 5);
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(kept->mounted());
+}
+
 namespace {
 
 class ProfileNotifier : public AsyncNotifier<int> {

@@ -402,6 +402,45 @@ TEST(ProviderContainer, ARefIsDeadOnceItsBuildIsOver)
     EXPECT_THROW(stale.read(count), ProviderDisposedError);
 }
 
+TEST(ProviderContainer, AWatchAfterTheBuildIsRefusedAndNamesBothProviders)
+{
+    Counts counts;
+    std::optional<Ref> kept;
+    int refusedInListener = 0;
+    const StateProvider source{"sourceProvider", [](Ref &) { return 1; }};
+    const StateProvider other{"otherProvider", [](Ref &) { return 5; }};
+    const Provider holder{"holderProvider", [&](Ref &ref) {
+                              ++counts.builds;
+                              kept = ref;
+                              ref.listen(source, [ref, &other, &refusedInListener](int) {
+                                  try {
+                                      ref.watch(other);
+                                  } catch (const LateWatchError &) {
+                                      ++refusedInListener;
+                                  }
+                              });
+                              return ref.read(source);
+                          }};
+    ProviderContainer container;
+    auto subscription = container.listen(holder, [](int) {});
+
+    // Later, as a callback, a timer or a coroutine that resumed would use the build's Ref.
+    EXPECT_EQ(kept->read(source), 1);
+    try {
+        kept->watch(other);
+        ADD_FAILURE() << "a watch after the build was taken";
+    } catch (const LateWatchError &error) {
+        EXPECT_STREQ(error.what(),
+                     "holderProvider watched otherProvider after its build had finished: read it there, or wait for it with settled");
+    }
+    container.set(source, 2);
+    EXPECT_EQ(refusedInListener, 1);
+    // Neither watch made a dependency: a change rebuilds nothing.
+    container.set(other, 6);
+    EXPECT_EQ(counts.builds, 1);
+    EXPECT_TRUE(kept->mounted());
+}
+
 TEST(ProviderContainer, ACircleOfWatchesFailsInsteadOfLooping)
 {
     const Provider<int> *other = nullptr;

@@ -165,6 +165,19 @@ TEST_F(UsageReporterTest, ALostSessionIsClosedAfterFifteenSecondsOrQueued)
     EXPECT_FALSE(prefs->contains(PrefsUsageSessionStore::kPendingKey));
 }
 
+TEST_F(UsageReporterTest, AFinalReportOutlivesItsReporterAndIsQueuedWhenItFails)
+{
+    std::shared_ptr<VpnUsageReporter> reporter = makeReporter();
+    reporter->onSnapshot(connected(100, 200));
+    fault("/api/me/vpn/usage", {{"method", "POST"}, {"mode", "status"}, {"status", 503}, {"times", 1}});
+    reporter->onSnapshot(EngineSnapshot::fresh(EngineStage::idle, std::nullopt));
+    reporter.reset();  // its owner lets it go while the final report is on its way
+    ASSERT_TRUE(waitUntil([&] { return prefs->contains(PrefsUsageSessionStore::kPendingKey); }));
+    const json pending = json::parse(prefs->getString(PrefsUsageSessionStore::kPendingKey)->toStdString());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0]["bytes_down"], 200);
+}
+
 TEST_F(UsageReporterTest, SignedOutReportsNothingAndResumeReportsAtMostEveryThirtySeconds)
 {
     auto reporter = makeReporter();

@@ -13,6 +13,14 @@ detail::ElementBase &Ref::element() const
     return *m_scope->element;
 }
 
+detail::ElementBase &Ref::watcher(const QString &watched) const
+{
+    auto &self = element();
+    if (!self.building && !m_scope->loadRunning)
+        throw LateWatchError(m_scope->meta->name, watched);
+    return self;
+}
+
 void Ref::invalidate(const ProviderBase &provider) const
 {
     auto &graph = element().graph;

@@ -58,8 +58,10 @@ class Element;
 // What a provider's build receives. watch reads another provider and rebuilds this one when it
 // changes; read does not; listen calls back on changes for as long as this build lasts. A Ref
 // belongs to one build: once the provider rebuilds or is disposed, every use throws
-// ProviderDisposedError. It is a cheap handle: take it by value into coroutines, and watch what
-// an asynchronous build depends on before its first co_await.
+// ProviderDisposedError. It is a cheap handle: take it by value into coroutines.
+// Only the build itself watches: the build function, and an asynchronous provider's load until
+// that load ends. Callbacks, timers and coroutines that run after it read, or wait with
+// settled; their watch (or future) throws LateWatchError.
 class Ref {
 public:
     Ref() = default;
@@ -74,8 +76,8 @@ public:
     typename N::State read(const BasicProvider<N> &provider) const;
     template <typename N>
     std::shared_ptr<N> notifier(const BasicProvider<N> &provider) const;
-    // Watches an asynchronous provider and waits until its value is settled: the value, or
-    // its error thrown.
+    // Watches an asynchronous provider (so, in the build only) and waits until its value is
+    // settled: the value, or its error thrown.
     template <typename N>
     auto future(const BasicProvider<N> &provider) const;
     // The same wait without watching: for work that refreshes a provider and waits for it.
@@ -103,7 +105,11 @@ public:
     void notifyOn(const Sender *sender, Signal signal) const;
 
 private:
+    template <typename T>
+    friend class AsyncNotifier;
     detail::ElementBase &element() const;
+    // The element, when its build is what calls: else LateWatchError naming `watched`.
+    detail::ElementBase &watcher(const QString &watched) const;
     std::shared_ptr<detail::BuildScope> m_scope;
 };
 
@@ -172,15 +178,18 @@ protected:
         std::optional<T> previous;
         if (const auto *current = this->stateOrNull(); current && current->hasValue())
             previous = current->value();
+        const std::shared_ptr<detail::BuildScope> scope = ref.m_scope;
         QCoro::Task<T> work;
         try {
+            scope->loadRunning = true;
             work = load(ref);
         } catch (...) {
+            scope->loadRunning = false;
             return AsyncValue<T>::error(std::current_exception(), std::move(previous));
         }
         m_inBuild = true;
         m_syncOutcome.reset();
-        drive(std::static_pointer_cast<AsyncNotifier>(this->shared_from_this()), std::move(work), stamp, previous);
+        drive(std::static_pointer_cast<AsyncNotifier>(this->shared_from_this()), std::move(work), stamp, previous, scope);
         m_inBuild = false;
         if (m_syncOutcome)
             return *std::exchange(m_syncOutcome, std::nullopt);
@@ -189,7 +198,7 @@ protected:
 
 private:
     static QCoro::Task<void> drive(std::shared_ptr<AsyncNotifier> self, QCoro::Task<T> work, Generation::Stamp stamp,
-                                   std::optional<T> previous)
+                                   std::optional<T> previous, std::weak_ptr<detail::BuildScope> scope)
     {
         AsyncValue<T> outcome;
         try {
@@ -197,6 +206,8 @@ private:
         } catch (...) {
             outcome = AsyncValue<T>::error(std::current_exception(), std::move(previous));
         }
+        if (auto ended = scope.lock())
+            ended->loadRunning = false;
         if (!self->m_runs.isCurrent(stamp) || !self->mounted())
             co_return;
         if (self->m_inBuild) {
@@ -922,7 +933,7 @@ void Notifier<T>::setState(T next)
 template <typename N>
 typename N::State Ref::watch(const BasicProvider<N> &provider) const
 {
-    auto &self = element();
+    auto &self = watcher(provider.name());
     return detail::readValue(self.graph, provider, &self);
 }
 
@@ -942,7 +953,7 @@ template <typename N>
 auto Ref::future(const BasicProvider<N> &provider) const
 {
     static_assert(IsAsyncValue<typename N::State>::value, "future() needs a provider of an AsyncValue");
-    auto &self = element();
+    auto &self = watcher(provider.name());
     detail::readValue(self.graph, provider, &self);
     return detail::awaitValue(self.graph.weak_from_this(), provider);
 }

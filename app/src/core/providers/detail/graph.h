@@ -147,6 +147,9 @@ struct BuildScope {
     std::vector<QMetaObject::Connection> connections;
     std::vector<std::shared_ptr<KeepAliveState>> keepAlives;
     bool invalidatedWhileBuilding = false;
+    // An asynchronous build's load that has not ended: it is still the build, and may watch
+    // what it learns it needs after a wait.
+    bool loadRunning = false;
 };
 
 // The type-erased node of one built provider in a container.
