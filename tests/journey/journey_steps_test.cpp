@@ -694,6 +694,47 @@ void switchDeveloperMode(JourneyWindow &w, const QString &toastText)
     EXPECT_TRUE(toastSays(w, toastText)) << "the seventh tap showed no toast saying " << toastText.toStdString();
 }
 
+// At the smallest window the texts of every page the menus reach, VPN diagnostics among them,
+// are drawn apart: no two text boxes intersect (nor a text and an icon). Each page is reached at
+// the window's size and then looked at made as small as it goes.
+TEST_F(FirstStart, Step3a_AtTheSmallestWindowNoTwoTextsOverlap)
+{
+    JourneyWindow &w = window();
+    const QSize before = w.window()->size();
+    const auto resized = [&](QSize size) {
+        w.window()->resize(size);
+        return JourneyWindow::waitUntil([&] { return w.window()->size() == size; }) && waitForFrame(*w.window()) &&
+               waitForFrame(*w.window());
+    };
+    const auto visit = [&](const char *tab, const std::vector<const char *> &taps, const QString &target,
+                           const QString &screen) {
+        SCOPED_TRACE(target.toStdString());
+        ASSERT_TRUE(openTabRoot(w, QString::fromLatin1(tab)));
+        ShownPage page = shownPage(w);
+        for (const char *tap : taps) {
+            ASSERT_TRUE(w.click(QString::fromLatin1(tap))) << tap << " cannot be tapped";
+            page = nextPage(w, page.item);
+        }
+        ASSERT_EQ(page.objectName, screen);
+        ASSERT_TRUE(resized(QSize(360, 600)));
+        EXPECT_EQ(overlappingTexts(page.item), QStringList()) << target.toStdString() << " at 360×600";
+        EXPECT_TRUE(w.screenshot(QStringLiteral("3a-") + target));
+        ASSERT_TRUE(resized(before));
+    };
+    ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, QStringLiteral("Developer mode ON")));
+    visit("tab.settings", {"settings.row.developer", "dev.row.diagnostics"}, QStringLiteral("OstrelVpnDiagnosticsScreen"),
+          QStringLiteral("vpnDiagnosticsScreen"));
+    ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, QStringLiteral("Developer mode OFF")));
+    // Of the settings, its first page only: once its list has been shrunk and grown again, the
+    // rows above where it stood are not tapped here.
+    for (const MenuStop &stop : menuStops()) {
+        const bool settingsRow = QLatin1String(stop.tab) == QLatin1String("tab.settings") && !stop.taps.empty();
+        if (!stop.hiddenOnDesktop && stop.screen && !settingsRow)
+            visit(stop.tab, stop.taps, QString::fromLatin1(stop.page), QString::fromLatin1(stop.screen));
+    }
+    ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
+}
+
 TEST_F(FirstStart, Step4_ACopyShowsItsToast)
 {
     JourneyWindow &w = window();

@@ -2,6 +2,7 @@
 
 #include <qml_harness.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -278,19 +279,126 @@ QString shownText(const QQuickItem *item)
     return text.isValid() ? text.toString() : item->property("label").toString();
 }
 
+namespace {
+
+// The drawn items at or under the item, in the order of the visual tree.
+QList<QQuickItem *> drawnUnder(const QQuickItem *item)
+{
+    QList<QQuickItem *> items;
+    if (item)
+        collect(const_cast<QQuickItem *>(item), items);
+    items.removeIf([](const QQuickItem *at) { return !drawn(at); });
+    return items;
+}
+
+}  // namespace
+
 QStringList shownTexts(const QQuickItem *item)
 {
     QStringList texts;
-    if (!item)
-        return texts;
-    QList<QQuickItem *> items;
-    collect(const_cast<QQuickItem *>(item), items);
-    for (const QQuickItem *at : items) {
+    for (const QQuickItem *at : drawnUnder(item)) {
         const QVariant text = at->property("text");
-        if (drawn(at) && text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+        if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
             texts.append(text.toString());
     }
     return texts;
+}
+
+namespace {
+
+QRectF drawnBox(const QQuickItem *item, QRectF box);
+
+// Where the text of a Text, TextEdit or TextInput is drawn, in the scene; empty when nothing of
+// it is in view.
+QRectF drawnTextBox(const QQuickItem *item)
+{
+    const QSizeF content(item->property("contentWidth").toReal(), item->property("contentHeight").toReal());
+    if (content.isEmpty())
+        return {};
+    const int horizontal = item->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = item->property("verticalAlignment").toInt();
+    qreal x = 0;
+    if (horizontal & Qt::AlignRight)
+        x = item->width() - content.width();
+    else if (horizontal & Qt::AlignHCenter)
+        x = (item->width() - content.width()) / 2;
+    qreal y = 0;
+    if (vertical & Qt::AlignBottom)
+        y = item->height() - content.height();
+    else if (vertical & Qt::AlignVCenter)
+        y = (item->height() - content.height()) / 2;
+    QRectF box(QPointF(x, y), content);
+    if (item->clip())
+        box &= QRectF(0, 0, item->width(), item->height());
+    return drawnBox(item, box);
+}
+
+// The part of `box` (in the item's coordinates) that shows in the scene: within the clips
+// around the item and the window.
+QRectF drawnBox(const QQuickItem *item, QRectF box)
+{
+    box = item->mapRectToScene(box);
+    for (const QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+        if (at->clip())
+            box &= at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+    }
+    if (const QQuickWindow *window = item->window())
+        box &= QRectF(QPointF(0, 0), QSizeF(window->size()));
+    return box;
+}
+
+}  // namespace
+
+QStringList overlappingTexts(const QQuickItem *item)
+{
+    struct Box {
+        QString name;
+        QRectF rect;
+        bool text = true;
+    };
+    const QList<QQuickItem *> items = drawnUnder(item);
+    // An opaque rectangle painted later over the middle of the box hides it (the actions behind
+    // a swipe row's front).
+    const auto hidden = [&items](qsizetype index, const QRectF &box) {
+        const QQuickItem *at = items[index];
+        for (qsizetype later = index + 1; later < items.size(); ++later) {
+            const QQuickItem *over = items[later];
+            if (at->isAncestorOf(over) || !over->inherits("QQuickRectangle") ||
+                over->property("color").value<QColor>().alpha() != 255)
+                continue;
+            if (drawnBox(over, QRectF(0, 0, over->width(), over->height())).contains(box.center()))
+                return true;
+        }
+        return false;
+    };
+    QList<Box> boxes;
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const QQuickItem *at = items[index];
+        // An icon that a text runs under counts as well (an action's glyph beside its label).
+        if (at->inherits("ostrel::ui::OstrelIcon")) {
+            const QRectF box = drawnBox(at, QRectF(0, 0, at->width(), at->height()));
+            if (!hidden(index, box))
+                boxes.append({QStringLiteral("an icon"), box, false});
+            continue;
+        }
+        if (!at->inherits("QQuickText") && !at->inherits("QQuickTextEdit") && !at->inherits("QQuickTextInput"))
+            continue;
+        const QString text = at->property("text").toString();
+        const QRectF box = drawnTextBox(at);
+        if (!text.isEmpty() && !hidden(index, box))
+            boxes.append({QLatin1Char('"') + text + QLatin1Char('"'), box});
+    }
+    boxes.removeIf([](const Box &box) { return box.rect.width() <= 0 || box.rect.height() <= 0; });
+    // A pixel of anti-aliasing is no overlap.
+    QStringList pairs;
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+            const QRectF both = boxes[i].rect & boxes[j].rect;
+            if ((boxes[i].text || boxes[j].text) && both.width() > 1 && both.height() > 1)
+                pairs.append(boxes[i].name + QStringLiteral(" / ") + boxes[j].name);
+        }
+    }
+    return pairs;
 }
 
 QString screensDirectory()

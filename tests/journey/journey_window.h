@@ -63,6 +63,11 @@ QString shownText(const QQuickItem *item);
 // The texts drawn under the item, in the order of the visual tree.
 QStringList shownTexts(const QQuickItem *item);
 
+// The texts drawn under the item whose boxes (the text as laid out, within the lists and clips
+// around it and the window) intersect another text's or an icon's, each pair as
+// "first" / "second" (an icon as: an icon).
+QStringList overlappingTexts(const QQuickItem *item);
+
 // Where the screenshots go: the build's screens/journey folder, made when missing.
 QString screensDirectory();
 

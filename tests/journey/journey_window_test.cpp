@@ -93,5 +93,52 @@ TEST_F(JourneyTap, ARowThatIsGoneForGoodFailsTheStepAndSaysWhich)
     EXPECT_TRUE(root->property("tapped").toString().isEmpty());
 }
 
+class JourneyTexts : public ::testing::Test {
+public:
+    static void TearDownTestSuite() { QmlHarness::shutdownEngine(); }
+};
+
+// Texts that run into each other are told; texts laid apart, elided within their width, or
+// scrolled out of their list are not.
+TEST_F(JourneyTexts, OnlyTextsDrawnOverEachOtherOverlap)
+{
+    const struct {
+        const char *name;
+        const char *texts;
+        QStringList overlapping;
+    } cases[] = {
+        {"a label longer than its column, under its value",
+         R"(Text { width: 40; text: "refresh_token" } Text { x: 40; text: "value" })",
+         {QStringLiteral("\"refresh_token\" / \"value\"")}},
+        {"the same label elided", R"(Text { width: 40; elide: Text.ElideRight; text: "refresh_token" } Text { x: 40; text: "value" })", {}},
+        {"a right-aligned action over a header",
+         R"(Text { width: 160; text: "SMART · AUTO-PICK LOWEST LATENCY" }
+            Text { width: 160; horizontalAlignment: Text.AlignRight; text: "TEST SPEED" })",
+         {QStringLiteral("\"SMART · AUTO-PICK LOWEST LATENCY\" / \"TEST SPEED\"")}},
+        {"the header wrapped above the action",
+         R"(Text { id: header; width: 100; wrapMode: Text.Wrap; text: "SMART · AUTO-PICK LOWEST LATENCY" }
+            Text { y: header.height; width: 300; horizontalAlignment: Text.AlignRight; text: "TEST SPEED" })", {}},
+        {"a row scrolled out of its list, under the text below the list",
+         R"(Flickable { width: 300; height: 40; clip: true; contentY: 60; contentHeight: 200
+                Text { y: 10; text: "scrolled away" } }
+            Text { y: 45; text: "below the list" })", {}},
+        {"a header running under an action's icon",
+         R"(Text { width: 160; text: "SMART · AUTO-PICK LOWEST LATENCY" } Item { x: 100; width: 20; height: 20
+            OstrelIcon { name: OstrelIconName.Zap; size: 12 } })",
+         {QStringLiteral("\"SMART · AUTO-PICK LOWEST LATENCY\" / an icon")}},
+        {"actions behind the opaque front of a row",
+         R"(Text { text: "Delete" } Text { text: "on" } Rectangle { width: 300; height: 30; color: "white" })", {}},
+        {"a hidden text", R"(Text { text: "first" } Text { visible: false; text: "second" })", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QmlHarness harness;
+        QQuickItem *root = harness.show(QByteArrayLiteral("import QtQuick\nimport Ostrel.Ui\nItem { width: 300; height: 200\n") + c.texts +
+                                        QByteArrayLiteral("\n}"));
+        ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+        EXPECT_EQ(overlappingTexts(root), c.overlapping);
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::journey

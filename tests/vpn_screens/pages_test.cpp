@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QQuickItem>
 
+#include <algorithm>
+
 using namespace ostrel;
 using namespace ostrel::vpn;
 using namespace ostrel::vpn::test;
@@ -231,6 +233,32 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     EXPECT_TRUE(child(page, QStringLiteral("vpn-target-node")));
     screenshot(diagnostics, QStringLiteral("diagnostics"));
     EXPECT_TRUE(diagnostics.warnings().isEmpty()) << diagnostics.warnings().join('\n').toStdString();
+    // At the narrowest window each token row's label ends before its value begins.
+    {
+        QmlHarness narrow;
+        QQuickItem *small = narrow.showPage(vpnDiagnosticsScreenUrl(), {}, QSize(360, 1800));
+        ASSERT_TRUE(small) << narrow.warnings().join('\n').toStdString();
+        narrow.waitForFrame();
+        const auto rowsUnder = [](QQuickItem *item, QList<QQuickItem *> &rows, const auto &self) -> void {
+            if (item->property("row").isValid() && item->property("label").typeId() == QMetaType::QString)
+                rows.append(item);
+            for (QQuickItem *below : item->childItems())
+                self(below, rows, self);
+        };
+        QList<QQuickItem *> rows;
+        rowsUnder(small, rows, rowsUnder);
+        ASSERT_GE(rows.size(), 4);
+        for (QQuickItem *row : rows) {
+            const QList<QQuickItem *> parts = row->childItems();
+            const auto label = std::find_if(parts.begin(), parts.end(), [](QQuickItem *part) { return part->inherits("QQuickText"); });
+            const auto value = std::find_if(parts.begin(), parts.end(), [](QQuickItem *part) { return part->inherits("QQuickTextEdit"); });
+            ASSERT_TRUE(label != parts.end() && value != parts.end());
+            EXPECT_LE((*label)->x() + (*label)->property("contentWidth").toReal(), (*value)->x())
+                << row->property("label").toString().toStdString();
+        }
+        screenshot(narrow, QStringLiteral("diagnostics_360"));
+        EXPECT_TRUE(narrow.warnings().isEmpty()) << narrow.warnings().join('\n').toStdString();
+    }
 
     QmlHarness quick;
     page = quick.showPage(devQuickVmessScreenUrl(), {}, QSize(400, 860));

@@ -177,6 +177,7 @@ OstrelScaffold {
                     id: diagnostics
 
                     OstrelRow {
+                        objectName: "dev.row.diagnostics"
                         icon: OstrelIconName.Settings
                         title: "VPN diagnostics"
                         last: true

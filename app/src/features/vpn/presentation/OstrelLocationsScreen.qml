@@ -178,14 +178,18 @@ OstrelScaffold {
             Item {
                 width: parent.width
                 height: 24
+                // Short of room, the header gives way to the test-speed action.
                 OstrelLabel {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - (testSpeed.visible ? testSpeed.width + 8 : 0)
+                    elide: Text.ElideRight
                     mono: true
                     size: 10
                     color: root.tokens.ink50
                     text: root.vm ? root.vm.texts.smartHeader : ""
                 }
                 Row {
+                    id: testSpeed
                     objectName: "locations-test-speed"
                     visible: root.vm !== null && root.vm.testSpeed.shown
                     anchors.right: parent.right

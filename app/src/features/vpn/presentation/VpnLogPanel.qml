@@ -68,9 +68,16 @@ Rectangle {
         }
 
         ListView {
+            id: logList
+
             visible: root.vm !== null && root.vm.lines.length > 0
             width: parent.width
-            height: visible ? Math.min(contentHeight, root.vm.maxListHeight) : 0
+            // Set after the list has laid out its rows, whose height it follows: set at once,
+            // each new height would lay them out again within the same pass.
+            Binding on height {
+                value: logList.visible ? Math.min(logList.contentHeight, root.vm.maxListHeight) : 0
+                delayed: true
+            }
             clip: true
             verticalLayoutDirection: ListView.BottomToTop
             model: root.vm ? root.vm.lines.slice().reverse() : []

@@ -13,8 +13,11 @@ Item {
     width: parent ? parent.width : 0
     implicitHeight: Math.max(value.implicitHeight, copyAction.implicitHeight)
 
+    // The labels' column, wider for a label that needs more.
+    readonly property real labelWidth: Math.max(92, label.implicitWidth + 8)
+
     OstrelLabel {
-        width: 92
+        id: label
         anchors.verticalCenter: parent.verticalCenter
         mono: true
         size: 10
@@ -23,8 +26,8 @@ Item {
     }
     TextEdit {
         id: value
-        x: 92
-        width: parent.width - 92 - copyAction.width - 8
+        x: root.labelWidth
+        width: parent.width - root.labelWidth - copyAction.width - 8
         anchors.verticalCenter: parent.verticalCenter
         readOnly: true
         selectByMouse: true
