@@ -1,26 +1,20 @@
 // The Network screen's usage tab with its QML, built offscreen over 3,000 destinations in 10
 // services: opening the page, one scroll of a page height and a tick that lists the same
 // traffic again; rowsBuilt counts the rows of the screen's list that exist.
-#include "core/platform/in_memory_secure_store.h"
-#include "core/platform/platform_providers.h"
-#include "core/platform/preferences_store.h"
-#include "core/platform/secure_store.h"
-#include "features/auth/application/magic_link_providers.h"
 #include "features/network/application/monitor_geosite.h"
 #include "features/network/application/monitor_ip_owners.h"
 #include "features/network/application/monitor_regroup.h"
 #include "features/network/application/usage_day_history.h"
 #include "features/network/presentation/network_screens.h"
 #include "features/vpn/application/vpn_engine_providers.h"
-#include "features/vpn/data/mobile_vpn_client.h"
 #include "features/vpn/application/vpn_usage_reporter.h"
+#include "features/vpn/data/mobile_vpn_client.h"
 
 #include <list_page_bench.h>
 #include <page_bench.h>
 #include <qml_harness.h>
+#include <signed_out_device.h>
 #include <vpn_engine_doubles.h>
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -63,19 +57,15 @@ struct Page {
     std::shared_ptr<vpn::V2rayEngine> engine = std::make_shared<vpn::V2rayEngine>(vpn::V2rayEngine::Dependencies{
         std::make_shared<ostrel::testing::ScriptedTunnelBridge>(), std::make_shared<ostrel::testing::FakeEngineClock>(), nullptr, {}});
     core::ProviderContainer container{
-        {platform::secureStoreProvider.overrideWithValue(
-             std::static_pointer_cast<platform::SecureStore>(std::make_shared<platform::InMemorySecureStore>())),
-         platform::sharedPreferencesProvider.overrideWithValue(
-             std::make_shared<platform::PreferencesStore>(prefsDir.filePath(QStringLiteral("prefs.json")))),
-         // Signed out; the client is never asked.
-         auth::magicLinkClientProvider.overrideWithValue(std::shared_ptr<api::MagicLinkAuthClient>()),
-         vpn::mobileVpnClientProvider.overrideWithValue(
-             std::make_shared<vpn::MobileVpnClient>(QUrl(QStringLiteral("http://127.0.0.1:9")), nullptr)),
-         vpn::v2rayEngineProvider.overrideWithValue(engine),
-         monitorServicesProvider.overrideWith([](core::Ref &) { return traffic(); }),
-         monitorIpOwnersProvider.overrideWith([](core::Ref &) -> QCoro::Task<std::shared_ptr<MonitorIpOwners>> { co_return std::shared_ptr<MonitorIpOwners>(); }),
-         usageDaysProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<UsageDay>> { co_return QList<UsageDay>{}; }),
-         vpn::vpnUsageProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::VpnUsage> { co_return api::VpnUsage{}; })}};
+        pagebench::signedOutDevice(
+            prefsDir,
+            {vpn::mobileVpnClientProvider.overrideWithValue(
+                 std::make_shared<vpn::MobileVpnClient>(QUrl(QStringLiteral("http://127.0.0.1:9")), nullptr)),
+             vpn::v2rayEngineProvider.overrideWithValue(engine),
+             monitorServicesProvider.overrideWith([](core::Ref &) { return traffic(); }),
+             monitorIpOwnersProvider.overrideWith([](core::Ref &) -> QCoro::Task<std::shared_ptr<MonitorIpOwners>> { co_return std::shared_ptr<MonitorIpOwners>(); }),
+             usageDaysProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<UsageDay>> { co_return QList<UsageDay>{}; }),
+             vpn::vpnUsageProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::VpnUsage> { co_return api::VpnUsage{}; })})};
     NetworkScreens screens{container, core::PageNavigation{}};
 
     Page() { registerNetworkQmlTypes(&screens); }

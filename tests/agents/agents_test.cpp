@@ -1,9 +1,11 @@
 #include "help_test_support.h"
+#include "row_signals.h"
 
 #include "features/agents/application/agent_providers.h"
 #include "features/agents/domain/agent_cap.h"
 #include "features/agents/presentation/agents_screen_model.h"
 
+#include <QAbstractItemModel>
 #include <QSignalSpy>
 
 using namespace ostrel::help::test;
@@ -164,6 +166,38 @@ TEST_F(AgentsTest, CreateSwitchAndRevoke)
     EXPECT_EQ(toasts.first().at(0).toString(), "Revoked Inbox helper");
     ASSERT_TRUE(waitUntil([&] { return model.agents().size() == 3; }));
     EXPECT_EQ(model.revokeTitle(QStringLiteral("Bot")), "Revoke Bot?");
+}
+
+// The agents are a list model that changes row by row: a refresh with the same answer
+// signals nothing, a switched agent changes its own row only.
+TEST_F(AgentsTest, TheListChangesRowByRow)
+{
+    auto container = makeContainer(freshBundle());
+    AgentsScreenModel model(*container, navigation());
+    QSignalSpy refreshed(&model, &AgentsScreenModel::refreshFinished);
+    ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("data"); }));
+    auto *rows = qobject_cast<QAbstractItemModel *>(model.property("rows").value<QObject *>());
+    ASSERT_TRUE(rows);
+    const auto names = rows->roleNames();
+    const auto at = [&](int row, const char *role) { return rows->data(rows->index(row, 0), names.key(role, -1)); };
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(at(0, "name").toString(), model.agents()[0].toMap().value("name").toString());
+    EXPECT_EQ(at(1, "line").toString(), model.agents()[1].toMap().value("line").toString());
+    EXPECT_TRUE(at(0, "active").toBool());
+
+    ostrel::testing::RowSignals told(rows);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return refreshed.size() == 1; }));
+    EXPECT_EQ(told.all(), 0);
+
+    model.setActive(at(0, "agentId").toLongLong(), false);
+    ASSERT_TRUE(waitUntil([&] { return !at(0, "active").toBool(); }));
+    EXPECT_EQ(told.structural(), 0);
+    ASSERT_GE(told.changed.size(), 1);
+    for (const QList<QVariant> &range : told.changed) {
+        EXPECT_EQ(range[0].value<QModelIndex>().row(), 0);
+        EXPECT_EQ(range[1].value<QModelIndex>().row(), 0);
+    }
 }
 
 TEST_F(AgentsTest, LoadFailureAndCreateFailure)

@@ -1,4 +1,5 @@
 #include "drive_test_support.h"
+#include "row_signals.h"
 
 #include "features/drive/p2p/presentation/ostrel_drive_entry.h"
 #include "features/drive/presentation/ostrel_drive_files_screen.h"
@@ -165,12 +166,10 @@ TEST_F(DriveScreensTest, TheVolumesChangeRowByRow)
     EXPECT_EQ(at(0, "usage").toString(), model.volumes()[0].toMap()["usage"].toString());
     EXPECT_TRUE(at(0, "last").toBool());
 
-    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
-    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    ostrel::testing::RowSignals told(rows);
     model.refresh();
     ASSERT_TRUE(waitUntil([&] { return refreshed.size() == 1; }));
-    EXPECT_EQ(reset.size() + inserted.size() + changed.size(), 0);
+    EXPECT_EQ(told.all(), 0);
 
     DriveCreateVolumeForm form;
     form.setName(QStringLiteral("Work"));
@@ -180,11 +179,11 @@ TEST_F(DriveScreensTest, TheVolumesChangeRowByRow)
     EXPECT_EQ(at(1, "name").toString(), "Work");
     EXPECT_TRUE(at(1, "last").toBool());
     EXPECT_FALSE(at(0, "last").toBool());
-    EXPECT_EQ(reset.size(), 0);
-    ASSERT_EQ(inserted.size(), 1);
-    EXPECT_EQ(inserted[0][1].toInt(), 1);
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+    EXPECT_EQ(told.reset.size(), 0);
+    ASSERT_EQ(told.inserted.size(), 1);
+    EXPECT_EQ(told.inserted[0][1].toInt(), 1);
+    ASSERT_EQ(told.changed.size(), 1);
+    EXPECT_EQ(told.changed[0][0].value<QModelIndex>().row(), 0);
 }
 
 // Folders, the back action, and the entry's choice for an account whose roster is off.
@@ -411,36 +410,30 @@ TEST_F(DriveScreensTest, TheFolderChangesRowByRow)
     EXPECT_EQ(shown(), (QStringList{"folder Documents", "folder Photos", "folder Transfers", "file Welcome.txt (last)"}));
     EXPECT_EQ(rows->data(rows->index(3, 0), role["meta"]).toString(), model.files().value(0).toMap()["meta"].toString());
 
-    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    ostrel::testing::RowSignals told(rows);
     model.refresh();
     ASSERT_TRUE(waitUntil([&] { return refreshed.size() == 1; }));
-    EXPECT_EQ(reset.size() + inserted.size() + removed.size() + changed.size(), 0);
+    EXPECT_EQ(told.all(), 0);
 
     model.remove(10, "Welcome.txt");
     ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 3; }));
     EXPECT_EQ(shown(), (QStringList{"folder Documents", "folder Photos", "folder Transfers (last)"}));
-    EXPECT_EQ(reset.size() + inserted.size(), 0);
-    ASSERT_EQ(removed.size(), 1);
-    EXPECT_EQ(removed[0][1].toInt(), 3);
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(told.reset.size() + told.inserted.size(), 0);
+    ASSERT_EQ(told.removed.size(), 1);
+    EXPECT_EQ(told.removed[0][1].toInt(), 3);
+    ASSERT_EQ(told.changed.size(), 1);
+    EXPECT_EQ(told.changed[0][0].value<QModelIndex>().row(), 2);
 
     model.goTo("/Transfers/");
     ASSERT_TRUE(waitUntil([&] { return model.view() == "data" && rows->rowCount() == 5; }));
     QSignalSpy offers(&model, &DriveFilesModel::offerRequested);
-    reset.clear();
-    inserted.clear();
-    removed.clear();
-    changed.clear();
+    told.clear();
     model.tapFile(17);  // "Requested.txt", the third row
     ASSERT_TRUE(waitUntil([&] { return offers.size() == 1 && !model.downloading(); }));
     model.offerDismissed();
-    EXPECT_EQ(reset.size() + inserted.size() + removed.size(), 0);
-    EXPECT_GE(changed.size(), 2);
-    for (const QList<QVariant> &range : changed) {
+    EXPECT_EQ(told.structural(), 0);
+    EXPECT_GE(told.changed.size(), 2);
+    for (const QList<QVariant> &range : told.changed) {
         EXPECT_EQ(range[0].value<QModelIndex>().row(), 2);
         EXPECT_EQ(range[1].value<QModelIndex>().row(), 2);
     }

@@ -1,5 +1,6 @@
 #include "drive_test_support.h"
 #include "qml_harness.h"
+#include "row_signals.h"
 
 #include "features/drive/p2p/application/p2p_controller.h"
 #include "features/drive/presentation/drive_screens.h"
@@ -262,18 +263,16 @@ TEST_F(DrivePagesTest, TheTransferListChangesRowByRow)
     EXPECT_EQ(shownRows(), (QStringList{"device Office PC", "inboxHead false", "inbox b.txt first", "inbox a.txt last"}));
     EXPECT_TRUE(findNamedItem(page, "p2p-inbox-1"));
 
-    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
-    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    ostrel::testing::RowSignals told(rows);
     controller->show(state({file("b.txt"), file("a.txt")}));
-    EXPECT_EQ(reset.size() + inserted.size() + changed.size(), 0);
+    EXPECT_EQ(told.all(), 0);
 
     controller->show(state({file("c.txt"), file("b.txt"), file("a.txt")}));
     EXPECT_EQ(shownRows(),
               (QStringList{"device Office PC", "inboxHead false", "inbox c.txt first", "inbox b.txt", "inbox a.txt last"}));
-    EXPECT_EQ(reset.size(), 0);
-    ASSERT_EQ(inserted.size(), 1);
-    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    EXPECT_EQ(told.reset.size(), 0);
+    ASSERT_EQ(told.inserted.size(), 1);
+    EXPECT_EQ(told.inserted[0][1].toInt(), 2);
     harness.waitForFrame();
     expectClean(harness);
 }

@@ -2,6 +2,7 @@
 // providers against the test back end, with a scripted tunnel under the VPN engine.
 
 #include "backend_http_client.h"
+#include "row_signals.h"
 #include "settings_test_support.h"
 #include "test_backend.h"
 #include "vpn_engine_doubles.h"
@@ -137,24 +138,21 @@ TEST_F(SettingsScreensTest, TheBlockedListChangesRowByRow)
     };
     EXPECT_EQ(shown(), (QStringList{"a.test", "b.test", "c.test"}));
 
-    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    ostrel::testing::RowSignals told(rows);
     model.retranslate();
     QMetaObject::invokeMethod(engine.get(), "changed");
-    EXPECT_EQ(reset.size() + inserted.size() + removed.size() + changed.size(), 0);
+    EXPECT_EQ(told.all(), 0);
 
     model.unblock(QStringLiteral("b.test"), nullptr);
     ASSERT_TRUE(waitUntil([&] { return !model.busy() && rows->rowCount() == 2; }));
-    ASSERT_EQ(removed.size(), 1);
-    EXPECT_EQ(removed[0][1].toInt(), 1);
+    ASSERT_EQ(told.removed.size(), 1);
+    EXPECT_EQ(told.removed[0][1].toInt(), 1);
     waitOrThrow(engine->blockDomain(QStringLiteral("d.test")));
     ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == 3; }));
     EXPECT_EQ(shown(), (QStringList{"a.test", "c.test", "d.test"}));
-    ASSERT_EQ(inserted.size(), 1);
-    EXPECT_EQ(inserted[0][1].toInt(), 2);
-    EXPECT_EQ(reset.size() + changed.size(), 0);
+    ASSERT_EQ(told.inserted.size(), 1);
+    EXPECT_EQ(told.inserted[0][1].toInt(), 2);
+    EXPECT_EQ(told.reset.size() + told.changed.size(), 0);
     EXPECT_EQ(model.count(), QStringLiteral("3 / 1000"));
 }
 

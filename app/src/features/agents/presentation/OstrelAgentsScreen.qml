@@ -131,128 +131,122 @@ OstrelScaffold {
             color: root.tokens.accent
         }
 
-        Flickable {
+        ListView {
             id: list
 
+            objectName: "agents-list"
             visible: root.vm.view !== "loading"
             anchors.fill: parent
-            contentHeight: Math.max(height, cards.implicitHeight + 32)
+            topMargin: root.refreshing ? 32 : 8
+            bottomMargin: 24
+            spacing: 10
             boundsBehavior: Flickable.DragOverBounds
             clip: true
+            model: root.vm.view === "data" ? root.vm.rows : null
             onDragEnded: {
-                if (contentY < -64 && !root.refreshing) {
+                if (contentY < originY - 64 && !root.refreshing) {
                     root.refreshing = true
                     root.vm.refresh()
                 }
             }
 
-            OstrelSpinner {
-                visible: root.refreshing
-                x: (parent.width - width) / 2
-                y: 4
-                width: 20
-                height: 20
-                color: root.tokens.accent
-            }
+            delegate: Rectangle {
+                id: card
 
-            OstrelLabel {
-                objectName: "agents-message"
-                visible: root.vm.view === "error" || root.vm.view === "empty"
-                x: 24
-                width: list.width - 48
-                y: list.height / 2 - height
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                size: 14
-                color: root.tokens.ink50
-                text: root.vm.view === "error" ? root.vm.texts.loadFailed : root.vm.texts.empty
-            }
+                required property var agentId
+                required property string name
+                required property string line
+                required property bool active
 
-            Column {
-                id: cards
-
-                visible: root.vm.view === "data"
+                objectName: "agent-card-" + card.agentId
                 x: 16
-                y: root.refreshing ? 32 : 8
                 width: list.width - 32
-                spacing: 10
+                height: cardRow.implicitHeight + 24
+                color: root.tokens.surface
+                border.width: 1
+                border.color: root.tokens.hairline
 
-                Repeater {
-                    model: root.vm.view === "data" ? root.vm.agents : []
+                RowLayout {
+                    id: cardRow
 
-                    delegate: Rectangle {
-                        id: card
+                    x: 14
+                    y: 12
+                    width: parent.width - 20
+                    spacing: 8
 
-                        required property var modelData
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 4
 
-                        objectName: "agent-card-" + modelData.id
-                        width: cards.width
-                        height: cardRow.implicitHeight + 24
-                        color: root.tokens.surface
-                        border.width: 1
-                        border.color: root.tokens.hairline
+                        OstrelLabel {
+                            width: parent.width
+                            size: 15
+                            weight: 600
+                            elide: Text.ElideRight
+                            text: card.name
+                        }
 
-                        RowLayout {
-                            id: cardRow
+                        OstrelLabel {
+                            width: parent.width
+                            mono: true
+                            size: 11
+                            wrapMode: Text.Wrap
+                            color: root.tokens.ink50
+                            text: card.line
+                        }
+                    }
 
-                            x: 14
-                            y: 12
-                            width: parent.width - 20
-                            spacing: 8
+                    OstrelToggle {
+                        objectName: "agent-toggle-" + card.agentId
+                        value: card.active
+                        semanticLabel: card.name
+                        action: function(next) { root.vm.setActive(card.agentId, next) }
+                    }
 
-                            Column {
-                                Layout.fillWidth: true
-                                spacing: 4
+                    Item {
+                        objectName: "agent-revoke-" + card.agentId
+                        width: 34
+                        height: 34
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.vm.texts.revoke
+                        Accessible.onPressAction: root.startRevoke(card.agentId, card.name)
 
-                                OstrelLabel {
-                                    width: parent.width
-                                    size: 15
-                                    weight: 600
-                                    elide: Text.ElideRight
-                                    text: card.modelData.name
-                                }
+                        OstrelIcon {
+                            anchors.centerIn: parent
+                            name: OstrelIconName.X
+                            size: 16
+                            color: root.tokens.ink50
+                        }
 
-                                OstrelLabel {
-                                    width: parent.width
-                                    mono: true
-                                    size: 11
-                                    wrapMode: Text.Wrap
-                                    color: root.tokens.ink50
-                                    text: card.modelData.line
-                                }
-                            }
-
-                            OstrelToggle {
-                                objectName: "agent-toggle-" + card.modelData.id
-                                value: card.modelData.active
-                                semanticLabel: card.modelData.name
-                                action: function(next) { root.vm.setActive(card.modelData.id, next) }
-                            }
-
-                            Item {
-                                objectName: "agent-revoke-" + card.modelData.id
-                                width: 34
-                                height: 34
-                                Accessible.role: Accessible.Button
-                                Accessible.name: root.vm.texts.revoke
-                                Accessible.onPressAction: root.startRevoke(card.modelData.id, card.modelData.name)
-
-                                OstrelIcon {
-                                    anchors.centerIn: parent
-                                    name: OstrelIconName.X
-                                    size: 16
-                                    color: root.tokens.ink50
-                                }
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: root.startRevoke(card.modelData.id, card.modelData.name)
-                                }
-                            }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.startRevoke(card.agentId, card.name)
                         }
                     }
                 }
             }
+        }
+
+        OstrelSpinner {
+            visible: root.refreshing
+            x: (parent.width - width) / 2
+            y: 4
+            width: 20
+            height: 20
+            color: root.tokens.accent
+        }
+
+        OstrelLabel {
+            objectName: "agents-message"
+            visible: root.vm.view === "error" || root.vm.view === "empty"
+            x: 24
+            width: list.width - 48
+            y: list.height / 2 - height
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            size: 14
+            color: root.tokens.ink50
+            text: root.vm.view === "error" ? root.vm.texts.loadFailed : root.vm.texts.empty
         }
     }
 }

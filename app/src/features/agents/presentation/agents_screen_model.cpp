@@ -87,6 +87,7 @@ QString AgentTokenModel::copy()
 AgentsScreenModel::AgentsScreenModel(core::ProviderContainer &container, core::PageNavigation navigation, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation))
 {
+    connect(this, &AgentsScreenModel::changed, this, &AgentsScreenModel::syncRows);
     m_listWatch = m_container.listen(agentsProvider, [this](const core::AsyncValue<QList<api::Agent>> &value) {
         if (!value.isLoading()) {
             m_sessionChanged = false;
@@ -98,6 +99,7 @@ AgentsScreenModel::AgentsScreenModel(core::ProviderContainer &container, core::P
         m_sessionChanged = true;
         emit changed();
     });
+    syncRows();
 }
 
 QVariantMap AgentsScreenModel::texts() const
@@ -128,18 +130,43 @@ QString AgentsScreenModel::view() const
     return value.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("data");
 }
 
+QVariant AgentRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole: return key;
+    case AgentIdRole: return agentId;
+    case NameRole: return name;
+    case LineRole: return line;
+    case ActiveRole: return active;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> AgentRow::roleNames()
+{
+    return {{KeyRole, "key"}, {AgentIdRole, "agentId"}, {NameRole, "name"}, {LineRole, "line"}, {ActiveRole, "active"}};
+}
+
 QVariantList AgentsScreenModel::agents() const
 {
     QVariantList out;
-    const auto value = m_container.read(agentsProvider);
-    if (!value.hasValue())
-        return out;
-    for (const api::Agent &agent : value.value())
-        out.append(QVariantMap{{QStringLiteral("id"), agent.id},
-                               {QStringLiteral("name"), agent.name},
-                               {QStringLiteral("line"), agentCardLine(agent)},
-                               {QStringLiteral("active"), agent.active}});
+    for (const AgentRow &row : m_rows.rows())
+        out.append(QVariantMap{{QStringLiteral("id"), row.agentId},
+                               {QStringLiteral("name"), row.name},
+                               {QStringLiteral("line"), row.line},
+                               {QStringLiteral("active"), row.active}});
     return out;
+}
+
+void AgentsScreenModel::syncRows()
+{
+    QList<AgentRow> rows;
+    const auto value = m_container.read(agentsProvider);
+    if (value.hasValue()) {
+        for (const api::Agent &agent : value.value())
+            rows.append(AgentRow{QString::number(agent.id), agent.id, agent.name, agentCardLine(agent), agent.active});
+    }
+    m_rows.update(std::move(rows));
 }
 
 void AgentsScreenModel::back() { m_navigation.back(QStringLiteral("/settings")); }

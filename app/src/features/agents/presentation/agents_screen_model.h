@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/providers.h"
+#include "ui/ostrel/keyed_rows.h"
 #include "core/router/page_navigation.h"
 
 #include <models/agent.h>
@@ -72,14 +73,29 @@ private:
     QString m_token;
 };
 
+// One agent of the list.
+struct AgentRow {
+    enum Role { KeyRole = Qt::UserRole + 1, AgentIdRole, NameRole, LineRole, ActiveRole };
+
+    QString key;
+    qint64 agentId = 0;
+    QString name;
+    QString line;
+    bool active = false;
+
+    bool operator==(const AgentRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 // "/agents": the account's delegated keys, their switch and revoke, and the create flow.
 class AgentsScreenModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     // "loading", "error", "empty" or "data".
     Q_PROPERTY(QString view READ view NOTIFY changed)
-    // Maps of id, name, line and active, in the server's order.
-    Q_PROPERTY(QVariantList agents READ agents NOTIFY changed)
+    // The agents in the server's order (AgentRow), changed row by row.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
 
 public:
     // The container must outlive the model.
@@ -87,6 +103,8 @@ public:
 
     QVariantMap texts() const;
     QString view() const;
+    ui::KeyedRowsModel *rows() { return &m_rows; }
+    // The rows as maps of id, name, line and active.
     QVariantList agents() const;
 
     Q_INVOKABLE void back();
@@ -135,8 +153,11 @@ private:
     int m_createsSent = 0;
     QString m_pendingToken;
     QPointer<QQuickItem> m_toastContext;
+    void syncRows();
+
     core::Subscription m_listWatch;
     core::Subscription m_sessionWatch;
+    ui::KeyedRows<AgentRow> m_rows;
 };
 
 }  // namespace ostrel::agents

@@ -391,27 +391,40 @@ QVariantMap VpnLocationsModel::byoSection() const
     return section;
 }
 
-QVariantMap VpnLocationsModel::meRow(const api::MeVpnNode &node) const
+VpnLocationsModel::MeRowFacts VpnLocationsModel::meRowFacts() const
+{
+    MeRowFacts facts;
+    facts.linkChosen = chosenLink().has_value();
+    facts.activeNodeId = m_container.read(activeVpnNodeIdProvider);
+    facts.connectedLatency = connectedLatency();
+    const NodeLatencyState latency = m_container.read(vpnNodeLatencyProvider);
+    facts.latencyRunning = latency.running;
+    facts.live = m_engine->isLive();
+    facts.times.reserve(latency.times.size());
+    for (const auto &[id, ms] : latency.times) {
+        if (!facts.times.contains(id))  // the first time of an id listed twice
+            facts.times.insert(id, ms);
+    }
+    return facts;
+}
+
+QVariantMap VpnLocationsModel::meRow(const api::MeVpnNode &node, const MeRowFacts &facts) const
 {
     const VpnPlace place = VpnPlace::of(node.countryCode, node.city);
-    const std::optional<QString> link = chosenLink();
-    const bool chosen = link && m_container.read(activeVpnNodeIdProvider) == node.serverId;
-    const NodeLatencyState latency = m_container.read(vpnNodeLatencyProvider);
-    const bool live = m_engine->isLive();
+    const bool chosen = facts.linkChosen && facts.activeNodeId == node.serverId;
     QVariantMap cell{{QStringLiteral("kind"), QStringLiteral("none")}};
     const auto ping = [](qint64 ms) { return vpnText(QStringLiteral("vpn.home.pingMs"), {{QStringLiteral("ping"), ms}}); };
-    const auto measured = std::find_if(latency.times.begin(), latency.times.end(),
-                                       [&](const auto &entry) { return entry.first == node.serverId; });
-    if (chosen && connectedLatency()) {
+    const auto measured = facts.times.constFind(node.serverId);
+    if (chosen && facts.connectedLatency) {
         cell = {{QStringLiteral("kind"), QStringLiteral("text")},
-                {QStringLiteral("text"), ping(*connectedLatency())},
+                {QStringLiteral("text"), ping(*facts.connectedLatency)},
                 {QStringLiteral("color"), QStringLiteral("ink72")}};
-    } else if (latency.running && !live) {
+    } else if (facts.latencyRunning && !facts.live) {
         cell = {{QStringLiteral("kind"), QStringLiteral("spinner")}};
-    } else if (measured != latency.times.end()) {
+    } else if (measured != facts.times.constEnd()) {
         cell = {{QStringLiteral("kind"), QStringLiteral("text")},
-                {QStringLiteral("text"), measured->second ? ping(*measured->second) : t("vpn.locations.latencyTimeout")},
-                {QStringLiteral("color"), locations::latencyColor(measured->second, live)}};
+                {QStringLiteral("text"), *measured ? ping(**measured) : t("vpn.locations.latencyTimeout")},
+                {QStringLiteral("color"), locations::latencyColor(*measured, facts.live)}};
     }
     return {{QStringLiteral("id"), node.serverId},
             {QStringLiteral("flagCode"), placeCode(place)},
@@ -444,8 +457,9 @@ QVariantMap VpnLocationsModel::meSection() const
                                              ? t("vpn.locations.noSublinkServers")
                                              : t("vpn.locations.noServersMatch", {{QStringLiteral("query"), m_search}});
     QVariantList rows;
+    const MeRowFacts facts = meRowFacts();
     for (const api::MeVpnNode &node : m_meShown)
-        rows.append(meRow(node));
+        rows.append(meRow(node, facts));
     section[QStringLiteral("rows")] = rows;
     return section;
 }

@@ -7,6 +7,7 @@
 #include "features/vpn/presentation/vpn_locations_views.h"
 #include "features/vpn/presentation/vpn_navigation.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -96,7 +97,17 @@ private:
     std::optional<int> connectedLatency() const;
     const QList<api::MeVpnNode> &filteredNodes();
     std::optional<api::MeVpnNode> tileNode() const;
-    QVariantMap meRow(const api::MeVpnNode &node) const;
+    // What every row of the service's servers reads, read once for the whole list.
+    struct MeRowFacts {
+        bool linkChosen = false;
+        std::optional<QString> activeNodeId;
+        std::optional<int> connectedLatency;
+        bool latencyRunning = false;
+        bool live = false;
+        QHash<QString, std::optional<qint64>> times;  // by server id, the first time of each
+    };
+    MeRowFacts meRowFacts() const;
+    QVariantMap meRow(const api::MeVpnNode &node, const MeRowFacts &facts) const;
     void commitSwitch(const QString &link, const QString &label);
     void done();
     QCoro::Task<> runSelectAutoFastest();
