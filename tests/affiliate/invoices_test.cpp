@@ -9,6 +9,8 @@
 
 #include <exceptions.h>
 
+#include <QSignalSpy>
+
 using namespace ostrel;
 using namespace ostrel::settings;
 using namespace ostrel::affiliate::test;
@@ -191,7 +193,20 @@ TEST_F(InvoicePagesModelTest, TheListByMonthWithFiltersAndTheYear)
     list.open(1003);
     EXPECT_EQ(visited, std::vector<QString>{"/settings/invoices/1003"});
 
+    // The view's rows: each month's label, then its invoices, the first and last marked.
+    const auto *rows = list.rows();
+    const auto at = [&](int row, int role) { return rows->index(row).data(role); };
+    ASSERT_GE(rows->rowCount(), 2);
+    EXPECT_TRUE(at(0, InvoiceListRow::MonthRole).toBool());
+    EXPECT_EQ(at(0, InvoiceListRow::LabelRole), groups[0].toMap()[QStringLiteral("key")]);
+    EXPECT_EQ(at(1, InvoiceListRow::InvoiceRole).toMap()["id"].toLongLong(), 1005);
+    EXPECT_TRUE(at(1, InvoiceListRow::FirstRole).toBool());
+    EXPECT_TRUE(at(rows->rowCount() - 1, InvoiceListRow::LastRole).toBool());
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+
     list.selectFilter(QStringLiteral("call"));
+    EXPECT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(resets.size(), 0);
     ASSERT_EQ(list.groups().size(), 1);
     EXPECT_EQ(list.groups()[0].toMap()["invoices"].toList()[0].toMap()["id"].toLongLong(), 1004);
     list.selectFilter(QStringLiteral("subscriptions"));

@@ -60,7 +60,7 @@ OstrelScaffold {
     }
 
     // The blocks are built as they scroll: a long article never lays out more than a screen.
-    ListView {
+    OstrelListView {
         id: list
 
         objectName: "help-article-blocks"

@@ -50,7 +50,7 @@ OstrelScaffold {
     }
 
     // The body in pieces, built as they scroll: a long body never lays out more than a screen.
-    ListView {
+    OstrelListView {
         id: view
 
         objectName: "mail-message-pieces"

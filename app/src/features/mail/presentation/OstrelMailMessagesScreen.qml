@@ -48,7 +48,7 @@ OstrelScaffold {
     }
 
     // The messages are built as they scroll; the card around them is drawn row by row.
-    ListView {
+    OstrelListView {
         id: list
 
         objectName: "mail-messages-list"

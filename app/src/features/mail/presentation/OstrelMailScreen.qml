@@ -96,7 +96,7 @@ OstrelScaffold {
     }
 
     // The aliases are built as they scroll; the card around them is drawn row by row.
-    ListView {
+    OstrelListView {
         id: scroller
 
         objectName: "mail-list"

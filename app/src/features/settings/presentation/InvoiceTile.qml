@@ -1,12 +1,12 @@
 import QtQuick
 import Ostrel.Ui
 
-// One invoice: kind icon, title, day and payment, the amount; a paid one opens.
+// One invoice: kind icon, title, day and payment, the amount; a paid one opens. The card row
+// around it draws the hairlines.
 Item {
     id: root
 
     property var invoice
-    property bool last: false
     property var tokens
     property string refundedLabel
     signal opened()
@@ -96,14 +96,6 @@ Item {
         name: OstrelIconName.ChevRight
         size: 14
         color: root.tokens.ink50
-    }
-
-    Rectangle {
-        visible: !root.last
-        anchors.bottom: parent.bottom
-        width: parent.width
-        height: 1
-        color: root.tokens.hairline
     }
 
     MouseArea {

@@ -33,25 +33,28 @@ OstrelScaffold {
         onBack: root.vm.back()
     }
 
-    Flickable {
+    // The months and their invoices are built as they scroll; each month's card is drawn row by
+    // row.
+    OstrelListView {
         id: list
 
+        objectName: "invoices-list"
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: content.implicitHeight + 32
         // Always scrollable, so that pulling down reloads a short list too.
         boundsBehavior: Flickable.DragOverBounds
         clip: true
-        onDragEnded: if (list.contentY < -64 && root.vm) root.vm.refresh()
+        model: root.vm ? root.vm.rows : null
+        onDragEnded: if (list.contentY < list.originY - 64 && root.vm) root.vm.refresh()
 
-        Column {
+        header: Column {
             id: content
 
             x: 16
-            y: 8
-            width: parent.width - 32
+            width: list.width - 32
+            topPadding: 8
             spacing: 14
 
             // The summary of this year's paid invoices.
@@ -155,33 +158,62 @@ OstrelScaffold {
                 text: root.vm ? root.vm.note : ""
             }
 
-            Repeater {
-                model: root.vm ? root.vm.groups : []
+        }
 
-                delegate: Column {
-                    id: group
+        delegate: Loader {
+            id: entry
 
-                    required property var modelData
+            required property bool month
+            required property string label
+            required property var invoice
+            required property bool first
+            required property bool last
 
-                    width: content.width
-                    spacing: 8
+            width: list.width
+            sourceComponent: month ? monthLabel : invoiceRow
+
+            Component {
+                id: monthLabel
+
+                Item {
+                    height: caption.y + caption.implicitHeight + 8
 
                     OstrelLabel {
+                        id: caption
+
+                        x: 16
+                        y: 14
                         mono: true
                         size: 10
                         color: root.tokens.ink50
-                        text: group.modelData.key
-                    }
-
-                    InvoiceListCard {
-                        width: parent.width
-                        invoices: group.modelData.invoices
-                        tokens: root.tokens
-                        refundedLabel: root.vm ? root.vm.texts.refunded : ""
-                        onOpened: (id) => root.vm.open(id)
+                        text: entry.label
                     }
                 }
             }
+
+            Component {
+                id: invoiceRow
+
+                OstrelCardListRow {
+                    firstRow: entry.first
+                    lastRow: entry.last
+                    rowHeight: 62
+
+                    InvoiceTile {
+                        width: parent.width
+                        invoice: entry.invoice
+                        tokens: root.tokens
+                        refundedLabel: root.vm ? root.vm.texts.refunded : ""
+                        onOpened: root.vm.open(entry.invoice.id)
+                    }
+                }
+            }
+        }
+
+        footer: Column {
+            x: 16
+            width: list.width - 32
+            topPadding: 14
 
             Row {
                 objectName: "invoices-email-note"
@@ -204,6 +236,8 @@ OstrelScaffold {
                     text: root.vm ? root.vm.emailNote : ""
                 }
             }
+
+            Item { width: 1; height: 24 }
         }
     }
 }

@@ -9,10 +9,54 @@ namespace {
 const InvoiceFilter kFilters[] = {InvoiceFilter::all, InvoiceFilter::subscriptions, InvoiceFilter::esim, InvoiceFilter::call};
 }
 
+QVariant InvoiceListRow::value(int role) const
+{
+    switch (role) {
+    case MonthRole:
+        return month;
+    case LabelRole:
+        return label;
+    case InvoiceRole:
+        return invoice;
+    case FirstRole:
+        return first;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> InvoiceListRow::roleNames()
+{
+    return {{MonthRole, "month"}, {LabelRole, "label"}, {InvoiceRole, "invoice"}, {FirstRole, "first"}, {LastRole, "last"}};
+}
+
 InvoicesModel::InvoicesModel(core::ProviderContainer &container, InvoiceNavigation navigation, Today today, QObject *parent)
     : InvoicePageModel(container, std::move(navigation), QStringLiteral("/settings"), parent),
-      m_today(today ? std::move(today) : Today([] { return QDate::currentDate(); }))
+      m_today(today ? std::move(today) : Today([] { return QDate::currentDate(); })),
+      m_rows(new ui::KeyedRowList<InvoiceListRow>(this))
 {
+    // Connected before any view, so that the rows are current when the view hears of a change.
+    connect(this, &InvoicePageModel::changed, this, &InvoicesModel::updateRows);
+    updateRows();
+}
+
+void InvoicesModel::updateRows()
+{
+    QList<InvoiceListRow> rows;
+    for (const QVariant &groupValue : groups()) {
+        const QVariantMap group = groupValue.toMap();
+        const QString label = group.value(QStringLiteral("key")).toString();
+        rows.push_back({QStringLiteral("month:") + label, true, label});
+        const QVariantList invoices = group.value(QStringLiteral("invoices")).toList();
+        for (qsizetype i = 0; i < invoices.size(); ++i) {
+            const QVariantMap invoice = invoices[i].toMap();
+            rows.push_back({QStringLiteral("invoice:") + invoice.value(QStringLiteral("id")).toString(), false, {}, invoice,
+                            i == 0, i == invoices.size() - 1});
+        }
+    }
+    m_rows->update(std::move(rows));
 }
 
 QString InvoicesModel::state() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/settings/presentation/invoice_page_model.h"
+#include "ui/ostrel/lists/keyed_row_list.h"
 
 #include <QDate>
 #include <QObject>
@@ -11,6 +12,23 @@
 #include <functional>
 
 namespace ostrel::settings {
+
+// One row of the invoice list: a month's label, or an invoice of that month's card (its map as
+// groups() gives it) with whether it opens or closes the card.
+struct InvoiceListRow {
+    enum Role { MonthRole = Qt::UserRole + 1, LabelRole, InvoiceRole, FirstRole, LastRole };
+
+    QString key;
+    bool month = false;
+    QString label;
+    QVariantMap invoice;
+    bool first = false;
+    bool last = false;
+
+    bool operator==(const InvoiceListRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
 
 // "/settings/invoices": this year's spending, the filter chips, the invoices by month, and
 // where copies are e-mailed. A paid invoice opens its detail page.
@@ -26,8 +44,8 @@ class InvoicesModel : public InvoicePageModel {
     Q_PROPERTY(QString purchases READ purchases NOTIFY changed)
     // {name, label, selected} per chip.
     Q_PROPERTY(QVariantList filters READ filters NOTIFY changed)
-    // {key, invoices: [{id, title, subtitle, amount, paid, struck, refunded, icon}]} per month.
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    // The months and their invoices as rows of InvoiceListRow's roles.
+    Q_PROPERTY(QObject *rows READ rows CONSTANT)
     Q_PROPERTY(QString emailNote READ emailNote NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
@@ -45,7 +63,9 @@ public:
     QString spent() const;
     QString purchases() const;
     QVariantList filters() const;
+    // {key, invoices: [{id, title, subtitle, amount, paid, struck, refunded, icon}]} per month.
     QVariantList groups() const;
+    ui::KeyedRowList<InvoiceListRow> *rows() const { return m_rows; }
     QString emailNote() const;
     QVariantMap texts() const;
     InvoiceFilter filter() const { return m_filter; }
@@ -57,10 +77,12 @@ public:
     Q_INVOKABLE void refresh();
 
 private:
+    void updateRows();
     InvoiceYearSummary summary() const;
 
     Today m_today;
     InvoiceFilter m_filter = InvoiceFilter::all;
+    ui::KeyedRowList<InvoiceListRow> *m_rows;
 };
 
 }  // namespace ostrel::settings

@@ -66,7 +66,7 @@ OstrelScaffold {
         model: root.vm.retry
 
         // The tickets are built as they scroll; the card around them is drawn row by row.
-        ListView {
+        OstrelListView {
             id: list
 
             objectName: "support-list"

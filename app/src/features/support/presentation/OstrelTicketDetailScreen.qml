@@ -51,7 +51,7 @@ OstrelScaffold {
                 model: root.vm.retry
 
                 // The bubbles are built as they scroll.
-                ListView {
+                OstrelListView {
                     id: list
 
                     objectName: "ticket-messages"

@@ -148,7 +148,7 @@ OstrelScaffold {
         id: entriesView
 
         // The rows are built as they scroll; the card around them is drawn row by row.
-        ListView {
+        OstrelListView {
             id: list
 
             objectName: "vault-list"
