@@ -80,14 +80,7 @@ void mineOpen(benchmark::State &state)
 void onMine(benchmark::State &state, const std::function<void(QQuickItem *, int)> &act)
 {
     account();
-    QmlHarness harness;
-    QQuickItem *page = openMine(harness);
-    if (!page) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    pagebench::timeRounds(state, page, kCards, [&](int round) { act(page, round); });
+    pagebench::timeRoundsOn<QmlHarness>(state, openMine, kCards, act);
 }
 
 void mineScroll(benchmark::State &state)
@@ -121,14 +114,7 @@ void plansOpen(benchmark::State &state)
 void onPlans(benchmark::State &state, const std::function<void(QQuickItem *, int)> &act)
 {
     account();
-    QmlHarness harness;
-    QQuickItem *page = openPlans(harness);
-    if (!page) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    pagebench::timeRounds(state, page, QStringLiteral("esim-plan-row-"), [&](int round) { act(page, round); });
+    pagebench::timeRoundsOn<QmlHarness>(state, openPlans, QStringLiteral("esim-plan-row-"), act);
 }
 
 void plansScroll(benchmark::State &state)
