@@ -108,14 +108,9 @@ void onOpenPage(benchmark::State &state, const Page &which,
 {
     core::ProviderContainer *container = nullptr;
     screens(container);
-    QmlHarness harness;
-    QQuickItem *page = openPage(harness, which);
-    if (!page) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    pagebench::timeRounds(state, page, QString::fromLatin1(which.rowPrefix), [&](int round) { act(*container, page, round); });
+    pagebench::timeRoundsOn<QmlHarness>(state, [&which](QmlHarness &harness) { return openPage(harness, which); },
+                                        QString::fromLatin1(which.rowPrefix),
+                                        [&](QQuickItem *page, int round) { act(*container, page, round); });
 }
 
 void open(benchmark::State &state, const Page &which)

@@ -130,14 +130,9 @@ void onTab(benchmark::State &state, const char *segment, const char *rowPrefix,
            const std::function<void(core::ProviderContainer &, QQuickItem *, int)> &act)
 {
     core::ProviderContainer &container = line();
-    QmlHarness harness;
-    QQuickItem *page = openTab(harness, segment);
-    if (!page) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    pagebench::timeRounds(state, page, QString::fromLatin1(rowPrefix), [&](int round) { act(container, page, round); });
+    pagebench::timeRoundsOn<QmlHarness>(state, [segment](QmlHarness &harness) { return openTab(harness, segment); },
+                                        QString::fromLatin1(rowPrefix),
+                                        [&](QQuickItem *page, int round) { act(container, page, round); });
 }
 
 // One page height down, back to the top every fifth round.
@@ -194,14 +189,8 @@ QQuickItem *openThread(QmlHarness &harness)
 void onThread(benchmark::State &state, const std::function<void(core::ProviderContainer &, QQuickItem *, int)> &act)
 {
     core::ProviderContainer &container = line();
-    QmlHarness harness;
-    QQuickItem *page = openThread(harness);
-    if (!page) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    pagebench::timeRounds(state, page, QStringLiteral("call-bubble-msg_"), [&](int round) { act(container, page, round); });
+    pagebench::timeRoundsOn<QmlHarness>(state, openThread, QStringLiteral("call-bubble-msg_"),
+                                        [&](QQuickItem *page, int round) { act(container, page, round); });
 }
 
 void smsThreadOpen(benchmark::State &state)

@@ -41,4 +41,20 @@ inline void timeRounds(benchmark::State &state, QQuickItem *page, const QString 
     state.counters["rowsBuilt"] = itemsNamed(page, rowPrefix);
 }
 
+// `act(page, round)` once per round on the page that `open` makes, once, into a harness of
+// its own; the benchmark is skipped with the QML's warnings when the page does not build.
+template <typename Harness>
+void timeRoundsOn(benchmark::State &state, const std::function<QQuickItem *(Harness &)> &open, const QString &rowPrefix,
+                  const std::function<void(QQuickItem *, int)> &act)
+{
+    Harness harness;
+    QQuickItem *page = open(harness);
+    if (!page) {
+        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
+        return;
+    }
+    harness.waitForFrame();
+    timeRounds(state, page, rowPrefix, [&](int round) { act(page, round); });
+}
+
 }  // namespace ostrel::pagebench

@@ -173,9 +173,15 @@ TEST_F(EsimScreensTest, ACountryAndARegionPageListTheirPlans)
     ASSERT_TRUE(vm);
     EXPECT_EQ(vm->title(), "Japan");
     EXPECT_EQ(vm->artKey(), "esim-art-landmark-JP");
-    ASSERT_FALSE(vm->split().plans.isEmpty());
+    ASSERT_GE(vm->split().plans.size(), 2);
+    harness.waitForFrame();
+    // Selecting a plan changes its card and no other.
+    const QString secondName = QStringLiteral("esim-plan-row-") + vm->split().plans.at(1).id;
+    const QPointer<QQuickItem> second = child(page, secondName);
+    ASSERT_TRUE(second);
     vm->select(vm->split().plans.first().id);
     harness.waitForFrame();
+    EXPECT_EQ(child(page, secondName), second.data());
     EXPECT_TRUE(vm->bar()->buyEnabled());
     EXPECT_TRUE(child(page, QStringLiteral("esim-plan-row-") + vm->split().plans.first().id));
     EXPECT_FALSE(vm->regionalRows().isEmpty());

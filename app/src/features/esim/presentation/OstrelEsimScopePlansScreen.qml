@@ -44,101 +44,117 @@ OstrelScaffold {
         OstrelEmoji { width: 20; height: 20; text: root.vm.regionEmoji; pixelSize: 18 }
     }
 
-    Flickable {
+    // The plans are rows of a list built as it scrolls: the art and the heading above them,
+    // the regional alternatives below.
+    ListView {
         id: scroll
 
         anchors.top: bar.bottom
         anchors.bottom: buyBar.top
         width: parent.width
-        contentHeight: column.implicitHeight + 24
         clip: true
+        spacing: 8
+        visible: root.vm !== null
+        model: root.vm ? root.vm.plans : null
 
-        Column {
-            id: column
-
-            x: 20
-            y: 8
-            width: scroll.width - 40
-            spacing: 8
-            visible: root.vm !== null
-
-            EsimDestinationArt {
-                width: parent.width
-                artKey: root.vm ? root.vm.artKey : ""
-                shapes: root.vm ? root.vm.artShapes : []
-                accentLandmark: root.vm ? root.vm.artAccent : false
-                skew: root.vm ? root.vm.artSkew : 0
-                title: root.vm ? root.vm.title : ""
-                tag: root.vm ? root.vm.artTag : ""
-            }
-
-            Item {
-                width: parent.width
-                height: 40
-
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.vm ? root.vm.texts.chooseDataPlan : ""
-                    textFormat: Text.PlainText
-                    color: root.tokens.ink
-                    font: OstrelText.sans(16, -0.01, 700)
-                }
-
-                Rectangle {
-                    objectName: "esim-currency-usd"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: currencyRow.implicitWidth + 16
-                    height: 30
-                    radius: 15
-                    color: "transparent"
-                    border.width: 1
-                    border.color: root.tokens.hairline
-
-                    Row {
-                        id: currencyRow
-                        anchors.centerIn: parent
-                        spacing: 4
-                        OstrelIcon { name: OstrelIconName.ChevDown; size: 12; color: root.tokens.ink72; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "USD"; textFormat: Text.PlainText; color: root.tokens.ink; font: OstrelText.mono(11, 0.1, 600) }
-                    }
-
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: OstrelDialogs.showScrollSheet(root, currencySheet, {})
-                    }
-                }
-            }
-
-            Text {
-                objectName: "esim-scope-no-plans"
-                visible: root.vm !== null && root.vm.noPlans
-                width: parent.width
-                topPadding: 16
-                horizontalAlignment: Text.AlignHCenter
-                text: root.vm ? root.vm.texts.noPlans : ""
-                textFormat: Text.PlainText
-                color: root.tokens.ink50
-                font: OstrelText.sans(13)
-            }
-
-            Repeater {
-                model: root.vm ? root.vm.plans : []
-
-                EsimPlanCard {
-                    required property var modelData
-
-                    width: column.width
-                    row: modelData
-                    texts: root.vm.texts
-                    onSelect: root.vm.select(modelData.id)
-                    onDetails: root.vm.openDetails(modelData.id)
-                }
-            }
+        header: Item {
+            width: scroll.width
+            height: top.implicitHeight
 
             Column {
+                id: top
+
+                x: 20
+                width: scroll.width - 40
+                topPadding: 8
+                bottomPadding: 8
+                spacing: 8
+
+                EsimDestinationArt {
+                    width: parent.width
+                    artKey: root.vm ? root.vm.artKey : ""
+                    shapes: root.vm ? root.vm.artShapes : []
+                    accentLandmark: root.vm ? root.vm.artAccent : false
+                    skew: root.vm ? root.vm.artSkew : 0
+                    title: root.vm ? root.vm.title : ""
+                    tag: root.vm ? root.vm.artTag : ""
+                }
+
+                Item {
+                    width: parent.width
+                    height: 40
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.vm ? root.vm.texts.chooseDataPlan : ""
+                        textFormat: Text.PlainText
+                        color: root.tokens.ink
+                        font: OstrelText.sans(16, -0.01, 700)
+                    }
+
+                    Rectangle {
+                        objectName: "esim-currency-usd"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: currencyRow.implicitWidth + 16
+                        height: 30
+                        radius: 15
+                        color: "transparent"
+                        border.width: 1
+                        border.color: root.tokens.hairline
+
+                        Row {
+                            id: currencyRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            OstrelIcon { name: OstrelIconName.ChevDown; size: 12; color: root.tokens.ink72; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: "USD"; textFormat: Text.PlainText; color: root.tokens.ink; font: OstrelText.mono(11, 0.1, 600) }
+                        }
+
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: OstrelDialogs.showScrollSheet(root, currencySheet, {})
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "esim-scope-no-plans"
+                    visible: root.vm !== null && root.vm.noPlans
+                    width: parent.width
+                    topPadding: 16
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.vm ? root.vm.texts.noPlans : ""
+                    textFormat: Text.PlainText
+                    color: root.tokens.ink50
+                    font: OstrelText.sans(13)
+                }
+            }
+        }
+
+        delegate: EsimPlanCard {
+            id: card
+
+            required row
+
+            x: 20
+            width: scroll.width - 40
+            texts: root.vm.texts
+            onSelect: root.vm.select(card.row.id)
+            onDetails: root.vm.openDetails(card.row.id)
+        }
+
+        footer: Item {
+            width: scroll.width
+            height: (regional.visible ? 8 + regional.implicitHeight : 0) + 16
+
+            Column {
+                id: regional
+
+                x: 20
+                y: 8
+                width: scroll.width - 40
                 visible: root.vm !== null && root.vm.regionalSection.length > 0
-                width: parent.width
                 spacing: 6
                 topPadding: 12
 
@@ -167,7 +183,7 @@ OstrelScaffold {
                         required property var modelData
 
                         objectName: modelData.key
-                        width: column.width
+                        width: regional.width
                         height: 52
                         radius: 10
                         color: root.tokens.surface

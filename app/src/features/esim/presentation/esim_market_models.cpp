@@ -574,7 +574,26 @@ void EsimScopePlansModel::rebuild(const core::AsyncValue<api::OstrelEsimCatalog>
     m_all = esimMarketPlansOf(catalog);
     m_split = esimScopePlans(m_all, m_kind, m_scope);
     updateBar();
+    syncPlanRows();
     emit changed();
+}
+
+void EsimScopePlansModel::syncPlanRows()
+{
+    QList<ui::OstrelMapRow> rows;
+    const QVariantList cards = plans();
+    rows.reserve(cards.size());
+    QSet<QString> seen;
+    for (const QVariant &card : cards) {
+        QVariantMap row = card.toMap();
+        // The plan's id; a repeated one by its place.
+        QString key = row.value(QStringLiteral("id")).toString();
+        if (seen.contains(key))
+            key = QStringLiteral("#%1").arg(rows.size());
+        seen.insert(key);
+        rows.append(ui::OstrelMapRow{std::move(key), std::move(row)});
+    }
+    m_planRows.update(std::move(rows));
 }
 
 QString EsimScopePlansModel::title() const
@@ -694,6 +713,7 @@ void EsimScopePlansModel::select(const QString &planId)
 {
     m_selectedId = planId;
     updateBar();
+    syncPlanRows();
     emit changed();
 }
 
@@ -715,6 +735,7 @@ void EsimScopePlansModel::back() { m_navigation.back(QStringLiteral("/esim")); }
 void EsimScopePlansModel::retranslate()
 {
     m_bar.retranslate();
+    syncPlanRows();
     emit changed();
 }
 

@@ -210,7 +210,8 @@ class EsimScopePlansModel : public QObject {
     Q_PROPERTY(bool artAccent READ artAccent CONSTANT)
     Q_PROPERTY(double artSkew READ artSkew CONSTANT)
     Q_PROPERTY(QString artTag READ artTag NOTIFY changed)
-    Q_PROPERTY(QVariantList plans READ plans NOTIFY changed)
+    // The plans' cards (one `row` map each), built as the page scrolls.
+    Q_PROPERTY(QObject *plans READ planRows CONSTANT)
     Q_PROPERTY(QVariantList regionalRows READ regionalRows NOTIFY changed)
     Q_PROPERTY(QString regionalSection READ regionalSection NOTIFY changed)
     Q_PROPERTY(bool noPlans READ noPlans NOTIFY changed)
@@ -233,6 +234,7 @@ public:
     double artSkew() const;
     QString artTag() const;
     QVariantList plans() const;
+    ui::KeyedListRows<ui::OstrelMapRow> *planRows() { return &m_planRows; }
     QVariantList regionalRows() const;
     QString regionalSection() const;
     bool noPlans() const { return m_split.plans.isEmpty() && m_split.regional.isEmpty(); }
@@ -265,6 +267,9 @@ private:
     EsimScopePlans m_split;
     std::optional<QString> m_selectedId;
     EsimBuyBarModel m_bar;
+    // The cards of m_split's plans; a selection changes the two cards it moves between.
+    ui::KeyedListRows<ui::OstrelMapRow> m_planRows;
+    void syncPlanRows();
     core::Subscription m_catalog;
 };
 
