@@ -271,7 +271,7 @@ TEST_F(HelpScreensTest, ALongArticleIsParsedOffTheWindowsThread)
     EXPECT_TRUE(arrivedBeforeItsBlocks);
     EXPECT_EQ(model.parseCount(), 1);
     EXPECT_EQ(model.parsedBlocks().size(), parseHelpMarkdown(QString::fromStdString(markdown)).size());
-    EXPECT_EQ(model.blocks().size(), qsizetype(model.parsedBlocks().size()));
+    EXPECT_EQ(model.blockRows()->rowCount(), int(model.parsedBlocks().size()));
 }
 
 TEST_F(HelpScreensTest, AMissingArticleShowsTheErrorAndIsNotKept)
