@@ -87,5 +87,54 @@ TEST(KeyedRows, ChangedRowsInRuns)
     EXPECT_EQ(changed[1][1].value<QModelIndex>().row(), 3);
 }
 
+// Runs of removals reach the view front to back, and the count is told only when it changes.
+TEST(KeyedRows, RemovalsFrontToBackAndTheCountOnlyWhenItChanges)
+{
+    KeyedRows<Row> model;
+    model.update(rowsOf("a b c d e f"));
+    QStringList told;
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex &, int from, int to) { told << QStringLiteral("-%1..%2").arg(from).arg(to); });
+    QSignalSpy counted(&model, &KeyedRowsModel::countChanged);
+    model.update(rowsOf("a c f"));
+    EXPECT_EQ(told, (QStringList{QStringLiteral("-1..1"), QStringLiteral("-2..3")}));
+    EXPECT_EQ(model.rows(), rowsOf("a c f"));
+    EXPECT_EQ(counted.size(), 1);
+    model.update({{"a", 1}, {"c", 0}, {"f", 0}});
+    EXPECT_EQ(counted.size(), 1);
+}
+
+// One row is set or found by its key; a key given twice starts the list over.
+TEST(KeyedRows, SetsOneRowFindsItsKeyAndTakesNumberedKeys)
+{
+    KeyedRows<Row> model;
+    model.update(rowsOf("a b c"));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_EQ(model.indexOf(QStringLiteral("c")), 2);
+    EXPECT_EQ(model.indexOf(QStringLiteral("z")), -1);
+    model.setRow(1, Row{"b"});    // the same: nothing
+    model.setRow(1, Row{"b", 5});
+    model.setRow(7, Row{"x"});    // out of range: nothing
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(model.data(model.index(1), Qt::UserRole + 2).toInt(), 5);
+
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.update(rowsOf("a x x"));
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(model.rows(), rowsOf("a x x"));
+
+    struct Numbered {
+        qint64 key = 0;
+        bool operator==(const Numbered &) const = default;
+        QVariant value(int) const { return key; }
+        static QHash<int, QByteArray> roleNames() { return {{Qt::UserRole + 1, "key"}}; }
+    };
+    KeyedRows<Numbered> numbered;
+    numbered.update({{1}, {2}, {3}});
+    numbered.update({{1}, {3}, {4}});
+    EXPECT_EQ(numbered.keys(), (QList<qint64>{1, 3, 4}));
+}
+
 }  // namespace
 }  // namespace ostrel::ui

@@ -5,6 +5,10 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <type_traits>
+#include <utility>
 
 namespace ostrel::ui {
 
@@ -17,7 +21,6 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int count() const { return rowCount(); }
-    virtual QStringList keys() const = 0;
 
 signals:
     void countChanged();
@@ -27,12 +30,14 @@ signals:
 // `value(role)` and `roleNames()`. update() turns the current rows into the new ones by
 // removals, moves, inserts and changes, each run of neighbours in one step, so delegates of
 // rows that stay keep their items and state; a change that keeps every key in place only
-// compares the rows. A change that would take more than `kMaxSteps` steps (a search that keeps
-// scattered rows of thousands) starts the list over instead.
+// compares the rows, and a refresh with the same rows signals nothing. A change that would
+// take more than `kMaxSteps` steps (a new folder, a search that keeps a few rows of thousands)
+// starts the list over instead: each step costs the view a pass over its rows on show.
 template <typename Row>
 class KeyedRows final : public KeyedRowsModel {
 public:
-    static constexpr int kMaxSteps = 64;
+    using Key = std::decay_t<decltype(Row::key)>;
+    static constexpr int kMaxSteps = 32;
 
     using KeyedRowsModel::KeyedRowsModel;
 
@@ -46,13 +51,31 @@ public:
     QHash<int, QByteArray> roleNames() const override { return Row::roleNames(); }
 
     const QList<Row> &rows() const { return m_rows; }
-    QStringList keys() const override
+    QList<Key> keys() const
     {
-        QStringList out;
+        QList<Key> out;
         out.reserve(m_rows.size());
         for (const Row &row : m_rows)
             out.append(row.key);
         return out;
+    }
+
+    // The row of a key, -1 for none.
+    int indexOf(const Key &key) const
+    {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].key == key)
+                return int(i);
+        }
+        return -1;
+    }
+
+    // Replaces one row; signals only when it differs.
+    void setRow(int i, Row row)
+    {
+        if (i < 0 || i >= m_rows.size())
+            return;
+        change(i, std::move(row));
     }
 
     void update(QList<Row> rows)
@@ -62,11 +85,12 @@ public:
             return;
         }
         const int before = int(m_rows.size());
-        QSet<QString> wanted;
+        QSet<Key> wanted;
         wanted.reserve(rows.size());
         for (const Row &row : rows)
             wanted.insert(row.key);
-        if (steps(rows, wanted) > kMaxSteps) {
+        // Keys given twice cannot be placed row by row.
+        if (wanted.size() != rows.size() || steps(rows, wanted) > kMaxSteps) {
             beginResetModel();
             m_rows = std::move(rows);
             endResetModel();
@@ -84,18 +108,18 @@ private:
         if (rows.size() != m_rows.size())
             return false;
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (rows[i].key != m_rows[i].key)
+            if (!(rows[i].key == m_rows[i].key))
                 return false;
         }
         return true;
     }
 
     // How many signals the change takes at least: runs removed, runs inserted and rows moved.
-    int steps(const QList<Row> &rows, const QSet<QString> &wanted) const
+    int steps(const QList<Row> &rows, const QSet<Key> &wanted) const
     {
         int count = 0;
-        QSet<QString> kept;
-        QStringList keptOrder;
+        QSet<Key> kept;
+        QList<Key> keptOrder;
         bool inRun = false;
         for (const Row &row : m_rows) {
             const bool stays = wanted.contains(row.key);
@@ -114,7 +138,7 @@ private:
             if (fresh && !inRun)
                 ++count;
             inRun = fresh;
-            if (!fresh && keptOrder.value(next++) != row.key)
+            if (!fresh && !(keptOrder.value(next++) == row.key))
                 ++count;
             if (count > kMaxSteps)
                 break;
@@ -122,24 +146,27 @@ private:
         return count;
     }
 
-    void removeUnwanted(const QSet<QString> &wanted)
+    // Front to back: Qt Quick's list views (6.4) misplace their rows after several runs of
+    // removals sent back to front in one go.
+    void removeUnwanted(const QSet<Key> &wanted)
     {
-        for (int end = int(m_rows.size()) - 1; end >= 0; --end) {
-            if (wanted.contains(m_rows[end].key))
+        for (qsizetype first = 0; first < m_rows.size();) {
+            if (wanted.contains(m_rows[first].key)) {
+                ++first;
                 continue;
-            int start = end;
-            while (start > 0 && !wanted.contains(m_rows[start - 1].key))
-                --start;
-            beginRemoveRows({}, start, end);
-            m_rows.remove(start, end - start + 1);
+            }
+            qsizetype end = first + 1;
+            while (end < m_rows.size() && !wanted.contains(m_rows[end].key))
+                ++end;
+            beginRemoveRows({}, int(first), int(end - 1));
+            m_rows.remove(first, end - first);
             endRemoveRows();
-            end = start;
         }
     }
 
     void placeInOrder(QList<Row> &rows)
     {
-        QSet<QString> present;
+        QSet<Key> present;
         present.reserve(m_rows.size());
         for (const Row &row : m_rows)
             present.insert(row.key);
@@ -161,7 +188,7 @@ private:
                 continue;
             }
             int found = i + 1;
-            while (m_rows[found].key != rows[i].key)
+            while (!(m_rows[found].key == rows[i].key))
                 ++found;
             beginMoveRows({}, found, found, {}, i);
             m_rows.move(found, i);
@@ -195,6 +222,18 @@ private:
     }
 
     QList<Row> m_rows;
+};
+
+// A row that is a map the model made, under the role "row".
+struct OstrelMapRow {
+    enum Role { RowRole = Qt::UserRole + 1 };
+
+    QString key;
+    QVariantMap row;
+
+    QVariant value(int role) const { return role == RowRole ? QVariant(row) : QVariant(); }
+    static QHash<int, QByteArray> roleNames() { return {{RowRole, "row"}}; }
+    bool operator==(const OstrelMapRow &) const = default;
 };
 
 }  // namespace ostrel::ui

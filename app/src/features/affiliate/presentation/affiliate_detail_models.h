@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/affiliate/presentation/affiliate_page_model.h"
-#include "ui/ostrel/keyed_list_rows.h"
+#include "ui/ostrel/keyed_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/affiliate_models.h>
@@ -92,7 +92,7 @@ class AffiliateReferralsModel : public AffiliatePageModel {
     // {value, label, selected} per chip.
     Q_PROPERTY(QVariantList filters READ filters NOTIFY changed)
     // The referrals that pass the filter (AffiliateReferralListRow's roles), built as the list scrolls.
-    Q_PROPERTY(ostrel::ui::OstrelListRows *rows READ rows CONSTANT)
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString rule READ rule NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
@@ -105,7 +105,7 @@ public:
     QString header() const;
     QString filter() const { return m_filter; }
     QVariantList filters() const;
-    ui::KeyedListRows<AffiliateReferralListRow> *rows() { return &m_rows; }
+    ui::KeyedRows<AffiliateReferralListRow> *rows() { return &m_rows; }
     QString rule() const;
     QVariantMap texts() const;
 
@@ -122,7 +122,7 @@ private:
     QString m_filter = QStringLiteral("all");
     core::AsyncValue<api::AffiliateReferrals> m_value;
     core::Subscription m_watch;
-    ui::KeyedListRows<AffiliateReferralListRow> m_rows;
+    ui::KeyedRows<AffiliateReferralListRow> m_rows;
     // What the rows were made from: the referrals and every referral's row, filter aside.
     QList<api::AffiliateReferralRow> m_shown;
     QList<AffiliateReferralListRow> m_made;
@@ -186,7 +186,7 @@ class AffiliatePayoutsModel : public AffiliatePageModel {
     Q_PROPERTY(ostrel::ui::OstrelAsyncRetryModel *retry READ retry CONSTANT)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
     // The withdrawals (AffiliatePayoutRow's roles), built as the list scrolls.
-    Q_PROPERTY(ostrel::ui::OstrelListRows *rows READ rows CONSTANT)
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString expanded READ expanded NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
@@ -196,7 +196,7 @@ public:
 
     ui::OstrelAsyncRetryModel *retry() { return &m_retry; }
     QVariantList tiles() const;
-    ui::KeyedListRows<AffiliatePayoutRow> *rows() { return &m_rows; }
+    ui::KeyedRows<AffiliatePayoutRow> *rows() { return &m_rows; }
     QString expanded() const { return m_expanded.value_or(QString()); }
     QVariantMap texts() const;
 
@@ -216,7 +216,7 @@ private:
     std::optional<QString> m_expanded;
     core::AsyncValue<api::AffiliatePayouts> m_value;
     core::Subscription m_watch;
-    ui::KeyedListRows<AffiliatePayoutRow> m_rows;
+    ui::KeyedRows<AffiliatePayoutRow> m_rows;
     // What the rows were made from.
     QList<api::AffiliateWithdrawal> m_shown;
     bool m_textsStale = true;

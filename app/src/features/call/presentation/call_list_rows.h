@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/call/domain/call_records.h"
-#include "ui/ostrel/keyed_list_rows.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -37,6 +37,6 @@ struct CallListRow {
     const QVariantMap &row() const;
 };
 
-using CallListRows = ui::KeyedListRows<CallListRow>;
+using CallListRows = ui::KeyedRows<CallListRow>;
 
 }  // namespace ostrel::call

@@ -52,7 +52,7 @@ QVariantList callBubbleItems(const QList<SmsMessage> &messages, const QDateTime 
 CallSmsThreadModel::CallSmsThreadModel(core::ProviderContainer &container, CallPlatform platform, QString threadId,
                                        std::optional<QString> to, QObject *parent)
     : QObject(parent), m_container(container), m_platform(std::move(platform)), m_threadId(std::move(threadId)),
-      m_to(to && !to->isEmpty() ? to : std::nullopt), m_bubbles(new ui::KeyedListRows<ui::OstrelMapRow>(this))
+      m_to(to && !to->isEmpty() ? to : std::nullopt), m_bubbles(new ui::KeyedRows<ui::OstrelMapRow>(this))
 {
     auto changed = [this](const auto &) { reload(); };
     if (!isNew())

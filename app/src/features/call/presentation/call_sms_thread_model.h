@@ -4,7 +4,7 @@
 #include "features/call/application/call_dialling.h"
 #include "features/call/domain/call_records.h"
 #include "features/call/presentation/call_platform.h"
-#include "ui/ostrel/keyed_list_rows.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QObject>
 #include <QStringList>
@@ -48,7 +48,7 @@ public:
     QString state() const;
     QVariantMap loadError() const;
     QVariantMap header() const;
-    ui::KeyedListRows<ui::OstrelMapRow> *bubbles() const { return m_bubbles; }
+    ui::KeyedRows<ui::OstrelMapRow> *bubbles() const { return m_bubbles; }
     // The entries as callBubbleItems makes them.
     QVariantList bubbleItems() const;
     QStringList liveKeys() const;
@@ -100,7 +100,7 @@ private:
     bool m_sending = false;
     bool m_markedRead = false;
     QString m_text;
-    ui::KeyedListRows<ui::OstrelMapRow> *m_bubbles = nullptr;
+    ui::KeyedRows<ui::OstrelMapRow> *m_bubbles = nullptr;
     // What the entries were made from.
     std::optional<std::pair<QList<SmsMessage>, QDate>> m_bubblesFrom;
 };

@@ -8,7 +8,7 @@
 #include "features/esim/application/esim_market_summary.h"
 #include "features/esim/presentation/esim_plan_models.h"
 #include "features/offline/presentation/offline_snapshot_banner_model.h"
-#include "ui/ostrel/keyed_list_rows.h"
+#include "ui/ostrel/keyed_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 #include "ui/ostrel/widgets/ui_timer.h"
 
@@ -123,7 +123,7 @@ public:
     bool mineHasList() const { return m_mine.hasValue(); }
     // One map per owned eSIM, in list order.
     QVariantList esims() const;
-    ui::KeyedListRows<ui::OstrelMapRow> *esimRows() { return &m_esimRows; }
+    ui::KeyedRows<ui::OstrelMapRow> *esimRows() { return &m_esimRows; }
     bool mineRefreshing() const { return m_mineRefreshing; }
 
     bool marketLoading() const { return m_catalogLoadingBare; }
@@ -179,7 +179,7 @@ private:
     ui::OstrelAsyncRetryModel m_mineRetry;
     core::AsyncValue<QList<api::OstrelEsim>> m_mine;
     // The cards of m_mine, changed by the cards that differ.
-    ui::KeyedListRows<ui::OstrelMapRow> m_esimRows;
+    ui::KeyedRows<ui::OstrelMapRow> m_esimRows;
     void syncEsimRows();
     bool m_mineRefreshing = false;
     std::unique_ptr<ui::UiTimerHandle> m_mineRefreshDone;
@@ -234,7 +234,7 @@ public:
     double artSkew() const;
     QString artTag() const;
     QVariantList plans() const;
-    ui::KeyedListRows<ui::OstrelMapRow> *planRows() { return &m_planRows; }
+    ui::KeyedRows<ui::OstrelMapRow> *planRows() { return &m_planRows; }
     QVariantList regionalRows() const;
     QString regionalSection() const;
     bool noPlans() const { return m_split.plans.isEmpty() && m_split.regional.isEmpty(); }
@@ -268,7 +268,7 @@ private:
     std::optional<QString> m_selectedId;
     EsimBuyBarModel m_bar;
     // The cards of m_split's plans; a selection changes the two cards it moves between.
-    ui::KeyedListRows<ui::OstrelMapRow> m_planRows;
+    ui::KeyedRows<ui::OstrelMapRow> m_planRows;
     void syncPlanRows();
     core::Subscription m_catalog;
 };

@@ -48,7 +48,7 @@ QString helpStepNumber(int number) { return QStringLiteral("%1").arg(number, 2, 
 HelpArticleModel::HelpArticleModel(core::ProviderContainer &container, core::PageNavigation navigation, QString slug,
                                    QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_slug(std::move(slug)),
-      m_blockRows(new ui::KeyedRowList<HelpBlockRow>(this))
+      m_blockRows(new ui::KeyedRows<HelpBlockRow>(this))
 {
     m_watch = m_container.listen(helpArticleProvider(m_slug),
                                  [this](const core::AsyncValue<api::HelpArticle> &) { update(); });

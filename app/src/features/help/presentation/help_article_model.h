@@ -4,7 +4,7 @@
 #include "core/router/page_navigation.h"
 #include "features/help/domain/help_markdown.h"
 
-#include "ui/ostrel/lists/keyed_row_list.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <models/help_models.h>
 
@@ -70,7 +70,7 @@ public:
     QString view() const;
     QString kicker() const;
     QString title() const;
-    ui::KeyedRowList<HelpBlockRow> *blockRows() const { return m_blockRows; }
+    ui::KeyedRows<HelpBlockRow> *blockRows() const { return m_blockRows; }
     const std::vector<HelpBlock> &parsedBlocks() const { return m_blocks; }
     int parseCount() const { return m_parses; }
     QColor boldColor() const { return m_boldColor; }
@@ -107,7 +107,7 @@ private:
     QString m_slug;
     QColor m_boldColor{Qt::black};
     QColor m_linkColor{Qt::blue};
-    ui::KeyedRowList<HelpBlockRow> *m_blockRows;
+    ui::KeyedRows<HelpBlockRow> *m_blockRows;
     std::optional<QString> m_parsedBody;
     std::vector<HelpBlock> m_blocks;
     int m_parses = 0;

@@ -33,7 +33,7 @@ MailComposeDraft mailReplyDraft(const api::MailMessageDetail &message)
 MailMessageModel::MailMessageModel(core::ProviderContainer &container, MailPlatform platform, QString id,
                                    QObject *parent)
     : QObject(parent), m_container(container), m_platform(std::move(platform)), m_id(std::move(id)),
-      m_bodyPieces(new ui::KeyedRowList<MailBodyPiece>(this))
+      m_bodyPieces(new ui::KeyedRows<MailBodyPiece>(this))
 {
     m_messageWatch = m_container.listen(mailMessageProvider(m_id),
                                         [this](const core::AsyncValue<api::MailMessageDetail> &) { reload(); });

@@ -3,7 +3,7 @@
 #include "core/providers/providers.h"
 #include "features/mail/application/mail_compose_draft.h"
 #include "features/mail/presentation/mail_platform.h"
-#include "ui/ostrel/lists/keyed_row_list.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <models/mail_models.h>
 
@@ -55,7 +55,7 @@ public:
     QVariantList details() const;
     bool bodyShown() const { return m_bodyText.has_value(); }
     QString bodyText() const { return m_bodyText.value_or(QString()); }
-    ui::KeyedRowList<MailBodyPiece> *bodyPieces() const { return m_bodyPieces; }
+    ui::KeyedRows<MailBodyPiece> *bodyPieces() const { return m_bodyPieces; }
     QVariantMap texts() const;
     // The forwarding address of the alias the message passed through, or "—".
     QString deliveredTo() const;
@@ -79,7 +79,7 @@ private:
     QString m_status = QStringLiteral("loading");
     std::optional<api::MailMessageDetail> m_message;
     std::optional<QString> m_bodyText;
-    ui::KeyedRowList<MailBodyPiece> *m_bodyPieces;
+    ui::KeyedRows<MailBodyPiece> *m_bodyPieces;
     // The body the pieces were cut from.
     std::optional<QString> m_piecesOf;
     QList<api::MailAlias> m_aliases;

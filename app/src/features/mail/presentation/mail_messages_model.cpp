@@ -44,7 +44,7 @@ QHash<int, QByteArray> MailMessageRow::roleNames()
 MailMessagesModel::MailMessagesModel(core::ProviderContainer &container, MailPlatform platform, Clock now,
                                      QObject *parent)
     : QObject(parent), m_container(container), m_platform(std::move(platform)), m_now(std::move(now)),
-      m_rows(new ui::KeyedRowList<MailMessageRow>(this))
+      m_rows(new ui::KeyedRows<MailMessageRow>(this))
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentDateTime(); };

@@ -2,7 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/mail/presentation/mail_platform.h"
-#include "ui/ostrel/lists/keyed_row_list.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <models/mail_models.h>
 
@@ -57,7 +57,7 @@ public:
     QString status() const { return m_status; }
     QVariantList chips() const;
     QString countLabel() const;
-    ui::KeyedRowList<MailMessageRow> *rows() const { return m_rows; }
+    ui::KeyedRows<MailMessageRow> *rows() const { return m_rows; }
     QVariantMap texts() const;
 
     // The messages of the page with the selected alias (all without a selection).
@@ -94,7 +94,7 @@ private:
     QList<std::pair<std::optional<QString>, MailMessageRow>> m_pageRows;
     std::optional<api::MailMessagesPage> m_listedPage;
     QDate m_listedDay;
-    ui::KeyedRowList<MailMessageRow> *m_rows;
+    ui::KeyedRows<MailMessageRow> *m_rows;
 };
 
 }  // namespace ostrel::mail

@@ -45,7 +45,7 @@ QHash<int, QByteArray> MailAliasRow::roleNames()
 }
 
 MailScreenModel::MailScreenModel(core::ProviderContainer &container, MailPlatform platform, QObject *parent)
-    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_rows(new ui::KeyedRowList<MailAliasRow>(this))
+    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_rows(new ui::KeyedRows<MailAliasRow>(this))
 {
     m_overviewWatch = m_container.listen(mailOverviewProvider,
                                          [this](const core::AsyncValue<std::optional<api::MailOverview>> &) { reload(); });

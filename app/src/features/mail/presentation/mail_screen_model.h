@@ -2,7 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/mail/presentation/mail_platform.h"
-#include "ui/ostrel/lists/keyed_row_list.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <models/mail_models.h>
 
@@ -64,7 +64,7 @@ public:
     QString storageFigure() const;
     QString aliasesStatus() const { return m_status; }
     QString aliasesError() const { return m_error; }
-    ui::KeyedRowList<MailAliasRow> *rows() const { return m_rows; }
+    ui::KeyedRows<MailAliasRow> *rows() const { return m_rows; }
     QString copiedLine() const;
     bool refreshing() const { return m_refreshing; }
     QVariantMap texts() const;
@@ -110,7 +110,7 @@ private:
     QSet<QString> m_removed;
     std::optional<QString> m_lastCopied;
     bool m_refreshing = false;
-    ui::KeyedRowList<MailAliasRow> *m_rows;
+    ui::KeyedRows<MailAliasRow> *m_rows;
 };
 
 // The overview's storage in megabytes, one decimal, "MB" right after: 1,572,864 → "1.5MB".

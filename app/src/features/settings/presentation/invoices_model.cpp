@@ -35,7 +35,7 @@ QHash<int, QByteArray> InvoiceListRow::roleNames()
 InvoicesModel::InvoicesModel(core::ProviderContainer &container, InvoiceNavigation navigation, Today today, QObject *parent)
     : InvoicePageModel(container, std::move(navigation), QStringLiteral("/settings"), parent),
       m_today(today ? std::move(today) : Today([] { return QDate::currentDate(); })),
-      m_rows(new ui::KeyedRowList<InvoiceListRow>(this))
+      m_rows(new ui::KeyedRows<InvoiceListRow>(this))
 {
     // Connected before any view, so that the rows are current when the view hears of a change.
     connect(this, &InvoicePageModel::changed, this, &InvoicesModel::updateRows);

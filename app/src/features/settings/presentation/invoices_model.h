@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/settings/presentation/invoice_page_model.h"
-#include "ui/ostrel/lists/keyed_row_list.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QDate>
 #include <QObject>
@@ -65,7 +65,7 @@ public:
     QVariantList filters() const;
     // {key, invoices: [{id, title, subtitle, amount, paid, struck, refunded, icon}]} per month.
     QVariantList groups() const;
-    ui::KeyedRowList<InvoiceListRow> *rows() const { return m_rows; }
+    ui::KeyedRows<InvoiceListRow> *rows() const { return m_rows; }
     QString emailNote() const;
     QVariantMap texts() const;
     InvoiceFilter filter() const { return m_filter; }
@@ -82,7 +82,7 @@ private:
 
     Today m_today;
     InvoiceFilter m_filter = InvoiceFilter::all;
-    ui::KeyedRowList<InvoiceListRow> *m_rows;
+    ui::KeyedRows<InvoiceListRow> *m_rows;
 };
 
 }  // namespace ostrel::settings

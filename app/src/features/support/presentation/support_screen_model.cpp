@@ -55,7 +55,7 @@ QHash<int, QByteArray> SupportTicketRow::roleNames()
 SupportScreenModel::SupportScreenModel(core::ProviderContainer &container, core::PageNavigation navigation,
                                        QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
-      m_retry(new ui::OstrelAsyncRetryModel(this)), m_rows(new ui::KeyedRowList<SupportTicketRow>(this))
+      m_retry(new ui::OstrelAsyncRetryModel(this)), m_rows(new ui::KeyedRows<SupportTicketRow>(this))
 {
     m_retry->setLoadingLabel(QStringLiteral("Loading…"));
     m_retry->setReconnectingLabel(QStringLiteral("Reconnecting…"));

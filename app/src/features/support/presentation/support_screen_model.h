@@ -2,7 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "core/router/page_navigation.h"
-#include "ui/ostrel/lists/keyed_row_list.h"
+#include "ui/ostrel/keyed_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/ticket_models.h>
@@ -53,7 +53,7 @@ public:
     QVariantMap texts() const;
     ui::OstrelAsyncRetryModel *retry() const { return m_retry; }
     QString countLine() const;
-    ui::KeyedRowList<SupportTicketRow> *rows() const { return m_rows; }
+    ui::KeyedRows<SupportTicketRow> *rows() const { return m_rows; }
 
     Q_INVOKABLE void back();
     Q_INVOKABLE void openTicket(qint64 id);
@@ -72,7 +72,7 @@ private:
     core::ProviderContainer &m_container;
     core::PageNavigation m_navigation;
     ui::OstrelAsyncRetryModel *m_retry;
-    ui::KeyedRowList<SupportTicketRow> *m_rows;
+    ui::KeyedRows<SupportTicketRow> *m_rows;
     core::Subscription m_watch;
 };
 

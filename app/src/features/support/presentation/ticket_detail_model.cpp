@@ -48,7 +48,7 @@ QHash<int, QByteArray> TicketMessageRow::roleNames() { return {{MineRole, "mine"
 TicketDetailModel::TicketDetailModel(core::ProviderContainer &container, core::PageNavigation navigation,
                                      qint64 ticketId, auth::OneShotTimerFactory timers, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_ticketId(ticketId),
-      m_retry(new ui::OstrelAsyncRetryModel(this)), m_messages(new ui::KeyedRowList<TicketMessageRow>(this)),
+      m_retry(new ui::OstrelAsyncRetryModel(this)), m_messages(new ui::KeyedRows<TicketMessageRow>(this)),
       m_reload((timers ? timers : auth::qtOneShotTimers())())
 {
     m_retry->setLoadingLabel(QStringLiteral("Loading…"));

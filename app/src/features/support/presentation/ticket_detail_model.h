@@ -3,7 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/router/page_navigation.h"
 #include "features/auth/application/one_shot_timer.h"
-#include "ui/ostrel/lists/keyed_row_list.h"
+#include "ui/ostrel/keyed_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/ticket_models.h>
@@ -74,7 +74,7 @@ public:
     QString subject() const;
     QString status() const;
     bool statusMuted() const;
-    ui::KeyedRowList<TicketMessageRow> *messages() const { return m_messages; }
+    ui::KeyedRows<TicketMessageRow> *messages() const { return m_messages; }
     bool closed() const;
     QString reply() const { return m_reply; }
     void setReply(const QString &text);
@@ -104,7 +104,7 @@ private:
     core::PageNavigation m_navigation;
     qint64 m_ticketId;
     ui::OstrelAsyncRetryModel *m_retry;
-    ui::KeyedRowList<TicketMessageRow> *m_messages;
+    ui::KeyedRows<TicketMessageRow> *m_messages;
     std::unique_ptr<auth::OneShotTimer> m_reload;
     QString m_reply;
     core::Subscription m_detailWatch;

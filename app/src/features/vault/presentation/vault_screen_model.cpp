@@ -44,7 +44,7 @@ QHash<int, QByteArray> VaultEntryRow::roleNames()
 
 VaultScreenModel::VaultScreenModel(core::ProviderContainer &container, VaultNavigation navigation, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
-      m_lock(new VaultLockModel(container, this)), m_rows(new ui::KeyedRowList<VaultEntryRow>(this))
+      m_lock(new VaultLockModel(container, this)), m_rows(new ui::KeyedRows<VaultEntryRow>(this))
 {
     m_keyWatch = m_container.listen(vaultKeyProvider, [this](const VaultKeyRef &) { refresh(); });
     m_profileWatch = m_container.listen(vaultProfileProvider, [this](const core::AsyncValue<api::VaultProfileState> &) {

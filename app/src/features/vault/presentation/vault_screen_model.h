@@ -5,7 +5,7 @@
 #include "features/vault/domain/vault_entry.h"
 #include "features/vault/presentation/vault_lock_model.h"
 #include "features/vault/presentation/vault_navigation.h"
-#include "ui/ostrel/lists/keyed_row_list.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QObject>
 #include <QString>
@@ -73,7 +73,7 @@ public:
     bool healthShown() const { return weakCount() > 0; }
     QString weakText() const;
     QString healthCheckText() const;
-    ui::KeyedRowList<VaultEntryRow> *rows() const { return m_rows; }
+    ui::KeyedRows<VaultEntryRow> *rows() const { return m_rows; }
     QVariantMap texts() const;
 
     // Entries that pass the search, in load order.
@@ -116,7 +116,7 @@ private:
         QString username;
     };
     QList<Listed> m_listable;
-    ui::KeyedRowList<VaultEntryRow> *m_rows;
+    ui::KeyedRows<VaultEntryRow> *m_rows;
     VaultKeyRef m_shownKey;
     core::Subscription m_keyWatch;
     core::Subscription m_profileWatch;
