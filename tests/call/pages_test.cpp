@@ -110,20 +110,25 @@ int countNamed(QQuickItem *root, const QString &prefix)
     return count;
 }
 
-// 2,000 contacts: the tab builds the rows on screen only, before and after a keystroke that
-// brings them all back, and a row far down is built once scrolled to.
+// 2,000 contacts, served as the server pages them (20 pages of the 100 asked for): the tab
+// builds the rows on screen only, before and after a keystroke that brings them all back, and
+// a row far down is built once scrolled to.
 TEST_F(CallPagesTest, TheContactsTabBuildsOnlyTheRowsOnScreen)
 {
-    json many = json::array();
-    for (int n = 0; n < 2000; ++n) {
-        many.push_back({{"id", "ct_many_" + std::to_string(n)},
-                        {"name", "Person " + std::to_string(10000 + n)},
-                        {"favorite", false},
-                        {"phones", json::array({{{"number", "+1415555" + std::to_string(1000 + n % 9000)}}})},
-                        {"emails", json::array()}});
+    constexpr int kPages = 20;
+    for (int page = 1; page <= kPages; ++page) {
+        json rows = json::array();
+        for (int n = (page - 1) * 100; n < page * 100; ++n) {
+            rows.push_back({{"id", "ct_many_" + std::to_string(n)},
+                            {"name", "Person " + std::to_string(10000 + n)},
+                            {"favorite", false},
+                            {"phones", json::array({{{"number", "+1415555" + std::to_string(1000 + n % 9000)}}})},
+                            {"emails", json::array()}});
+        }
+        const json answer{{"data", rows},
+                          {"meta", {{"total", 2000}, {"per_page", 100}, {"current_page", page}, {"last_page", kPages}}}};
+        callFault("/contacts", {{"mode", "status"}, {"status", 200}, {"body", answer.dump()}, {"times", 1}});
     }
-    const json answer{{"data", many}, {"meta", {{"total", 2000}, {"per_page", 2000}, {"current_page", 1}, {"last_page", 1}}}};
-    callFault("/contacts", {{"mode", "status"}, {"status", 200}, {"body", answer.dump()}, {"times", 100}});
     container->invalidate(callContactsProvider);
     QmlHarness harness;
     QQuickItem *page = open(harness, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("contacts")}});
