@@ -1,14 +1,15 @@
 // A user's journey through the whole product: the test back end with demo data, the VPN
 // service beside the tunnel-core stand-in, and the app, placed side by side as an installation
 // lays them out (this very program as `ostrel`, which the service alone answers). The app
-// runs twice from there, the second run after the first one quit; the steps themselves are in
-// journey_steps_test.cpp.
+// runs three times from there: a first run, one that ends on SIGTERM with the tunnel up, and
+// one after it; the steps themselves are in journey_steps_test.cpp.
 
 #include "journey_window.h"
 
 #include <vpn_placed_install.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 using namespace ostrel::testing::placed;
@@ -70,8 +72,10 @@ struct AppRunResult {
     QString output;
 };
 
-// One run of the placed app with the steps of `suite`.
-AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, const QString &suite)
+// One run of the placed app with the steps of `suite`. When the run prints that it is
+// connected, `whenConnected` runs and the app gets a SIGTERM.
+AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, const QString &suite,
+                       const std::function<void()> &whenConnected = {})
 {
     AppRunResult result;
     QProcess app;
@@ -81,12 +85,25 @@ AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, cons
     app.start(root + QStringLiteral("/ostrel"), {QStringLiteral("--gtest_filter=%1.*").arg(suite)});
     if (!app.waitForStarted(10000))
         return result;
-    result.finished = app.waitForFinished(240000);
+    QByteArray output;
+    bool signalled = false;
+    QElapsedTimer running;
+    running.start();
+    while (app.state() != QProcess::NotRunning && running.elapsed() < 240000) {
+        app.waitForReadyRead(200);
+        output += app.readAll();
+        if (whenConnected && !signalled && output.contains("[ JOURNEY CONNECTED ]")) {
+            signalled = true;
+            whenConnected();
+            ::kill(pid_t(app.processId()), SIGTERM);
+        }
+    }
+    result.finished = app.state() == QProcess::NotRunning || app.waitForFinished(1000);
     if (!result.finished) {
         app.kill();
         app.waitForFinished(10000);
     }
-    result.output = QString::fromUtf8(app.readAll());
+    result.output = QString::fromUtf8(output + app.readAll());
     result.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
     return result;
 }
@@ -117,7 +134,7 @@ TEST(Journey, FromSignInThroughEveryTabToARestart)
     QFile wintun(root + QStringLiteral("/wintun.dll"));
     ASSERT_TRUE(wintun.open(QIODevice::WriteOnly));
     wintun.close();
-    for (const char *dir : {"pipe", "home", "runtime"})
+    for (const char *dir : {"pipe", "home", "runtime", "tmp"})
         fs::create_directory(at / dir);
     fs::permissions(at / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     for (const QString &old : QDir(ostrel::journey::screensDirectory()).entryList({QStringLiteral("*.png")}))
@@ -141,20 +158,35 @@ TEST(Journey, FromSignInThroughEveryTabToARestart)
     env.insert(QStringLiteral("OSTREL_MIXED_PORT"), QString::number(freePort()));
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "OSTREL_DATA_DIR",
                              "DBUS_SESSION_BUS_ADDRESS", "LANGUAGE", "LC_MESSAGES"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
 
+    // The staged configurations, the app's and the service's, are where the server's uuid
+    // would stay behind.
+    const QStringList stagedConfigs{root + QStringLiteral("/tmp"), root + QStringLiteral("/run")};
+    QByteArray uuid;
+    const auto noteTheUuid = [&] { uuid = serverUuidIn(activeCoreConfig(root)); };
     QStringList skips;
-    for (const QString &suite : {QStringLiteral("FirstStart"), QStringLiteral("StartAgain")}) {
-        const AppRunResult run = runTheApp(root, env, suite);
+    for (const QString &suite : {QStringLiteral("FirstStart"), QStringLiteral("QuitConnected"), QStringLiteral("StartAgain")}) {
+        const bool quitsConnected = suite == QLatin1String("QuitConnected");
+        const AppRunResult run = runTheApp(root, env, suite, quitsConnected ? std::function<void()>(noteTheUuid) : nullptr);
         std::cout << run.output.toStdString();
         ASSERT_TRUE(run.finished) << suite.toStdString() << ": the app's run did not end";
+        if (quitsConnected) {
+            EXPECT_FALSE(uuid.isEmpty()) << "the service held no configuration with a server uuid while connected";
+            EXPECT_TRUE(filesHolding({root + QStringLiteral("/tmp")}, uuid).isEmpty())
+                << "after SIGTERM with the tunnel up the server's uuid stays in "
+                << filesHolding({root + QStringLiteral("/tmp")}, uuid).join(QStringLiteral(", ")).toStdString();
+        }
         ASSERT_EQ(run.exitCode, 0) << suite.toStdString() << ": a step failed\n" << service.log().toStdString();
         skips += skipsIn(run.output);
     }
+    EXPECT_TRUE(filesHolding(stagedConfigs, uuid).isEmpty())
+        << "after the last disconnect the server's uuid stays in " << filesHolding(stagedConfigs, uuid).join(QStringLiteral(", ")).toStdString();
     // The tunnel went down with the disconnects: no core is left.
     for (const pid_t pid : processesRunning(root + QStringLiteral("/mihomo"))) {
         ADD_FAILURE() << "a tunnel core outlived the runs";
