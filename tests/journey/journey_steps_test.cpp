@@ -1,9 +1,11 @@
 // The steps of the journey, run by the copy of this program that the driver placed beside the
 // service as `ostrel`: the app starts as the program starts it and is used only through its
-// window. The first run signs in, connects, walks the tabs and raises a toast; the second,
-// after a quit, finds the user still signed in.
+// window. The first run signs in, connects, walks the tabs and raises a toast; the second
+// loses its core, connects again and ends on SIGTERM; the third takes over the tunnel left up
+// and finds the user still signed in.
 
 #include "app/app_run.h"
+#include "core/platform/termination_signals.h"
 #include "journey_window.h"
 
 #include <async_test_support.h>
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <optional>
@@ -235,7 +238,10 @@ protected:
 // The first run of the app on this machine.
 class FirstStart : public Placed {};
 
-// The run after the first one quit.
+// A run that ends on SIGTERM with the tunnel up.
+class QuitConnected : public Placed {};
+
+// The run after the one that quit on SIGTERM.
 class StartAgain : public Placed {};
 
 TEST_F(FirstStart, Step1_SignsInWithTheLinkFromTheMail)
@@ -1398,12 +1404,55 @@ TEST_F(FirstStart, Step4i_CreatesCopiesSwitchesAndDeletesAMailAlias)
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
 }
 
+// The app's temporary folder and the service's run folder, where a staged configuration lands.
+QStringList foldersOfStagedConfigs()
+{
+    return {qEnvironmentVariable("TMPDIR"), placed::placedRoot() + QStringLiteral("/run")};
+}
+
+TEST_F(QuitConnected, Step1_ACoreThatDiesByItselfLeavesNoServerSecretBehind)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up" << failureOn(w);
+    const QByteArray uuid = placed::serverUuidIn(placed::activeCoreConfig(placed::placedRoot()));
+    ASSERT_FALSE(uuid.isEmpty()) << "the service holds no configuration with a server uuid";
+    const std::vector<pid_t> cores = placed::processesRunning(placed::placedRoot() + QStringLiteral("/mihomo"));
+    ASSERT_EQ(cores.size(), 1u);
+    ::kill(cores.front(), SIGKILL);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Connect"); }))
+        << "the home did not notice the core's end";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("q1-core-died")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return placed::filesHolding(foldersOfStagedConfigs(), uuid).isEmpty(); }))
+        << "the server's uuid stays in " << placed::filesHolding(foldersOfStagedConfigs(), uuid).join(QStringLiteral(", ")).toStdString();
+}
+
+// Connected, the app waits for the driver's SIGTERM and then ends as the program does on
+// one: its event loop quits and the interface goes down with the tunnel left up.
+TEST_F(QuitConnected, Step2_EndsOnSigtermWithTheTunnelUp)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up again" << failureOn(w);
+    platform::TerminationSignals termination;
+    ASSERT_TRUE(termination.installed());
+    bool received = false;
+    QObject::connect(&termination, &platform::TerminationSignals::received, [&received] { received = true; });
+    std::printf("[ JOURNEY CONNECTED ]\n");
+    std::fflush(stdout);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return received; }, 60000)) << "no SIGTERM came";
+    app.reset();
+}
+
 TEST_F(StartAgain, Step5_TheUserIsStillSignedIn)
 {
     JourneyWindow &w = window();
     ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "the second start did not show the VPN home";
     ASSERT_TRUE(w.waitToSee(QStringLiteral("shellTabBar")));
     EXPECT_TRUE(w.screenshot(QStringLiteral("5-started-again")));
+    // The tunnel the run before left up on its SIGTERM is taken over, and goes down on request.
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Disconnect"); }, kConnectWithinMs))
+        << "the tunnel left up was not taken over" << failureOn(w);
+    ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
     // A guest's Connect would open the welcome page; a signed-in user's connects.
     ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up after the restart" << failureOn(w)
                                     << (w.seenOne(QStringLiteral("onboardWelcomeScreen")) ? " (signed out: the welcome page shows)" : "");

@@ -1,14 +1,15 @@
 // A user's journey through the whole product: the test back end with demo data, the VPN
 // service beside the tunnel-core stand-in, and the app, placed side by side as an installation
 // lays them out (this very program as `ostrel`, which the service alone answers). The app
-// runs twice from there, the second run after the first one quit; the steps themselves are in
-// journey_steps_test.cpp.
+// runs three times from there: a first run, one that ends on SIGTERM with the tunnel up, and
+// one after it; the steps themselves are in journey_steps_test.cpp.
 
 #include "journey_window.h"
 
 #include <vpn_placed_install.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 using namespace ostrel::testing::placed;
@@ -70,8 +72,10 @@ struct AppRunResult {
     QString output;
 };
 
-// One run of the placed app with the steps that the test filter `steps` names.
-AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, const QString &steps, int limitMs)
+// One run of the placed app with the steps that the test filter `steps` names. When the run
+// prints that it is connected, `whenConnected` runs and the app gets a SIGTERM.
+AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, const QString &steps, int limitMs,
+                       const std::function<void()> &whenConnected = {})
 {
     AppRunResult result;
     QProcess app;
@@ -81,12 +85,25 @@ AppRunResult runTheApp(const QString &root, const QProcessEnvironment &env, cons
     app.start(root + QStringLiteral("/ostrel"), {QStringLiteral("--gtest_filter=") + steps});
     if (!app.waitForStarted(10000))
         return result;
-    result.finished = app.waitForFinished(limitMs);
+    QByteArray output;
+    bool signalled = false;
+    QElapsedTimer running;
+    running.start();
+    while (app.state() != QProcess::NotRunning && running.elapsed() < limitMs) {
+        app.waitForReadyRead(200);
+        output += app.readAll();
+        if (whenConnected && !signalled && output.contains("[ JOURNEY CONNECTED ]")) {
+            signalled = true;
+            whenConnected();
+            ::kill(pid_t(app.processId()), SIGTERM);
+        }
+    }
+    result.finished = app.state() == QProcess::NotRunning || app.waitForFinished(1000);
     if (!result.finished) {
         app.kill();
         app.waitForFinished(10000);
     }
-    result.output = QString::fromUtf8(app.readAll());
+    result.output = QString::fromUtf8(output + app.readAll());
     result.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
     return result;
 }
@@ -122,7 +139,7 @@ protected:
         QFile wintun(root + QStringLiteral("/wintun.dll"));
         ASSERT_TRUE(wintun.open(QIODevice::WriteOnly));
         wintun.close();
-        for (const char *dir : {"pipe", "home", "runtime"})
+        for (const char *dir : {"pipe", "home", "runtime", "tmp"})
             fs::create_directory(at / dir);
         fs::permissions(at / "runtime", fs::perms::owner_all, fs::perm_options::replace);
 
@@ -142,6 +159,7 @@ protected:
         env.insert(QStringLiteral("OSTREL_MIXED_PORT"), QString::number(freePort()));
         env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
         for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "OSTREL_DATA_DIR",
                                  "DBUS_SESSION_BUS_ADDRESS", "LANGUAGE", "LC_MESSAGES"})
             env.remove(QString::fromLatin1(name));
@@ -150,9 +168,9 @@ protected:
     }
 
     // Runs the app with the steps that `steps` (a test filter) names, and fails when a step did.
-    void runSteps(const QString &steps, int limitMs = 240000)
+    void runSteps(const QString &steps, int limitMs = 240000, const std::function<void()> &whenConnected = {})
     {
-        const AppRunResult run = runTheApp(root, env, steps, limitMs);
+        const AppRunResult run = runTheApp(root, env, steps, limitMs, whenConnected);
         std::cout << run.output.toStdString();
         ASSERT_TRUE(run.finished) << steps.toStdString() << ": the app's run did not end";
         ASSERT_EQ(run.exitCode, 0) << steps.toStdString() << ": a step failed\n" << service->log().toStdString();
@@ -171,8 +189,26 @@ TEST_F(Journey, FromSignInThroughEveryTabToARestart)
 {
     for (const QString &old : QDir(ostrel::journey::screensDirectory()).entryList({QStringLiteral("*.png")}))
         QFile::remove(QDir(ostrel::journey::screensDirectory()).filePath(old));
-    for (const QString &steps : {QStringLiteral("FirstStart.*"), QStringLiteral("StartAgain.*")})
-        ASSERT_NO_FATAL_FAILURE(runSteps(steps));
+    // The staged configurations, the app's and the service's, are where the server's uuid
+    // would stay behind.
+    const QStringList stagedConfigs{root + QStringLiteral("/tmp"), root + QStringLiteral("/run")};
+    QByteArray uuid;
+    const auto noteTheUuid = [&] { uuid = serverUuidIn(activeCoreConfig(root)); };
+    ASSERT_NO_FATAL_FAILURE(runSteps(QStringLiteral("FirstStart.*")));
+    {
+        const AppRunResult run = runTheApp(root, env, QStringLiteral("QuitConnected.*"), 240000, noteTheUuid);
+        std::cout << run.output.toStdString();
+        ASSERT_TRUE(run.finished) << "QuitConnected: the app's run did not end";
+        EXPECT_FALSE(uuid.isEmpty()) << "the service held no configuration with a server uuid while connected";
+        EXPECT_TRUE(filesHolding({root + QStringLiteral("/tmp")}, uuid).isEmpty())
+            << "after SIGTERM with the tunnel up the server's uuid stays in "
+            << filesHolding({root + QStringLiteral("/tmp")}, uuid).join(QStringLiteral(", ")).toStdString();
+        ASSERT_EQ(run.exitCode, 0) << "QuitConnected: a step failed\n" << service->log().toStdString();
+        skips += skipsIn(run.output);
+    }
+    ASSERT_NO_FATAL_FAILURE(runSteps(QStringLiteral("StartAgain.*")));
+    EXPECT_TRUE(filesHolding(stagedConfigs, uuid).isEmpty())
+        << "after the last disconnect the server's uuid stays in " << filesHolding(stagedConfigs, uuid).join(QStringLiteral(", ")).toStdString();
     // The tunnel went down with the disconnects: no core is left.
     for (const pid_t pid : processesRunning(root + QStringLiteral("/mihomo"))) {
         ADD_FAILURE() << "a tunnel core outlived the runs";

@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -239,6 +241,37 @@ inline std::vector<pid_t> processesRunning(const QString &path)
             pids.push_back(pid_t(pid));
     }
     return pids;
+}
+
+// The service's copy of the configuration its running core was started with.
+inline QString activeCoreConfig(const QString &root)
+{
+    return root + QStringLiteral("/run/mihomo-active.yaml");
+}
+
+// The server's uuid in a core configuration; empty when the file holds none.
+inline QByteArray serverUuidIn(const QString &configPath)
+{
+    QFile file(configPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression uuid(QStringLiteral("uuid[\"']?\\s*:\\s*[\"']?([^\"'\\s,}]{8,})"));
+    return uuid.match(QString::fromUtf8(file.readAll())).captured(1).toLatin1();
+}
+
+// The files anywhere under `dirs` whose bytes hold `secret`.
+inline QStringList filesHolding(const QStringList &dirs, const QByteArray &secret)
+{
+    QStringList holding;
+    for (const QString &dir : dirs) {
+        QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(secret))
+                holding.append(file.fileName());
+        }
+    }
+    return holding;
 }
 
 // What a run of this program from a placed installation gave.
