@@ -58,6 +58,8 @@ public:
     bool failWrites = false;
     bool failRemoves = false;
     ostrel::testing::Gate *holdReads = nullptr;  // reads wait for it when set
+    // When set, writes and removes take effect at once and then wait for it, as for the disk.
+    ostrel::testing::Gate *holdChanges = nullptr;
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
@@ -72,12 +74,16 @@ public:
         if (failWrites)
             throw platform::SecureStoreError(QStringLiteral("the store cannot be written"));
         co_await values.write(key, value);
+        if (holdChanges)
+            co_await holdChanges->passed();
     }
     QCoro::Task<void> remove(QString key) override
     {
         if (failRemoves)
             throw platform::SecureStoreError(QStringLiteral("the store cannot be written"));
         co_await values.remove(key);
+        if (holdChanges)
+            co_await holdChanges->passed();
     }
 };
 

@@ -148,14 +148,40 @@ TEST_F(CallVoiceTest, SignOutCleansUpWithAndWithoutAStoredDevice)
         channel->commands.clear();
 
         waitOrThrow(box->read(magicLinkSessionProvider)->signOut());
-        ASSERT_TRUE(waitUntil([&] { return !waitOrThrow(store->values.read(CallSessionKeys::token(account.userId))); }))
-            << withDevice;
+        // The stored keys go first; the token held in memory is forgotten last.
+        ASSERT_TRUE(waitUntil([&] {
+            return !waitOrThrow(store->values.read(CallSessionKeys::token(account.userId))) && !session->holdsToken();
+        })) << withDevice;
         EXPECT_FALSE(waitOrThrow(store->values.read(CallSessionKeys::url(account.userId))));
         EXPECT_FALSE(waitOrThrow(store->values.read(kCallVoiceDeviceIdKey)));
         EXPECT_EQ(channel->commands, QStringList({"ring=0", "token=none"}));
         EXPECT_EQ(callRequests("/devices/dev-1").size(), withDevice ? 1u : 0u);
         EXPECT_FALSE(session->holdsToken());
     }
+}
+
+// The app may quit right after a sign-out: the call token and address leave the store before
+// the sign-out waits on the voice channel, the device's unregistering or the disk.
+TEST_F(CallVoiceTest, SignOutRemovesTheCallTokenAndAddressBeforeItWaits)
+{
+    core::Subscription kept = container->listen(callSignOutProvider, [](const std::monostate &) {});
+    const auto wallet = settle(container->read(callRepositoryProvider)->wallet());
+    ASSERT_FALSE(wallet.error) << errorText(wallet.error);
+    ASSERT_TRUE(waitOrThrow(store->values.read(CallSessionKeys::url(bundle.userId))));
+    waitOrThrow(store->values.write(kCallVoiceDeviceIdKey, "dev-1"));
+    ostrel::testing::Gate disk;
+    store->holdChanges = &disk;
+
+    QCoro::Task<> signingOut = container->read(magicLinkSessionProvider)->signOut();
+    const auto held = [&](const QString &key) { return store->values.values().contains(key); };
+    EXPECT_TRUE(waitUntil([&] {
+        return !held(CallSessionKeys::token(bundle.userId)) && !held(CallSessionKeys::url(bundle.userId));
+    }));
+    disk.open();
+    waitOrThrow(std::move(signingOut));
+    // The device is still unregistered with the token held in memory.
+    EXPECT_TRUE(waitUntil([&] { return callRequests("/devices/dev-1").size() == 1u; }));
+    EXPECT_TRUE(waitUntil([&] { return !container->read(callSessionProvider)->holdsToken(); }));
 }
 
 // The payment sheet of the top-up tests: answers as told.

@@ -350,8 +350,17 @@ TEST_F(WireguardBackendTest, TheEngineDialsTheKeyAndSignOutWipesIt)
     EXPECT_TRUE(dialled.endsWith("#Home%20server"));
     EXPECT_EQ(requestsTo("/api/vpn/wireguard/peers").size(), 2u);  // paired again for the dial
 
-    // Signing out stops the tunnel, then removes the key and the pairings.
-    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signOut());
+    // Signing out removes the key and the pairings and stops the tunnel. The app may quit at
+    // once: the key leaves the store while the tunnel is still stopping and the disk is held.
+    ostrel::testing::Gate disk;
+    store->holdChanges = &disk;
+    bridge->holdDisconnect = true;
+    QCoro::Task<> signingOut = container->read(auth::magicLinkSessionProvider)->signOut();
+    EXPECT_TRUE(waitUntil([&] { return !store->values.values().contains(kWireguardDeviceKeyKey); }));
+    EXPECT_FALSE(prefs->contains(kWireguardPairingsKey));
+    disk.open();
+    bridge->releaseDisconnect();
+    waitOrThrow(std::move(signingOut));
     waitUntil([&] { return !storedKey().has_value() && !prefs->contains(kWireguardPairingsKey); });
     EXPECT_GE(bridge->count("disconnect"), 1);
     EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);

@@ -271,15 +271,16 @@ QCoro::Task<void> CallVoiceController::signOut()
     stopMinutes();
     auto channel = m_channel;
     const core::Ref ref = this->ref();
-    QCoro::Task<void> silencing = channel->setRingEnabled(false);
-    co_await std::move(silencing);
-    QCoro::Task<void> untoken = channel->setAccessToken(std::nullopt);
-    co_await std::move(untoken);
     const auto store = ref.read(callVoiceStorageProvider);
     const auto session = ref.read(callSessionProvider);
     QCoro::Task<std::optional<QString>> reading = store->read(kCallVoiceDeviceIdKey);
     const std::optional<QString> deviceId = co_await std::move(reading);
+    // Removed before the channel's steps, awaited after them: a quit right away keeps no device id.
     QCoro::Task<void> removing = store->remove(kCallVoiceDeviceIdKey);
+    QCoro::Task<void> silencing = channel->setRingEnabled(false);
+    co_await std::move(silencing);
+    QCoro::Task<void> untoken = channel->setAccessToken(std::nullopt);
+    co_await std::move(untoken);
     co_await std::move(removing);
     if (deviceId) {
         auto actions = std::make_shared<CallActions>(session);
@@ -303,6 +304,8 @@ namespace {
 QCoro::Task<void> runCallSignOutCleanup(core::Ref ref, std::shared_ptr<CallSession> session)
 {
     session->invalidate();
+    // The app may quit right after a sign-out: the stored token and address go before any wait.
+    QCoro::Task<void> removing = session->removeStored();
     try {
         const auto voice = ref.notifier(callVoiceProvider);
         QCoro::Task<void> signingOut = voice->signOut();
@@ -310,6 +313,7 @@ QCoro::Task<void> runCallSignOutCleanup(core::Ref ref, std::shared_ptr<CallSessi
     } catch (const std::exception &error) {
         qDebug().noquote() << "[call] the voice sign-out failed:" << error.what();
     }
+    co_await std::move(removing);
     QCoro::Task<void> wiping = session->wipe();
     co_await std::move(wiping);
 }

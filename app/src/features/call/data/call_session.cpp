@@ -3,6 +3,8 @@
 #include <client_errors.h>
 #include <exceptions.h>
 
+#include <vector>
+
 namespace ostrel::call {
 
 CallSession::CallSession(CallSessionSources sources) : sources_(std::move(sources)) {}
@@ -239,6 +241,38 @@ QCoro::Task<void> CallSession::dropToken()
     co_await std::move(queued);
 }
 
+namespace {
+
+// Every removal is asked for before the first is awaited: each is in effect once asked for, so
+// none waits on the disk write of another.
+QCoro::Task<void> removeKeys(std::shared_ptr<platform::SecureStore> store, std::optional<QString> owner)
+{
+    std::vector<QString> keys{CallSessionKeys::olderToken, CallSessionKeys::olderUrl};
+    if (owner) {
+        keys.push_back(CallSessionKeys::token(*owner));
+        keys.push_back(CallSessionKeys::url(*owner));
+    }
+    std::vector<QCoro::Task<void>> removing;
+    for (const QString &key : keys)
+        removing.push_back(store->remove(key));
+    for (QCoro::Task<void> &task : removing) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            // A store that cannot be written keeps the key; the sign-out goes on.
+        }
+    }
+}
+
+}  // namespace
+
+QCoro::Task<void> CallSession::removeStored()
+{
+    auto self = shared_from_this();
+    QCoro::Task<void> removing = removeKeys(sources_.store, owner_);
+    co_await std::move(removing);
+}
+
 QCoro::Task<void> CallSession::wipe()
 {
     auto self = shared_from_this();
@@ -249,15 +283,11 @@ QCoro::Task<void> CallSession::wipe()
     owner_.reset();
     loaded_ = false;
     std::shared_ptr<platform::SecureStore> store = sources_.store;
-    auto removing = [store, owner]() -> QCoro::Task<void> {
-        if (owner) {
-            co_await store->remove(CallSessionKeys::token(*owner));
-            co_await store->remove(CallSessionKeys::url(*owner));
-        }
-        co_await store->remove(CallSessionKeys::olderToken);
-        co_await store->remove(CallSessionKeys::olderUrl);
-    };
+    QCoro::Task<void> removingNow = removeKeys(store, owner);
+    // Removed once more after the store tasks in flight, so that a token being saved cannot come back.
+    auto removing = [store, owner]() { return removeKeys(store, owner); };
     QCoro::Task<void> queued = serial(removing);
+    co_await std::move(removingNow);
     co_await std::move(queued);
 }
 

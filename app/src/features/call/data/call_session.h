@@ -70,6 +70,9 @@ public:
     CallSessionMark mark() const;
     bool isCurrent(const CallSessionMark &mark) const;
     void invalidate();
+    // Deletes the user's and the older keys from the store at once; the token held in memory
+    // stays for the last requests of a sign-out, until wipe().
+    QCoro::Task<void> removeStored();
     // Forgets token, client and owner and deletes the user's and the older keys.
     QCoro::Task<void> wipe();
 

@@ -92,9 +92,10 @@ QCoro::Task<QString> WireguardPairingService::resolveDialUri(QString link)
 QCoro::Task<> WireguardPairingService::wipe()
 {
     auto self = shared_from_this();
+    // The key's removal is in effect once asked for; the pairings go while its disk write runs.
     QCoro::Task<> wiping = keys_->wipe();
-    co_await std::move(wiping);
     cache_->clear();
+    co_await std::move(wiping);
 }
 
 const core::Provider<std::shared_ptr<WireguardDeviceKeyStore>> wireguardDeviceKeyStoreProvider{
@@ -140,6 +141,14 @@ const core::Provider<std::monostate> wireguardSignOutWipeProvider{"wireguardSign
         if (before != true || signedIn)
             return;
         [](core::Ref scope) -> QCoro::Task<> {
+            // The key leaves the store before the tunnel is stopped: the app may quit right away.
+            std::optional<QCoro::Task<>> wiping;
+            try {
+                wiping.emplace(scope.read(wireguardPairingServiceProvider)->wipe());
+            } catch (const std::exception &e) {
+                qDebug().noquote() << QStringLiteral("[vpn] WireGuard wipe failed: ") + QString::fromUtf8(e.what());
+            } catch (...) {
+            }
             try {
                 auto engine = scope.read(v2rayEngineProvider);
                 QCoro::Task<> stopping = engine->disconnect(QStringLiteral("signed_out"));
@@ -147,12 +156,10 @@ const core::Provider<std::monostate> wireguardSignOutWipeProvider{"wireguardSign
             } catch (...) {
             }
             try {
-                auto service = scope.read(wireguardPairingServiceProvider);
-                QCoro::Task<> wiping = service->wipe();
-                co_await std::move(wiping);
-            } catch (const std::exception &e) {
-                qDebug().noquote() << QStringLiteral("[vpn] WireGuard wipe failed: ") + QString::fromUtf8(e.what());
+                if (wiping)
+                    co_await std::move(*wiping);
             } catch (...) {
+                // The key's removal swallows its own failures; the pairings are already gone.
             }
         }(ref);
     });
