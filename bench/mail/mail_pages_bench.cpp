@@ -10,6 +10,7 @@
 #include "features/mail/presentation/mail_screens.h"
 
 #include <page_bench.h>
+#include <page_rounds.h>
 #include <qml_harness.h>
 
 #include <QCoreApplication>
@@ -105,12 +106,6 @@ core::ProviderContainer &container()
     return shared;
 }
 
-int built(QQuickItem *page, const QString &prefix)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return pagebench::itemsNamed(page, prefix);
-}
-
 void mailMessagePageOpen(benchmark::State &state)
 {
     container();
@@ -122,7 +117,7 @@ void mailMessagePageOpen(benchmark::State &state)
             page = harness.showPage(mailMessageScreenUrl(), {{QStringLiteral("id"), kLongMessage}}, kPageSize);
         });
         state.SetIterationTime(stall / 1000);
-        rows = built(page, QStringLiteral("mail-message-body-"));
+        rows = pagebench::itemsNamed(page, QStringLiteral("mail-message-body-"));
     }
     state.counters["piecesBuilt"] = rows;
 }
@@ -144,7 +139,7 @@ void mailMessagePageScroll(benchmark::State &state)
         const double stall =
             pagebench::longestStallMs([&] { list->setProperty("contentY", list->property("contentY").toReal() + list->height()); });
         state.SetIterationTime(stall / 1000);
-        rows = built(page, QStringLiteral("mail-message-body-"));
+        rows = pagebench::itemsNamed(page, QStringLiteral("mail-message-body-"));
     }
     state.counters["piecesBuilt"] = rows;
 }
@@ -168,18 +163,12 @@ void listMessages(int aliasCount)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+QQuickItem *openMessages(QmlHarness &harness) { return harness.showPage(mailMessagesScreenUrl(), {}, kPageSize); }
+
 void mailMessagesPageOpen(benchmark::State &state)
 {
     listMessages(int(state.range(0)));
-    int rows = 0;
-    for (auto _ : state) {
-        QmlHarness harness;
-        QQuickItem *page = nullptr;
-        const double stall = pagebench::longestStallMs([&] { page = harness.showPage(mailMessagesScreenUrl(), {}, kPageSize); });
-        state.SetIterationTime(stall / 1000);
-        rows = built(page, QStringLiteral("mail-message-"));
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOpening<QmlHarness>(state, openMessages, QStringLiteral("mail-message-"));
 }
 
 // One action on the open message list, timed, after `prepare`.
@@ -187,24 +176,8 @@ void onMessageList(benchmark::State &state, const std::function<void(MailMessage
                    const std::function<void(MailMessagesModel &, QQuickItem *)> &act)
 {
     listMessages(int(state.range(0)));
-    QmlHarness harness;
-    QQuickItem *page = harness.showPage(mailMessagesScreenUrl(), {}, kPageSize);
-    auto *vm = pageModel<MailMessagesModel>(page);
-    QQuickItem *list = page ? findNamedItem(page, QStringLiteral("mail-messages-list")) : nullptr;
-    if (!vm || !list) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    int rows = 0;
-    for (auto _ : state) {
-        prepare(*vm, list);
-        harness.waitForFrame();
-        const double stall = pagebench::longestStallMs([&] { act(*vm, list); });
-        state.SetIterationTime(stall / 1000);
-        rows = built(page, QStringLiteral("mail-message-"));
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOnPageList<MailMessagesModel, QmlHarness>(state, openMessages, QStringLiteral("mail-messages-list"),
+                                                              QStringLiteral("mail-message-"), prepare, act);
 }
 
 void mailMessagesPageChip(benchmark::State &state)
@@ -242,39 +215,19 @@ BENCHMARK(mailMessagesPageRefresh)->Arg(10)->Arg(1)->UseManualTime()->Unit(bench
 
 // The mail screen with 1,000 aliases: open, a scroll of a page height, and the pull to refresh
 // that brings the same aliases.
+QQuickItem *openAliases(QmlHarness &harness) { return harness.showPage(mailScreenUrl(), {}, kPageSize); }
+
 void mailAliasesPageOpen(benchmark::State &state)
 {
     listAliases(1000);
-    int rows = 0;
-    for (auto _ : state) {
-        QmlHarness harness;
-        QQuickItem *page = nullptr;
-        const double stall = pagebench::longestStallMs([&] { page = harness.showPage(mailScreenUrl(), {}, kPageSize); });
-        state.SetIterationTime(stall / 1000);
-        rows = built(page, QStringLiteral("alias-row-"));
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOpening<QmlHarness>(state, openAliases, QStringLiteral("alias-row-"));
 }
 
 void onAliasList(benchmark::State &state, const std::function<void(MailScreenModel &, QQuickItem *)> &act)
 {
     listAliases(1000);
-    QmlHarness harness;
-    QQuickItem *page = harness.showPage(mailScreenUrl(), {}, kPageSize);
-    auto *vm = pageModel<MailScreenModel>(page);
-    QQuickItem *list = page ? findNamedItem(page, QStringLiteral("mail-list")) : nullptr;
-    if (!vm || !list) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    int rows = 0;
-    for (auto _ : state) {
-        const double stall = pagebench::longestStallMs([&] { act(*vm, list); });
-        state.SetIterationTime(stall / 1000);
-        rows = built(page, QStringLiteral("alias-row-"));
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOnPageList<MailScreenModel, QmlHarness>(state, openAliases, QStringLiteral("mail-list"),
+                                                            QStringLiteral("alias-row-"), nullptr, act);
 }
 
 void mailAliasesPageScroll(benchmark::State &state)

@@ -7,9 +7,9 @@
 #include "features/vpn/application/vpn_account_providers.h"
 
 #include <page_bench.h>
+#include <page_rounds.h>
 #include <qml_harness.h>
 
-#include <QCoreApplication>
 #include <QQuickItem>
 
 #include <benchmark/benchmark.h>
@@ -59,48 +59,20 @@ core::ProviderContainer &container()
     return shared;
 }
 
-int built(QQuickItem *page)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return pagebench::itemsNamed(page, QStringLiteral("invoice-"));
-}
+QQuickItem *openInvoices(QmlHarness &harness) { return harness.showPage(invoicesScreenUrl(), {}, kPageSize); }
 
 void invoicesPageOpen(benchmark::State &state)
 {
     container();
-    int rows = 0;
-    for (auto _ : state) {
-        QmlHarness harness;
-        QQuickItem *page = nullptr;
-        const double stall = pagebench::longestStallMs([&] { page = harness.showPage(invoicesScreenUrl(), {}, kPageSize); });
-        state.SetIterationTime(stall / 1000);
-        rows = built(page);
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOpening<QmlHarness>(state, openInvoices, QStringLiteral("invoice-"));
 }
 
 void onInvoices(benchmark::State &state, const std::function<void(InvoicesModel &, QQuickItem *)> &prepare,
                 const std::function<void(InvoicesModel &, QQuickItem *)> &act)
 {
     container();
-    QmlHarness harness;
-    QQuickItem *page = harness.showPage(invoicesScreenUrl(), {}, kPageSize);
-    auto *vm = pageModel<InvoicesModel>(page);
-    QQuickItem *list = page ? findNamedItem(page, QStringLiteral("invoices-list")) : nullptr;
-    if (!vm || !list) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    int rows = 0;
-    for (auto _ : state) {
-        prepare(*vm, list);
-        harness.waitForFrame();
-        const double stall = pagebench::longestStallMs([&] { act(*vm, list); });
-        state.SetIterationTime(stall / 1000);
-        rows = built(page);
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOnPageList<InvoicesModel, QmlHarness>(state, openInvoices, QStringLiteral("invoices-list"),
+                                                          QStringLiteral("invoice-"), prepare, act);
 }
 
 void invoicesPageFilter(benchmark::State &state)

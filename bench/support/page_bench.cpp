@@ -37,14 +37,25 @@ double longestStallMs(const std::function<void()> &act, int settleMs)
     return double(longest) / 1e6;
 }
 
+namespace {
+
+int itemsUnder(QQuickItem *root, const QString &prefix)
+{
+    int count = root->objectName().startsWith(prefix) ? 1 : 0;
+    for (QQuickItem *child : root->childItems())
+        count += itemsUnder(child, prefix);
+    return count;
+}
+
+}  // namespace
+
 int itemsNamed(QQuickItem *root, const QString &prefix)
 {
     if (!root)
         return 0;
-    int count = root->objectName().startsWith(prefix) ? 1 : 0;
-    for (QQuickItem *child : root->childItems())
-        count += itemsNamed(child, prefix);
-    return count;
+    // Delegates a list let go of are gone only once their deletion has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return itemsUnder(root, prefix);
 }
 
 int runPageBenchmarks(int argc, char **argv)

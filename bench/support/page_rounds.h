@@ -5,6 +5,8 @@
 
 #include "page_bench.h"
 
+#include <qml_harness.h>
+
 #include <QQuickItem>
 #include <QString>
 
@@ -55,6 +57,34 @@ void timeRoundsOn(benchmark::State &state, const std::function<QQuickItem *(Harn
     }
     harness.waitForFrame();
     timeRounds(state, page, rowPrefix, [&](int round) { act(page, round); });
+}
+
+// `prepare`, then timed `act`, once per round on the page that `open` makes once, given the
+// page's view model and its list view `listName`; skipped with the QML's warnings when either
+// is missing.
+template <typename Model, typename Harness>
+void timeOnPageList(benchmark::State &state, const std::function<QQuickItem *(Harness &)> &open, const QString &listName,
+                    const QString &rowPrefix, const std::function<void(Model &, QQuickItem *)> &prepare,
+                    const std::function<void(Model &, QQuickItem *)> &act)
+{
+    Harness harness;
+    QQuickItem *page = open(harness);
+    auto *vm = page ? pageModel<Model>(page) : nullptr;
+    QQuickItem *list = page ? findNamedItem(page, listName) : nullptr;
+    if (!vm || !list) {
+        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
+        return;
+    }
+    harness.waitForFrame();
+    for (auto _ : state) {
+        if (prepare) {
+            prepare(*vm, list);
+            harness.waitForFrame();
+        }
+        const double stall = longestStallMs([&] { act(*vm, list); });
+        state.SetIterationTime(stall / 1000);
+    }
+    state.counters["rowsBuilt"] = itemsNamed(page, rowPrefix);
 }
 
 }  // namespace ostrel::pagebench

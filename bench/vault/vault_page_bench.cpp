@@ -8,6 +8,7 @@
 #include "features/vault/presentation/vault_screens.h"
 
 #include <page_bench.h>
+#include <page_rounds.h>
 #include <qml_harness.h>
 
 #include <QCoreApplication>
@@ -66,50 +67,21 @@ void load(int count)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-int rowsBuilt(QQuickItem *page)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return pagebench::itemsNamed(page, QStringLiteral("vault-row-"));
-}
-
-QQuickItem *listOf(QQuickItem *page) { return findNamedItem(page, QStringLiteral("vault-list")); }
+QQuickItem *openVault(QmlHarness &harness) { return harness.showPage(vaultScreenUrl(), {}, kPageSize); }
 
 void vaultPageOpen(benchmark::State &state)
 {
     load(int(state.range(0)));
-    int rows = 0;
-    for (auto _ : state) {
-        QmlHarness harness;
-        QQuickItem *page = nullptr;
-        const double stall = pagebench::longestStallMs([&] { page = harness.showPage(vaultScreenUrl(), {}, kPageSize); });
-        state.SetIterationTime(stall / 1000);
-        rows = rowsBuilt(page);
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOpening<QmlHarness>(state, openVault, QStringLiteral("vault-row-"));
 }
 
 // One action on an open page, timed, after `prepare` (untimed).
-template <typename Act, typename Prepare>
-void onOpenPage(benchmark::State &state, Prepare prepare, Act act)
+void onOpenPage(benchmark::State &state, const std::function<void(VaultScreenModel &, QQuickItem *)> &prepare,
+                const std::function<void(VaultScreenModel &, QQuickItem *)> &act)
 {
     load(int(state.range(0)));
-    QmlHarness harness;
-    QQuickItem *page = harness.showPage(vaultScreenUrl(), {}, kPageSize);
-    auto *vm = pageModel<VaultScreenModel>(page);
-    if (!vm || !listOf(page)) {
-        state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
-        return;
-    }
-    harness.waitForFrame();
-    int rows = 0;
-    for (auto _ : state) {
-        prepare(*vm, listOf(page));
-        harness.waitForFrame();
-        const double stall = pagebench::longestStallMs([&] { act(*vm, listOf(page)); });
-        state.SetIterationTime(stall / 1000);
-        rows = rowsBuilt(page);
-    }
-    state.counters["rowsBuilt"] = rows;
+    pagebench::timeOnPageList<VaultScreenModel, QmlHarness>(state, openVault, QStringLiteral("vault-list"),
+                                                             QStringLiteral("vault-row-"), prepare, act);
 }
 
 void vaultPageKeystroke(benchmark::State &state)
