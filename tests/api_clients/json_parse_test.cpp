@@ -57,4 +57,15 @@ TEST(JsonParse, MalformedTextFailsAsTheStockParserDoes)
     EXPECT_EQ(parseJsonOrNone(QByteArrayLiteral("{\"a\":1}")), Json({{"a", 1}}));
 }
 
+// A number past the range of a double is a malformed text too, not an error of another kind
+// that readers catching parse_error let through.
+TEST(JsonParse, ANumberPastTheRangeIsMalformedText)
+{
+    for (const char *text : {"6E6666", "{\"cost\":-1e999}", "[1e400]"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parseJson(QByteArray(text)), Json::parse_error);
+        EXPECT_FALSE(parseJsonOrNone(QByteArray(text)));
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "util/json_parse.h"
 
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -57,10 +58,15 @@ public:
         return true;
     }
 
+    // Every text that is not a readable document is one kind of error, a number past the range
+    // ("1e999") included, since readers catch parse_error alone.
     template <typename Exception>
-    bool parse_error(std::size_t, const std::string &, const Exception &error)
+    bool parse_error(std::size_t position, const std::string &, const Exception &error)
     {
-        throw error;
+        if constexpr (std::is_same_v<Exception, Json::parse_error>)
+            throw error;
+        else
+            throw Json::parse_error::create(101, position, error.what(), nullptr);
     }
 
     Json take() { return std::move(root_); }
