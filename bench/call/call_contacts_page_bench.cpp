@@ -3,6 +3,7 @@
 // the longest time the event loop was held up until the rows were drawn again.
 #include "call_bench_contacts.h"
 #include "call_bench_line.h"
+#include "call_bench_screens.h"
 #include "features/call/application/call_providers.h"
 #include "features/call/presentation/call_home_model.h"
 #include "features/call/presentation/call_screens.h"
@@ -32,9 +33,7 @@ std::vector<core::Override> lineData()
 
 void contactsPageKeystroke(benchmark::State &state)
 {
-    core::ProviderContainer container(lineData());
-    CallScreens screens(container, callPlatformOver([](const QString &) {}, [] {}, [] { return false; }, [](const QString &) {}));
-    registerCallQmlTypes(&screens);
+    bench::registeredLine(lineData);
     QmlHarness harness;
     QQuickItem *page = harness.showPage(callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("contacts")}},
                                         QSize(400, 800));

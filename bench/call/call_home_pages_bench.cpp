@@ -5,6 +5,7 @@
 // new, with the number of rows built.
 #include "call_bench_contacts.h"
 #include "call_bench_line.h"
+#include "call_bench_screens.h"
 #include "features/call/application/call_providers.h"
 #include "features/call/presentation/call_home_model.h"
 #include "features/call/presentation/call_screens.h"
@@ -103,15 +104,7 @@ std::vector<core::Override> lineData()
     return line;
 }
 
-// One container and screens for the run: the QML singleton serves one engine.
-core::ProviderContainer &line()
-{
-    static core::ProviderContainer container(lineData());
-    static CallScreens screens(container, callPlatformOver([](const QString &) {}, [] {}, [] { return false; }, [](const QString &) {}));
-    static const bool registered = (registerCallQmlTypes(&screens), true);
-    (void)registered;
-    return container;
-}
+core::ProviderContainer &line() { return bench::registeredLine(lineData); }
 
 QQuickItem *openTab(QmlHarness &harness, const char *segment)
 {
