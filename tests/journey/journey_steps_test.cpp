@@ -1380,7 +1380,8 @@ TEST_F(FirstStart, Step4i_CreatesCopiesSwitchesAndDeletesAMailAlias)
 
     // Off and on again by its state word.
     const QString toggle = QStringLiteral("alias-toggle-") + id;
-    ASSERT_EQ(textsOf(w, toggle), QStringLiteral("on"));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, toggle) == QLatin1String("on"); }))
+        << "the new alias's switch reads " << textsOf(w, toggle).toStdString();
     ASSERT_TRUE(w.click(toggle));
     EXPECT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, toggle) == QLatin1String("off"); })) << "the alias did not switch off";
     EXPECT_TRUE(w.screenshot(QStringLiteral("4i-mail-off")));
