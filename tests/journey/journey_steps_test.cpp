@@ -731,11 +731,8 @@ TEST_F(FirstStart, Step3a_AtTheSmallestWindowNoTwoTextsOverlap)
     visit("tab.settings", {"settings.row.developer", "dev.row.diagnostics"}, QStringLiteral("OstrelVpnDiagnosticsScreen"),
           QStringLiteral("vpnDiagnosticsScreen"));
     ASSERT_NO_FATAL_FAILURE(switchDeveloperMode(w, QStringLiteral("Developer mode OFF")));
-    // Of the settings, its first page only: once its list has been shrunk and grown again, the
-    // rows above where it stood are not tapped here.
     for (const MenuStop &stop : menuStops()) {
-        const bool settingsRow = QLatin1String(stop.tab) == QLatin1String("tab.settings") && !stop.taps.empty();
-        if (!stop.hiddenOnDesktop && stop.screen && !settingsRow)
+        if (!stop.hiddenOnDesktop && stop.screen)
             visit(stop.tab, stop.taps, QString::fromLatin1(stop.page), QString::fromLatin1(stop.screen));
     }
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));

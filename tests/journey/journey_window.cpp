@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ostrel::journey {
 
 namespace {
@@ -254,7 +256,18 @@ bool JourneyWindow::click(QQuickItem *target)
 
 bool JourneyWindow::click(const QString &name)
 {
-    return click(waitToSee(name));
+    // What shows in the window first; else a row of a list, which the tap scrolls to, as a
+    // person scrolls a list left at its end back to the row.
+    QQuickItem *found = nullptr;
+    waitUntil([&] {
+        found = seenOne(name);
+        const QList<QQuickItem *> drawnItems = found ? QList<QQuickItem *>() : drawnNamed(m_window, name);
+        const auto inList = std::find_if(drawnItems.begin(), drawnItems.end(), flickableAround);
+        if (inList != drawnItems.end())
+            found = *inList;
+        return found != nullptr;
+    });
+    return click(found);
 }
 
 void JourneyWindow::type(const QString &text)

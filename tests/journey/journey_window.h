@@ -40,6 +40,7 @@ public:
     // A list that rebuilds its rows meanwhile (a reload) is followed: the row is looked up again
     // by its name; when it is gone for good the test fails, saying which row went.
     bool click(QQuickItem *item);
+    // The item of that name as it shows, or a row of a list out of view.
     bool click(const QString &name);
     // Key presses for each character, to whatever has the keyboard focus.
     void type(const QString &text);

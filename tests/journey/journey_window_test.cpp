@@ -10,10 +10,9 @@
 namespace ostrel::journey {
 namespace {
 
-// A list of 60 rows that reloads `reloads` times, 100 ms apart, each reload destroying its rows
-// and making new ones of the same names, as a page does when its data comes again; with
-// `comesBack` false the rows are gone after the first.
-QByteArray reloadingList(int reloads, bool comesBack)
+// A list of 60 rows of 50 px in a 300 px window, scrolled to `contentY`, with `more` beside it
+// (which names the rows' repeater `repeater`).
+QByteArray listOfRows(int contentY, const QByteArray &more = {})
 {
     return QByteArrayLiteral(R"(
 import QtQuick
@@ -24,6 +23,7 @@ Item {
     Flickable {
         anchors.fill: parent
         contentHeight: rows.height
+        contentY: )") + QByteArray::number(contentY) + QByteArrayLiteral(R"(
         // A list that stops where the wheel leaves it: the test is about rows, not momentum.
         flickDeceleration: 20000
         Column {
@@ -42,6 +42,15 @@ Item {
             }
         }
     }
+)") + more + QByteArrayLiteral("}\n");
+}
+
+// The list reloaded `reloads` times, 100 ms apart, each reload destroying its rows and making
+// new ones of the same names, as a page does when its data comes again; with `comesBack` false
+// the rows are gone after the first.
+QByteArray reloadingList(int reloads, bool comesBack)
+{
+    return listOfRows(0, QByteArrayLiteral(R"(
     Timer {
         property int left: )") + QByteArray::number(reloads) + QByteArrayLiteral(R"(
         interval: 100; repeat: true; running: true
@@ -53,8 +62,7 @@ Item {
                 stop()
         }
     }
-}
-)");
+)"));
 }
 
 QQuickItem *named(QQuickItem *root, const QString &name) { return findNamedItem(root, name); }
@@ -91,6 +99,25 @@ TEST_F(JourneyTap, ARowThatIsGoneForGoodFailsTheStepAndSaysWhich)
     EXPECT_NONFATAL_FAILURE(tapped = window.click(row), "the row \"row-40\" went away");
     EXPECT_FALSE(tapped);
     EXPECT_TRUE(root->property("tapped").toString().isEmpty());
+}
+
+// A row named in a tap is looked for in the lists as a person scrolls for it, wherever the list
+// was left: above the window's top (a list left at its end) or below its bottom.
+TEST_F(JourneyTap, ARowScrolledOutOfTheWindowIsScrolledToAndTapped)
+{
+    struct Case {
+        int contentY;
+        const char *row;
+    };
+    for (const Case &c : {Case{2700, "row-0"}, Case{2700, "row-30"}, Case{0, "row-59"}}) {
+        SCOPED_TRACE(c.row);
+        QmlHarness harness;
+        QQuickItem *root = harness.show(listOfRows(c.contentY));
+        ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+        JourneyWindow window(harness.window());
+        EXPECT_TRUE(window.click(QString::fromLatin1(c.row)));
+        EXPECT_EQ(root->property("tapped").toString(), QLatin1String(c.row));
+    }
 }
 
 class JourneyTexts : public ::testing::Test {
