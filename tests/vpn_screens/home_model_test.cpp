@@ -443,3 +443,63 @@ TEST_F(HomeModelTest, DeveloperModeAddsTheNativeLogPanel)
     settleEvents();
     EXPECT_FALSE(model->logPanel());
 }
+
+// The quit left the tunnel up on Amsterdam; at the next start Frankfurt answers first and the
+// home's latency refresh picks it before the service answers. The home names the tunnel's
+// own server, and the next choice once that tunnel is down.
+TEST_F(HomeModelTest, ATunnelTakenOverAtStartShowsItsOwnServer)
+{
+    signIn();
+    setAutoPick(true);
+    auto model = makeModel();
+    model->toggle();
+    ASSERT_TRUE(settleUntil([&] { return model->connected(); }));
+    ASSERT_TRUE(connects().first().contains(QStringLiteral("nl-ams-02")));
+    const std::optional<QString> amsterdam = model->location().title;
+    ASSERT_TRUE(amsterdam);
+
+    model.reset();
+    container.reset();
+    (*times.micros)[QStringLiteral("de-fra-01.vpn.example.net")] = 10000;
+    bridge = std::make_shared<ScriptedTunnelBridge>();
+    bridge->runningAtStart = RunningTunnel::Owner::thisApp;
+    container = makeVpnContainer();
+    signIn();
+    model = makeModel();
+    ASSERT_TRUE(settleUntil([&] {
+        const auto chosen = container->read(activeSublinkServerProvider);
+        return chosen && chosen->host == QStringLiteral("de-fra-01.vpn.example.net");
+    }));
+    container->read(vpnRunningTunnelAtStartProvider);
+    ASSERT_TRUE(settleUntil([&] { return model->connected(); }));
+    EXPECT_EQ(model->location().title, amsterdam);
+    EXPECT_TRUE(model->egressMain().contains(*amsterdam)) << model->egressMain().toStdString();
+    EXPECT_TRUE(connects().isEmpty());
+
+    model->toggle();
+    ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::idle; }));
+    EXPECT_NE(model->location().title, amsterdam);
+}
+
+// Another session's tunnel found at start: named as such, and Disconnect stops it.
+TEST_F(HomeModelTest, ATunnelOfAnotherSessionOffersOnlyItsDisconnect)
+{
+    signIn();
+    setAutoPick(true);
+    bridge->runningAtStart = RunningTunnel::Owner::otherSession;
+    auto model = makeModel();
+    container->read(vpnRunningTunnelAtStartProvider);
+    ASSERT_TRUE(settleUntil([&] { return bridge->count(QStringLiteral("attach")) == 1 && stage() != EngineStage::idle; }));
+    EXPECT_EQ(model->tunnelNotice(), QStringLiteral("A tunnel of another session is running"));
+    EXPECT_EQ(model->error(), QString());  // no "Couldn't reach the server" panel
+    EXPECT_EQ(model->buttonLabel(), QStringLiteral("Disconnect"));
+    EXPECT_FALSE(model->buttonPrimary());
+
+    model->toggle();
+    ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::idle; }));
+    EXPECT_EQ(bridge->count(QStringLiteral("disconnect")), 1);
+    EXPECT_TRUE(connects().isEmpty());
+    EXPECT_EQ(model->tunnelNotice(), QString());
+    EXPECT_EQ(model->buttonLabel(), QStringLiteral("Connect"));
+    EXPECT_TRUE(model->buttonPrimary());
+}

@@ -174,6 +174,18 @@ TEST_F(VpnPagesTest, HomeAndLocations)
 
     // The locations with the demo servers and their measured latencies.
     waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
+    // Another session's tunnel found running: named in its own words, with Disconnect.
+    bridge->runningAtStart = RunningTunnel::Owner::otherSession;
+    waitOrThrow(engine()->attachRunningTunnel());
+    harness.waitForFrame();
+    QQuickItem *notice = child(page, QStringLiteral("vpn-tunnel-notice"));
+    ASSERT_TRUE(notice && notice->isVisible());
+    EXPECT_EQ(notice->property("text").toString(), "A tunnel of another session is running");
+    EXPECT_FALSE(child(page, QStringLiteral("vpn-error")));
+    EXPECT_EQ(child(page, QStringLiteral("vpn-connect-button"))->property("label").toString(), "Disconnect");
+    screenshot(harness, QStringLiteral("home_other_session"));
+    bridge->runningAtStart = RunningTunnel::Owner::none;
+    waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
     waitOrThrow(container->notifier(vpnNodeLatencyProvider)->measure());
     QmlHarness list;
     page = list.showPage(vpnLocationsScreenUrl(), {}, QSize(400, 860));

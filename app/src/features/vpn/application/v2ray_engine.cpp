@@ -432,6 +432,8 @@ QCoro::Task<> V2rayEngine::attachRunningTunnel()
     // A connect, disconnect or reset that began meanwhile owns the state.
     if (!self || stale(g) || snapshot_.stage != EngineStage::idle)
         co_return;
+    found_ = running.owner;
+    foundAt_ = g;
     switch (running.owner) {
     case RunningTunnel::Owner::none: co_return;
     case RunningTunnel::Owner::thisApp:

@@ -93,6 +93,13 @@ public:
     // connected with its label; one of another session is published as failed, and a
     // disconnect stops it. Nothing while a connect or a reset runs.
     QCoro::Task<> attachRunningTunnel();
+    // Whose tunnel the engine holds when it found one running at start, until the next
+    // connect, disconnect or reset: this app's earlier one, whose stored label names its
+    // server, or one of another session, which only a disconnect is offered for.
+    RunningTunnel::Owner tunnelFoundAtStart() const
+    {
+        return generation_.isCurrent(foundAt_) ? found_ : RunningTunnel::Owner::none;
+    }
 
     bool killSwitchSwitchBlocked() const { return false; }
     QCoro::Task<> stopKillSwitchBlock();
@@ -225,6 +232,8 @@ private:
     core::Generation generation_;
     qint64 connectIntent_ = 0;
     std::optional<QString> activeLabel_;
+    RunningTunnel::Owner found_ = RunningTunnel::Owner::none;
+    core::Generation::Stamp foundAt_ = 0;
     bool suspending_ = false;
     std::shared_ptr<TunnelStateFeed> feed_;
     std::unique_ptr<TunnelStateSubscription> subscription_;

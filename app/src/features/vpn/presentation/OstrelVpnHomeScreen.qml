@@ -226,6 +226,19 @@ OstrelScaffold {
                 onLoaded: item.vm = Qt.binding(() => root.vm)
             }
 
+            Loader {
+                width: parent.width
+                active: root.vm !== null && root.vm.tunnelNotice !== ""
+                visible: active
+                sourceComponent: OstrelLabel {
+                    objectName: "vpn-tunnel-notice"
+                    wrapMode: Text.Wrap
+                    size: 12.5
+                    color: root.tokens.danger
+                    text: root.vm ? root.vm.tunnelNotice : ""
+                }
+            }
+
             // The month usage bar; opens the network screen.
             Column {
                 objectName: "vpn-usage-bar"

@@ -176,7 +176,7 @@ QString VpnHomeModel::buttonLabel() const
 {
     if (connecting())
         return vpnText(QStringLiteral("common.cancel"));
-    if (connected())
+    if (connected() || foreignTunnel())
         return vpnText(QStringLiteral("vpn.home.disconnect"));
     return vpnText(QStringLiteral("vpn.home.connect"));
 }
@@ -195,6 +195,13 @@ QObject *VpnHomeModel::logPanel() const { return m_logPanel; }
 
 home::LocationView VpnHomeModel::location() const
 {
+    // A tunnel of this app taken over at start runs on the server of its own label, whatever
+    // has been chosen since.
+    if (m_engine->tunnelFoundAtStart() == RunningTunnel::Owner::thisApp && m_snapshot.activeRemark) {
+        VpnNode running;
+        running.remark = *m_snapshot.activeRemark;
+        return home::resolveLocation(std::nullopt, std::nullopt, running, m_container.read(vpnAutoPickProvider));
+    }
     return home::resolveLocation(m_container.read(activeDevServerProvider), m_container.read(activeServiceProvider),
                                  m_container.read(activeSublinkServerProvider), m_container.read(vpnAutoPickProvider));
 }
@@ -356,6 +363,12 @@ void VpnHomeModel::toggle()
 {
     // The snapshot of the build that drew the button.
     const EngineSnapshot &drawn = m_snapshot;
+    if (foreignTunnel()) {
+        // Not this app's choice: the stored selection stays for the next connect.
+        cancelConnectTimeout();
+        quietly(m_engine->disconnect(QStringLiteral("home_toggle")), "disconnect");
+        return;
+    }
     if (drawn.stage == EngineStage::connected || drawn.stage == EngineStage::connecting ||
         drawn.stage == EngineStage::initializing) {
         cancelConnectTimeout();

@@ -49,6 +49,7 @@ class VpnHomeModel : public QObject {
     Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY changed)
     Q_PROPERTY(bool buttonPrimary READ buttonPrimary NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QString tunnelNotice READ tunnelNotice NOTIFY changed)
     Q_PROPERTY(QString timerText READ timerText NOTIFY changed)
     Q_PROPERTY(QString usageCaption READ usageCaption NOTIFY changed)
     Q_PROPERTY(bool usageFaded READ usageFaded NOTIFY changed)
@@ -101,8 +102,10 @@ public:
     QList<qreal> down() const { return m_down; }
     QList<qreal> up() const { return m_up; }
     QString buttonLabel() const;
-    bool buttonPrimary() const { return !connected() && !connecting(); }
-    QString error() const { return m_snapshot.error.value_or(QString()); }
+    bool buttonPrimary() const { return !connected() && !connecting() && !foreignTunnel(); }
+    // Another session's tunnel is named as it is, not read as a failure to reach a server.
+    QString error() const { return foreignTunnel() ? QString() : m_snapshot.error.value_or(QString()); }
+    QString tunnelNotice() const { return foreignTunnel() ? m_snapshot.error.value_or(QString()) : QString(); }
     QString timerText() const { return home::liveTimerText(m_connectionStart, m_now); }
     QString usageCaption() const { return m_usage.caption; }
     bool usageFaded() const { return m_usage.captionFaded; }
@@ -161,6 +164,8 @@ private:
     void updateDevViews();
     void followDrawer();
     bool signedIn() const;
+    // A tunnel of another session, found running at start: only a disconnect is offered.
+    bool foreignTunnel() const { return m_engine->tunnelFoundAtStart() == RunningTunnel::Owner::otherSession; }
     home::EgressRowView egressView() const { return home::egressRow(location(), m_snapshot.latencyMs); }
     home::ConnectScreen connectScreen();
 
