@@ -476,9 +476,10 @@ TEST_F(HomeModelTest, ATunnelTakenOverAtStartShowsItsOwnServer)
     EXPECT_TRUE(model->egressMain().contains(*amsterdam)) << model->egressMain().toStdString();
     EXPECT_TRUE(connects().isEmpty());
 
-    model->toggle();
-    ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::idle; }));
-    EXPECT_NE(model->location().title, amsterdam);
+    // Once that tunnel ends, by itself too, the home names the next choice.
+    bridge->feed->push(DesktopVpnState::disconnected);
+    ASSERT_TRUE(settleUntil([&] { return !engine()->isLive(); }));
+    EXPECT_EQ(model->location().title, QStringLiteral("Frankfurt"));
 }
 
 // Another session's tunnel found at start: named as such, and Disconnect stops it.

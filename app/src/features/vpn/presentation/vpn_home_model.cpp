@@ -197,7 +197,8 @@ home::LocationView VpnHomeModel::location() const
 {
     // A tunnel of this app taken over at start runs on the server of its own label, whatever
     // has been chosen since.
-    if (m_engine->tunnelFoundAtStart() == RunningTunnel::Owner::thisApp && m_snapshot.activeRemark) {
+    if (m_engine->tunnelFoundAtStart() == RunningTunnel::Owner::thisApp && isLiveStage(m_snapshot.stage)
+        && m_snapshot.activeRemark) {
         VpnNode running;
         running.remark = *m_snapshot.activeRemark;
         return home::resolveLocation(std::nullopt, std::nullopt, running, m_container.read(vpnAutoPickProvider));

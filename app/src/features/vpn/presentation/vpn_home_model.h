@@ -165,7 +165,10 @@ private:
     void followDrawer();
     bool signedIn() const;
     // A tunnel of another session, found running at start: only a disconnect is offered.
-    bool foreignTunnel() const { return m_engine->tunnelFoundAtStart() == RunningTunnel::Owner::otherSession; }
+    bool foreignTunnel() const
+    {
+        return m_snapshot.stage == EngineStage::failed && m_engine->tunnelFoundAtStart() == RunningTunnel::Owner::otherSession;
+    }
     home::EgressRowView egressView() const { return home::egressRow(location(), m_snapshot.latencyMs); }
     home::ConnectScreen connectScreen();
 
