@@ -174,6 +174,17 @@ QString connectLabel(const JourneyWindow &window)
     return shownText(window.seenOne(QStringLiteral("vpn-connect-button")));
 }
 
+// The place the home names for the tunnel, as drawn: the egress row's main line.
+QString tunnelPlace(const JourneyWindow &window)
+{
+    if (QQuickItem *flagged = window.seenOne(QStringLiteral("vpn-egress-main-flagged")))
+        return shownTexts(flagged).join(u' ');
+    return shownText(window.seenOne(QStringLiteral("vpn-egress-main")));
+}
+
+// Where the run that quits connected leaves the place it named, for the next start.
+QString tunnelPlaceFile() { return placed::placedRoot() + QStringLiteral("/journey-tunnel-place.txt"); }
+
 std::string failureOn(const JourneyWindow &window)
 {
     const QString error = shownText(window.seenOne(QStringLiteral("vpn-error")));
@@ -1431,6 +1442,11 @@ TEST_F(QuitConnected, Step2_EndsOnSigtermWithTheTunnelUp)
 {
     JourneyWindow &w = window();
     ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up again" << failureOn(w);
+    ASSERT_FALSE(tunnelPlace(w).isEmpty()) << "the home names no place for the tunnel";
+    QFile place(tunnelPlaceFile());
+    ASSERT_TRUE(place.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    place.write(tunnelPlace(w).toUtf8());
+    place.close();
     platform::TerminationSignals termination;
     ASSERT_TRUE(termination.installed());
     bool received = false;
@@ -1450,6 +1466,11 @@ TEST_F(StartAgain, Step5_TheUserIsStillSignedIn)
     // The tunnel the run before left up on its SIGTERM is taken over, and goes down on request.
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Disconnect"); }, kConnectWithinMs))
         << "the tunnel left up was not taken over" << failureOn(w);
+    // Named by its own server, whatever the fastest pick answers now.
+    QFile place(tunnelPlaceFile());
+    ASSERT_TRUE(place.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tunnelPlace(w), QString::fromUtf8(place.readAll()));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("5-taken-over")));
     ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
     // A guest's Connect would open the welcome page; a signed-in user's connects.
     ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up after the restart" << failureOn(w)
