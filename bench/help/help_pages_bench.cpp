@@ -1,15 +1,21 @@
-// The help article page with its QML over a 1 MiB article, offscreen: the longest stall of the
-// event loop while the page opens, scrolls a page height and reloads the same article, with
-// the blocks built after each.
+// The help pages with their QML, offscreen: the article page over a 1 MiB article (open, a
+// scroll of a page height, a reload of the same article) and the help centre over sections of
+// 500 guides (open, a search keystroke that shows the results and the one that clears them, a
+// scroll of a page height, a refresh of the same guides); each the longest stall of the event
+// loop, with the blocks or rows built after it.
 #include "features/help/application/help_providers.h"
 #include "features/help/presentation/help_screens.h"
 #include "features/support/presentation/support_screens.h"
 
 #include <page_bench.h>
+#include <page_rounds.h>
 #include <qml_harness.h>
+#include <signed_out_device.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -42,9 +48,43 @@ api::HelpArticle longArticle()
     return article;
 }
 
+const QString kQuery = QStringLiteral("tunnel");
+constexpr int kGuides = 500;
+constexpr int kHits = 100;
+
+api::HelpArticleSummary guide(int i, const QString &section)
+{
+    return {QStringLiteral("guide-%1").arg(i), QStringLiteral("How to fix problem number %1 with the tunnel").arg(i), section,
+            qint64(i % 4), qint64(2 + i % 9)};
+}
+
+// The guides of the three sections, split evenly.
+QList<api::HelpCategory> sections()
+{
+    const QStringList slugs{QStringLiteral("vpn"), QStringLiteral("esim"), QStringLiteral("billing")};
+    QList<api::HelpCategory> out;
+    for (const QString &slug : slugs)
+        out.append({slug, slug.toUpper(), {}});
+    for (int i = 0; i < kGuides; ++i)
+        out[i % 3].articles.append(guide(i, slugs[i % 3]));
+    return out;
+}
+
+QList<api::HelpArticleSummary> hits()
+{
+    QList<api::HelpArticleSummary> out;
+    for (int i = 0; i < kHits; ++i)
+        out.append(guide(i * 5, QStringLiteral("vpn")));
+    return out;
+}
+
 core::ProviderContainer &container()
 {
-    static core::ProviderContainer shared({helpArticleProvider(kLongArticle).overrideWithValue(longArticle())});
+    static QTemporaryDir prefsDir;
+    static core::ProviderContainer shared(pagebench::signedOutDevice(
+        prefsDir, {helpArticleProvider(kLongArticle).overrideWithValue(longArticle()),
+                   helpCategoriesProvider.overrideWithValue(sections()), helpSearchProvider(kQuery).overrideWithValue(hits()),
+                   helpLegalProvider.overrideWithValue(api::HelpLegalInfo{})}));
     static platform::AppLifecycle lifecycle;
     static bool registered = [] {
         registerHelpQmlTypes(new HelpScreens(shared, core::PageNavigation{}));
@@ -84,7 +124,9 @@ void onArticle(benchmark::State &state, const std::function<void(QQuickItem *)> 
     QmlHarness harness;
     QQuickItem *page = harness.showPage(helpArticleScreenUrl(), kArguments, kPageSize);
     QQuickItem *list = page ? findNamedItem(page, QStringLiteral("help-article-blocks")) : nullptr;
-    for (int i = 0; i < 300 && page && built(page) == 0; ++i)
+    QElapsedTimer waited;
+    waited.start();
+    while (page && waited.elapsed() < 5000 && built(page) == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!list || built(page) == 0) {
         state.SkipWithError(harness.warnings().join('\n').toStdString().c_str());
@@ -109,6 +151,69 @@ void helpArticlePageReload(benchmark::State &state)
     onArticle(state, [](QQuickItem *) { container().invalidate(helpArticleProvider(kLongArticle)); });
 }
 
+QQuickItem *openHelp(QmlHarness &harness) { return harness.showPage(helpScreenUrl(), {}, kPageSize); }
+
+const QString kGuideRow = QStringLiteral("help-article-guide-");
+
+void helpSectionsPageOpen(benchmark::State &state)
+{
+    container();
+    pagebench::timeOpening<QmlHarness>(state, openHelp, kGuideRow);
+}
+
+void onSections(benchmark::State &state, const std::function<void(HelpScreenModel &, QQuickItem *)> &prepare,
+                const std::function<void(HelpScreenModel &, QQuickItem *)> &act)
+{
+    container();
+    pagebench::timeOnPageList<HelpScreenModel, QmlHarness>(state, openHelp, QStringLiteral("help-sections"), kGuideRow,
+                                                            prepare, act);
+}
+
+// The results of the query are at hand once its wait has ended, as after the first search.
+void searchedOnce(HelpScreenModel &vm)
+{
+    vm.setSearch(kQuery);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000 && vm.resultsView() != QStringLiteral("data"))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void helpSectionsPageSearch(benchmark::State &state)
+{
+    onSections(
+        state,
+        [](HelpScreenModel &vm, QQuickItem *) {
+            searchedOnce(vm);
+            vm.setSearch(QString());
+        },
+        [](HelpScreenModel &vm, QQuickItem *) { vm.setSearch(kQuery); });
+}
+
+void helpSectionsPageClear(benchmark::State &state)
+{
+    onSections(
+        state, [](HelpScreenModel &vm, QQuickItem *) { searchedOnce(vm); },
+        [](HelpScreenModel &vm, QQuickItem *) { vm.setSearch(QString()); });
+}
+
+void helpSectionsPageScroll(benchmark::State &state)
+{
+    onSections(
+        state, [](HelpScreenModel &, QQuickItem *list) { list->setProperty("contentY", list->property("originY")); },
+        [](HelpScreenModel &, QQuickItem *list) { list->setProperty("contentY", list->property("contentY").toReal() + list->height()); });
+}
+
+void helpSectionsPageRefresh(benchmark::State &state)
+{
+    onSections(state, {}, [](HelpScreenModel &vm, QQuickItem *) { vm.refresh(); });
+}
+
+BENCHMARK(helpSectionsPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(helpSectionsPageSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(helpSectionsPageClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(helpSectionsPageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(helpSectionsPageRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(helpArticlePageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(helpArticlePageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(helpArticlePageReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

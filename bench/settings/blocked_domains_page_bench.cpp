@@ -1,14 +1,12 @@
 // The blocked destinations page with its QML, built offscreen over an engine that blocks
 // 5,000 destinations: opening the page, one scroll of a page height, and a pull from the
 // account that brings the same list again; rowsBuilt counts the delegates built.
-#include "features/settings/presentation/settings_screens.h"
+#include "engine_pages.h"
 #include "features/vpn/application/blocklist_sync.h"
-#include "features/vpn/application/vpn_engine_providers.h"
 
 #include <list_page_bench.h>
 #include <page_bench.h>
 #include <qml_harness.h>
-#include <vpn_engine_doubles.h>
 
 #include <QSet>
 
@@ -37,23 +35,16 @@ protected:
     vpn::BlocklistSyncState build(core::Ref &) override { return {}; }
 };
 
-struct Page {
-    std::shared_ptr<vpn::V2rayEngine> engine = std::make_shared<vpn::V2rayEngine>(vpn::V2rayEngine::Dependencies{
-        std::make_shared<ostrel::testing::ScriptedTunnelBridge>(), std::make_shared<ostrel::testing::FakeEngineClock>(), nullptr, {}});
-    core::ProviderContainer container{{vpn::v2rayEngineProvider.overrideWithValue(engine),
-                                       vpn::blocklistSyncProvider.overrideWith([] { return std::make_shared<SyncOff>(); })}};
-    settings::SettingsScreens screens{container, settings::SettingsNavigation{}};
+struct Page : pagebench::EnginePages {
     std::optional<QCoro::Task<>> pending;
 
-    Page()
+    Page() : EnginePages({vpn::blocklistSyncProvider.overrideWith([] { return std::make_shared<SyncOff>(); })})
     {
         pending.emplace(engine->replaceBlockedDomainsFromSync(blocked()));
         ostrel::testing::settleEvents();
-        settings::registerSettingsQmlTypes(&screens);
     }
 };
 
-// One for the run: the Ostrel.Settings singleton serves one engine.
 Page &page()
 {
     static Page made;

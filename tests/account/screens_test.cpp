@@ -1,5 +1,6 @@
 #include "account_test_support.h"
 #include "manual_clock.h"
+#include "row_signals.h"
 
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/settings/presentation/account_formatting.h"
@@ -297,6 +298,42 @@ TEST_F(AccountScreens, TheDevicesPageGroupsThisDeviceFirst)
     EXPECT_TRUE(model.sheetErrorView().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return model.others().isEmpty(); }));
     EXPECT_EQ(model.otherCount(), 0);
+}
+
+TEST_F(AccountScreens, TheDevicesListChangesRowByRow)
+{
+    auto container = makeContainer(freshBundle());
+    DevicesScreenModel model(*container, recording(), fixedNow());
+    ASSERT_TRUE(waitUntil([&] { return model.thisDevice().size() == 1; }));
+    // Each group: its caption (the second parted from the first), then its card.
+    const auto &rows = model.rows()->rows();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_TRUE(rows[0].caption);
+    EXPECT_FALSE(rows[0].gap);
+    EXPECT_EQ(rows[0].label, "THIS DEVICE");
+    EXPECT_TRUE(rows[1].current && rows[1].first && rows[1].last);
+    EXPECT_EQ(rows[1].sid, model.thisDevice()[0].toMap()[QStringLiteral("sid")].toString());
+    EXPECT_TRUE(rows[2].caption && rows[2].gap);
+    EXPECT_EQ(rows[2].label, model.linkedHeader());
+    EXPECT_TRUE(rows[3].first && !rows[3].last);
+    EXPECT_TRUE(!rows[4].first && rows[4].last);
+    EXPECT_FALSE(rows[3].current || rows[4].current);
+
+    // Opening one device changes that row only.
+    ostrel::testing::RowSignals changes(model.rows());
+    const QString other = rows[3].sid;
+    model.toggle(other);
+    EXPECT_EQ(changes.structural(), 0);
+    ASSERT_EQ(changes.changed.size(), 1);
+    EXPECT_EQ(changes.changed[0][0].toModelIndex().row(), 3);
+    EXPECT_TRUE(rows[3].expanded);
+    EXPECT_EQ(rows[3].lines.size(), 4);
+
+    // A refresh that brings the same devices changes no row.
+    changes.clear();
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !model.refreshing(); }));
+    EXPECT_EQ(changes.all(), 0);
 }
 
 TEST_F(AccountScreens, TheDeletionFormAndThePendingPage)

@@ -1,4 +1,5 @@
 #include "help_test_support.h"
+#include "row_signals.h"
 
 #include "features/help/presentation/help_article_model.h"
 #include "features/help/presentation/help_licenses_model.h"
@@ -134,6 +135,54 @@ TEST_F(HelpScreensTest, SectionsAreKeptAfterSuccessOnly)
     QSignalSpy refreshed(recovered.get(), &HelpScreenModel::refreshFinished);
     recovered->refresh();
     ASSERT_TRUE(refreshed.wait(10000));
+}
+
+TEST_F(HelpScreensTest, TheListShowsTheSectionsOrTheResultsRowByRow)
+{
+    auto model = screen();
+    const auto *rows = model->rows();
+    ASSERT_TRUE(waitUntil([&] { return model->sectionsView() == QStringLiteral("data"); }));
+    // Each section: its caption, then its card, whose first and last rows are marked.
+    const QVariantList sections = model->sections();
+    ASSERT_EQ(sections.size(), 3);
+    int at = 0;
+    for (const QVariant &section : sections) {
+        const QVariantList articles = section.toMap().value("rows").toList();
+        ASSERT_LT(at, rows->rowCount());
+        EXPECT_TRUE(rows->rows()[at].header);
+        EXPECT_EQ(rows->rows()[at].label, section.toMap().value("label").toString());
+        for (qsizetype i = 0; i < articles.size(); ++i) {
+            ASSERT_LT(at + 1 + i, rows->rowCount());
+            const HelpListRow &row = rows->rows()[at + 1 + i];
+            EXPECT_FALSE(row.header);
+            EXPECT_EQ(row.slug, articles[i].toMap().value("slug").toString());
+            EXPECT_EQ(row.subtitle, articles[i].toMap().value("subtitle").toString());
+            EXPECT_EQ(row.first, i == 0);
+            EXPECT_EQ(row.last, i == articles.size() - 1);
+        }
+        at += 1 + int(articles.size());
+    }
+    EXPECT_EQ(rows->rowCount(), at);
+    EXPECT_FALSE(model->sectionsEmpty());
+
+    // A refresh that brings the same guides changes no row.
+    ostrel::testing::RowSignals changes(model->rows());
+    QSignalSpy refreshed(model.get(), &HelpScreenModel::refreshFinished);
+    model->refresh();
+    ASSERT_TRUE(refreshed.wait(10000));
+    EXPECT_EQ(changes.all(), 0);
+
+    // While searching the list holds the results only, from the end of the wait.
+    model->setSearch(QStringLiteral("leaks"));
+    EXPECT_EQ(rows->rowCount(), 0);
+    clock.advance();
+    ASSERT_TRUE(waitUntil([&] { return model->resultsView() == QStringLiteral("data"); }));
+    ASSERT_EQ(rows->rowCount(), int(model->results().size()));
+    EXPECT_EQ(rows->rows().first().slug, "kill-switch");
+    EXPECT_TRUE(rows->rows().first().first);
+    EXPECT_TRUE(rows->rows().last().last);
+    model->setSearch(QStringLiteral("l"));
+    EXPECT_EQ(rows->rowCount(), at);
 }
 
 TEST_F(HelpScreensTest, ArticleSubtitlesAndSectionLabels)

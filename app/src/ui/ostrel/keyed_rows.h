@@ -90,7 +90,13 @@ public:
         for (const Row &row : rows)
             wanted.insert(row.key);
         // Keys given twice cannot be placed row by row.
-        if (wanted.size() != rows.size() || steps(rows, wanted) > kMaxSteps) {
+        const bool unique = wanted.size() == rows.size();
+        if (unique && m_rows.isEmpty()) {
+            // The first rows: all in one insert, taken as they are.
+            beginInsertRows({}, 0, int(rows.size()) - 1);
+            m_rows = std::move(rows);
+            endInsertRows();
+        } else if (!unique || steps(rows, wanted) > kMaxSteps) {
             beginResetModel();
             m_rows = std::move(rows);
             endResetModel();

@@ -34,39 +34,44 @@ OstrelScaffold {
         onBack: root.vm.back()
     }
 
-    Flickable {
+    // The guides are built as they scroll; each card is drawn row by row.
+    OstrelListView {
         id: list
 
+        // Named for what it shows: the sections, or the results while searching.
+        objectName: root.vm.searching ? "help-results" : "help-sections"
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: content.implicitHeight + 40
         boundsBehavior: Flickable.DragOverBounds
         clip: true
+        model: root.vm.rows
         onDragEnded: {
-            if (contentY < -64 && !root.refreshing) {
+            if (contentY < originY - 64 && !root.refreshing) {
                 root.refreshing = true
                 root.vm.refresh()
             }
         }
 
-        OstrelSpinner {
-            visible: root.refreshing
-            x: (parent.width - width) / 2
-            y: 4
-            width: 20
-            height: 20
-            color: root.tokens.accent
-        }
-
-        Column {
-            id: content
-
+        header: Column {
             x: 16
-            y: root.refreshing ? 32 : 4
-            width: parent.width - 32
+            width: list.width - 32
             spacing: 0
+
+            Item {
+                width: parent.width
+                height: root.refreshing ? 32 : 4
+
+                OstrelSpinner {
+                    visible: root.refreshing
+                    x: (parent.width - width) / 2
+                    y: 4
+                    width: 20
+                    height: 20
+                    color: root.tokens.accent
+                }
+            }
 
             OstrelLabel {
                 objectName: "help-title"
@@ -97,9 +102,8 @@ OstrelScaffold {
 
             Item { width: 1; height: 18 }
 
-            // The sections, or the results while searching.
+            // The state of the sections above their rows.
             Column {
-                objectName: "help-sections"
                 visible: !root.vm.searching
                 width: parent.width
 
@@ -124,32 +128,13 @@ OstrelScaffold {
 
                 HelpNote {
                     objectName: "help-empty"
-                    visible: root.vm.sectionsView === "data" && root.vm.sections.length === 0
+                    visible: root.vm.sectionsEmpty
                     text: root.vm.texts.empty
-                }
-
-                Repeater {
-                    model: root.vm.sectionsView === "data" ? root.vm.sections : []
-
-                    delegate: Column {
-                        required property var modelData
-
-                        width: parent.width
-
-                        HelpHeader { label: modelData.label }
-
-                        HelpArticleRows {
-                            articles: modelData.rows
-                            onOpened: (slug) => root.vm.openArticle(slug)
-                        }
-
-                        Item { width: 1; height: 18 }
-                    }
                 }
             }
 
+            // The state of the results above their rows.
             Column {
-                objectName: "help-results"
                 visible: root.vm.searching
                 width: parent.width
 
@@ -165,19 +150,73 @@ OstrelScaffold {
                     visible: root.vm.resultsView === "empty"
                     text: root.vm.texts.noResults
                 }
+            }
+        }
 
-                Column {
-                    visible: root.vm.resultsView === "data"
-                    width: parent.width
+        delegate: Loader {
+            id: entry
 
-                    HelpArticleRows {
-                        articles: root.vm.results
-                        onOpened: (slug) => root.vm.openArticle(slug)
+            required property bool header
+            required property string label
+            required property string slug
+            required property string title
+            required property string subtitle
+            required property bool first
+            required property bool last
+
+            width: list.width
+            sourceComponent: header ? caption : article
+
+            Component {
+                id: caption
+
+                Item {
+                    height: sectionLabel.height
+
+                    HelpHeader {
+                        id: sectionLabel
+
+                        x: 16
+                        width: parent.width - 32
+                        label: entry.label
                     }
-
-                    Item { width: 1; height: 18 }
                 }
             }
+
+            // A card's row; 18 below the card's last.
+            Component {
+                id: article
+
+                Item {
+                    height: cardRow.height + (entry.last ? 18 : 0)
+
+                    OstrelCardListRow {
+                        id: cardRow
+
+                        width: list.width
+                        firstRow: entry.first
+                        lastRow: entry.last
+                        rowHeight: articleRow.implicitHeight
+
+                        HelpRow {
+                            id: articleRow
+
+                            objectName: "help-article-" + entry.slug
+                            title: entry.title
+                            subtitle: entry.subtitle
+                            // The card row draws the hairline between rows.
+                            last: true
+                            onTapped: root.vm.openArticle(entry.slug)
+                        }
+                    }
+                }
+            }
+        }
+
+        footer: Column {
+            x: 16
+            width: list.width - 32
+            spacing: 0
 
             HelpSupportCard {
                 badge: root.vm.supportBadge
@@ -220,6 +259,8 @@ OstrelScaffold {
                 color: root.tokens.ink50
                 text: root.vm.versionLine
             }
+
+            Item { width: 1; height: 36 }
         }
     }
 

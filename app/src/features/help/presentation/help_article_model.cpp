@@ -8,6 +8,7 @@
 #include <util/in_background.h>
 
 #include <QPointer>
+#include <QTimer>
 
 namespace ostrel::help {
 
@@ -21,6 +22,33 @@ template <typename... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QString escaped(const QString &text) { return text.toHtmlEscaped(); }
+
+// The rows of the blocks, keyed by their place, in no colour yet.
+QList<HelpBlockRow> blockRowsOf(const std::vector<HelpBlock> &blocks)
+{
+    QList<HelpBlockRow> rows;
+    rows.reserve(qsizetype(blocks.size()));
+    for (const HelpBlock &block : blocks) {
+        HelpBlockRow row = std::visit(
+            Overloaded{
+                [](const HelpHeading &heading) { return HelpBlockRow{0, QStringLiteral("heading"), heading.spans}; },
+                [](const HelpParagraph &paragraph) { return HelpBlockRow{0, QStringLiteral("paragraph"), paragraph.spans}; },
+                [](const HelpBullet &bullet) { return HelpBlockRow{0, QStringLiteral("bullet"), bullet.spans}; },
+                [](const HelpStep &step) {
+                    return HelpBlockRow{0, QStringLiteral("step"), step.spans, helpStepNumber(step.number), step.title};
+                },
+            },
+            block);
+        row.key = int(rows.size());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+struct ParsedArticle {
+    std::vector<HelpBlock> blocks;
+    QList<HelpBlockRow> rows;
+};
 
 }  // namespace
 
@@ -70,42 +98,41 @@ void HelpArticleModel::update()
 QCoro::Task<void> HelpArticleModel::parse(QString body)
 {
     QPointer<HelpArticleModel> self(this);
-    auto parsing = api::inBackground([body] { return parseHelpMarkdown(body); });
-    std::vector<HelpBlock> blocks = co_await std::move(parsing);
+    // The rows are made there too: a long article has tens of thousands of blocks.
+    auto parsing = api::inBackground([body] {
+        ParsedArticle parsed;
+        parsed.blocks = parseHelpMarkdown(body);
+        parsed.rows = blockRowsOf(parsed.blocks);
+        return parsed;
+    });
+    ParsedArticle parsed = co_await std::move(parsing);
     // Gone, or a newer body is on its way.
     if (!self || self->m_parsedBody != body)
         co_return;
-    m_blocks = std::move(blocks);
-    m_parsing = false;
-    ++m_parses;
-    renderBlocks();
-    emit changed();
+    m_blocks = std::move(parsed.blocks);
+    showRows(std::move(parsed.rows));
+    // The page builds its first blocks in a turn of its own.
+    QTimer::singleShot(0, this, [this, body] {
+        if (m_parsedBody != body)
+            return;
+        m_parsing = false;
+        ++m_parses;
+        emit changed();
+    });
+}
+
+void HelpArticleModel::showRows(QList<HelpBlockRow> rows)
+{
+    for (HelpBlockRow &row : rows) {
+        row.boldColor = m_boldColor;
+        row.linkColor = m_linkColor;
+    }
+    m_blockRows->update(std::move(rows));
 }
 
 // The rich text of a block is made when the view asks for it, so that only the blocks on screen
 // pay for it.
-void HelpArticleModel::renderBlocks()
-{
-    QList<HelpBlockRow> rows;
-    rows.reserve(qsizetype(m_blocks.size()));
-    for (const HelpBlock &block : m_blocks) {
-        HelpBlockRow row = std::visit(
-            Overloaded{
-                [](const HelpHeading &heading) { return HelpBlockRow{0, QStringLiteral("heading"), heading.spans}; },
-                [](const HelpParagraph &paragraph) { return HelpBlockRow{0, QStringLiteral("paragraph"), paragraph.spans}; },
-                [](const HelpBullet &bullet) { return HelpBlockRow{0, QStringLiteral("bullet"), bullet.spans}; },
-                [](const HelpStep &step) {
-                    return HelpBlockRow{0, QStringLiteral("step"), step.spans, helpStepNumber(step.number), step.title};
-                },
-            },
-            block);
-        row.key = int(rows.size());
-        row.boldColor = m_boldColor;
-        row.linkColor = m_linkColor;
-        rows.push_back(std::move(row));
-    }
-    m_blockRows->update(std::move(rows));
-}
+void HelpArticleModel::renderBlocks() { showRows(blockRowsOf(m_blocks)); }
 
 QVariant HelpBlockRow::value(int role) const
 {

@@ -101,6 +101,8 @@ private:
     // Makes the blocks of a body in the thread pool, so that a long article never holds the window.
     QCoro::Task<void> parse(QString body);
     void renderBlocks();
+    // The rows in the page's colours, for the list.
+    void showRows(QList<HelpBlockRow> rows);
 
     core::ProviderContainer &m_container;
     core::PageNavigation m_navigation;

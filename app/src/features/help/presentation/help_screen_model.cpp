@@ -106,11 +106,62 @@ QString helpSystemName()
 #endif
 }
 
+QVariant HelpListRow::value(int role) const
+{
+    switch (role) {
+    case HeaderRole:
+        return header;
+    case LabelRole:
+        return label;
+    case SlugRole:
+        return slug;
+    case TitleRole:
+        return title;
+    case SubtitleRole:
+        return subtitle;
+    case FirstRole:
+        return first;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HelpListRow::roleNames()
+{
+    return {{HeaderRole, "header"}, {LabelRole, "label"},  {SlugRole, "slug"}, {TitleRole, "title"},
+            {SubtitleRole, "subtitle"}, {FirstRole, "first"}, {LastRole, "last"}};
+}
+
+namespace {
+
+// One card of article rows; `prefix` keeps the keys of one card apart from another's.
+void appendCard(QList<HelpListRow> &rows, const QString &prefix, const QList<api::HelpArticleSummary> &articles)
+{
+    for (qsizetype i = 0; i < articles.size(); ++i) {
+        const api::HelpArticleSummary &article = articles[i];
+        HelpListRow row;
+        row.key = prefix + article.slug;
+        row.slug = article.slug;
+        row.title = article.title;
+        row.subtitle = helpArticleSubtitle(article);
+        row.first = i == 0;
+        row.last = i == articles.size() - 1;
+        rows.append(std::move(row));
+    }
+}
+
+}  // namespace
+
 HelpScreenModel::HelpScreenModel(core::ProviderContainer &container, core::PageNavigation navigation,
                                  auth::OneShotTimerFactory timers, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
       m_debounce((timers ? timers : auth::qtOneShotTimers())())
 {
+    // Every change of what the list shows comes through one of these two.
+    connect(this, &HelpScreenModel::sectionsChanged, this, &HelpScreenModel::showRows);
+    connect(this, &HelpScreenModel::resultsChanged, this, &HelpScreenModel::showRows);
     using Categories = core::AsyncValue<QList<api::HelpCategory>>;
     m_categoriesWatch = m_container.listen(helpCategoriesProvider, [this](const Categories &) { emit sectionsChanged(); });
     m_legalWatch = m_container.listen(helpLegalProvider,
@@ -124,6 +175,33 @@ HelpScreenModel::HelpScreenModel(core::ProviderContainer &container, core::PageN
         m_unread = unread.count;
         emit supportBadgeChanged();
     });
+    showRows();
+}
+
+void HelpScreenModel::showRows()
+{
+    QList<HelpListRow> rows;
+    if (searching()) {
+        if (m_watchedQuery) {
+            const auto hits = m_container.read(helpSearchProvider(m_debounced));
+            if (!hits.isLoading() && !hits.hasError() && hits.hasValue())
+                appendCard(rows, QStringLiteral("hit/"), hits.value());
+        }
+    } else {
+        const auto categories = m_container.read(helpCategoriesProvider);
+        if (!categories.hasError() && categories.hasValue()) {
+            const QList<api::HelpCategory> sections = visibleHelpSections(categories.value());
+            for (qsizetype i = 0; i < sections.size(); ++i) {
+                HelpListRow caption;
+                caption.key = QStringLiteral("section/%1").arg(i);
+                caption.header = true;
+                caption.label = helpSectionLabel(sections[i].slug, sections[i].name);
+                rows.append(std::move(caption));
+                appendCard(rows, QStringLiteral("%1/").arg(i), sections[i].articles);
+            }
+        }
+    }
+    m_rows.update(std::move(rows));
 }
 
 HelpScreenModel::~HelpScreenModel() { m_debounce->cancel(); }
@@ -212,6 +290,12 @@ QVariantList HelpScreenModel::sections() const
         out.append(QVariantMap{{QStringLiteral("label"), helpSectionLabel(category.slug, category.name)},
                                {QStringLiteral("rows"), rowsOf(category.articles)}});
     return out;
+}
+
+bool HelpScreenModel::sectionsEmpty() const
+{
+    const auto categories = m_container.read(helpCategoriesProvider);
+    return !categories.hasError() && categories.hasValue() && visibleHelpSections(categories.value()).isEmpty();
 }
 
 QString HelpScreenModel::resultsView() const

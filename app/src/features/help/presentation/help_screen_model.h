@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "core/router/page_navigation.h"
 #include "features/auth/application/one_shot_timer.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <models/help_models.h>
 
@@ -30,6 +31,25 @@ QString helpVersionLine(const QString &version, const QString &buildNumber, cons
 // The running system's name as the version line shows it ("windows", "linux", "macos").
 QString helpSystemName();
 
+// One row of the guides list: a section's caption, or an article of a card with whether it
+// is the card's first or last row.
+struct HelpListRow {
+    enum Role { HeaderRole = Qt::UserRole + 1, LabelRole, SlugRole, TitleRole, SubtitleRole, FirstRole, LastRole };
+
+    QString key;
+    bool header = false;
+    QString label;
+    QString slug;
+    QString title;
+    QString subtitle;
+    bool first = false;
+    bool last = false;
+
+    bool operator==(const HelpListRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 // "/settings/help": the guides of the three sections, the search over them (400 ms after the
 // last change, 2 characters at least), the contact card with its unread dot, the legal rows
 // and the version line.
@@ -41,11 +61,13 @@ class HelpScreenModel : public QObject {
     Q_PROPERTY(bool searching READ searching NOTIFY searchChanged)
     // "loading", "error" or "data".
     Q_PROPERTY(QString sectionsView READ sectionsView NOTIFY sectionsChanged)
-    // Maps of label and rows (maps of slug, title and subtitle).
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     // "loading", "error", "empty" or "data".
     Q_PROPERTY(QString resultsView READ resultsView NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    // True when the sections are shown and none is left.
+    Q_PROPERTY(bool sectionsEmpty READ sectionsEmpty NOTIFY sectionsChanged)
+    // The rows the list shows (HelpListRow): the sections' captions and articles, or the
+    // results while searching; changed row by row.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
     // Six maps of title and subtitle (empty for none).
     Q_PROPERTY(QVariantList legalRows READ legalRows NOTIFY legalChanged)
     Q_PROPERTY(bool supportBadge READ supportBadge NOTIFY supportBadgeChanged)
@@ -66,9 +88,12 @@ public:
     void setSearch(const QString &text);
     bool searching() const { return m_query.size() >= kMinQuery; }
     QString sectionsView() const;
+    // Maps of label and rows (maps of slug, title and subtitle).
     QVariantList sections() const;
+    bool sectionsEmpty() const;
     QString resultsView() const;
     QVariantList results() const;
+    ui::KeyedRows<HelpListRow> *rows() { return &m_rows; }
     QVariantList legalRows() const;
     bool supportBadge() const { return m_unread > 0; }
     QString versionLine() const;
@@ -98,6 +123,7 @@ signals:
 private:
     void watchResults();
     QVariantList rowsOf(const QList<api::HelpArticleSummary> &articles) const;
+    void showRows();
 
     core::ProviderContainer &m_container;
     core::PageNavigation m_navigation;
@@ -112,6 +138,7 @@ private:
     core::Subscription m_legalWatch;
     core::Subscription m_licencesWatch;
     core::Subscription m_unreadWatch;
+    ui::KeyedRows<HelpListRow> m_rows;
 };
 
 }  // namespace ostrel::help

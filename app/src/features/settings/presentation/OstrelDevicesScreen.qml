@@ -40,20 +40,20 @@ OstrelScaffold {
         anchors.bottom: indicator.top
         model: root.vm.retry
 
-        OstrelRefreshList {
+        // The devices are built as they scroll; each group's card is drawn row by row.
+        OstrelListView {
             id: list
 
+            objectName: "devices.list"
             anchors.fill: parent
-            contentHeight: Math.max(column.implicitHeight + 40, height + 1)
-            refreshing: root.vm.refreshing
-            onRefreshRequested: root.vm.refresh()
+            boundsBehavior: Flickable.DragOverBounds
+            clip: true
+            model: root.vm.rows
 
-            Column {
-                id: column
-
+            header: Column {
                 x: 20
-                y: 12
                 width: list.width - 40
+                topPadding: 12
                 spacing: 0
 
                 // The header card.
@@ -195,14 +195,68 @@ OstrelScaffold {
                 }
 
                 Item { visible: root.vm.limitBanner; width: 1; height: 16 }
+            }
 
-                DevicesGroupLabel { visible: root.vm.thisDevice.length > 0; text: root.vm.texts.thisDevice }
-                DeviceGroup { visible: root.vm.thisDevice.length > 0; rows: root.vm.thisDevice }
+            delegate: Loader {
+                id: entry
 
-                Item { visible: root.vm.thisDevice.length > 0 && root.vm.others.length > 0; width: 1; height: 16 }
+                required property bool caption
+                required property bool gap
+                required property string sid
+                required property string label
+                required property string status
+                required property int icon
+                required property bool current
+                required property bool expanded
+                required property bool first
+                required property bool last
+                required property bool busy
+                required property var lines
 
-                DevicesGroupLabel { visible: root.vm.others.length > 0; text: root.vm.linkedHeader }
-                DeviceGroup { visible: root.vm.others.length > 0; rows: root.vm.others }
+                width: list.width
+                sourceComponent: caption ? groupCaption : deviceRow
+
+                Component {
+                    id: groupCaption
+
+                    Item {
+                        height: groupLabel.y + groupLabel.implicitHeight
+
+                        DevicesGroupLabel {
+                            id: groupLabel
+
+                            x: 20
+                            y: entry.gap ? 16 : 0
+                            width: parent.width - 40
+                            text: entry.label
+                        }
+                    }
+                }
+
+                Component {
+                    id: deviceRow
+
+                    OstrelCardListRow {
+                        inset: 20
+                        firstRow: entry.first
+                        lastRow: entry.last
+                        // The card row draws the hairline under every row but the last.
+                        rowHeight: deviceContent.implicitHeight + (entry.last ? 0 : 1)
+
+                        DeviceRow {
+                            id: deviceContent
+
+                            width: parent.width
+                            device: entry
+                        }
+                    }
+                }
+            }
+
+            footer: Column {
+                x: 20
+                width: list.width - 40
+                spacing: 0
 
                 OstrelLabel {
                     objectName: "devices.empty"
@@ -237,7 +291,16 @@ OstrelScaffold {
                     tone: OstrelTone.Technical
                     action: function() { root.openRevokeOthers() }
                 }
+
+                Item { width: 1; height: 28 }
             }
+        }
+
+        OstrelPullRefresh {
+            anchors.fill: parent
+            flickable: list
+            refreshing: root.vm.refreshing
+            onRefreshRequested: root.vm.refresh()
         }
     }
 
@@ -257,196 +320,167 @@ OstrelScaffold {
         color: root.tokens.ink50
     }
 
-    component DeviceGroup: Rectangle {
-        id: group
+    // A device's row: its tile, label and status, and below it the details when opened.
+    component DeviceRow: Column {
+        id: rowItem
 
-        property var rows: []
+        // The list's entry: its sid, label, status, icon, current, expanded, busy and lines.
+        required property var device
 
-        width: parent ? parent.width : 0
-        height: visible ? groupColumn.implicitHeight : 0
-        color: root.tokens.surface
-        border.width: 1
-        border.color: root.tokens.hairline
+        Item {
+            objectName: "devices.row." + rowItem.device.sid
+            width: rowItem.width
+            height: 62
+            Accessible.role: rowItem.device.current ? Accessible.StaticText : Accessible.Button
+            Accessible.name: rowItem.device.label
+            Accessible.onPressAction: root.vm.toggle(rowItem.device.sid)
 
-        Column {
-            id: groupColumn
+            Rectangle {
+                id: tile
 
-            width: parent.width
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 38
+                height: 38
+                color: root.tokens.surface2
 
-            Repeater {
-                model: group.rows
+                DeviceIconItem {
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    icon: rowItem.device.icon
+                    size: 18
+                    color: root.tokens.ink
+                }
+            }
 
-                delegate: Column {
-                    id: row
+            Column {
+                anchors.left: tile.right
+                anchors.leftMargin: 12
+                anchors.right: chevron.visible ? chevron.left : parent.right
+                anchors.rightMargin: chevron.visible ? 10 : 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 3
 
-                    required property var modelData
+                Row {
+                    width: parent.width
+                    spacing: 8
 
-                    width: groupColumn.width
-
-                    Item {
-                        objectName: "devices.row." + row.modelData.sid
-                        width: row.width
-                        height: 62
-                        Accessible.role: row.modelData.current ? Accessible.StaticText : Accessible.Button
-                        Accessible.name: row.modelData.label
-                        Accessible.onPressAction: root.vm.toggle(row.modelData.sid)
-
-                        Rectangle {
-                            id: tile
-
-                            x: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 38
-                            height: 38
-                            color: root.tokens.surface2
-
-                            DeviceIconItem {
-                                anchors.centerIn: parent
-                                width: 18
-                                height: 18
-                                icon: row.modelData.icon
-                                size: 18
-                                color: root.tokens.ink
-                            }
-                        }
-
-                        Column {
-                            anchors.left: tile.right
-                            anchors.leftMargin: 12
-                            anchors.right: chevron.visible ? chevron.left : parent.right
-                            anchors.rightMargin: chevron.visible ? 10 : 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 3
-
-                            Row {
-                                width: parent.width
-                                spacing: 8
-
-                                OstrelLabel {
-                                    width: Math.min(implicitWidth, parent.width - (tag.visible ? tag.width + 8 : 0))
-                                    size: 15
-                                    weight: 600
-                                    elide: Text.ElideRight
-                                    text: row.modelData.label
-                                }
-
-                                Rectangle {
-                                    id: tag
-
-                                    visible: row.modelData.current
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: tagText.implicitWidth + 10
-                                    height: tagText.implicitHeight + 4
-                                    color: "transparent"
-                                    border.width: 1
-                                    border.color: root.tokens.ok
-
-                                    OstrelLabel {
-                                        id: tagText
-                                        anchors.centerIn: parent
-                                        mono: true
-                                        size: 8.5
-                                        letter: 0.14
-                                        color: root.tokens.ok
-                                        text: root.vm.texts.thisDevice
-                                    }
-                                }
-                            }
-
-                            OstrelLabel {
-                                width: parent.width
-                                size: 12
-                                elide: Text.ElideRight
-                                color: row.modelData.current ? root.tokens.ok : root.tokens.ink72
-                                text: row.modelData.status
-                            }
-                        }
-
-                        OstrelIcon {
-                            id: chevron
-
-                            visible: !row.modelData.current
-                            anchors.right: parent.right
-                            anchors.rightMargin: 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: row.modelData.expanded ? OstrelIconName.ChevDown : OstrelIconName.ChevRight
-                            size: 14
-                            strokeWidth: 1.8
-                            color: root.tokens.ink50
-                        }
-
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: !row.modelData.current
-                            onClicked: root.vm.toggle(row.modelData.sid)
-                        }
-                    }
-
-                    // The device's details.
-                    Column {
-                        id: panel
-
-                        objectName: "devices.detail." + row.modelData.sid
-                        visible: row.modelData.expanded
-                        x: 50
-                        width: row.width - 50 - 12
-                        topPadding: 12
-                        bottomPadding: 14
-
-                        Repeater {
-                            model: row.modelData.lines
-
-                            delegate: Item {
-                                required property var modelData
-
-                                width: panel.width
-                                height: Math.max(lineLabel.implicitHeight, lineValue.implicitHeight) + 10
-
-                                OstrelLabel {
-                                    id: lineLabel
-                                    y: 5
-                                    width: 130
-                                    size: 12
-                                    color: root.tokens.ink50
-                                    text: modelData.label
-                                }
-
-                                OstrelLabel {
-                                    id: lineValue
-                                    y: 5
-                                    anchors.left: lineLabel.right
-                                    anchors.right: parent.right
-                                    horizontalAlignment: Text.AlignRight
-                                    mono: true
-                                    size: 12
-                                    letter: 0.02
-                                    elide: Text.ElideMiddle
-                                    text: modelData.value
-                                }
-                            }
-                        }
-
-                        Item { width: 1; height: 10 }
-
-                        OstrelBtn {
-                            objectName: "devices.detail.signOut." + row.modelData.sid
-                            width: panel.width
-                            label: root.vm.texts.signOutDevice
-                            variant: OstrelBtnVariant.Danger
-                            size: OstrelBtnSize.Lg
-                            tone: OstrelTone.Technical
-                            disabled: row.modelData.busy
-                            action: function() { root.vm.revoke(row.modelData.sid, panel) }
-                        }
+                    OstrelLabel {
+                        width: Math.min(implicitWidth, parent.width - (tag.visible ? tag.width + 8 : 0))
+                        size: 15
+                        weight: 600
+                        elide: Text.ElideRight
+                        text: rowItem.device.label
                     }
 
                     Rectangle {
-                        visible: !row.modelData.last
-                        width: row.width
-                        height: 1
-                        color: root.tokens.hairline
+                        id: tag
+
+                        visible: rowItem.device.current
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: tagText.implicitWidth + 10
+                        height: tagText.implicitHeight + 4
+                        color: "transparent"
+                        border.width: 1
+                        border.color: root.tokens.ok
+
+                        OstrelLabel {
+                            id: tagText
+                            anchors.centerIn: parent
+                            mono: true
+                            size: 8.5
+                            letter: 0.14
+                            color: root.tokens.ok
+                            text: root.vm.texts.thisDevice
+                        }
                     }
                 }
+
+                OstrelLabel {
+                    width: parent.width
+                    size: 12
+                    elide: Text.ElideRight
+                    color: rowItem.device.current ? root.tokens.ok : root.tokens.ink72
+                    text: rowItem.device.status
+                }
+            }
+
+            OstrelIcon {
+                id: chevron
+
+                visible: !rowItem.device.current
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                name: rowItem.device.expanded ? OstrelIconName.ChevDown : OstrelIconName.ChevRight
+                size: 14
+                strokeWidth: 1.8
+                color: root.tokens.ink50
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                enabled: !rowItem.device.current
+                onClicked: root.vm.toggle(rowItem.device.sid)
+            }
+        }
+
+        // The device's details.
+        Column {
+            id: panel
+
+            objectName: "devices.detail." + rowItem.device.sid
+            visible: rowItem.device.expanded
+            x: 50
+            width: rowItem.width - 50 - 12
+            topPadding: 12
+            bottomPadding: 14
+
+            Repeater {
+                model: rowItem.device.lines
+
+                delegate: Item {
+                    required property var modelData
+
+                    width: panel.width
+                    height: Math.max(lineLabel.implicitHeight, lineValue.implicitHeight) + 10
+
+                    OstrelLabel {
+                        id: lineLabel
+                        y: 5
+                        width: 130
+                        size: 12
+                        color: root.tokens.ink50
+                        text: modelData.label
+                    }
+
+                    OstrelLabel {
+                        id: lineValue
+                        y: 5
+                        anchors.left: lineLabel.right
+                        anchors.right: parent.right
+                        horizontalAlignment: Text.AlignRight
+                        mono: true
+                        size: 12
+                        letter: 0.02
+                        elide: Text.ElideMiddle
+                        text: modelData.value
+                    }
+                }
+            }
+
+            Item { width: 1; height: 10 }
+
+            OstrelBtn {
+                objectName: "devices.detail.signOut." + rowItem.device.sid
+                width: panel.width
+                label: root.vm.texts.signOutDevice
+                variant: OstrelBtnVariant.Danger
+                size: OstrelBtnSize.Lg
+                tone: OstrelTone.Technical
+                disabled: rowItem.device.busy
+                action: function() { root.vm.revoke(rowItem.device.sid, panel) }
             }
         }
     }

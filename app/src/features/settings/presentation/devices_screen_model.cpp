@@ -87,6 +87,70 @@ DevicesScreenModel::DevicesScreenModel(core::ProviderContainer &container, Setti
     const auto vpnValue = m_container.read(vpn::vpnSummaryProvider);
     if (const auto *held = vpnValue.hasError() || vpnValue.isLoading() ? nullptr : vpnValue.valueOrNull(); held && *held)
         m_planLabel = (*held)->planLabel;
+    // Every change of the rows comes with `changed`; rows that stay the same signal nothing.
+    connect(this, &DevicesScreenModel::changed, this, &DevicesScreenModel::showRows);
+    showRows();
+}
+
+QVariant DeviceListRow::value(int role) const
+{
+    switch (role) {
+    case CaptionRole:
+        return caption;
+    case GapRole:
+        return gap;
+    case SidRole:
+        return sid;
+    case LabelRole:
+        return label;
+    case StatusRole:
+        return status;
+    case IconRole:
+        return icon;
+    case CurrentRole:
+        return current;
+    case ExpandedRole:
+        return expanded;
+    case FirstRole:
+        return first;
+    case LastRole:
+        return last;
+    case BusyRole:
+        return busy;
+    case LinesRole:
+        return lines;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DeviceListRow::roleNames()
+{
+    return {{CaptionRole, "caption"}, {GapRole, "gap"},   {SidRole, "sid"},           {LabelRole, "label"},
+            {StatusRole, "status"},   {IconRole, "icon"}, {CurrentRole, "current"},   {ExpandedRole, "expanded"},
+            {FirstRole, "first"},     {LastRole, "last"}, {BusyRole, "busy"},         {LinesRole, "lines"}};
+}
+
+void DevicesScreenModel::showRows()
+{
+    QList<DeviceListRow> rows;
+    const auto texts = l10n::tr().devices();
+    bool before = false;
+    for (const bool mine : {true, false}) {
+        const QList<api::DeviceSession> group = members(mine);
+        if (group.isEmpty())
+            continue;
+        DeviceListRow caption;
+        caption.key = mine ? QStringLiteral("caption/mine") : QStringLiteral("caption/others");
+        caption.caption = true;
+        caption.gap = before;
+        caption.label = mine ? texts.thisDevice().toUpper() : texts.linkedHeader(group.size());
+        rows.append(std::move(caption));
+        for (qsizetype i = 0; i < group.size(); ++i)
+            rows.append(deviceRow(group[i], mine, i == 0, i + 1 == group.size()));
+        before = true;
+    }
+    m_rows.update(std::move(rows));
 }
 
 const api::DevicesSummary *DevicesScreenModel::summary() const { return m_summary.valueOrNull(); }
@@ -131,35 +195,52 @@ QVariantList DevicesScreenModel::seats() const
 
 bool DevicesScreenModel::limitBanner() const { return summary() && summary()->thisDeviceAtLimit; }
 
-QVariantMap DevicesScreenModel::rowOf(const api::DeviceSession &session, bool mine, bool last) const
+DeviceListRow DevicesScreenModel::deviceRow(const api::DeviceSession &session, bool mine, bool first, bool last) const
 {
     const auto texts = l10n::tr().devices();
-    const QString status = devices_screen::_capitalized(mine ? texts.activeNow()
-                                                             : devices_screen::_relTime(session.lastSeenAt, m_now()));
-    const bool expanded = !mine && m_expanded.contains(session.sid);
-    return {{QStringLiteral("sid"), session.sid},
-            {QStringLiteral("label"), session.label},
-            {QStringLiteral("status"), status},
-            {QStringLiteral("icon"), int(deviceIcon(session.platform.value_or(session.kind)))},
-            {QStringLiteral("current"), mine},
-            {QStringLiteral("expanded"), expanded},
-            {QStringLiteral("last"), last},
-            {QStringLiteral("busy"), m_busy.contains(session.sid)},
-            {QStringLiteral("lines"), expanded ? deviceDetailLines(session) : QVariantList()}};
+    DeviceListRow row;
+    row.key = QStringLiteral("device/") + session.sid;
+    row.sid = session.sid;
+    row.label = session.label;
+    row.status = devices_screen::_capitalized(mine ? texts.activeNow() : devices_screen::_relTime(session.lastSeenAt, m_now()));
+    row.icon = int(deviceIcon(session.platform.value_or(session.kind)));
+    row.current = mine;
+    row.expanded = !mine && m_expanded.contains(session.sid);
+    row.first = first;
+    row.last = last;
+    row.busy = m_busy.contains(session.sid);
+    row.lines = row.expanded ? deviceDetailLines(session) : QVariantList();
+    return row;
+}
+
+QVariantMap DevicesScreenModel::rowOf(const api::DeviceSession &session, bool mine, bool last) const
+{
+    const DeviceListRow row = deviceRow(session, mine, false, last);
+    return {{QStringLiteral("sid"), row.sid},         {QStringLiteral("label"), row.label},
+            {QStringLiteral("status"), row.status},   {QStringLiteral("icon"), row.icon},
+            {QStringLiteral("current"), row.current}, {QStringLiteral("expanded"), row.expanded},
+            {QStringLiteral("last"), row.last},       {QStringLiteral("busy"), row.busy},
+            {QStringLiteral("lines"), row.lines}};
+}
+
+QList<api::DeviceSession> DevicesScreenModel::members(bool mine) const
+{
+    QList<api::DeviceSession> out;
+    if (!summary())
+        return out;
+    for (const api::DeviceSession &session : sessionsThisDeviceFirst(*summary())) {
+        if (isThisDevice(session, *summary()) == mine)
+            out.append(session);
+    }
+    return out;
 }
 
 QVariantList DevicesScreenModel::group(bool mine) const
 {
-    if (!summary())
-        return {};
-    QList<api::DeviceSession> members;
-    for (const api::DeviceSession &session : sessionsThisDeviceFirst(*summary())) {
-        if (isThisDevice(session, *summary()) == mine)
-            members.append(session);
-    }
+    const QList<api::DeviceSession> sessions = members(mine);
     QVariantList rows;
-    for (qsizetype i = 0; i < members.size(); ++i)
-        rows.append(rowOf(members[i], mine, i + 1 == members.size()));
+    for (qsizetype i = 0; i < sessions.size(); ++i)
+        rows.append(rowOf(sessions[i], mine, i + 1 == sessions.size()));
     return rows;
 }
 

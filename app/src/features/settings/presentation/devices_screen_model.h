@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "features/settings/domain/device_labels.h"
 #include "features/settings/presentation/settings_navigation.h"
+#include "ui/ostrel/keyed_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 #include "ui/ostrel/widgets/friendly_error.h"
 
@@ -26,6 +27,43 @@ QList<bool> seatSegments(qint64 used, qint64 limit);
 // fingerprint, as maps of label and value.
 QVariantList deviceDetailLines(const api::DeviceSession &session);
 
+// One row of the devices list: a group's caption (with the gap above it that parts it from
+// the group before), or a device of a group's card with whether it is the card's first or last.
+struct DeviceListRow {
+    enum Role {
+        CaptionRole = Qt::UserRole + 1,
+        GapRole,
+        SidRole,
+        LabelRole,
+        StatusRole,
+        IconRole,
+        CurrentRole,
+        ExpandedRole,
+        FirstRole,
+        LastRole,
+        BusyRole,
+        LinesRole
+    };
+
+    QString key;
+    bool caption = false;
+    bool gap = false;
+    QString sid;
+    QString label;
+    QString status;
+    int icon = 0;
+    bool current = false;
+    bool expanded = false;
+    bool first = false;
+    bool last = false;
+    bool busy = false;
+    QVariantList lines;
+
+    bool operator==(const DeviceListRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 // "/settings/devices": the plan's seats, this device first, the other devices newest first
 // with their details, signing out one device or all the others, and the way to link a new one.
 class DevicesScreenModel : public QObject {
@@ -39,10 +77,8 @@ class DevicesScreenModel : public QObject {
     Q_PROPERTY(QString planText READ planText NOTIFY changed)
     Q_PROPERTY(QVariantList seats READ seats NOTIFY changed)
     Q_PROPERTY(bool limitBanner READ limitBanner NOTIFY changed)
-    // Maps of sid, label, status, icon (a DeviceIcon), current, expanded, last, busy, lines.
-    Q_PROPERTY(QVariantList thisDevice READ thisDevice NOTIFY changed)
-    Q_PROPERTY(QVariantList others READ others NOTIFY changed)
-    Q_PROPERTY(QString linkedHeader READ linkedHeader NOTIFY changed)
+    // The groups' captions and devices (DeviceListRow), changed row by row.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(qint64 otherCount READ otherCount NOTIFY changed)
     Q_PROPERTY(bool sheetBusy READ sheetBusy NOTIFY sheetChanged)
@@ -65,6 +101,8 @@ public:
     QString planText() const;
     QVariantList seats() const;
     bool limitBanner() const;
+    ui::KeyedRows<DeviceListRow> *rows() { return &m_rows; }
+    // Maps of sid, label, status, icon (a DeviceIcon), current, expanded, last, busy, lines.
     QVariantList thisDevice() const;
     QVariantList others() const;
     QString linkedHeader() const;
@@ -98,8 +136,11 @@ signals:
 
 private:
     const api::DevicesSummary *summary() const;
+    DeviceListRow deviceRow(const api::DeviceSession &session, bool mine, bool first, bool last) const;
     QVariantMap rowOf(const api::DeviceSession &session, bool mine, bool last) const;
     QVariantList group(bool mine) const;
+    QList<api::DeviceSession> members(bool mine) const;
+    void showRows();
 
     core::ProviderContainer &m_container;
     SettingsNavigation m_navigation;
@@ -116,6 +157,7 @@ private:
     QString m_sheetErrorText;
     core::Subscription m_summaryWatch;
     core::Subscription m_vpnWatch;
+    ui::KeyedRows<DeviceListRow> m_rows;
 };
 
 }  // namespace ostrel::settings
