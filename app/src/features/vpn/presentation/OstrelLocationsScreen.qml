@@ -499,8 +499,8 @@ OstrelScaffold {
                         rowKey: "byo-row-" + entry.row.id
                         firstActionKey: "byo-rename-" + entry.row.id
                         secondActionKey: "byo-delete-" + entry.row.id
-                        firstLabel: root.vm.texts.rename
-                        secondLabel: root.vm.texts["delete"]
+                        firstLabel: entry.row.rename
+                        secondLabel: entry.row["delete"]
                         width: parent.width
                         height: 56
                         onTapped: root.vm.selectByoNode(entry.row.id)
@@ -520,7 +520,7 @@ OstrelScaffold {
                                 height: 20
                                 color: "transparent"
                                 border.color: parent.tint
-                                OstrelLabel { id: mineText; anchors.centerIn: parent; mono: true; size: 9; color: parent.parent.tint; text: root.vm.texts.mine }
+                                OstrelLabel { id: mineText; anchors.centerIn: parent; mono: true; size: 9; color: parent.parent.tint; text: entry.row.mine }
                             }
                             Column {
                                 anchors.left: mine.right

@@ -124,10 +124,7 @@ QVariantMap VpnLocationsModel::texts() const
             {QStringLiteral("searchHint"), t("vpn.locations.searchHint")},
             {QStringLiteral("smartHeader"), t("vpn.locations.smartHeader")},
             {QStringLiteral("disconnectToTest"), t("vpn.locations.disconnectToTest")},
-            {QStringLiteral("autoFastest"), t("vpn.locations.autoFastest")},
-            {QStringLiteral("mine"), t("vpn.locations.mineChip")},
-            {QStringLiteral("rename"), t("vpn.byoManage.rename")},
-            {QStringLiteral("delete"), t("vpn.byoManage.delete")}};
+            {QStringLiteral("autoFastest"), t("vpn.locations.autoFastest")}};
 }
 
 void VpnLocationsModel::setSearch(const QString &search)
@@ -501,6 +498,10 @@ void VpnLocationsModel::appendByoRows(QList<ui::OstrelMapRow> &out) const
     }
     const std::optional<ActiveByoSelection> chosen = m_container.read(activeByoSelectionProvider);
     const std::optional<QString> link = chosenLink();
+    // A row's own texts, so that a change elsewhere on the page reaches no row.
+    const QString mine = t("vpn.locations.mineChip");
+    const QString rename = t("vpn.byoManage.rename");
+    const QString remove = t("vpn.byoManage.delete");
     QList<ui::OstrelMapRow> box;
     for (const api::ByoVpnServer &server : m_byoShown) {
         const bool ready = server.online && server.hasConfig;
@@ -514,7 +515,10 @@ void VpnLocationsModel::appendByoRows(QList<ui::OstrelMapRow> &out) const
                            {QStringLiteral("ready"), ready},
                            {QStringLiteral("title"), server.name.isEmpty() ? server.nodeId : server.name},
                            {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
-                           {QStringLiteral("chosen"), chosen && link && chosen->nodeId == server.nodeId && chosen->raw == *link}}));
+                           {QStringLiteral("chosen"), chosen && link && chosen->nodeId == server.nodeId && chosen->raw == *link},
+                           {QStringLiteral("mine"), mine},
+                           {QStringLiteral("rename"), rename},
+                           {QStringLiteral("delete"), remove}}));
     }
     appendBox(out, std::move(box));
     out.append(mapRow(QStringLiteral("byo-hint"), QStringLiteral("hint"), {{QStringLiteral("text"), section.value(QStringLiteral("hint"))}}));
