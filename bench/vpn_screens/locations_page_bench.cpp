@@ -1,7 +1,7 @@
 // The locations page with its QML, offscreen, signed in with 500 service servers and 200 own
 // servers: opening it, a search keystroke, clearing the search, one scroll of a page height, a
-// refresh that brings the same servers, and a latency run that changes every service server's
-// time; rowsBuilt counts the rows the list built.
+// refresh that brings the same servers, a latency run that changes every service server's
+// time and a tick of the tunnel that changes no row; rowsBuilt counts the rows the list built.
 #include "core/platform/in_memory_secure_store.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/application/magic_link_session.h"
@@ -160,12 +160,19 @@ void locationsLatencyRun(benchmark::State &state)
         [&round](VpnLocationsModel &, QQuickItem *) { page().latency->showRound(++round); });
 }
 
+// A tick of the tunnel that changes nothing the rows show.
+void locationsEngineTick(benchmark::State &state)
+{
+    onOpenPage(state, {}, [](VpnLocationsModel &, QQuickItem *) { emit page().engine->changed(); });
+}
+
 BENCHMARK_CAPTURE(locationsPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(locationsKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(locationsClearSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(locationsPage, scroll, ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(locationsPage, refresh, ListPageStep::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(locationsLatencyRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(locationsEngineTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

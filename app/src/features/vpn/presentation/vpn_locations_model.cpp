@@ -76,7 +76,7 @@ VpnLocationsModel::VpnLocationsModel(core::ProviderContainer &container, VpnNavi
       m_engine(container.read(v2rayEngineProvider)),
       m_clock(container.read(vpnEngineClockProvider))
 {
-    m_engineConnection = connect(m_engine.get(), &V2rayEngine::changed, this, [this] { update(); });
+    m_engineConnection = connect(m_engine.get(), &V2rayEngine::changed, this, [this] { engineChanged(); });
     const auto redraw = [this](const auto &) { update(); };
     m_watches.push_back(container.listen(meVpnServersProvider, [this](const auto &) {
         ++m_meVersion;
@@ -176,6 +176,19 @@ void VpnLocationsModel::update()
     latencyFreshness();
     syncRows();
     emit changed();
+}
+
+void VpnLocationsModel::engineChanged()
+{
+    // Of the tunnel, the rows show only whether it is live and its latency: a tick that
+    // changes neither redraws the top of the page alone.
+    const auto facts = std::make_pair(m_engine->isLive(), connectedLatency());
+    if (m_engineFacts == facts) {
+        emit changed();
+        return;
+    }
+    m_engineFacts = facts;
+    update();
 }
 
 void VpnLocationsModel::followRetry()

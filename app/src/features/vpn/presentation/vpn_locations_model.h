@@ -92,6 +92,7 @@ signals:
 
 private:
     void update();
+    void engineChanged();
     void syncRows();
     void appendDevRows(QList<ui::OstrelMapRow> &out) const;
     void appendLocalRows(QList<ui::OstrelMapRow> &out) const;
@@ -145,6 +146,7 @@ private:
     QList<LocalVpnNode> m_localShown;
     QList<DevTestServer> m_devShown;
     std::optional<std::pair<bool, bool>> m_latencyKeys;
+    std::optional<std::pair<bool, std::optional<int>>> m_engineFacts;
     ui::KeyedRows<ui::OstrelMapRow> m_rows;
     std::unique_ptr<EngineTimer> m_retry;
     QMetaObject::Connection m_engineConnection;
