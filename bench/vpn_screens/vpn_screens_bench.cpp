@@ -2,7 +2,7 @@
 // neither the list nor the text.
 
 #include "features/vpn/presentation/vpn_locations_views.h"
-
+#include "vpn_bench_nodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,23 +11,7 @@ using namespace ostrel::vpn;
 
 namespace {
 
-QList<api::MeVpnNode> thousandNodes()
-{
-    static const char *codes[] = {"DE", "NL", "US", "JP", "FR", "SG", "BR", "CA"};
-    static const char *cities[] = {"Frankfurt", "Amsterdam", "New York", "Tokyo", "Paris", "Singapore", "Sao Paulo", "Toronto"};
-    QList<api::MeVpnNode> nodes;
-    for (int i = 0; i < 1000; ++i) {
-        api::MeVpnNode node;
-        node.serverId = QStringLiteral("node-%1").arg(i);
-        node.region = QStringLiteral("region-%1").arg(i % 17);
-        node.city = QString::fromLatin1(cities[i % 8]);
-        node.protocol = QStringLiteral("vless");
-        node.countryCode = QString::fromLatin1(codes[i % 8]);
-        node.load = 0.5;
-        nodes.append(node);
-    }
-    return nodes;
-}
+QList<api::MeVpnNode> thousandNodes() { return bench::serviceNodes(1000); }
 
 // Each iteration is one keystroke: the text grows by a letter, so the memo filters again.
 void BM_LocationsKeystroke(benchmark::State &state)

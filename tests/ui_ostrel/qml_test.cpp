@@ -908,3 +908,31 @@ TEST(SwipeRow, ActionTapClosesAndRunsOnce)
 }
 
 }  // namespace
+
+// A list stays at its top while its header grows, and where a jump took it when its rows are
+// of several heights, which moves its top as it measures them.
+TEST(ListView, KeepsToItsTopOnlyWhileThere)
+{
+    QmlHarness harness;
+    QQuickItem *list = harness.show(R"(import QtQuick
+import Ostrel.Ui
+OstrelListView {
+    property real headerHeight: 100
+    width: 400
+    height: 600
+    model: 700
+    header: Item { width: 400; height: ListView.view.headerHeight }
+    delegate: Item { required property int index; width: 400; height: index % 10 === 0 ? 32 : 56 }
+})");
+    ASSERT_TRUE(list) << harness.warnings().join('\n').toStdString();
+    harness.waitForFrame();
+    list->setProperty("headerHeight", 140);
+    harness.waitForFrame();
+    EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal());
+
+    for (const qreal to : {10900.0, 20000.0, 300.0}) {
+        list->setProperty("contentY", to);
+        harness.waitForFrame();
+        EXPECT_EQ(list->property("contentY").toReal(), to);
+    }
+}

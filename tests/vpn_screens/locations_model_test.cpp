@@ -3,6 +3,9 @@
 
 #include "vpn_screens_test_support.h"
 
+#include "row_signals.h"
+
+#include "features/vpn/application/fastest_server.h"
 #include "features/vpn/presentation/vpn_byo_actions.h"
 #include "features/vpn/presentation/vpn_locations_model.h"
 #include "features/vpn/presentation/vpn_locations_views.h"
@@ -31,6 +34,16 @@ protected:
             return model.meSection()["state"] != QStringLiteral("loading") && !container->read(byoServersProvider).isLoading() &&
                    !container->read(meVpnServersProvider).isLoading();
         });
+    }
+    // The rows of one kind in the page's list, as maps.
+    static QVariantList rowsOf(VpnLocationsModel &model, const char *kind)
+    {
+        QVariantList found;
+        for (const ui::OstrelMapRow &row : model.rows()->rows()) {
+            if (row.row.value(QStringLiteral("kind")) == QLatin1String(kind))
+                found.append(row.row);
+        }
+        return found;
     }
     static QStringList ids(const QVariantList &rows)
     {
@@ -89,7 +102,7 @@ TEST_F(LocationsModelTest, SectionsSearchAndCounts)
     auto model = open();
     ASSERT_TRUE(loaded(*model));
     EXPECT_EQ(model->meSection()["header"], "OSTREL REGIONS \u00b7 4");
-    EXPECT_EQ(ids(model->meSection()["rows"].toList()),
+    EXPECT_EQ(ids(rowsOf(*model, "me")),
               (QStringList{"de-fra-01", "nl-ams-02", "us-nyc-01", "jp-tyo-01"}));
     EXPECT_EQ(model->byoSection()["count"], "1");
     EXPECT_EQ(model->byoSection()["state"], "rows");
@@ -98,18 +111,18 @@ TEST_F(LocationsModelTest, SectionsSearchAndCounts)
     EXPECT_TRUE(model->testSpeed()["shown"].toBool());
 
     // A service row: the place, its code, the load.
-    const QVariantMap frankfurt = model->meSection()["rows"].toList().first().toMap();
+    const QVariantMap frankfurt = rowsOf(*model, "me").first().toMap();
     EXPECT_EQ(frankfurt["title"], "Frankfurt");
     EXPECT_EQ(frankfurt["code"], "DE");
     EXPECT_EQ(frankfurt["loadColor"], "accent");  // 0.31
 
     const int runs = model->filterRuns();
     model->setSearch(QStringLiteral("Tokyo"));
-    EXPECT_EQ(ids(model->meSection()["rows"].toList()), QStringList{"jp-tyo-01"});
+    EXPECT_EQ(ids(rowsOf(*model, "me")), QStringList{"jp-tyo-01"});
     model->setSearch(QStringLiteral("netherlands"));  // the country name of the code
-    EXPECT_EQ(ids(model->meSection()["rows"].toList()), QStringList{"nl-ams-02"});
+    EXPECT_EQ(ids(rowsOf(*model, "me")), QStringList{"nl-ams-02"});
     model->setSearch(QStringLiteral(" amsterdam"));  // not trimmed
-    EXPECT_TRUE(model->meSection()["rows"].toList().isEmpty());
+    EXPECT_TRUE(rowsOf(*model, "me").isEmpty());
     model->setSearch(QStringLiteral("zzz"));
     EXPECT_EQ(model->meSection()["state"], "message");
     EXPECT_EQ(model->meSection()["message"], "No servers match \"zzz\".");
@@ -135,7 +148,7 @@ TEST_F(LocationsModelTest, SignedOutShowsWhatNeedsNoAccount)
     EXPECT_EQ(model->tile()["trailing"], "cta");
     EXPECT_EQ(model->tile()["second"], "Sign in to pick a server");
     ASSERT_TRUE(settleUntil([&] { return model->localSection()["shown"].toBool(); }));
-    const QVariantMap pasted = model->localSection()["rows"].toList().first().toMap();
+    const QVariantMap pasted = rowsOf(*model, "local").first().toMap();
     EXPECT_EQ(pasted["title"], "(unnamed)");
     EXPECT_EQ(pasted["second"], "127.0.0.5:8443");
     model->add();
@@ -178,7 +191,7 @@ TEST_F(LocationsModelTest, ChoicesCommitAndSwitchOnlyALiveTunnel)
     EXPECT_EQ(container->read(activeSublinkServerProvider)->remark, QStringLiteral("NL \u00b7 Amsterdam"));
     EXPECT_FALSE(container->read(vpnAutoPickProvider));
     EXPECT_EQ(bridge->count(QStringLiteral("connect ")), 0);
-    EXPECT_TRUE(model->meSection()["rows"].toList()[1].toMap()["chosen"].toBool());
+    EXPECT_TRUE(rowsOf(*model, "me")[1].toMap()["chosen"].toBool());
 
     // Live: the tunnel switches to the next choice.
     waitOrThrow(engine()->connectByUri(container->read(activeSublinkServerProvider)->rawUri, QStringLiteral("NL")));
@@ -211,7 +224,7 @@ TEST_F(LocationsModelTest, AKindThisDeviceCannotDialStaysListedButIsNotChosen)
     auto model = open();
     ASSERT_TRUE(loaded(*model));
     QStringList refused;
-    for (const QVariant &row : model->meSection()["rows"].toList()) {
+    for (const QVariant &row : rowsOf(*model, "me")) {
         if (!row.toMap()["dialable"].toBool())
             refused.append(row.toMap()["id"].toString());
     }
@@ -235,8 +248,8 @@ TEST_F(LocationsModelTest, OwnServerRowsRefuseWhatIsNotReadyAndDeleteAfterConfir
     // A second own server that is still setting up.
     waitOrThrow(container->read(vpnRepositoryProvider)->createByoServer(QStringLiteral("Attic")));
     container->invalidate(byoServersProvider);
-    ASSERT_TRUE(settleUntil([&] { return model->byoSection()["rows"].toList().size() == 2; }));
-    const QVariantMap attic = model->byoSection()["rows"].toList()[1].toMap();
+    ASSERT_TRUE(settleUntil([&] { return rowsOf(*model, "byo").size() == 2; }));
+    const QVariantMap attic = rowsOf(*model, "byo")[1].toMap();
     EXPECT_FALSE(attic["ready"].toBool());
     EXPECT_EQ(attic["second"], "OFFLINE");
     const int before = int(backend->requests().size());
@@ -255,10 +268,10 @@ TEST_F(LocationsModelTest, OwnServerRowsRefuseWhatIsNotReadyAndDeleteAfterConfir
     model->deleteByoNode(attic["id"].toString());
     settleEvents();
     EXPECT_EQ(asked, "Delete \"Attic\"?");
-    EXPECT_EQ(model->byoSection()["rows"].toList().size(), 2);
+    EXPECT_EQ(rowsOf(*model, "byo").size(), 2);
     answer = true;
     model->deleteByoNode(attic["id"].toString());
-    ASSERT_TRUE(settleUntil([&] { return model->byoSection()["rows"].toList().size() == 1; }));
+    ASSERT_TRUE(settleUntil([&] { return rowsOf(*model, "byo").size() == 1; }));
 }
 
 TEST_F(LocationsModelTest, RemovingTheChosenPastedLinkClearsTheChoiceButNotTheTunnel)
@@ -276,4 +289,59 @@ TEST_F(LocationsModelTest, RemovingTheChosenPastedLinkClearsTheChoiceButNotTheTu
     ASSERT_TRUE(settleUntil([&] { return !model->localSection()["shown"].toBool(); }));
     EXPECT_FALSE(container->read(activeSublinkServerProvider));
     EXPECT_EQ(stage(), EngineStage::connected);
+}
+
+namespace {
+
+// Latencies as the test shows them.
+class ShownLatency : public VpnNodeLatencyNotifier {
+public:
+    void show(NodeLatencyState next) { setState(std::move(next)); }
+};
+
+NodeLatencyState latencies(qint64 amsterdam)
+{
+    NodeLatencyState state;
+    state.times = {{QStringLiteral("de-fra-01"), 40}, {QStringLiteral("nl-ams-02"), amsterdam},
+                   {QStringLiteral("jp-tyo-01"), 90}, {QStringLiteral("us-nyc-01"), std::nullopt}};
+    state.measuredAt = state.attemptedAt = QDateTime::currentDateTimeUtc();
+    return state;
+}
+
+}  // namespace
+
+TEST_F(LocationsModelTest, ALatencyChangesOnlyItsRowAndTheSameDataChangesNothing)
+{
+    auto latency = std::make_shared<ShownLatency>();
+    container = makeVpnContainer({vpnNodeLatencyProvider.overrideWith([latency] { return latency; })});
+    signIn();
+    auto model = open();
+    ASSERT_TRUE(loaded(*model));
+    ASSERT_TRUE(settleUntil([&] { return !container->read(vpnNodeLatencyProvider).running; }));
+    latency->show(latencies(20));
+    settleEvents();
+    ASSERT_EQ(ids(rowsOf(*model, "me")).size(), 4);
+
+    ostrel::testing::RowSignals seen(model->rows());
+    const auto changedKeys = [&] {
+        QStringList keys;
+        for (const QList<QVariant> &change : seen.changed) {
+            for (int row = change[0].toModelIndex().row(); row <= change[1].toModelIndex().row(); ++row)
+                keys.append(model->rows()->rows()[row].key);
+        }
+        return keys;
+    };
+    latency->show(latencies(25));
+    settleEvents();
+    EXPECT_EQ(seen.structural(), 0);
+    EXPECT_EQ(changedKeys(), QStringList{"me:nl-ams-02"});
+    EXPECT_EQ(rowsOf(*model, "me")[1].toMap()["latency"].toMap()["text"].toString(), "25ms");
+
+    // The same times measured again, an engine tick and a refresh that brings the same servers.
+    seen.clear();
+    latency->show(latencies(25));
+    emit engine()->changed();
+    model->refresh();
+    ASSERT_TRUE(settleUntil([&] { return !model->refreshing(); }));
+    EXPECT_EQ(seen.all(), 0) << changedKeys().join(u' ').toStdString();
 }

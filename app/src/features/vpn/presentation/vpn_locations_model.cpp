@@ -76,7 +76,7 @@ VpnLocationsModel::VpnLocationsModel(core::ProviderContainer &container, VpnNavi
       m_engine(container.read(v2rayEngineProvider)),
       m_clock(container.read(vpnEngineClockProvider))
 {
-    m_engineConnection = connect(m_engine.get(), &V2rayEngine::changed, this, [this] { update(); });
+    m_engineConnection = connect(m_engine.get(), &V2rayEngine::changed, this, [this] { engineChanged(); });
     const auto redraw = [this](const auto &) { update(); };
     m_watches.push_back(container.listen(meVpnServersProvider, [this](const auto &) {
         ++m_meVersion;
@@ -124,11 +124,7 @@ QVariantMap VpnLocationsModel::texts() const
             {QStringLiteral("searchHint"), t("vpn.locations.searchHint")},
             {QStringLiteral("smartHeader"), t("vpn.locations.smartHeader")},
             {QStringLiteral("disconnectToTest"), t("vpn.locations.disconnectToTest")},
-            {QStringLiteral("autoFastest"), t("vpn.locations.autoFastest")},
-            {QStringLiteral("mine"), t("vpn.locations.mineChip")},
-            {QStringLiteral("rename"), t("vpn.byoManage.rename")},
-            {QStringLiteral("delete"), t("vpn.byoManage.delete")},
-            {QStringLiteral("devHeader"), QStringLiteral("DEV \u00b7 TEST SERVERS")}};
+            {QStringLiteral("autoFastest"), t("vpn.locations.autoFastest")}};
 }
 
 void VpnLocationsModel::setSearch(const QString &search)
@@ -178,7 +174,21 @@ void VpnLocationsModel::update()
     m_devShown = m_container.read(devModeProvider) ? m_devFilter.apply(devTestServers(), 0, m_search) : QList<DevTestServer>{};
     followRetry();
     latencyFreshness();
+    syncRows();
     emit changed();
+}
+
+void VpnLocationsModel::engineChanged()
+{
+    // Of the tunnel, the rows show only whether it is live and its latency: a tick that
+    // changes neither redraws the top of the page alone.
+    const auto facts = std::make_pair(m_engine->isLive(), connectedLatency());
+    if (m_engineFacts == facts) {
+        emit changed();
+        return;
+    }
+    m_engineFacts = facts;
+    update();
 }
 
 void VpnLocationsModel::followRetry()
@@ -294,22 +304,7 @@ QVariantMap VpnLocationsModel::tile() const
 
 QVariantMap VpnLocationsModel::devSection() const
 {
-    QVariantList rows;
-    const std::optional<DevTestServer> chosen = m_container.read(activeDevServerProvider);
-    for (const DevTestServer &server : m_devShown) {
-        QStringList second;
-        if (!server.host.isEmpty())
-            second.append(server.host + u':' + QString::number(server.port));
-        second.append(server.network.toUpper());
-        second.append(server.security.isEmpty() ? QStringLiteral("NO-TLS") : server.security.toUpper());
-        rows.append(QVariantMap{{QStringLiteral("id"), server.id},
-                                {QStringLiteral("protocol"), server.protocol.toUpper()},
-                                {QStringLiteral("title"), server.label.isEmpty() ? QStringLiteral("(no label)") : server.label},
-                                {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
-                                {QStringLiteral("chosen"), chosen && chosen->id == server.id}});
-    }
-    return {{QStringLiteral("shown"), !rows.isEmpty()}, {QStringLiteral("count"), QString::number(rows.size())},
-            {QStringLiteral("rows"), rows}};
+    return {{QStringLiteral("shown"), !m_devShown.isEmpty()}, {QStringLiteral("count"), QString::number(m_devShown.size())}};
 }
 
 QVariantMap VpnLocationsModel::localSection() const
@@ -326,27 +321,6 @@ QVariantMap VpnLocationsModel::localSection() const
     section[QStringLiteral("message")] = state == QLatin1String("error")
                                              ? t("vpn.locations.localLoadFailed")
                                              : t("vpn.locations.noLocalServersMatch", {{QStringLiteral("query"), m_search}});
-    const std::optional<QString> chosen = chosenLink();
-    QVariantList rows;
-    for (const LocalVpnNode &link : m_localShown) {
-        QString title;
-        QString second = kDash;
-        QString raw = link.rawUri;
-        try {
-            const VpnNode node = link.toVpnNode();
-            title = node.remark;
-            raw = node.rawUri;
-            if (!node.host.isEmpty())
-                second = node.host + u':' + QString::number(node.port);
-        } catch (const FormatError &) {
-            title = link.label.trimmed();
-        }
-        rows.append(QVariantMap{{QStringLiteral("id"), link.id},
-                                {QStringLiteral("title"), title.isEmpty() ? t("vpn.locations.unnamedServer") : title},
-                                {QStringLiteral("second"), second},
-                                {QStringLiteral("chosen"), chosen && *chosen == raw}});
-    }
-    section[QStringLiteral("rows")] = rows;
     return section;
 }
 
@@ -371,9 +345,177 @@ QVariantMap VpnLocationsModel::byoSection() const
     section[QStringLiteral("message")] = state == QLatin1String("error")
                                              ? t("vpn.locations.byoLoadFailed")
                                              : t("vpn.locations.noServersMatch", {{QStringLiteral("query"), m_search}});
+    return section;
+}
+
+QVariantMap VpnLocationsModel::meSection() const
+{
+    const auto source = m_container.read(meVpnServersProvider);
+    QVariantMap section{{QStringLiteral("header"), t("vpn.locations.ostrelRegionsHeader",
+                                                     {{QStringLiteral("count"), countText(source, m_meShown.size())}})}};
+    QString state = stateOf(source);
+    if (state == QLatin1String("rows") && m_meShown.isEmpty())
+        state = QStringLiteral("message");
+    section[QStringLiteral("state")] = state;
+    if (source.hasError()) {
+        const locations::ErrorNoticeCopy notice = locations::mapServicesError(source.error());
+        section[QStringLiteral("errorTitle")] = notice.title;
+        section[QStringLiteral("errorBody")] = notice.body;
+    }
+    section[QStringLiteral("message")] = valueOr(source).isEmpty()
+                                             ? t("vpn.locations.noSublinkServers")
+                                             : t("vpn.locations.noServersMatch", {{QStringLiteral("query"), m_search}});
+    return section;
+}
+
+namespace {
+
+ui::OstrelMapRow mapRow(const QString &key, const QString &kind, QVariantMap row)
+{
+    row[QStringLiteral("kind")] = kind;
+    return {key, std::move(row)};
+}
+
+ui::OstrelMapRow headerRow(const QString &section, const QString &text, const QString &count, const QString &color,
+                           const QString &countColor)
+{
+    return mapRow(section + QStringLiteral("-header"), QStringLiteral("header"),
+                  {{QStringLiteral("text"), text},
+                   {QStringLiteral("count"), count},
+                   {QStringLiteral("color"), color},
+                   {QStringLiteral("countColor"), countColor}});
+}
+
+// A section's message, spinner or notice: the only row of its box.
+ui::OstrelMapRow stateRow(const QString &section, const QString &kind, QVariantMap row = {})
+{
+    return mapRow(section + QStringLiteral("-state"), kind, std::move(row));
+}
+
+// The rows of one bordered box, its first and last marked.
+void appendBox(QList<ui::OstrelMapRow> &out, QList<ui::OstrelMapRow> box)
+{
+    for (qsizetype i = 0; i < box.size(); ++i) {
+        box[i].row[QStringLiteral("first")] = i == 0;
+        box[i].row[QStringLiteral("last")] = i == box.size() - 1;
+    }
+    out.append(std::move(box));
+}
+
+}  // namespace
+
+void VpnLocationsModel::syncRows()
+{
+    QList<ui::OstrelMapRow> rows;
+    rows.reserve(m_devShown.size() + m_localShown.size() + m_byoShown.size() + m_meShown.size() + 12);
+    appendDevRows(rows);
+    appendLocalRows(rows);
+    appendByoRows(rows);
+    appendMeRows(rows);
+    m_rows.update(std::move(rows));
+}
+
+void VpnLocationsModel::appendDevRows(QList<ui::OstrelMapRow> &out) const
+{
+    if (m_devShown.isEmpty())
+        return;
+    out.append(headerRow(QStringLiteral("dev"), QStringLiteral("DEV \u00b7 TEST SERVERS"), QString::number(m_devShown.size()),
+                         QStringLiteral("accent"), QString()));
+    const std::optional<DevTestServer> chosen = m_container.read(activeDevServerProvider);
+    QList<ui::OstrelMapRow> box;
+    for (const DevTestServer &server : m_devShown) {
+        QStringList second;
+        if (!server.host.isEmpty())
+            second.append(server.host + u':' + QString::number(server.port));
+        second.append(server.network.toUpper());
+        second.append(server.security.isEmpty() ? QStringLiteral("NO-TLS") : server.security.toUpper());
+        box.append(mapRow(QStringLiteral("dev:") + QString::number(server.id), QStringLiteral("dev"),
+                          {{QStringLiteral("id"), server.id},
+                           {QStringLiteral("protocol"), server.protocol.toUpper()},
+                           {QStringLiteral("title"), server.label.isEmpty() ? QStringLiteral("(no label)") : server.label},
+                           {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
+                           {QStringLiteral("chosen"), chosen && chosen->id == server.id}}));
+    }
+    appendBox(out, std::move(box));
+}
+
+void VpnLocationsModel::appendLocalRows(QList<ui::OstrelMapRow> &out) const
+{
+    const QVariantMap section = localSection();
+    if (!section.value(QStringLiteral("shown")).toBool())
+        return;
+    const QString name = QStringLiteral("local");
+    out.append(headerRow(name, section.value(QStringLiteral("header")).toString(),
+                         section.value(QStringLiteral("count")).toString(), QStringLiteral("accent"), QString()));
+    const QString state = section.value(QStringLiteral("state")).toString();
+    const QString message = section.value(QStringLiteral("message")).toString();
+    if (state == QLatin1String("error")) {
+        appendBox(out, {stateRow(name, QStringLiteral("message"),
+                                 {{QStringLiteral("text"), message}, {QStringLiteral("color"), QStringLiteral("danger")},
+                                  {QStringLiteral("border"), QStringLiteral("danger")}})});
+        return;
+    }
+    if (state == QLatin1String("message")) {
+        appendBox(out, {stateRow(name, QStringLiteral("message"), {{QStringLiteral("text"), message}})});
+        return;
+    }
+    if (state == QLatin1String("loading")) {
+        appendBox(out, {stateRow(name, QStringLiteral("loading"))});
+        return;
+    }
+    const std::optional<QString> chosen = chosenLink();
+    QList<ui::OstrelMapRow> box;
+    for (const LocalVpnNode &link : m_localShown) {
+        QString title;
+        QString second = kDash;
+        QString raw = link.rawUri;
+        try {
+            const VpnNode node = link.toVpnNode();
+            title = node.remark;
+            raw = node.rawUri;
+            if (!node.host.isEmpty())
+                second = node.host + u':' + QString::number(node.port);
+        } catch (const FormatError &) {
+            title = link.label.trimmed();
+        }
+        box.append(mapRow(QStringLiteral("local:") + link.id, QStringLiteral("local"),
+                          {{QStringLiteral("id"), link.id},
+                           {QStringLiteral("title"), title.isEmpty() ? t("vpn.locations.unnamedServer") : title},
+                           {QStringLiteral("second"), second},
+                           {QStringLiteral("chosen"), chosen && *chosen == raw}}));
+    }
+    appendBox(out, std::move(box));
+}
+
+void VpnLocationsModel::appendByoRows(QList<ui::OstrelMapRow> &out) const
+{
+    const QVariantMap section = byoSection();
+    const QString state = section.value(QStringLiteral("state")).toString();
+    if (!section.value(QStringLiteral("shown")).toBool() || state == QLatin1String("none"))
+        return;
+    const QString name = QStringLiteral("byo");
+    out.append(headerRow(name, section.value(QStringLiteral("header")).toString(),
+                         section.value(QStringLiteral("count")).toString(), QString(), QStringLiteral("ok")));
+    const QString message = section.value(QStringLiteral("message")).toString();
+    if (state == QLatin1String("error")) {
+        appendBox(out, {stateRow(name, QStringLiteral("message"),
+                                 {{QStringLiteral("text"), message},
+                                  {QStringLiteral("color"), QStringLiteral("danger")},
+                                  {QStringLiteral("border"), QStringLiteral("danger")},
+                                  {QStringLiteral("retry"), true}})});
+        return;
+    }
+    if (state == QLatin1String("message")) {
+        appendBox(out, {stateRow(name, QStringLiteral("message"), {{QStringLiteral("text"), message}})});
+        return;
+    }
     const std::optional<ActiveByoSelection> chosen = m_container.read(activeByoSelectionProvider);
     const std::optional<QString> link = chosenLink();
-    QVariantList rows;
+    // A row's own texts, so that a change elsewhere on the page reaches no row.
+    const QString mine = t("vpn.locations.mineChip");
+    const QString rename = t("vpn.byoManage.rename");
+    const QString remove = t("vpn.byoManage.delete");
+    QList<ui::OstrelMapRow> box;
     for (const api::ByoVpnServer &server : m_byoShown) {
         const bool ready = server.online && server.hasConfig;
         QStringList second;
@@ -381,14 +523,18 @@ QVariantMap VpnLocationsModel::byoSection() const
             second.append(server.online ? t("vpn.locations.nodeSettingUp") : t("vpn.locations.nodeOffline"));
         if (server.host && !server.host->isEmpty())
             second.append(*server.host);
-        rows.append(QVariantMap{{QStringLiteral("id"), server.nodeId},
-                                {QStringLiteral("ready"), ready},
-                                {QStringLiteral("title"), server.name.isEmpty() ? server.nodeId : server.name},
-                                {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
-                                {QStringLiteral("chosen"), chosen && link && chosen->nodeId == server.nodeId && chosen->raw == *link}});
+        box.append(mapRow(QStringLiteral("byo:") + server.nodeId, QStringLiteral("byo"),
+                          {{QStringLiteral("id"), server.nodeId},
+                           {QStringLiteral("ready"), ready},
+                           {QStringLiteral("title"), server.name.isEmpty() ? server.nodeId : server.name},
+                           {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
+                           {QStringLiteral("chosen"), chosen && link && chosen->nodeId == server.nodeId && chosen->raw == *link},
+                           {QStringLiteral("mine"), mine},
+                           {QStringLiteral("rename"), rename},
+                           {QStringLiteral("delete"), remove}}));
     }
-    section[QStringLiteral("rows")] = rows;
-    return section;
+    appendBox(out, std::move(box));
+    out.append(mapRow(QStringLiteral("byo-hint"), QStringLiteral("hint"), {{QStringLiteral("text"), section.value(QStringLiteral("hint"))}}));
 }
 
 VpnLocationsModel::MeRowFacts VpnLocationsModel::meRowFacts() const
@@ -439,29 +585,33 @@ QVariantMap VpnLocationsModel::meRow(const api::MeVpnNode &node, const MeRowFact
             {QStringLiteral("chosen"), chosen}};
 }
 
-QVariantMap VpnLocationsModel::meSection() const
+void VpnLocationsModel::appendMeRows(QList<ui::OstrelMapRow> &out) const
 {
-    const auto source = m_container.read(meVpnServersProvider);
-    QVariantMap section{{QStringLiteral("header"), t("vpn.locations.ostrelRegionsHeader",
-                                                     {{QStringLiteral("count"), countText(source, m_meShown.size())}})}};
-    QString state = stateOf(source);
-    if (state == QLatin1String("rows") && m_meShown.isEmpty())
-        state = QStringLiteral("message");
-    section[QStringLiteral("state")] = state;
-    if (source.hasError()) {
-        const locations::ErrorNoticeCopy notice = locations::mapServicesError(source.error());
-        section[QStringLiteral("errorTitle")] = notice.title;
-        section[QStringLiteral("errorBody")] = notice.body;
+    const QVariantMap section = meSection();
+    const QString name = QStringLiteral("me");
+    out.append(headerRow(name, section.value(QStringLiteral("header")).toString(), QString(), QString(), QString()));
+    const QString state = section.value(QStringLiteral("state")).toString();
+    if (state == QLatin1String("error")) {
+        appendBox(out, {stateRow(name, QStringLiteral("error"),
+                                 {{QStringLiteral("title"), section.value(QStringLiteral("errorTitle"))},
+                                  {QStringLiteral("body"), section.value(QStringLiteral("errorBody"))},
+                                  {QStringLiteral("border"), QStringLiteral("danger")}})});
+        return;
     }
-    section[QStringLiteral("message")] = valueOr(source).isEmpty()
-                                             ? t("vpn.locations.noSublinkServers")
-                                             : t("vpn.locations.noServersMatch", {{QStringLiteral("query"), m_search}});
-    QVariantList rows;
+    if (state == QLatin1String("loading")) {
+        appendBox(out, {stateRow(name, QStringLiteral("loading"))});
+        return;
+    }
+    if (state == QLatin1String("message")) {
+        appendBox(out, {stateRow(name, QStringLiteral("message"), {{QStringLiteral("text"), section.value(QStringLiteral("message"))}})});
+        return;
+    }
     const MeRowFacts facts = meRowFacts();
+    QList<ui::OstrelMapRow> box;
+    box.reserve(m_meShown.size());
     for (const api::MeVpnNode &node : m_meShown)
-        rows.append(meRow(node, facts));
-    section[QStringLiteral("rows")] = rows;
-    return section;
+        box.append(mapRow(QStringLiteral("me:") + node.serverId, QStringLiteral("me"), meRow(node, facts)));
+    appendBox(out, std::move(box));
 }
 
 void VpnLocationsModel::back() { m_navigation.pop(); }

@@ -6,6 +6,7 @@
 #include "features/vpn/presentation/vpn_connect_flows.h"
 #include "features/vpn/presentation/vpn_locations_views.h"
 #include "features/vpn/presentation/vpn_navigation.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QHash>
 #include <QObject>
@@ -33,10 +34,11 @@ class VpnLocationsModel : public QObject {
     Q_PROPERTY(QVariantMap testSpeed READ testSpeed NOTIFY changed)
     Q_PROPERTY(bool disconnectToTest READ disconnectToTest NOTIFY changed)
     Q_PROPERTY(QVariantMap tile READ tile NOTIFY changed)
-    Q_PROPERTY(QVariantMap devSection READ devSection NOTIFY changed)
-    Q_PROPERTY(QVariantMap localSection READ localSection NOTIFY changed)
-    Q_PROPERTY(QVariantMap byoSection READ byoSection NOTIFY changed)
-    Q_PROPERTY(QVariantMap meSection READ meSection NOTIFY changed)
+    // The sections below the tile as one list (OstrelMapRow maps, each with its `kind`: a
+    // section's "header", a box's "message", "loading" or "error", a server of "dev", "local",
+    // "byo" or "me", and the own servers' "hint"; `first` and `last` draw a box's top and
+    // bottom), changed row by row.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
     // The page, for its toasts and confirmations.
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY changed)
 
@@ -55,10 +57,12 @@ public:
     QVariantMap testSpeed() const;
     bool disconnectToTest() const;
     QVariantMap tile() const;
+    // Each section's header, count and state; its rows are in rows().
     QVariantMap devSection() const;
     QVariantMap localSection() const;
     QVariantMap byoSection() const;
     QVariantMap meSection() const;
+    ui::KeyedRows<ui::OstrelMapRow> *rows() { return &m_rows; }
     QQuickItem *view() const { return m_view; }
     void setView(QQuickItem *view);
 
@@ -81,13 +85,19 @@ public:
     Q_INVOKABLE void selectLocal(const QString &id);
     Q_INVOKABLE void removeLocal(const QString &id);
     Q_INVOKABLE void selectDev(int id);
-    Q_INVOKABLE void retranslate() { emit changed(); }
+    Q_INVOKABLE void retranslate() { update(); }
 
 signals:
     void changed();
 
 private:
     void update();
+    void engineChanged();
+    void syncRows();
+    void appendDevRows(QList<ui::OstrelMapRow> &out) const;
+    void appendLocalRows(QList<ui::OstrelMapRow> &out) const;
+    void appendByoRows(QList<ui::OstrelMapRow> &out) const;
+    void appendMeRows(QList<ui::OstrelMapRow> &out) const;
     void followRetry();
     void latencyFreshness();
     void refetchOnOpening();
@@ -136,6 +146,8 @@ private:
     QList<LocalVpnNode> m_localShown;
     QList<DevTestServer> m_devShown;
     std::optional<std::pair<bool, bool>> m_latencyKeys;
+    std::optional<std::pair<bool, std::optional<int>>> m_engineFacts;
+    ui::KeyedRows<ui::OstrelMapRow> m_rows;
     std::unique_ptr<EngineTimer> m_retry;
     QMetaObject::Connection m_engineConnection;
     std::vector<core::Subscription> m_watches;
