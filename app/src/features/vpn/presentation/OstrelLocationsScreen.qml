@@ -55,8 +55,6 @@ OstrelScaffold {
             height: part.height + (part.first ? 0 : radius) + (part.last ? 0 : radius)
             radius: 12
             color: root.tokens.surface
-            border.color: part.borderColor
-            border.width: 1
         }
         Item {
             id: partBody
@@ -64,6 +62,16 @@ OstrelScaffold {
             y: part.first ? 1 : 0
             width: parent.width - 2
             height: part.bodyHeight
+        }
+        // Over the rows, whose own backgrounds would hide it.
+        Rectangle {
+            y: part.first ? 0 : -radius
+            width: parent.width
+            height: part.height + (part.first ? 0 : radius) + (part.last ? 0 : radius)
+            radius: 12
+            color: "transparent"
+            border.color: part.borderColor
+            border.width: 1
         }
     }
 
