@@ -221,6 +221,29 @@ TEST_F(HomeModelTest, SectionsFollowTheFeatureSwitchesAndTheMailOverview)
                                    QStringLiteral("/settings/profile/edit")}));
 }
 
+// The page rebuilds every section on their signal: a change that leaves them as they were
+// (new texts, an answer equal to the last) must not send it; a change of a row does.
+TEST_F(HomeModelTest, TheSectionsSignalOnlyWhenTheyChange)
+{
+    api::MailOverview overview;
+    overview.domain = QStringLiteral("mail.example");
+    auto container = open(bundleFor(QStringLiteral("a@example.com")),
+                          {mail::mailOverviewProvider.overrideWithValue(std::optional<api::MailOverview>(overview))});
+    auto model = home(*container);
+    ASSERT_TRUE(waitUntil([&] { return container->read(mail::mailOverviewProvider).hasValue(); }));
+    const QMetaObject *meta = model->metaObject();
+    QSignalSpy sections(model.get(), meta->property(meta->indexOfProperty("sections")).notifySignal());
+    ASSERT_TRUE(sections.isValid());
+    model->retranslate();
+    EXPECT_EQ(sections.count(), 0);
+    for (int tap = 0; tap < 7; ++tap) {
+        model->tapVersion(nullptr);
+        now = now.addMSecs(300);
+    }
+    EXPECT_EQ(sections.count(), 1);
+    EXPECT_FALSE(rowOf(*model, QStringLiteral("developer")).isEmpty());
+}
+
 TEST_F(HomeModelTest, SevenTapsSwitchDeveloperModeEvenWhenTheStoreRefuses)
 {
     auto container = open(bundleFor(QStringLiteral("a@example.com")));

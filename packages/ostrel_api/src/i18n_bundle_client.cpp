@@ -34,15 +34,17 @@ QCoro::Task<std::optional<I18nBundle>> I18nBundleClient::fetch(QString locale, s
         co_return std::nullopt;
     if (!isSuccessStatus(answer.status))
         throw OstrelApiException(core_.problemFor(answer));
-    // A bundle of a megabyte is built in the thread pool, before anything checks it.
-    auto parse = [answer] { return tryParseBody(answer); };
-    const std::optional<Json> body = co_await readBySize(answer.body.size(), std::move(parse));
-    if (!body)
-        throw OstrelTransportException(QStringLiteral("malformed response from ") + addressText(url));
-    const Json &data = dataOrWhole(*body);
-    if (&data == &*body)
-        throw OstrelTransportException(QStringLiteral("unexpected response shape from ") + addressText(url));
-    co_return I18nBundle::fromJson(data);
+    // A bundle of a megabyte is built and read in the thread pool, before anything checks it.
+    auto read = [answer, url]() -> I18nBundle {
+        const std::optional<Json> body = tryParseBody(answer);
+        if (!body)
+            throw OstrelTransportException(QStringLiteral("malformed response from ") + addressText(url));
+        const Json &data = dataOrWhole(*body);
+        if (&data == &*body)
+            throw OstrelTransportException(QStringLiteral("unexpected response shape from ") + addressText(url));
+        return I18nBundle::fromJson(data);
+    };
+    co_return co_await readBySize(answer.body.size(), std::move(read));
 }
 
 }  // namespace ostrel::api

@@ -9,6 +9,7 @@
 #include "l10n/locale_settings.h"
 
 #include <exceptions.h>
+#include <util/in_background.h>
 
 #include <QDebug>
 #include <QFile>
@@ -62,6 +63,33 @@ QCoro::Task<std::shared_ptr<const I18nBundleValidator>> I18nOtaService::validato
     self->m_validator = built;
     co_return built;
 }
+
+namespace {
+
+struct CheckedBundle {
+    qsizetype keys = 0;
+    QByteArray file;
+};
+
+// The cache file's text of the entries `check` accepts, or nothing when the bundle is refused.
+std::optional<CheckedBundle> checkedBundle(const api::I18nBundle &fetched, const I18nBundleValidator &check)
+{
+    if (qint64(fetched.toJson().dump().size()) > I18nOtaService::kMaxBytes)
+        return std::nullopt;
+    const QList<QPair<QString, QString>> accepted = check.filter(fetched.bundle);
+    if (!fetched.bundle.empty() && accepted.isEmpty())
+        return std::nullopt;
+    api::Json kept = api::Json::object();
+    for (const auto &[key, text] : accepted)
+        kept[key.toStdString()] = text.toStdString();
+    api::Json file = api::Json::object();
+    file["locale"] = fetched.locale.toStdString();
+    file["version"] = fetched.version;
+    file["bundle"] = std::move(kept);
+    return CheckedBundle{accepted.size(), QByteArray::fromStdString(file.dump())};
+}
+
+}  // namespace
 
 std::optional<api::I18nBundle> I18nOtaService::readCache(const QString &code) const
 {
@@ -128,30 +156,22 @@ QCoro::Task<bool> I18nOtaService::refreshOnce(QString code)
 {
     auto self = shared_from_this();
     const std::optional<api::I18nBundle> cached = readCache(code);
-    auto fetching = m_client->fetch(code, cached ? std::optional<qint64>(cached->version) : std::nullopt);
-    const std::optional<api::I18nBundle> fetched = co_await core::withTimeoutOrThrow(std::move(fetching), kFetchLimit);
+    auto fetching = self->m_client->fetch(code, cached ? std::optional<qint64>(cached->version) : std::nullopt);
+    std::optional<api::I18nBundle> fetched = co_await core::withTimeoutOrThrow(std::move(fetching), kFetchLimit);
     if (!fetched)
         co_return true;  // not modified
     if (fetched->locale != code || fetched->version < 0 || (cached && fetched->version < cached->version))
         co_return false;
-    if (qint64(fetched->toJson().dump().size()) > kMaxBytes)
-        co_return false;
     const auto check = co_await self->validator();
-    const QList<QPair<QString, QString>> accepted = check->filter(fetched->bundle);
-    if (!fetched->bundle.empty() && accepted.isEmpty())
+    // A bundle of a megabyte is checked in the thread pool, so the window keeps drawing.
+    const qint64 version = fetched->version;
+    auto checking = api::inBackground([bundle = std::move(*fetched), check] { return checkedBundle(bundle, *check); });
+    const std::optional<CheckedBundle> kept = co_await std::move(checking);
+    if (!kept)
         co_return false;
-    api::Json kept = api::Json::object();
-    for (const auto &[key, text] : accepted)
-        kept[key.toStdString()] = text.toStdString();
-    api::Json file = api::Json::object();
-    file["locale"] = code.toStdString();
-    file["version"] = fetched->version;
-    file["bundle"] = std::move(kept);
-    const std::string written = file.dump();
-    const QString path = self->cachePath(code);
-    if (const auto failure = platform::writeFileAtomically(path, QByteArray::fromStdString(written)))
+    if (const auto failure = platform::writeFileAtomically(self->cachePath(code), kept->file))
         throw std::runtime_error(failure->toStdString());
-    qDebug().noquote() << QStringLiteral("[i18n-ota] cached %1 v%2 (%3 keys)").arg(code).arg(fetched->version).arg(accepted.size());
+    qDebug().noquote() << QStringLiteral("[i18n-ota] cached %1 v%2 (%3 keys)").arg(code).arg(version).arg(kept->keys);
     co_return true;
 }
 

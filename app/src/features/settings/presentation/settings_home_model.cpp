@@ -111,6 +111,7 @@ SettingsHomeModel::SettingsHomeModel(core::ProviderContainer &container, Setting
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_now(std::move(now)),
       m_toasts(std::move(toasts)), m_toggleDevMode(std::move(toggleDevMode))
 {
+    connect(this, &SettingsHomeModel::changed, this, &SettingsHomeModel::refreshSections);
     const auto changedAny = [this](const auto &) { emit changed(); };
     m_watches.push_back(m_container.listen(auth::magicLinkSignedInProvider, changedAny));
     m_watches.push_back(m_container.listen(auth::magicLinkSessionProvider, changedAny));
@@ -126,6 +127,7 @@ SettingsHomeModel::SettingsHomeModel(core::ProviderContainer &container, Setting
     m_watches.push_back(m_container.listen(settingsFeatureSwitchesProvider, changedAny));
     connect(ui::PlatformBrightness::instance(), &ui::PlatformBrightness::changed, this, &SettingsHomeModel::changed);
     followEngine();
+    m_sections = buildSections();
 }
 
 void SettingsHomeModel::followEngine()
@@ -206,7 +208,16 @@ std::optional<QString> SettingsHomeModel::devicesValue() const
     return QStringLiteral("%1/%2").arg(summary.value().activeCount).arg(*summary.value().limit);
 }
 
-QVariantList SettingsHomeModel::sections() const
+void SettingsHomeModel::refreshSections()
+{
+    QVariantList built = buildSections();
+    if (built == m_sections)
+        return;
+    m_sections = std::move(built);
+    emit sectionsChanged();
+}
+
+QVariantList SettingsHomeModel::buildSections() const
 {
     if (!signedIn())
         return {};

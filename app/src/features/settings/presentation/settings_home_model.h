@@ -51,8 +51,9 @@ class SettingsHomeModel : public QObject {
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
     // Maps of key, title and rows; a row: id, icon (an OstrelIconName or -1), glyph (a drawn
     // icon when icon is -1), title, subtitle, value, tint ("" or "danger") and trailing
-    // ("chevron", "badge", "dev" or "segment").
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // ("chevron", "badge", "dev" or "segment"). Signalled only when they differ from the last,
+    // since the page rebuilds every section on it.
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
     // The theme mode as OstrelMode (dark, light, system).
     Q_PROPERTY(int themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
@@ -68,7 +69,7 @@ public:
     QString name() const;
     QString email() const;
     QString initials() const;
-    QVariantList sections() const;
+    QVariantList sections() const { return m_sections; }
     int themeMode() const;
     QString versionText() const;
     bool signingOut() const { return m_signingOut; }
@@ -84,9 +85,12 @@ public:
 
 signals:
     void changed();
+    void sectionsChanged();
     void resetSheetRequested();
 
 private:
+    QVariantList buildSections() const;
+    void refreshSections();
     QString deviceLine() const;
     std::optional<QString> devicesValue() const;
     QCoro::Task<> runSignOut(SettingsToast toast);
@@ -99,6 +103,7 @@ private:
     DevModeToggle m_toggleDevMode;
     VersionTapStreak m_streak;
     bool m_signingOut = false;
+    QVariantList m_sections;
     std::vector<core::Subscription> m_watches;
     QMetaObject::Connection m_engineChanges;
 };
