@@ -402,6 +402,22 @@ void appendBox(QList<ui::OstrelMapRow> &out, QList<ui::OstrelMapRow> box)
     out.append(std::move(box));
 }
 
+// A section that shows no servers has one box of its state: `error` when it failed, else its
+// message or its spinner. False when the section shows its servers.
+bool appendStateBox(QList<ui::OstrelMapRow> &out, const QString &name, const QVariantMap &section, ui::OstrelMapRow error)
+{
+    const QString state = section.value(QStringLiteral("state")).toString();
+    if (state == QLatin1String("error"))
+        appendBox(out, {std::move(error)});
+    else if (state == QLatin1String("message"))
+        appendBox(out, {stateRow(name, QStringLiteral("message"), {{QStringLiteral("text"), section.value(QStringLiteral("message"))}})});
+    else if (state == QLatin1String("loading"))
+        appendBox(out, {stateRow(name, QStringLiteral("loading"))});
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 void VpnLocationsModel::syncRows()
@@ -447,22 +463,12 @@ void VpnLocationsModel::appendLocalRows(QList<ui::OstrelMapRow> &out) const
     const QString name = QStringLiteral("local");
     out.append(headerRow(name, section.value(QStringLiteral("header")).toString(),
                          section.value(QStringLiteral("count")).toString(), QStringLiteral("accent"), QString()));
-    const QString state = section.value(QStringLiteral("state")).toString();
-    const QString message = section.value(QStringLiteral("message")).toString();
-    if (state == QLatin1String("error")) {
-        appendBox(out, {stateRow(name, QStringLiteral("message"),
-                                 {{QStringLiteral("text"), message}, {QStringLiteral("color"), QStringLiteral("danger")},
-                                  {QStringLiteral("border"), QStringLiteral("danger")}})});
+    if (appendStateBox(out, name, section,
+                       stateRow(name, QStringLiteral("message"),
+                                {{QStringLiteral("text"), section.value(QStringLiteral("message"))},
+                                 {QStringLiteral("color"), QStringLiteral("danger")},
+                                 {QStringLiteral("border"), QStringLiteral("danger")}})))
         return;
-    }
-    if (state == QLatin1String("message")) {
-        appendBox(out, {stateRow(name, QStringLiteral("message"), {{QStringLiteral("text"), message}})});
-        return;
-    }
-    if (state == QLatin1String("loading")) {
-        appendBox(out, {stateRow(name, QStringLiteral("loading"))});
-        return;
-    }
     const std::optional<QString> chosen = chosenLink();
     QList<ui::OstrelMapRow> box;
     for (const LocalVpnNode &link : m_localShown) {
@@ -496,19 +502,13 @@ void VpnLocationsModel::appendByoRows(QList<ui::OstrelMapRow> &out) const
     const QString name = QStringLiteral("byo");
     out.append(headerRow(name, section.value(QStringLiteral("header")).toString(),
                          section.value(QStringLiteral("count")).toString(), QString(), QStringLiteral("ok")));
-    const QString message = section.value(QStringLiteral("message")).toString();
-    if (state == QLatin1String("error")) {
-        appendBox(out, {stateRow(name, QStringLiteral("message"),
-                                 {{QStringLiteral("text"), message},
-                                  {QStringLiteral("color"), QStringLiteral("danger")},
-                                  {QStringLiteral("border"), QStringLiteral("danger")},
-                                  {QStringLiteral("retry"), true}})});
+    if (appendStateBox(out, name, section,
+                       stateRow(name, QStringLiteral("message"),
+                                {{QStringLiteral("text"), section.value(QStringLiteral("message"))},
+                                 {QStringLiteral("color"), QStringLiteral("danger")},
+                                 {QStringLiteral("border"), QStringLiteral("danger")},
+                                 {QStringLiteral("retry"), true}})))
         return;
-    }
-    if (state == QLatin1String("message")) {
-        appendBox(out, {stateRow(name, QStringLiteral("message"), {{QStringLiteral("text"), message}})});
-        return;
-    }
     const std::optional<ActiveByoSelection> chosen = m_container.read(activeByoSelectionProvider);
     const std::optional<QString> link = chosenLink();
     // A row's own texts, so that a change elsewhere on the page reaches no row.
@@ -590,22 +590,12 @@ void VpnLocationsModel::appendMeRows(QList<ui::OstrelMapRow> &out) const
     const QVariantMap section = meSection();
     const QString name = QStringLiteral("me");
     out.append(headerRow(name, section.value(QStringLiteral("header")).toString(), QString(), QString(), QString()));
-    const QString state = section.value(QStringLiteral("state")).toString();
-    if (state == QLatin1String("error")) {
-        appendBox(out, {stateRow(name, QStringLiteral("error"),
-                                 {{QStringLiteral("title"), section.value(QStringLiteral("errorTitle"))},
-                                  {QStringLiteral("body"), section.value(QStringLiteral("errorBody"))},
-                                  {QStringLiteral("border"), QStringLiteral("danger")}})});
+    if (appendStateBox(out, name, section,
+                       stateRow(name, QStringLiteral("error"),
+                                {{QStringLiteral("title"), section.value(QStringLiteral("errorTitle"))},
+                                 {QStringLiteral("body"), section.value(QStringLiteral("errorBody"))},
+                                 {QStringLiteral("border"), QStringLiteral("danger")}})))
         return;
-    }
-    if (state == QLatin1String("loading")) {
-        appendBox(out, {stateRow(name, QStringLiteral("loading"))});
-        return;
-    }
-    if (state == QLatin1String("message")) {
-        appendBox(out, {stateRow(name, QStringLiteral("message"), {{QStringLiteral("text"), section.value(QStringLiteral("message"))}})});
-        return;
-    }
     const MeRowFacts facts = meRowFacts();
     QList<ui::OstrelMapRow> box;
     box.reserve(m_meShown.size());
