@@ -1,6 +1,9 @@
 #include "api_request_core.h"
 #include "client_test_support.h"
+#include "util/in_background.h"
 #include "vpn_client.h"
+
+#include <QThread>
 
 #include <stdexcept>
 
@@ -377,4 +380,68 @@ TEST_F(RequestCoreTransport, IdsInPathsAreSentAsOneSegment)
         EXPECT_TRUE(outcome.errorAs<std::invalid_argument>()) << outcome.errorText();
     }
     EXPECT_EQ(recording->sent.size(), 2u);
+}
+
+namespace {
+
+// Counts the copies made of it, so a test sees whether a result crossed threads by copy.
+struct CopyCounted {
+    std::shared_ptr<int> copies = std::make_shared<int>(0);
+    CopyCounted() = default;
+    CopyCounted(const CopyCounted &other) : copies(other.copies) { ++*copies; }
+    CopyCounted(CopyCounted &&) noexcept = default;
+    CopyCounted &operator=(const CopyCounted &other)
+    {
+        copies = other.copies;
+        ++*copies;
+        return *this;
+    }
+    CopyCounted &operator=(CopyCounted &&) noexcept = default;
+};
+
+}  // namespace
+
+TEST(InBackground, TheResultComesBackMovedNeverCopied)
+{
+    auto copies = std::make_shared<int>(-1);
+    auto work = [copies] {
+        CopyCounted made;
+        *copies = 0;
+        made.copies = copies;
+        return made;
+    };
+    const auto outcome = run(inBackground(std::move(work)));
+    ASSERT_TRUE(outcome.ok()) << outcome.errorText();
+    EXPECT_EQ(*copies, 0);
+}
+
+TEST_F(RequestCoreTransport, AnAnswerOfAnySizeBecomesRecordsInThePool)
+{
+    // A tiny answer and one past any size threshold: both are parsed and read off the window's thread.
+    std::string big = R"({"data":[)";
+    for (int i = 0; i < 40000; ++i)
+        big += (i ? ",\"" : "\"") + std::string(8, 'x') + "\"";
+    big += "]}";
+    const struct {
+        const char *name;
+        std::string body;
+        std::size_t rows;
+    } cases[] = {{"small", R"({"data":["a","b"]})", 2}, {"large", big, 40000}};
+    const ApiRequestCore requests = core(kNormal);
+    QThread *const window = QThread::currentThread();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        answer("/probe", 200, c.body);
+        auto where = std::make_shared<QThread *>(nullptr);
+        auto rows = [where](const Json &answer) {
+            *where = QThread::currentThread();
+            return answer.at("data").size();
+        };
+        const auto outcome = run(requests.sendAndRead("GET", requests.endpoint("/probe"), token, rows));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText();
+        EXPECT_EQ(*outcome.value, c.rows);
+        EXPECT_NE(*where, nullptr);
+        EXPECT_NE(*where, window);
+        backend->clearFaults();
+    }
 }

@@ -4,7 +4,6 @@
 #include "client_errors.h"
 #include "drive_problem.h"
 #include "exceptions.h"
-#include "util/read_in_background.h"
 #include "util/json_parse.h"
 
 #include <QByteArrayView>
@@ -440,17 +439,9 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
 QCoro::Task<Json> ApiRequestCore::send(QByteArray method, QUrl url, std::optional<QString> accessToken,
                                        std::optional<Json> body, HttpHeaders extraHeaders) const
 {
-    // Named: g++ 12 may destroy a braced temporary of a co_await expression twice.
-    ExchangeOptions options;
-    options.extraHeaders = std::move(extraHeaders);
-    const HttpAnswer answer =
-        co_await exchange(std::move(method), url, std::move(accessToken), std::move(body), std::move(options));
-    if (rules_.answer != AnswerRule::OkEnvelope && !isSuccessStatus(answer.status))
-        throw OstrelApiException(problemFor(answer));
-    // The reading holds the rules alone, never the HTTP client: a worker must not be the
-    // last owner of a client that belongs to the window's thread.
-    auto read = [rules = rules_, url, answer]() { return readAnswerBy(rules, url, answer); };
-    co_return co_await readBySize(answer.body.size(), std::move(read));
+    auto whole = [](Json &&answer) { return std::move(answer); };
+    co_return co_await sendAndRead(std::move(method), std::move(url), std::move(accessToken), whole, std::move(body),
+                                   std::move(extraHeaders));
 }
 
 Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const { return problemBy(rules_, answer); }
@@ -458,6 +449,11 @@ Problem ApiRequestCore::problemFor(const HttpAnswer &answer) const { return prob
 Json ApiRequestCore::readAnswer(const QUrl &url, const HttpAnswer &answer) const
 {
     return readAnswerBy(rules_, url, answer);
+}
+
+Json readAnswerWith(const RequestRules &rules, const QUrl &url, const HttpAnswer &answer)
+{
+    return readAnswerBy(rules, url, answer);
 }
 
 }  // namespace ostrel::api

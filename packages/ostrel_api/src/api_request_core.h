@@ -2,7 +2,9 @@
 
 #include "bounded_send.h"
 #include "http_client.h"
+#include "exceptions.h"
 #include "problem.h"
+#include "util/in_background.h"
 #include "util/json_read.h"
 #include "util/record_read.h"
 
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace ostrel::api {
 
@@ -103,6 +106,9 @@ struct ExchangeOptions {
     SinkForStatus sink;        // where a status's body goes instead of the answer
 };
 
+// The answer object of a 2xx answer by `rules`; see ApiRequestCore::readAnswer().
+Json readAnswerWith(const RequestRules &rules, const QUrl &url, const HttpAnswer &answer);
+
 // The request path every back-end client shares: the address under the API base, the
 // headers of the client's rule, one exchange bounded by the client's time-out (host
 // failover of the shared client happens inside it), and the reading of the answer by the
@@ -132,10 +138,32 @@ public:
                                      std::optional<Json> body = std::nullopt, ExchangeOptions options = {}) const;
 
     // exchange(), then OstrelApiException with problemFor() outside 2xx, else readAnswer();
-    // with AnswerRule::OkEnvelope readAnswer() decides for every status. A large body is
-    // read in the thread pool, so that building its document never holds up the window.
+    // with AnswerRule::OkEnvelope readAnswer() decides for every status. The body is read in
+    // the thread pool, so that building its document never holds up the window.
     QCoro::Task<Json> send(QByteArray method, QUrl url, std::optional<QString> accessToken,
                            std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {}) const;
+
+    // send(), with the answer parsed, turned into the caller's records by `read` and dropped
+    // in the thread pool, whatever its size: only the records come back, moved.
+    template <typename Read>
+    auto sendAndRead(QByteArray method, QUrl url, std::optional<QString> accessToken, Read read,
+                     std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {}) const
+        -> QCoro::Task<std::invoke_result_t<Read &, Json &&>>
+    {
+        // Named: g++ 12 may destroy a braced temporary of a co_await expression twice.
+        ExchangeOptions options;
+        options.extraHeaders = std::move(extraHeaders);
+        HttpAnswer answer =
+            co_await exchange(std::move(method), url, std::move(accessToken), std::move(body), std::move(options));
+        if (rules_.answer != AnswerRule::OkEnvelope && !isSuccessStatus(answer.status))
+            throw OstrelApiException(problemFor(answer));
+        // The reading holds the rules alone, never the HTTP client: a worker must not be the
+        // last owner of a client that belongs to the window's thread.
+        auto reading = [rules = rules_, url, answer = std::move(answer), read = std::move(read)]() mutable {
+            return read(readAnswerWith(rules, url, answer));
+        };
+        co_return co_await inBackground(std::move(reading));
+    }
 
     // The error record of an answer outside 2xx, by the client's error rule.
     Problem problemFor(const HttpAnswer &answer) const;

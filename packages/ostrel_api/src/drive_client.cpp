@@ -6,7 +6,7 @@
 #include "drive_problem.h"
 #include "util/format_read.h"
 #include "util/json_parse.h"
-#include "util/read_in_background.h"
+#include "util/in_background.h"
 #include "util/reading_modes.h"
 
 #include <ostrel/build_settings.h>
@@ -121,8 +121,8 @@ CapForStatus answerCaps(qint64 ceiling)
     return [answer, problem](int status) { return isSuccessStatus(status) ? answer : problem; };
 }
 
-// The answer object of an API answer, or its failure. Runs in the thread pool for a large
-// body, so it owns everything it reads.
+// The answer object of an API answer, or its failure. Runs in the thread pool, so it owns
+// everything it reads.
 Json readApiAnswer(int status, const QByteArray &bytes, const QString &address)
 {
     const QByteArray text = replacedUtf8(bytes);
@@ -141,6 +141,30 @@ Json readApiAnswer(int status, const QByteArray &bytes, const QString &address)
     if (const auto ok = answer.find("ok"); ok != answer.end() && ok->is_boolean() && !ok->get<bool>())
         throw OstrelApiException(problemFromUtf8Body(status, text));
     return answer;
+}
+
+// The folder `requested` of a listing answer: the files and folders "meta" names, else the
+// files whose path is that folder.
+DriveListing listingOf(const Json &answer, const QString &requested)
+{
+    DriveListing listing;
+    QList<DriveFile> files = objectItems<DriveFile>(answer, "data");
+    const Json *meta = presentMember(answer, "meta");
+    if (meta && meta->is_object()) {
+        listing.path = format::text(*meta, "path").value_or(normalizeDrivePath(requested));
+        if (const Json *directories = presentMember(*meta, "directories"); directories && directories->is_array()) {
+            for (const Json &directory : *directories)
+                listing.directories.append(jsonText(directory));
+        }
+        listing.files = std::move(files);
+        return listing;
+    }
+    listing.path = normalizeDrivePath(requested);
+    for (const DriveFile &file : files) {
+        if (normalizeDrivePath(file.path) == listing.path)
+            listing.files.append(file);
+    }
+    return listing;
 }
 
 UploadResult readUploadAnswer(int status, const QByteArray &bytes)
@@ -191,7 +215,9 @@ DriveClient::DriveClient(QUrl base, std::shared_ptr<HttpClient> apiClient, std::
 {
 }
 
-QCoro::Task<Json> DriveClient::send(QByteArray method, QUrl url, QString accessToken, std::optional<Json> body) const
+template <typename Read>
+auto DriveClient::sendAndRead(QByteArray method, QUrl url, QString accessToken, Read read,
+                              std::optional<Json> body) const -> QCoro::Task<std::invoke_result_t<Read &, Json &&>>
 {
     if (!rules().methods.contains(method))
         throw std::invalid_argument("unsupported method: " + method.toStdString());
@@ -204,17 +230,22 @@ QCoro::Task<Json> DriveClient::send(QByteArray method, QUrl url, QString accessT
 
     const BoundedResponse response = co_await bounded(*apiClient_, std::move(request), timeout_,
                                                       answerCaps(maxErrorBytes_), QStringLiteral("contacting"));
-    auto read = [status = response.status, bytes = response.bytes, address = addressText(url)] {
-        return readApiAnswer(status, bytes, address);
-    };
-    co_return co_await readBySize(response.bytes.size(), std::move(read));
+    auto reading = [status = response.status, bytes = response.bytes, address = addressText(url),
+                    read = std::move(read)]() mutable { return read(readApiAnswer(status, bytes, address)); };
+    co_return co_await inBackground(std::move(reading));
+}
+
+QCoro::Task<Json> DriveClient::send(QByteArray method, QUrl url, QString accessToken, std::optional<Json> body) const
+{
+    auto whole = [](Json &&answer) { return std::move(answer); };
+    co_return co_await sendAndRead(std::move(method), std::move(url), std::move(accessToken), whole, std::move(body));
 }
 
 QCoro::Task<QList<Volume>> DriveClient::volumes(QString accessToken) const
 {
     const QUrl url = core_.endpoint(QStringLiteral("/me/drive/volumes"));
-    const Json answer = co_await send("GET", url, accessToken);
-    co_return objectItems<Volume>(answer, "data");
+    auto read = [](Json &&answer) { return objectItems<Volume>(answer, "data"); };
+    co_return co_await sendAndRead("GET", url, accessToken, read);
 }
 
 QCoro::Task<Volume> DriveClient::createVolume(QString accessToken, QString name, qint64 quotaBytes) const
@@ -240,26 +271,8 @@ QCoro::Task<DriveListing> DriveClient::browse(QString accessToken, QString path,
     const QUrl url = core_.endpoint(QStringLiteral("/me/drive/files"),
                                     {{QStringLiteral("volume_id"), QString::number(volumeId)},
                                      {QStringLiteral("path"), requested}});
-    const Json answer = co_await send("GET", url, accessToken);
-
-    DriveListing listing;
-    const QList<DriveFile> files = objectItems<DriveFile>(answer, "data");
-    const Json *meta = presentMember(answer, "meta");
-    if (meta && meta->is_object()) {
-        listing.path = format::text(*meta, "path").value_or(normalizeDrivePath(requested));
-        if (const Json *directories = presentMember(*meta, "directories"); directories && directories->is_array()) {
-            for (const Json &directory : *directories)
-                listing.directories.append(jsonText(directory));
-        }
-        listing.files = files;
-        co_return listing;
-    }
-    listing.path = normalizeDrivePath(requested);
-    for (const DriveFile &file : files) {
-        if (normalizeDrivePath(file.path) == listing.path)
-            listing.files.append(file);
-    }
-    co_return listing;
+    auto read = [requested](Json &&answer) { return listingOf(answer, requested); };
+    co_return co_await sendAndRead("GET", url, accessToken, read);
 }
 
 QCoro::Task<UploadTicket> DriveClient::uploadUrl(QString accessToken, QString path, qint64 volumeId) const
@@ -284,7 +297,7 @@ QCoro::Task<UploadResult> DriveClient::uploadBytes(UploadTicket ticket, QByteArr
     const BoundedResponse response = co_await bounded(*transferClient_, std::move(request), transferTimeout_,
                                                       answerCaps(maxErrorBytes_), QStringLiteral("uploading"));
     auto read = [status = response.status, bytes = response.bytes] { return readUploadAnswer(status, bytes); };
-    co_return co_await readBySize(response.bytes.size(), std::move(read));
+    co_return co_await inBackground(std::move(read));
 }
 
 QCoro::Task<DownloadTicket> DriveClient::downloadUrl(QString accessToken, qint64 fileId) const

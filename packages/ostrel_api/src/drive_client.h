@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace ostrel::api {
 
@@ -27,7 +28,7 @@ QString normalizeDrivePath(const QString &path);
 // one deadline and a size cap: API and upload answers up to the request core's cap of lists
 // and records, error bodies up to its cap of problem details (each at most maxErrorBytes), a
 // downloaded file up to 101 MiB (the announced length first, then the bytes as they come;
-// the transfer stops at once). A large answer is read in the thread pool, and one nested
+// the transfer stops at once). Every answer is read in the thread pool, and one nested
 // deeper than kMaxJsonDepth is no JSON. Transport failures read "timeout <label> <host>", "response
 // too large <label>" or "network error <label> <host>", the label "contacting", "uploading"
 // or "downloading". Errors follow problemFromResponse; record readers throw FormatError.
@@ -76,6 +77,11 @@ public:
 
 private:
     QCoro::Task<Json> send(QByteArray method, QUrl url, QString accessToken, std::optional<Json> body = std::nullopt) const;
+    // send(), with the answer parsed, turned into records by `read` and dropped in the thread pool.
+    template <typename Read>
+    auto sendAndRead(QByteArray method, QUrl url, QString accessToken, Read read,
+                     std::optional<Json> body = std::nullopt) const
+        -> QCoro::Task<std::invoke_result_t<Read &, Json &&>>;
 
     ApiRequestCore core_;
     std::shared_ptr<HttpClient> apiClient_;

@@ -4,7 +4,7 @@
 #include "bounded_send.h"
 #include "client_errors.h"
 #include "util/json_parse.h"
-#include "util/read_in_background.h"
+#include "util/in_background.h"
 
 #include <QByteArrayView>
 
@@ -87,9 +87,8 @@ QCoro::Task<Json> HelpClient::fetchData(QUrl url, qint64 answerCap) const
     BoundedResponse &response = *received;
     if (response.status != 200)
         throwForStatus(response.status);
-    const qsizetype size = response.bytes.size();
     auto parse = [bytes = std::move(response.bytes)] { return parseAnswer(bytes); };
-    Json answer = co_await readBySize(size, std::move(parse));
+    Json answer = co_await inBackground(std::move(parse));
     if (!answer.is_object())
         throw HelpLoadFailed(QStringLiteral("shape"));
     const auto data = answer.find("data");

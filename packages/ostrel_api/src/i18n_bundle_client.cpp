@@ -2,7 +2,7 @@
 
 #include "api_call.h"
 #include "exceptions.h"
-#include "util/read_in_background.h"
+#include "util/in_background.h"
 
 namespace ostrel::api {
 
@@ -44,7 +44,7 @@ QCoro::Task<std::optional<I18nBundle>> I18nBundleClient::fetch(QString locale, s
             throw OstrelTransportException(QStringLiteral("unexpected response shape from ") + addressText(url));
         return I18nBundle::fromJson(data);
     };
-    co_return co_await readBySize(answer.body.size(), std::move(read));
+    co_return co_await inBackground(std::move(read));
 }
 
 }  // namespace ostrel::api

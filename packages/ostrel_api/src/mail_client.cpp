@@ -42,8 +42,8 @@ QCoro::Task<MailOverview> MailClient::overview(QString accessToken) const
 
 QCoro::Task<QList<MailAlias>> MailClient::aliases(QString accessToken) const
 {
-    const Json answer = co_await core_.send("GET", core_.endpoint(QStringLiteral("/me/mail/aliases")), accessToken);
-    co_return objectItems<MailAlias>(answer, "data");
+    auto read = [](const Json &answer) { return objectItems<MailAlias>(answer, "data"); };
+    co_return co_await core_.sendAndRead("GET", core_.endpoint(QStringLiteral("/me/mail/aliases")), accessToken, read);
 }
 
 QCoro::Task<MailAlias> MailClient::createAlias(QString accessToken, QString type, std::optional<QString> localPart,
@@ -88,8 +88,8 @@ QCoro::Task<MailMessagesPage> MailClient::messages(QString accessToken, std::opt
     if (direction)
         query.append({QStringLiteral("direction"), *direction});
     const QUrl url = core_.endpoint(QStringLiteral("/me/mail/messages"), query);
-    const Json answer = co_await core_.send("GET", url, accessToken);
-    co_return MailMessagesPage::fromJson(answer);
+    auto read = [](const Json &answer) { return MailMessagesPage::fromJson(answer); };
+    co_return co_await core_.sendAndRead("GET", url, accessToken, read);
 }
 
 QCoro::Task<MailMessageDetail> MailClient::message(QString accessToken, QString messageId) const

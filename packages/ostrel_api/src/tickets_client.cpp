@@ -28,15 +28,15 @@ QCoro::Task<SupportTicketList> TicketsClient::list(QString accessToken) const
 {
     QUrl url = core_.endpoint(QStringLiteral("/me/tickets"));
     url.setQuery(QStringLiteral(""));  // an empty query: the address ends with "?"
-    const Json answer = co_await core_.send("GET", url, accessToken);
-    co_return SupportTicketList::fromJson(answer);
+    auto read = [](const Json &answer) { return SupportTicketList::fromJson(answer); };
+    co_return co_await core_.sendAndRead("GET", url, accessToken, read);
 }
 
 QCoro::Task<SupportTicketDetail> TicketsClient::detail(QString accessToken, qint64 ticketId) const
 {
     const QUrl url = core_.endpoint(ticketPath(ticketId));
-    const Json answer = co_await core_.send("GET", url, accessToken);
-    co_return SupportTicketDetail::fromJson(objectOrEmpty(answer, "data"));
+    auto read = [](const Json &answer) { return SupportTicketDetail::fromJson(objectOrEmpty(answer, "data")); };
+    co_return co_await core_.sendAndRead("GET", url, accessToken, read);
 }
 
 QCoro::Task<SupportTicket> TicketsClient::create(QString accessToken, QString body, QString subject) const

@@ -58,8 +58,8 @@ QCoro::Task<> VaultClient::rewrapProfile(QString accessToken, Json profile) cons
 QCoro::Task<QList<VaultItem>> VaultClient::list(QString accessToken) const
 {
     const QUrl url = core_.endpoint(QStringLiteral("/me/vault/items"));
-    const Json answer = co_await core_.send("GET", url, accessToken);
-    co_return objectItems<VaultItem>(answer, "data");
+    auto read = [](const Json &answer) { return objectItems<VaultItem>(answer, "data"); };
+    co_return co_await core_.sendAndRead("GET", url, accessToken, read);
 }
 
 QCoro::Task<VaultItem> VaultClient::create(QString accessToken, QString ciphertext, QString iv) const

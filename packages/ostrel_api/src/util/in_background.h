@@ -15,7 +15,7 @@
 namespace ostrel::api {
 
 // Runs a function that touches no shared state in the thread pool and awaits it, so that the
-// event loop stays free meanwhile. Its exception is rethrown here as itself (QtConcurrent
+// event loop stays free meanwhile; its result comes back moved. Its exception is rethrown here as itself (QtConcurrent
 // would wrap it in a QUnhandledException).
 template <typename F>
 auto inBackground(F work) -> QCoro::Task<std::invoke_result_t<F &>>
@@ -40,7 +40,11 @@ auto inBackground(F work) -> QCoro::Task<std::invoke_result_t<F &>>
         }
         return outcome;
     });
-    Outcome outcome = co_await future;
+    // Awaited as a void future and then taken, so that the result is moved here: a copy would
+    // be made and destroyed on the window's thread.
+    QFuture<void> finished(future);
+    co_await finished;
+    Outcome outcome = future.takeResult();
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>)

@@ -2,7 +2,7 @@
 
 #include <bounded_send.h>
 #include <exceptions.h>
-#include <util/read_in_background.h>
+#include <util/in_background.h>
 
 #include <ostrel/build_settings.h>
 
@@ -129,7 +129,7 @@ QCoro::Task<Json> CallApiClient::send(QByteArray method, QUrl url, std::optional
         [](int) { return QStringLiteral("response_too_large"); });
 
     auto decode = [status = answer.status, bytes = answer.bytes, shape] { return decodeCallAnswer(status, bytes, shape); };
-    co_return co_await api::readBySize(answer.bytes.size(), std::move(decode));
+    co_return co_await api::inBackground(std::move(decode));
 }
 
 QCoro::Task<void> CallApiClient::download(QUrl url, QString filePath, QString token) const

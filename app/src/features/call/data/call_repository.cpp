@@ -1,9 +1,11 @@
 #include "features/call/data/call_repository.h"
 
 #include <exceptions.h>
+#include <util/in_background.h>
 #include <util/record_read.h>
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 namespace ostrel::call {
@@ -20,8 +22,11 @@ QCoro::Task<Json> fetchJson(std::shared_ptr<CallSession> session, QString path, 
     auto operation = [path, query, shape](std::shared_ptr<CallApiClient> client, QString token) -> QCoro::Task<Json> {
         const QUrl url = client->endpoint(path, query);
         Json answer = co_await client->send("GET", url, std::nullopt, token, shape);
-        keepAskedRows(answer, query);
-        co_return answer;
+        auto keeping = [answer = std::move(answer), query]() mutable {
+            keepAskedRows(answer, query);
+            return std::move(answer);
+        };
+        co_return co_await api::inBackground(std::move(keeping));
     };
     QCoro::Task<Json> running = session->run(std::move(operation));
     co_return co_await std::move(running);
@@ -118,8 +123,13 @@ QCoro::Task<R> RemoteCallRepository::getKept(QString path, api::QueryItems query
     std::exception_ptr failure;
     try {
         QCoro::Task<Json> fetching = fetchJson(session_, path, query, CallAnswerShape::ObjectRequired);
-        Json answer = co_await std::move(fetching);
-        R records = read(answer);
+        Json fetched = co_await std::move(fetching);
+        // The records are built in the thread pool; the answer comes back moved, for the copy.
+        auto reading = [read, fetched = std::move(fetched)]() mutable {
+            R records = read(fetched);
+            return std::pair<R, Json>(std::move(records), std::move(fetched));
+        };
+        std::pair<R, Json> readOut = co_await api::inBackground(std::move(reading));
         cache->fresh();
         if (key) {
             auto readable = [read](const Json &copy) {
@@ -130,9 +140,9 @@ QCoro::Task<R> RemoteCallRepository::getKept(QString path, api::QueryItems query
                     return false;
                 }
             };
-            cache->save(*key, path, std::move(answer), readable);  // in the background; its failure only costs the copy
+            cache->save(*key, path, std::move(readOut.second), readable);  // in the background; its failure only costs the copy
         }
-        co_return records;
+        co_return std::move(readOut.first);
     } catch (const api::OstrelTransportException &) {
         failure = std::current_exception();
     } catch (const api::JsonReadError &) {
@@ -140,13 +150,18 @@ QCoro::Task<R> RemoteCallRepository::getKept(QString path, api::QueryItems query
     }
     if (key) {
         QCoro::Task<std::optional<Json>> loading = cache->load(*key);
-        const std::optional<Json> copy = co_await std::move(loading);
+        std::optional<Json> copy = co_await std::move(loading);
         if (copy) {
-            try {
-                co_return read(*copy);
-            } catch (const api::JsonReadError &) {
-                // An unreadable copy is no copy.
-            }
+            auto reading = [read, copy = std::move(*copy)]() -> std::optional<R> {
+                try {
+                    return read(copy);
+                } catch (const api::JsonReadError &) {
+                    return std::nullopt;  // an unreadable copy is no copy
+                }
+            };
+            std::optional<R> records = co_await api::inBackground(std::move(reading));
+            if (records)
+                co_return std::move(*records);
         }
     }
     std::rethrow_exception(failure);

@@ -1,6 +1,7 @@
 #include "features/vpn/data/mobile_vpn_client.h"
 
 #include <exceptions.h>
+#include <util/in_background.h>
 #include <util/record_read.h>
 
 namespace ostrel::vpn {
@@ -97,7 +98,27 @@ api::Problem MobileVpnClient::problemForAnswer(const QString &url, const api::Ht
     return problem;
 }
 
-QCoro::Task<Json> MobileVpnClient::send(QByteArray method, QString path, QString accessToken) const
+namespace {
+
+// The answer object of a 2xx answer; an empty body reads as an empty object.
+Json answerObject(const QString &address, const api::HttpAnswer &answer)
+{
+    if (answer.body.trimmed().isEmpty())
+        return Json::object();
+    std::optional<Json> body = api::tryParseBody(answer);
+    if (!body)
+        throw malformed(answer.status, QStringLiteral("malformed response body from ") + address);
+    if (!body->is_object())
+        throw malformed(answer.status,
+                        QStringLiteral("unexpected response shape from ") + address + QStringLiteral(": ") + api::jsonKindName(*body));
+    return std::move(*body);
+}
+
+}  // namespace
+
+template <typename Read>
+auto MobileVpnClient::sendAndRead(QByteArray method, QString path, QString accessToken, Read read) const
+    -> QCoro::Task<std::invoke_result_t<Read &, Json &&>>
 {
     QString base = baseOrigin_.toString();
     while (base.endsWith(u'/'))
@@ -115,15 +136,16 @@ QCoro::Task<Json> MobileVpnClient::send(QByteArray method, QString path, QString
         throw *unanswered;
     if (!api::isSuccessStatus(answer.status))
         throw api::OstrelApiException(problemForAnswer(address, answer));
-    if (answer.body.trimmed().isEmpty())
-        co_return Json::object();
-    const std::optional<Json> body = api::tryParseBody(answer);
-    if (!body)
-        throw malformed(answer.status, QStringLiteral("malformed response body from ") + address);
-    if (!body->is_object())
-        throw malformed(answer.status,
-                        QStringLiteral("unexpected response shape from ") + address + QStringLiteral(": ") + api::jsonKindName(*body));
-    co_return *body;
+    auto reading = [address, answer = std::move(answer), read = std::move(read)]() mutable {
+        return read(answerObject(address, answer));
+    };
+    co_return co_await api::inBackground(std::move(reading));
+}
+
+QCoro::Task<Json> MobileVpnClient::send(QByteArray method, QString path, QString accessToken) const
+{
+    auto whole = [](Json &&answer) { return std::move(answer); };
+    co_return co_await sendAndRead(std::move(method), std::move(path), std::move(accessToken), whole);
 }
 
 QCoro::Task<QList<MobileService>> MobileVpnClient::listServices(QString accessToken) const
@@ -154,20 +176,22 @@ QCoro::Task<MobileSublink> MobileVpnClient::fetchSublink(QString accessToken, qi
 
 QCoro::Task<QList<MobileInvoice>> MobileVpnClient::getInvoices(QString accessToken) const
 {
-    const Json answer = co_await send("GET", QStringLiteral("/api/me/invoices"), accessToken);
-    const Json *list = api::presentMember(answer, "data");
-    if (!list)
-        list = api::presentMember(answer, "invoices");
-    QList<MobileInvoice> invoices;
-    if (!list)
-        co_return invoices;
-    if (!list->is_array())
-        throw api::JsonReadError("invoices must be a list");
-    for (const Json &item : *list) {
-        if (item.is_object())
-            invoices.append(MobileInvoice::fromJson(item));
-    }
-    co_return invoices;
+    auto read = [](Json &&answer) {
+        const Json *list = api::presentMember(answer, "data");
+        if (!list)
+            list = api::presentMember(answer, "invoices");
+        QList<MobileInvoice> invoices;
+        if (!list)
+            return invoices;
+        if (!list->is_array())
+            throw api::JsonReadError("invoices must be a list");
+        for (const Json &item : *list) {
+            if (item.is_object())
+                invoices.append(MobileInvoice::fromJson(item));
+        }
+        return invoices;
+    };
+    co_return co_await sendAndRead("GET", QStringLiteral("/api/me/invoices"), accessToken, read);
 }
 
 QCoro::Task<> MobileVpnClient::emailInvoice(QString accessToken, qint64 invoiceId) const

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <type_traits>
 #include <optional>
 
 namespace ostrel::vpn {
@@ -49,6 +50,10 @@ public:
 
 private:
     QCoro::Task<Json> send(QByteArray method, QString path, QString accessToken) const;
+    // send(), with the answer parsed, turned into records by `read` and dropped in the thread pool.
+    template <typename Read>
+    auto sendAndRead(QByteArray method, QString path, QString accessToken, Read read) const
+        -> QCoro::Task<std::invoke_result_t<Read &, Json &&>>;
 
     QUrl baseOrigin_;
     std::shared_ptr<api::HttpClient> client_;
