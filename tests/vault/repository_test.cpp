@@ -393,6 +393,43 @@ TEST_F(VaultRepositoryTest, SecretsLeaveTheClipboardAfterThirtySecondsOnLockAndO
     EXPECT_TRUE(waitUntil([&] { return clipboard->held.isEmpty(); }));
 }
 
+// Entries are opened off the window's thread in steps; a lock that comes while the list is on
+// its way or being opened ends the load, so nothing opened under the old key is shown.
+TEST_F(VaultRepositoryTest, ALockDuringTheLoadWins)
+{
+    const api::MobileAuthBundle bundle = freshBundle();
+    auto container = makeContainer(bundle);
+    createAndUnlock(*container);
+    const VaultKeyRef key = container->read(vaultKeyProvider);
+    const auto crypto = container->read(vaultCryptoProvider);
+    constexpr int kEntries = 300;  // more than one step
+    for (int i = 0; i < kEntries; ++i) {
+        Json entry = Json::object();
+        entry["title"] = "site-" + std::to_string(i);
+        putItem(bundle, crypto->encryptEntry(*key, entry));
+    }
+
+    // Unlocked throughout: every entry, in the list's order.
+    const VaultContents all = waitOrThrow(repository(*container)->load());
+    ASSERT_EQ(all.entries.size(), kEntries);
+    EXPECT_EQ(all.failed, 0);
+    for (int i = 0; i < kEntries; ++i)
+        EXPECT_EQ(all.entries[i].data.at("title"), "site-" + std::to_string(i)) << i;
+
+    // Locked while the list is fetched.
+    QCoro::Task<VaultContents> loading = repository(*container)->load();
+    container->set(vaultKeyProvider, VaultKeyRef());
+    EXPECT_EQ(errorText(std::move(loading)), "vault is locked");
+
+    // Locked and opened again meanwhile: the new unlock loads for itself.
+    container->set(vaultKeyProvider, key);
+    QCoro::Task<VaultContents> reloading = repository(*container)->load();
+    container->set(vaultKeyProvider, VaultKeyRef());
+    container->set(vaultKeyProvider, waitOrThrow(repository(*container)->unlock(profileOf(*container),
+                                                                                 QStringLiteral("master password"))));
+    EXPECT_EQ(errorText(std::move(reloading)), "vault is locked");
+}
+
 // The derivation runs on a worker: the UI loop keeps turning while an unlock derives.
 TEST_F(VaultRepositoryTest, TheUiLoopDoesNotStallDuringAnUnlock)
 {

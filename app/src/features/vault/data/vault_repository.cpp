@@ -1,6 +1,10 @@
 #include "features/vault/data/vault_repository.h"
 
+#include <util/in_background.h>
+
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace ostrel::vault {
 
@@ -94,45 +98,99 @@ QCoro::Task<VaultKeyRef> recoverWith(PartsRef parts, api::VaultProfile profile, 
     co_return key;
 }
 
+// Entries opened in one step in the thread pool: few enough that a lock between steps ends
+// the load at once, many enough that the hand-over costs little.
+constexpr qsizetype kOpenStep = 256;
+
+// One item as a step left it: opened under the vault key, read in the older format (its
+// current form still to be saved), or unread.
+struct OpenedItem {
+    enum class State { Opened, Older, Unread };
+    State state = State::Unread;
+    Json data;
+};
+
+std::vector<OpenedItem> openStep(std::shared_ptr<const VaultCrypto> crypto, VaultKeyRef key,
+                                 std::optional<QString> userId, std::shared_ptr<const QList<api::VaultItem>> items,
+                                 qsizetype from, qsizetype to)
+{
+    std::vector<OpenedItem> opened(std::size_t(to - from));
+    for (qsizetype i = from; i < to; ++i) {
+        const api::VaultItem &item = (*items)[i];
+        OpenedItem &slot = opened[std::size_t(i - from)];
+        try {
+            slot.data = crypto->decryptEntry(key->bytes(), item.ciphertext, item.iv);
+            slot.state = OpenedItem::State::Opened;
+            continue;
+        } catch (...) {
+        }
+        if (!crypto->readsLegacyEntries() || !userId)
+            continue;
+        try {
+            slot.data = VaultRepository::toWebSchema(crypto->decryptLegacyEntry(*userId, item.ciphertext, item.iv));
+            slot.state = OpenedItem::State::Older;
+        } catch (...) {
+        }
+    }
+    return opened;
+}
+
+// The load goes on only while the vault stays open with the key it started with.
+void requireSameKey(const Parts &parts, const VaultKeyRef &key)
+{
+    if (requireKey(parts) != key)
+        throw VaultStateError("vault is locked");
+}
+
 QCoro::Task<VaultContents> loadWith(PartsRef parts)
 {
     const VaultKeyRef key = requireKey(*parts);
     const QString accessToken = token(*parts);
     QCoro::Task<QList<api::VaultItem>> listing = parts->client->list(accessToken);
-    const QList<api::VaultItem> items = co_await std::move(listing);
+    auto items = std::make_shared<const QList<api::VaultItem>>(co_await std::move(listing));
+    std::optional<QString> userId;
+    if (parts->crypto->readsLegacyEntries()) {
+        try {
+            userId = parts->sources.userId();
+        } catch (...) {
+        }
+    }
     VaultContents contents;
-    contents.entries.reserve(items.size());
-    for (const api::VaultItem &item : items) {
-        try {
-            contents.entries.push_back({item.id, parts->crypto->decryptEntry(key->bytes(), item.ciphertext, item.iv)});
-            continue;
-        } catch (...) {
-        }
-        if (!parts->crypto->readsLegacyEntries()) {
-            ++contents.failed;
-            continue;
-        }
-        // An entry of the older format: moved under the vault key before it is shown.
-        std::optional<Json> converted;
-        try {
-            converted = VaultRepository::toWebSchema(
-                parts->crypto->decryptLegacyEntry(parts->sources.userId(), item.ciphertext, item.iv));
-        } catch (...) {
-        }
-        bool saved = false;
-        if (converted) {
+    contents.entries.reserve(items->size());
+    for (qsizetype from = 0; from < items->size(); from += kOpenStep) {
+        requireSameKey(*parts, key);
+        const qsizetype to = std::min(items->size(), from + kOpenStep);
+        auto open = [crypto = parts->crypto, key, userId, items, from, to] {
+            return openStep(crypto, key, userId, items, from, to);
+        };
+        std::vector<OpenedItem> opened = co_await api::inBackground(std::move(open));
+        requireSameKey(*parts, key);
+        for (qsizetype i = from; i < to; ++i) {
+            OpenedItem &slot = opened[std::size_t(i - from)];
+            const api::VaultItem &item = (*items)[i];
+            if (slot.state == OpenedItem::State::Opened) {
+                contents.entries.push_back({item.id, std::move(slot.data)});
+                continue;
+            }
+            if (slot.state == OpenedItem::State::Unread) {
+                ++contents.failed;
+                continue;
+            }
+            // An entry of the older format: moved under the vault key before it is shown.
+            bool saved = false;
             try {
-                QCoro::Task<> resaving = put(parts, *converted, item.id, item.kind);
+                QCoro::Task<> resaving = put(parts, slot.data, item.id, item.kind);
                 co_await std::move(resaving);
                 saved = true;
             } catch (...) {
             }
+            if (saved)
+                contents.entries.push_back({item.id, std::move(slot.data)});
+            else
+                ++contents.failed;
         }
-        if (saved)
-            contents.entries.push_back({item.id, std::move(*converted)});
-        else
-            ++contents.failed;
     }
+    requireSameKey(*parts, key);
     co_return contents;
 }
 
