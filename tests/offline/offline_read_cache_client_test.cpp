@@ -7,6 +7,7 @@
 
 #include <bounded_send.h>
 
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -182,9 +183,7 @@ TEST_F(ReadCacheTest, KeyOfARequest)
 TEST_F(ReadCacheTest, GoodAnswerIsReturnedWholeAndStoredTrimmed)
 {
     inner->body = R"({"balance":12,"history":[1,2,3]})";
-    const auto client = makeClient({.trim = [](const QString &text) -> std::optional<QString> {
-        return text.left(text.indexOf(QStringLiteral(",\"history"))) + QLatin1Char('}');
-    }});
+    const auto client = makeClient({.trim = [](ostrel::api::Json &object) { object.erase("history"); }});
 
     const auto outcome = run(*client, get("/me/affiliate/balance/"));
 
@@ -393,6 +392,27 @@ TEST_F(ReadCacheTest, OnlySmallWellFormedAnswersReplaceTheSnapshot)
         EXPECT_EQ(outcome.body, row.body) << "the caller gets the answer as it came";
         EXPECT_EQ(snapshot("/me/affiliate")->body, row.stored ? QString::fromUtf8(row.body) : QStringLiteral(R"({"old":1})"));
     }
+}
+
+// The copy is checked in the thread pool, from the one parse the trim was given: the window's
+// thread only hands the text to the store.
+TEST_F(ReadCacheTest, TheCopyIsTrimmedAndCheckedInThePool)
+{
+    inner->body = R"({"balance":12,"history":[1,2,3]})";
+    QThread *const window = QThread::currentThread();
+    auto checkedOn = std::make_shared<QThread *>(nullptr);
+    OfflineReadCacheOptions options;
+    options.storable = [checkedOn](const QString &, const ostrel::api::Json &object) {
+        *checkedOn = QThread::currentThread();
+        return object.contains("balance");
+    };
+    const auto client = makeClient(std::move(options));
+    const auto outcome = run(*client, get("/me/affiliate/balance"));
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.body, inner->body);
+    EXPECT_EQ(snapshot("/me/affiliate/balance")->body, QString::fromUtf8(inner->body));
+    EXPECT_NE(*checkedOn, nullptr);
+    EXPECT_NE(*checkedOn, window);
 }
 
 }  // namespace

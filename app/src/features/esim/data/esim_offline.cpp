@@ -25,7 +25,6 @@ std::shared_ptr<api::HttpClient> esimOfflineHttpClient(const core::Ref &ref, std
     offline::OfflineReadCacheOptions publicOptions;
     publicOptions.keyFor = esimCatalogOfflineKey;
     publicOptions.timeout = kLayerTimeout;
-    publicOptions.trim = [](const QString &body) -> std::optional<QString> { return esimCatalogOfflineCheck(body); };
     // The catalogue has a file of its own, which no other write rewrites: it may be as large as
     // an answer read.
     publicOptions.maxSnapshotBytes = publicOptions.maxBodyBytes;
@@ -36,7 +35,7 @@ std::shared_ptr<api::HttpClient> esimOfflineHttpClient(const core::Ref &ref, std
     offline::OfflineReadCacheOptions accountOptions;
     accountOptions.keyFor = esimOfflineKey;
     accountOptions.timeout = kLayerTimeout;
-    accountOptions.trim = [](const QString &body) -> std::optional<QString> { return esimOfflineTrim(body); };
+    accountOptions.trim = esimOfflineTrimObject;
     return std::make_shared<offline::OfflineReadCacheClient>(std::move(publicLayer), kEsimOfflineFeature, hooks.onFresh,
                                                              hooks.onServed, ref.read(app::offlineSnapshotStoreProvider),
                                                              app::offlineAccountId(ref), std::move(accountOptions));

@@ -31,7 +31,9 @@ bool isInstallMember(const std::string &key)
     return false;
 }
 
-void stripInstallData(Json &value, int depth)
+// Of either kind of document: the copy text is read as one, the answer as the other.
+template <typename Document>
+void stripInstallData(Document &value, int depth)
 {
     if (depth > kMaxDepth)
         throw std::runtime_error("answer nested too deeply to store");
@@ -45,7 +47,7 @@ void stripInstallData(Json &value, int depth)
             }
         }
     } else if (value.is_array()) {
-        for (Json &element : value)
+        for (Document &element : value)
             stripInstallData(element, depth + 1);
     }
 }
@@ -94,6 +96,8 @@ QString esimOfflineTrim(const QString &body)
     stripInstallData(json, 0);
     return QString::fromStdString(json.dump());
 }
+
+void esimOfflineTrimObject(nlohmann::ordered_json &object) { stripInstallData(object, 0); }
 
 QString esimCatalogOfflineCheck(const QString &body)
 {

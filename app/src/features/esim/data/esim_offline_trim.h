@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <QString>
 #include <QUrl>
 
@@ -20,6 +22,8 @@ std::optional<QString> esimCatalogOfflineKey(const QUrl &url);
 // ("lpa", "activationCode", "qr", "kycUrl", ... at any depth) removed. Throws on a body that is
 // not a JSON object, so that nothing is stored: a portal page must not replace a good copy.
 QString esimOfflineTrim(const QString &body);
+// The same removal on an object already parsed; throws on one nested too deeply.
+void esimOfflineTrimObject(nlohmann::ordered_json &object);
 // The catalogue copy keeps the whole body, but only a JSON object; throws otherwise.
 QString esimCatalogOfflineCheck(const QString &body);
 

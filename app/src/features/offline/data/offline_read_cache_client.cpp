@@ -5,6 +5,7 @@
 #include "bounded_send.h"
 #include "retrying_http_client.h"
 #include "util/deadline.h"
+#include "util/in_background.h"
 #include "util/json_parse.h"
 
 #include <QDebug>
@@ -35,45 +36,52 @@ QCoro::Task<QByteArray> readBody(std::shared_ptr<HttpResponse> response, qint64 
     co_return all;
 }
 
-// Whether the text is a JSON object that the feature's check, when there is one, accepts.
-bool hasStorableShape(const QString &key, const QString &text,
-                      const std::function<bool(const QString &, const api::Json &)> &storable)
+// The text to store of a good answer: parsed once, the object trimmed and checked, in the
+// thread pool. None when it is too large to keep, not a JSON object or of a shape the feature
+// does not read.
+std::optional<QString> snapshotText(const QString &key, const QByteArray &body, const OfflineReadCacheOptions &options)
 {
-    try {
-        const api::Json document = api::parseJson(text.toUtf8());
-        return document.is_object() && (!storable || storable(key, document));
-    } catch (const std::exception &) {
+    const auto fits = [&](qint64 utf8Bytes) {
+        if (utf8Bytes <= options.maxSnapshotBytes)
+            return true;
+        qDebug().noquote() << "[offline] answer too large to keep for" << key;
         return false;
+    };
+    // Without a trim there is no need to parse a body that cannot fit.
+    if (!options.trim && !fits(body.size()))
+        return std::nullopt;
+    api::Json document;
+    try {
+        document = api::parseJson(body);
+    } catch (const std::exception &) {
+        document = nullptr;
     }
+    if (!document.is_object()) {
+        qDebug().noquote() << "[offline] answer of an unexpected shape not kept for" << key;
+        return std::nullopt;
+    }
+    QString text;
+    if (options.trim) {
+        options.trim(document);
+        text = QString::fromStdString(document.dump());
+    } else {
+        text = QString::fromUtf8(body);
+    }
+    // A text has at least as many UTF-8 bytes as UTF-16 units.
+    if (!fits(text.size()) || !fits(text.toUtf8().size()))
+        return std::nullopt;
+    if (options.storable && !options.storable(key, document)) {
+        qDebug().noquote() << "[offline] answer of an unexpected shape not kept for" << key;
+        return std::nullopt;
+    }
+    return text;
 }
 
 // Runs after the answer was handed back; a failure only costs the snapshot.
-// A snapshot that is too large or of the wrong shape is dropped, and the stored one stays.
 QCoro::Task<void> storeSnapshot(std::shared_ptr<OfflineSnapshotStore> store, QString feature, QString account,
-                                QString key, QByteArray body, OfflineReadCacheOptions options)
+                                QString key, QString text)
 {
     try {
-        const auto fits = [&](qint64 utf8Bytes) {
-            if (utf8Bytes <= options.maxSnapshotBytes)
-                return true;
-            qDebug().noquote() << "[offline] answer too large to keep for" << key;
-            return false;
-        };
-        // Without a trim there is no need to decode a body that cannot fit.
-        if (!options.trim && !fits(body.size()))
-            co_return;
-        QString text = QString::fromUtf8(body);
-        if (options.trim) {
-            if (auto trimmed = options.trim(text))
-                text = std::move(*trimmed);
-        }
-        // A text has at least as many UTF-8 bytes as UTF-16 units.
-        if (!fits(text.size()) || !fits(text.toUtf8().size()))
-            co_return;
-        if (!hasStorableShape(key, text, options.storable)) {
-            qDebug().noquote() << "[offline] answer of an unexpected shape not kept for" << key;
-            co_return;
-        }
         co_await store->write(std::move(feature), std::move(account), std::move(key), std::move(text));
     } catch (const std::exception &error) {
         qDebug().noquote() << "[offline] storing a snapshot failed:" << error.what();
@@ -194,8 +202,19 @@ QCoro::Task<std::unique_ptr<api::HttpResponse>> OfflineReadCacheClient::send(api
 
     if (onFresh_)
         onFresh_();
-    if (response->status >= 200 && response->status <= 299 && account && !body.isEmpty())
-        storeSnapshot(store_, feature_, *account, *key, body, options_);
+    // A snapshot that is too large or of the wrong shape is dropped, and the stored one stays.
+    // Its text is made before the answer is handed on, so that a read that follows finds it.
+    if (response->status >= 200 && response->status <= 299 && account && !body.isEmpty()) {
+        std::optional<QString> text;
+        try {
+            auto making = [key = *key, body, options = options_] { return snapshotText(key, body, options); };
+            text = co_await api::inBackground(std::move(making));
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "[offline] storing a snapshot failed:" << error.what();
+        }
+        if (text)
+            storeSnapshot(store_, feature_, *account, *key, std::move(*text));
+    }
     const QUrl answered = response->url.isEmpty() ? request.url : response->url;
     co_return std::make_unique<BufferedHttpResponse>(response->status, response->headers, std::move(body), answered);
 }

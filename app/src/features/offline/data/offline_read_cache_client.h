@@ -22,8 +22,9 @@ struct OfflineReadCacheOptions {
     QStringList pathSuffixes;
     // Bounds the wait for the head, and again the wait for the body.
     std::chrono::milliseconds timeout = std::chrono::seconds(25);
-    // Makes a body smaller before it is stored; none stores the whole body.
-    std::function<std::optional<QString>(const QString &)> trim;
+    // Makes the answer's object smaller before it is stored (it may throw, and then nothing is
+    // stored); none stores the whole body. It runs in the thread pool, as `storable` does.
+    std::function<void(api::Json &object)> trim;
     // The largest body read for a keyed request; a larger answer fails as
     // ResponseTooLargeException, and the snapshot is not served in its place.
     qint64 maxBodyBytes = 4 * 1024 * 1024;
