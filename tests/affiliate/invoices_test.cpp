@@ -221,6 +221,27 @@ TEST_F(InvoicePagesModelTest, TheListByMonthWithFiltersAndTheYear)
     EXPECT_EQ(fresh.note(), "Nothing here yet.");
 }
 
+// The year's totals are worked out when the list changes, not at each read of the page.
+TEST_F(InvoicePagesModelTest, TheYearsTotalsAreWorkedOutOncePerChange)
+{
+    auto container = makeContainer(demoBundle());
+    auto asked = std::make_shared<int>(0);
+    InvoicesModel list(*container, navigation(), [asked] {
+        ++*asked;
+        return QDate::currentDate();
+    });
+    ASSERT_TRUE(waitUntil([&] { return list.state() == QStringLiteral("data"); }));
+    const int before = *asked;
+    const QString spent = list.spent();
+    const QString purchases = list.purchases();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list.spent(), spent);
+        EXPECT_EQ(list.purchases(), purchases);
+    }
+    EXPECT_EQ(*asked, before);
+    EXPECT_FALSE(spent.isEmpty());
+}
+
 TEST_F(InvoicePagesModelTest, TheDetailOfPaidRefundedAndAppStoreInvoices)
 {
     auto container = makeContainer(demoBundle());

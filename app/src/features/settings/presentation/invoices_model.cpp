@@ -44,6 +44,7 @@ InvoicesModel::InvoicesModel(core::ProviderContainer &container, InvoiceNavigati
 
 void InvoicesModel::updateRows()
 {
+    m_summary = invoices().hasValue() ? invoiceYearSummary(invoices().value(), m_today().year()) : InvoiceYearSummary{};
     QList<InvoiceListRow> rows;
     for (const QVariant &groupValue : groups()) {
         const QVariantMap group = groupValue.toMap();
@@ -80,23 +81,14 @@ QString InvoicesModel::note() const
     return invoiceText(QStringLiteral("invoices.emptyFilter"));
 }
 
-InvoiceYearSummary InvoicesModel::summary() const
-{
-    return invoices().hasValue() ? invoiceYearSummary(invoices().value(), m_today().year()) : InvoiceYearSummary{};
-}
-
 QString InvoicesModel::spentCaption() const
 {
     return invoiceText(QStringLiteral("invoices.spent"), {{QStringLiteral("year"), m_today().year()}}).toUpper();
 }
 
-QString InvoicesModel::spent() const
-{
-    const InvoiceYearSummary s = summary();
-    return invoiceMoney(s.spentCents, s.currency);
-}
+QString InvoicesModel::spent() const { return invoiceMoney(m_summary.spentCents, m_summary.currency); }
 
-QString InvoicesModel::purchases() const { return QString::number(summary().count); }
+QString InvoicesModel::purchases() const { return QString::number(m_summary.count); }
 
 QVariantList InvoicesModel::filters() const
 {

@@ -78,9 +78,10 @@ public:
 
 private:
     void updateRows();
-    InvoiceYearSummary summary() const;
 
     Today m_today;
+    // The year's totals, worked out at each change rather than at each read.
+    InvoiceYearSummary m_summary;
     InvoiceFilter m_filter = InvoiceFilter::all;
     ui::KeyedRows<InvoiceListRow> *m_rows;
 };
