@@ -1,6 +1,7 @@
 #include "sync_engine.h"
 
 #include "bounded_send.h"
+#include "util/in_background.h"
 #include "core/platform/crypto_calls.h"
 
 #include <QDeadlineTimer>
@@ -90,8 +91,12 @@ QCoro::Task<EngineHandle> SyncEngine::start(QString home, std::optional<RelaySet
     const QDeadlineTimer deadline(timings_.readyWithin);
     for (int attempt = 1;; ++attempt) {
         EngineHandle handle{freeLoopbackPort(), makeApiKey(), deviceId};
-        config.applySafeDefaults(handle.apiKey, handle.port);
-        config.applyNetwork(relay);
+        // In the thread pool: the file is read and written, and its password hash is a bcrypt.
+        auto configuring = [config, apiKey = handle.apiKey, port = handle.port, relay] {
+            config.applySafeDefaults(apiKey, port);
+            config.applyNetwork(relay);
+        };
+        co_await api::inBackground(std::move(configuring));
 
         co_await host_->start(home);
 

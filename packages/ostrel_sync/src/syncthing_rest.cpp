@@ -3,6 +3,7 @@
 #include "sync_query.h"
 
 #include "bounded_send.h"
+#include "util/in_background.h"
 
 namespace ostrel::sync {
 
@@ -58,13 +59,17 @@ QCoro::Task<std::optional<SyncthingRest::Json>> SyncthingRest::send(QByteArray m
         throw SyncthingRestException(QString::fromLatin1(method), path, answer.status, answer.body());
     if (answer.bytes.isEmpty())
         co_return std::nullopt;
-    try {
-        co_return Json::parse(answer.bytes.cbegin(), answer.bytes.cend());
-    } catch (const nlohmann::json::out_of_range &) {
-        // A number beyond a double: the JSON is well formed, its shape is not what we read.
-        throw SyncthingAnswerShapeError("a number out of range in the answer to " + method.toStdString() + " "
-                                        + path.toStdString());
-    }
+    // Parsed in the thread pool: the engine is asked every tick, and its lists grow with the peers.
+    auto parsing = [bytes = answer.bytes, method, path]() -> Json {
+        try {
+            return Json::parse(bytes.cbegin(), bytes.cend());
+        } catch (const nlohmann::json::out_of_range &) {
+            // A number beyond a double: the JSON is well formed, its shape is not what we read.
+            throw SyncthingAnswerShapeError("a number out of range in the answer to " + method.toStdString() + " "
+                                            + path.toStdString());
+        }
+    };
+    co_return co_await api::inBackground(std::move(parsing));
 }
 
 QCoro::Task<SyncthingRest::Json> SyncthingRest::status() const
