@@ -27,43 +27,49 @@ struct RowTexts {
     QString blockedNote;
 };
 
-// The facts of a row that only its host, address and port decide, under the same tables and
-// bans; `previous` is the row shown with this key before, if any.
-void fillFacts(MonitorDestinationItem &item, const vpn::VpnTrafficDestination &destination, bool banRow,
-               const MonitorDestinationItem *previous, const MonitorRowContext &context)
+// The facts of a row that only its host, address and port decide, under the context's tables
+// and bans.
+template <typename Facts>
+Facts factsOf(const vpn::VpnTrafficDestination &destination, bool banRow, const MonitorRowContext &context)
 {
-    if (previous && previous->sourceHost == destination.host && previous->sourceIp == destination.ip &&
-        previous->sourceProto == destination.proto && previous->sourcePort == destination.port) {
-        item.ip = previous->ip;
-        item.labelLine = previous->labelLine;
-        item.labelCountry = previous->labelCountry;
-        item.banTarget = previous->banTarget;
-        item.banned = previous->banned;
-    } else {
-        item.ip = _shownIp(destination.ip).value_or(QString());
-        item.labelLine =
-            monitorDestinationLabel(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
-        item.labelCountry =
-            monitorDestinationCountry(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
-        item.banned = monitorBanTargetBlocked(destination, context.blockedDomains);
-        if (banRow) {
-            if (const auto target = monitorBanTarget(destination))
-                item.banTarget = *target;
-        }
+    Facts facts;
+    facts.ip = _shownIp(destination.ip).value_or(QString());
+    facts.labelLine = monitorDestinationLabel(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
+    facts.labelCountry =
+        monitorDestinationCountry(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
+    facts.banned = monitorBanTargetBlocked(destination, context.blockedDomains);
+    if (banRow) {
+        if (const auto target = monitorBanTarget(destination))
+            facts.banTarget = *target;
     }
-    item.sourceHost = destination.host;
-    item.sourceIp = destination.ip;
-    item.sourceProto = destination.proto;
-    item.sourcePort = destination.port;
+    return facts;
 }
 
+// What the facts of a destination are kept under.
+QString factsKey(const vpn::VpnTrafficDestination &destination, bool banRow)
+{
+    constexpr QChar kApart(0x1f);
+    return destination.host + kApart + destination.ip + kApart + destination.proto + kApart +
+           QString::number(destination.port) + kApart + QLatin1Char(banRow ? 'b' : 'r');
+}
+
+template <typename Facts>
+void fillFacts(MonitorDestinationItem &item, const Facts &facts)
+{
+    item.ip = facts.ip;
+    item.labelLine = facts.labelLine;
+    item.labelCountry = facts.labelCountry;
+    item.banTarget = facts.banTarget;
+    item.banned = facts.banned;
+}
+
+template <typename Facts>
 MonitorDestinationItem destinationItem(const vpn::VpnTrafficDestination &destination, QString key, bool last,
-                                       bool appBlocked, bool banRow, const RowTexts &texts,
-                                       const MonitorDestinationItem *previous, const MonitorRowContext &context)
+                                       bool appBlocked, bool banRow, const RowTexts &texts, const Facts &facts)
 {
     MonitorDestinationItem item;
     item.key = std::move(key);
-    fillFacts(item, destination, banRow, previous, context);
+    fillFacts(item, facts);
     const bool blocked = item.banned || appBlocked;
     item.host = destination.host.isEmpty() ? QStringLiteral("unknown host") : destination.host;
     item.recent = destination.upBytes == 0 && destination.downBytes == 0;
@@ -102,6 +108,9 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
     const bool sameFacts = context.geoSite == m_built.geoSite && context.owners == m_built.owners &&
                            context.blockedDomains == m_built.blockedDomains;
     m_built = context;
+    if (!sameFacts)
+        m_facts.clear();
+    QHash<QString, DestinationFacts> facts;
     QList<MonitorCardItem> cardItems;
     cardItems.reserve(cards.size());
     QSet<QString> shown;
@@ -118,7 +127,6 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
             hosts = new MonitorDestinationRows(this);
         shown.insert(card.name);
         const QList<vpn::VpnTrafficDestination> destinations = order.hosts(card);
-        const QList<MonitorDestinationItem> &shownItems = hosts->rows();
         QList<MonitorDestinationItem> hostItems;
         hostItems.reserve(destinations.size());
         QHash<QString, int> seen;
@@ -127,11 +135,13 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
             const auto &destination = destinations[i];
             const int n = seen[destination.host]++;
             QString key = n == 0 ? destination.host : destination.host + QLatin1Char('#') + QString::number(n);
-            // Rows mostly keep their places from one tick to the next.
-            const MonitorDestinationItem *previous =
-                sameFacts && i < shownItems.size() && shownItems[i].key == key ? &shownItems[i] : nullptr;
+            const QString kept = factsKey(destination, others);
+            auto known = m_facts.constFind(kept);
+            if (known == m_facts.cend())
+                known = m_facts.insert(kept, factsOf<DestinationFacts>(destination, others, context));
+            const DestinationFacts &fact = facts.insert(kept, *known).value();
             hostItems.append(destinationItem(destination, std::move(key), i == destinations.size() - 1, appBlocked,
-                                             others, texts, previous, context));
+                                             others, texts, fact));
         }
         hosts->update(std::move(hostItems));
         MonitorCardItem item;
@@ -148,6 +158,8 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
         item.hosts = hosts;
         cardItems.append(std::move(item));
     }
+    // Only the destinations still listed are kept.
+    m_facts = std::move(facts);
     m_cards.update(std::move(cardItems));
     for (auto it = m_hosts.begin(); it != m_hosts.end();) {
         if (shown.contains(it.key())) {

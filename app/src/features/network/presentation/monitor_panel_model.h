@@ -53,6 +53,16 @@ private:
     MonitorPanelRows m_rows;
     // The tables and bans the rows were last built with.
     MonitorRowContext m_built;
+    // What the rows of the last rebuild showed that only a destination's host, address, port
+    // and card decide, under m_built: a row that moves or stays is not worked out again.
+    struct DestinationFacts {
+        QString ip;
+        QString labelLine;
+        QString labelCountry;
+        QString banTarget;
+        bool banned = false;
+    };
+    QHash<QString, DestinationFacts> m_facts;
 };
 
 // The usage tab's live part: the session totals, one card per service with its destinations

@@ -79,11 +79,6 @@ struct MonitorDestinationItem {
     QString banTarget;
     QString banCard;
     bool banned = false;
-    // What ip, labelLine, labelCountry, banTarget and banned were worked out from.
-    QString sourceHost;
-    QString sourceIp;
-    QString sourceProto;
-    int sourcePort = 0;
 
     bool operator==(const MonitorDestinationItem &) const = default;
     QVariant value(int role) const;
