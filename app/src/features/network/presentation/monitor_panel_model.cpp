@@ -45,14 +45,6 @@ Facts factsOf(const vpn::VpnTrafficDestination &destination, bool banRow, const 
     return facts;
 }
 
-// What the facts of a destination are kept under.
-QString factsKey(const vpn::VpnTrafficDestination &destination, bool banRow)
-{
-    constexpr QChar kApart(0x1f);
-    return destination.host + kApart + destination.ip + kApart + destination.proto + kApart +
-           QString::number(destination.port) + kApart + QLatin1Char(banRow ? 'b' : 'r');
-}
-
 template <typename Facts>
 void fillFacts(MonitorDestinationItem &item, const Facts &facts)
 {
@@ -110,7 +102,7 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
     m_built = context;
     if (!sameFacts)
         m_facts.clear();
-    QHash<QString, DestinationFacts> facts;
+    ++m_rebuild;
     QList<MonitorCardItem> cardItems;
     cardItems.reserve(cards.size());
     QSet<QString> shown;
@@ -135,13 +127,13 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
             const auto &destination = destinations[i];
             const int n = seen[destination.host]++;
             QString key = n == 0 ? destination.host : destination.host + QLatin1Char('#') + QString::number(n);
-            const QString kept = factsKey(destination, others);
-            auto known = m_facts.constFind(kept);
-            if (known == m_facts.cend())
-                known = m_facts.insert(kept, factsOf<DestinationFacts>(destination, others, context));
-            const DestinationFacts &fact = facts.insert(kept, *known).value();
+            FactsKey kept{destination.host, destination.ip, destination.proto, destination.port, others};
+            auto known = m_facts.find(kept);
+            if (known == m_facts.end())
+                known = m_facts.insert(std::move(kept), factsOf<DestinationFacts>(destination, others, context));
+            known->rebuild = m_rebuild;
             hostItems.append(destinationItem(destination, std::move(key), i == destinations.size() - 1, appBlocked,
-                                             others, texts, fact));
+                                             others, texts, *known));
         }
         hosts->update(std::move(hostItems));
         MonitorCardItem item;
@@ -159,7 +151,8 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
         cardItems.append(std::move(item));
     }
     // Only the destinations still listed are kept.
-    m_facts = std::move(facts);
+    for (auto it = m_facts.begin(); it != m_facts.end();)
+        it = it->rebuild == m_rebuild ? std::next(it) : m_facts.erase(it);
     m_cards.update(std::move(cardItems));
     for (auto it = m_hosts.begin(); it != m_hosts.end();) {
         if (shown.contains(it.key())) {

@@ -55,14 +55,28 @@ private:
     MonitorRowContext m_built;
     // What the rows of the last rebuild showed that only a destination's host, address, port
     // and card decide, under m_built: a row that moves or stays is not worked out again.
+    struct FactsKey {
+        QString host;
+        QString ip;
+        QString proto;
+        int port = 0;
+        bool banRow = false;
+        bool operator==(const FactsKey &) const = default;
+        friend size_t qHash(const FactsKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.host, key.ip, key.proto, key.port, key.banRow);
+        }
+    };
     struct DestinationFacts {
         QString ip;
         QString labelLine;
         QString labelCountry;
         QString banTarget;
         bool banned = false;
+        int rebuild = 0;  // the last rebuild that listed it
     };
-    QHash<QString, DestinationFacts> m_facts;
+    QHash<FactsKey, DestinationFacts> m_facts;
+    int m_rebuild = 0;
 };
 
 // The usage tab's live part: the session totals, one card per service with its destinations
