@@ -57,6 +57,29 @@ void BM_PanelRebuild(benchmark::State &state)
 }
 BENCHMARK(BM_PanelRebuild)->Unit(benchmark::kMicrosecond);
 
+// The same rebuild while every other tick a card's first destination is missing, so the rows
+// after it move by one place and back.
+void BM_PanelRebuildRowsMove(benchmark::State &state)
+{
+    MonitorRowContext context;
+    context.geoSite = std::make_shared<MonitorGeoSite>(packagedIndexes());
+    context.blockedDomains = {QStringLiteral("h5.card11.youtube.com")};
+    MonitorOrder order;
+    MonitorPanelLists lists;
+    int tick = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto input = twelveCards(++tick);
+        if (tick % 2 == 0) {
+            for (auto &card : input)
+                card.destinations.removeFirst();
+        }
+        state.ResumeTiming();
+        lists.update(order.cards(input), order, context);
+    }
+}
+BENCHMARK(BM_PanelRebuildRowsMove)->Unit(benchmark::kMicrosecond);
+
 void BM_ThrottleEvaluation(benchmark::State &state)
 {
     vpn::AppSpeedLimits limits;
