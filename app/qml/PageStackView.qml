@@ -1,8 +1,9 @@
 import QtQuick
 
 // One page stack of the router, bottom first. Every page on it stays alive; the top page is
-// shown, and the page under it too while the top one is a sheet.
-Item {
+// shown, and the page under it too while the top one is a sheet. The top page holds the
+// keyboard focus; Escape on a pushed page that does not take it itself goes back.
+FocusScope {
     id: root
 
     // A PageStackModel, and the root handed on to every page.
@@ -26,8 +27,16 @@ Item {
             anchors.fill: parent
             visible: shown
             enabled: index === root.count - 1
+            focus: index === root.count - 1
             z: index
             asynchronous: false
+
+            Keys.onEscapePressed: (event) => {
+                if (pageLoader.index > 0 && root.app)
+                    root.app.router.pop()
+                else
+                    event.accepted = false
+            }
 
             Component.onCompleted: setSource(model.component, { app: root.app })
 
