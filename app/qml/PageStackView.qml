@@ -13,6 +13,15 @@ FocusScope {
     readonly property int count: pages ? pages.count : 0
     readonly property bool topIsSheet: count > 0 && !!pages.get(count - 1).arguments.sheet
 
+    // A page that went away took the keyboard focus with it: the new top page takes it back,
+    // unless something else (a dialog, a field) holds it by then.
+    onCountChanged: Qt.callLater(root.takeFocusBack)
+    function takeFocusBack() {
+        const window = root.Window.window
+        if (window && root.visible && (!window.activeFocusItem || window.activeFocusItem === window.contentItem))
+            root.forceActiveFocus()
+    }
+
     Repeater {
         model: root.pages
 

@@ -264,6 +264,13 @@ TEST_F(FirstStart, Step1_SignsInWithTheLinkFromTheMail)
     ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("onboardWelcomeScreen"))) << "Connect as a guest did not open the welcome page";
     EXPECT_TRUE(w.screenshot(QStringLiteral("1-welcome")));
+    // The welcome page holds the keyboard from the start: Escape, with nothing clicked, goes back.
+    w.press(Qt::Key_Escape);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("onboardWelcomeScreen")); }, 5000))
+        << "Escape on the welcome page did nothing";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("onboardWelcomeScreen")));
 
     // By the keyboard alone. The desktop offers the QR code first; the e-mail form is one
     // choice away. Tab to the field, type, Tab to Send, Return.
@@ -689,7 +696,9 @@ TEST_F(FirstStart, Step3_EveryTabAndEveryPageItsMenusReach)
         if (!stop.taps.empty()) {
             QQuickItem *top = page.item;
             w.press(Qt::Key_Escape);
-            EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownPage(w).item != top; }, 5000)) << where << ": Escape did not go back";
+            EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownPage(w).item != top; }, 5000)) << where << ": Escape did not go back; the focus is on "
+                << (w.window()->activeFocusItem() ? w.window()->activeFocusItem()->metaObject()->className() : "nothing") << " "
+                << w.focused().toStdString();
         }
     }
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
