@@ -188,11 +188,15 @@ constexpr SheetCase kSheets[] = {
     {"reset", settingsScreenUrl, "openResetSheet", "settings.resetSheet"},
     {"dns", developerScreenUrl, "openDnsSheet", "dev.dnsSheet"},
 };
-// Sheets that only Escape and the barrier close.
-constexpr SheetCase kPlainSheets[] = {
-    {"reset", settingsScreenUrl, "openResetSheet", "settings.resetSheet"},
-    {"proxy mode", developerScreenUrl, "openModeSheet", "dev.modeSheet"},
-    {"dns", developerScreenUrl, "openDnsSheet", "dev.dnsSheet"},
+// Sheets with no field focused at first, and the last control of each that Tab reaches.
+struct KeyboardSheetCase {
+    SheetCase sheet;
+    const char *lastControl;
+};
+constexpr KeyboardSheetCase kKeyboardSheets[] = {
+    {{"reset", settingsScreenUrl, "openResetSheet", "settings.resetSheet"}, "settings.resetSheet.reset"},
+    {{"proxy mode", developerScreenUrl, "openModeSheet", "dev.modeSheet"}, "dev.mode.2"},
+    {{"dns", developerScreenUrl, "openDnsSheet", "dev.dnsSheet"}, "dev.dnsSave"},
 };
 
 // Opens the page's sheet and waits until it is fully open; gives the sheet's root.
@@ -460,22 +464,33 @@ QString focusedName(QQuickWindow *window)
     return {};
 }
 
-// Escape closes each sheet with no field focused, as the barrier does.
+// Escape closes each sheet with no field focused, as the barrier does; Tab reaches its
+// controls, the last one included, and Escape closes it from there too.
 TEST_F(SettingsPagesTest, EscapeClosesEverySheetWithNoFieldFocused)
 {
-    for (const SheetCase &sheetCase : kPlainSheets) {
+    for (const auto &[sheetCase, lastControl] : kKeyboardSheets) {
         SCOPED_TRACE(sheetCase.name);
         QmlHarness harness;
         QQuickItem *page = harness.showPage(sheetCase.page());
         ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
         harness.window()->requestActivate();
         harness.waitForFrame();
-        QQuickItem *sheet = openPageSheet(harness, page, sheetCase);
-        ASSERT_TRUE(sheet);
-        QTest::keyClick(harness.window(), Qt::Key_Escape);
-        EXPECT_TRUE(waitUntil([&] {
-            return !findNamedItem(harness.window()->contentItem(), QString::fromLatin1(sheetCase.sheet));
-        }));
+        for (const bool tabbed : {false, true}) {
+            SCOPED_TRACE(tabbed ? "after Tab" : "first");
+            ASSERT_TRUE(openPageSheet(harness, page, sheetCase));
+            if (tabbed) {
+                QStringList walked;
+                for (int i = 0; i < 8 && !walked.contains(QLatin1String(lastControl)); ++i) {
+                    QTest::keyClick(harness.window(), Qt::Key_Tab);
+                    walked.append(focusedName(harness.window()));
+                }
+                EXPECT_TRUE(walked.contains(QLatin1String(lastControl))) << walked.join(' ').toStdString();
+            }
+            QTest::keyClick(harness.window(), Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] {
+                return !findNamedItem(harness.window()->contentItem(), QString::fromLatin1(sheetCase.sheet));
+            }));
+        }
         expectClean(harness);
     }
 }
