@@ -1136,8 +1136,9 @@ TEST(Input, AFieldOfSeveralLinesKeepsTheCaretInViewAndScrollsByTheWheel)
     }
 }
 
-// Escape closes a sheet whether or not one of its fields has the focus, as a tap outside does.
-TEST(ScrollSheet, EscapeClosesItWithNoFieldFocused)
+// Escape closes a sheet or a dialog whether or not one of its fields has the focus, as a tap
+// outside does, also once Tab has taken the focus to its buttons.
+TEST(ModalSurfaces, EscapeClosesASheetOrADialogWithNoFieldFocused)
 {
     QmlHarness harness;
     QQuickItem *page = harness.show(sheetPage(R"(
@@ -1169,6 +1170,17 @@ TEST(ScrollSheet, EscapeClosesItWithNoFieldFocused)
     EXPECT_EQ(harness.window()->activeFocusItem(), findNamed(body, "cancel"));
     QTest::keyClick(harness.window(), Qt::Key_Escape);
     ASSERT_TRUE(sheetClosed(page));
+
+    // A confirmation the same way: Tab reaches its buttons in order, Escape answers no.
+    auto dismissed = showOstrelConfirm(page, QStringLiteral("Cancel"), QStringLiteral("Delete"), QStringLiteral("Delete it?"));
+    harness.waitForFrame();
+    QQuickItem *overlay = harness.window()->contentItem();
+    QTest::keyClick(harness.window(), Qt::Key_Tab);
+    EXPECT_EQ(harness.window()->activeFocusItem(), findWithLabel(overlay, QStringLiteral("Cancel")));
+    QTest::keyClick(harness.window(), Qt::Key_Tab);
+    EXPECT_EQ(harness.window()->activeFocusItem(), findWithLabel(overlay, QStringLiteral("Delete")));
+    QTest::keyClick(harness.window(), Qt::Key_Escape);
+    EXPECT_FALSE(waitOrThrow(std::move(dismissed)));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
