@@ -42,6 +42,7 @@ Window {
             PageStackView {
                 objectName: "appPageStack"
                 anchors.fill: parent
+                focus: true
                 pages: window.app.router.pages
                 app: window.app
                 enabled: !window.app.updateGate.forced

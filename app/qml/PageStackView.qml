@@ -1,8 +1,9 @@
 import QtQuick
 
 // One page stack of the router, bottom first. Every page on it stays alive; the top page is
-// shown, and the page under it too while the top one is a sheet.
-Item {
+// shown, and the page under it too while the top one is a sheet. The top page holds the
+// keyboard focus; Escape on a pushed page that does not take it itself goes back.
+FocusScope {
     id: root
 
     // A PageStackModel, and the root handed on to every page.
@@ -11,6 +12,15 @@ Item {
 
     readonly property int count: pages ? pages.count : 0
     readonly property bool topIsSheet: count > 0 && !!pages.get(count - 1).arguments.sheet
+
+    // A page that went away took the keyboard focus with it: the new top page takes it back,
+    // unless something else (a dialog, a field) holds it by then.
+    onCountChanged: Qt.callLater(root.takeFocusBack)
+    function takeFocusBack() {
+        const window = root.Window.window
+        if (window && root.visible && (!window.activeFocusItem || window.activeFocusItem === window.contentItem))
+            root.forceActiveFocus()
+    }
 
     Repeater {
         model: root.pages
@@ -26,8 +36,16 @@ Item {
             anchors.fill: parent
             visible: shown
             enabled: index === root.count - 1
+            focus: index === root.count - 1
             z: index
             asynchronous: false
+
+            Keys.onEscapePressed: (event) => {
+                if (pageLoader.index > 0 && root.app)
+                    root.app.router.pop()
+                else
+                    event.accepted = false
+            }
 
             Component.onCompleted: setSource(model.component, { app: root.app })
 

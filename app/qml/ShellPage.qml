@@ -45,6 +45,7 @@ Rectangle {
                 objectName: "branchPageStack"
                 anchors.fill: parent
                 visible: index === (root.shell ? root.shell.currentTab : 0)
+                focus: visible
 
                 pages: !root.shell || root.shell.builtTabs.indexOf(index) >= 0 ? modelData : null
                 app: root.app

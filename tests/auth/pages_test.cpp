@@ -6,6 +6,8 @@
 #include "features/onboarding/presentation/onboarding_screens.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 namespace ostrel::auth::test {
 namespace {
@@ -55,6 +57,21 @@ protected:
     }
 
     static QObject *viewModel(QQuickItem *page) { return page->property("vm").value<QObject *>(); }
+    // The welcome page once its QR code is granted; null (with a failure) when it is not.
+    QQuickItem *openWelcome(QmlHarness &harness)
+    {
+        QQuickItem *page = open(harness, onboarding::onboardWelcomeScreenUrl());
+        auto *vm = page ? qobject_cast<onboarding::OnboardWelcomeViewModel *>(viewModel(page)) : nullptr;
+        if (!vm) {
+            ADD_FAILURE() << harness.warnings().join('\n').toStdString();
+            return nullptr;
+        }
+        if (!waitUntil([&] { return vm->qr() && vm->qr()->hasGrant(); })) {
+            ADD_FAILURE() << "no QR code was granted";
+            return nullptr;
+        }
+        return page;
+    }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
     core::ProviderContainer *container = nullptr;
@@ -104,11 +121,9 @@ TEST_F(SignInPagesTest, TheRegistrationPageShowsTheLeadAndTheConsentError)
 TEST_F(SignInPagesTest, TheWelcomePageShowsTheQrCodeTheFormAndTheSentCard)
 {
     QmlHarness harness;
-    QQuickItem *page = open(harness, onboarding::onboardWelcomeScreenUrl());
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickItem *page = openWelcome(harness);
+    ASSERT_TRUE(page);
     auto *vm = qobject_cast<onboarding::OnboardWelcomeViewModel *>(viewModel(page));
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitUntil([&] { return vm->qr() && vm->qr()->hasGrant(); }));
     harness.waitForFrame();
     QObject *code = page->findChild<QObject *>(QStringLiteral("desktop-qr-code"));
     ASSERT_TRUE(code);
@@ -128,6 +143,70 @@ TEST_F(SignInPagesTest, TheWelcomePageShowsTheQrCodeTheFormAndTheSentCard)
     vm->selectSlide(1);
     harness.waitForFrame();
     EXPECT_TRUE(page->findChild<QObject *>(QStringLiteral("welcome-send")));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// The object name of the control that holds the keyboard focus (the input around a focused
+// field included).
+QString focusedName(QQuickWindow *window)
+{
+    for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    }
+    return {};
+}
+
+// Presses Tab until the control of that name holds the focus; false after `most` presses.
+bool tabTo(QQuickWindow *window, const QString &name, int most = 12)
+{
+    for (int i = 0; i < most; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        if (focusedName(window) == name)
+            return true;
+    }
+    return false;
+}
+
+// Signing in by the keyboard alone: the page has the focus on entry, Tab reaches the e-mail
+// choice, the field, Send and the other ways in, in reading order and back with Shift+Tab,
+// and Return on Send sends the link. Escape runs the back action with nothing clicked.
+TEST_F(SignInPagesTest, TheWelcomePageBytheKeyboardAlone)
+{
+    QmlHarness harness;
+    QQuickItem *page = openWelcome(harness);
+    ASSERT_TRUE(page);
+    auto *vm = qobject_cast<onboarding::OnboardWelcomeViewModel *>(viewModel(page));
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    harness.waitForFrame();
+    EXPECT_TRUE(page->hasActiveFocus());
+    visited().clear();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(visited(), std::vector<QString>{QStringLiteral("/home")});
+
+    ASSERT_TRUE(tabTo(window, QStringLiteral("desktop-qr-use-email"))) << focusedName(window).toStdString();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return vm->panel() == QStringLiteral("form"); })) << vm->panel().toStdString();
+    harness.waitForFrame();
+    ASSERT_TRUE(tabTo(window, QStringLiteral("welcome-email"))) << focusedName(window).toStdString();
+    typeText(window, QStringLiteral("keys@example.com"));
+    EXPECT_EQ(vm->emailText(), QStringLiteral("keys@example.com"));
+    const QStringList order{QStringLiteral("welcome-send"), QStringLiteral("welcome-use-phone"),
+                            QStringLiteral("welcome-create-account")};
+    for (const QString &name : order) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        EXPECT_EQ(focusedName(window), name);
+    }
+    for (const QString &name : {QStringLiteral("welcome-use-phone"), QStringLiteral("welcome-send"), QStringLiteral("welcome-email")}) {
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedName(window), name);
+    }
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(focusedName(window), QStringLiteral("welcome-send"));
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("welcome_send_focused")));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return vm->panel() == QStringLiteral("sent"); })) << vm->panel().toStdString();
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

@@ -337,6 +337,75 @@ TEST_F(CallPagesTest, ConversationVoicemailKeypadAndNumbers)
     }
 }
 
+// The line's two sheets close on Escape with nothing focused, as a tap on the barrier does;
+// in a window wider than the page column the barrier dims the whole window, and a click
+// beside the column closes the sheet too. Digits typed on the keyboard go to the keypad.
+TEST_F(CallPagesTest, TheNumbersAndKeypadSheetsCloseOnEscapeAndOnAClickBeside)
+{
+    const std::pair<const char *, QUrl> sheets[] = {
+        {"numbers", callNumbersSheetUrl()},
+        {"keypad", callKeypadSheetUrl()},
+    };
+    for (const auto &[name, url] : sheets) {
+        SCOPED_TRACE(name);
+        QmlHarness harness;
+        QQuickItem *page = open(harness, url);
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        harness.window()->requestActivate();
+        harness.waitForFrame();
+        log->moves.clear();
+        QTest::keyClick(harness.window(), Qt::Key_Escape);
+        EXPECT_EQ(log->lastMove(), QStringLiteral("pop"));
+        expectClean(harness);
+    }
+
+    // In the page column of a 1400 px window, as the app shows it.
+    for (const auto &[name, url] : sheets) {
+        SCOPED_TRACE(name);
+        QmlHarness harness;
+        QQuickItem *window = harness.show(QStringLiteral(R"(
+            import QtQuick
+            Rectangle {
+                width: 1400; height: 820
+                color: "white"
+                Loader {
+                    objectName: "column"
+                    width: 560; height: parent.height
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    source: "%1"
+                }
+            }
+        )").arg(url.toString()).toUtf8());
+        ASSERT_TRUE(window) << harness.warnings().join('\n').toStdString();
+        harness.window()->requestActivate();
+        harness.waitForFrame();
+        const QImage shot = harness.grab();
+        EXPECT_LT(qGray(shot.pixel(100, 100)), 160) << "the window beside the column is not dimmed";
+        log->moves.clear();
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, QPoint(100, 400));
+        EXPECT_EQ(log->lastMove(), QStringLiteral("pop"));
+        if (QLatin1String(name) == QLatin1String("numbers")) {
+            EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_numbers_sheet_wide")));
+        }
+        expectClean(harness);
+    }
+
+    // Digits, the star, the hash and a plus typed on the keyboard dial; Backspace takes one back.
+    QmlHarness harness;
+    QQuickItem *page = open(harness, callKeypadSheetUrl());
+    ASSERT_TRUE(page);
+    harness.window()->requestActivate();
+    auto *vm = pageModel<CallKeypadModel>(page);
+    ASSERT_TRUE(vm);
+    typeText(harness.window(), QStringLiteral("+44a7*#9"));
+    EXPECT_EQ(vm->typed(), QStringLiteral("+447*#9"));
+    QTest::keyClick(harness.window(), Qt::Key_Backspace);
+    EXPECT_EQ(vm->typed(), QStringLiteral("+447*#"));
+    harness.waitForFrame();
+    EXPECT_EQ(textOf(page, QStringLiteral("call-keypad-display")), "+447*#");
+    expectClean(harness);
+}
+
 TEST_F(CallPagesTest, SettingsPagesOfTheLine)
 {
     struct Case {

@@ -264,27 +264,39 @@ TEST_F(FirstStart, Step1_SignsInWithTheLinkFromTheMail)
     ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("onboardWelcomeScreen"))) << "Connect as a guest did not open the welcome page";
     EXPECT_TRUE(w.screenshot(QStringLiteral("1-welcome")));
+    // The welcome page holds the keyboard from the start: Escape, with nothing clicked, goes back.
+    w.press(Qt::Key_Escape);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("onboardWelcomeScreen")); }, 5000))
+        << "Escape on the welcome page did nothing";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(w.click(QStringLiteral("vpn-connect-button")));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("onboardWelcomeScreen")));
 
-    // The desktop offers the QR code first; the e-mail form is one tap away.
+    // By the keyboard alone. The desktop offers the QR code first; the e-mail form is one
+    // choice away. Tab to the field, type, Tab to Send, Return.
     if (w.waitToSee(QStringLiteral("desktop-qr-use-email"), 3000)) {
-        ASSERT_TRUE(w.click(QStringLiteral("desktop-qr-use-email")));
+        ASSERT_TRUE(w.tabTo(QStringLiteral("desktop-qr-use-email"))) << "Tab did not reach the e-mail choice: " << w.focused().toStdString();
+        w.press(Qt::Key_Return);
     }
-    QQuickItem *email = w.waitToSee(QStringLiteral("welcome-email"));
-    ASSERT_TRUE(email);
-    ASSERT_TRUE(w.click(email->property("field").value<QQuickItem *>()));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("welcome-email")));
+    ASSERT_TRUE(w.tabTo(QStringLiteral("welcome-email"))) << "Tab did not reach the e-mail field: " << w.focused().toStdString();
     w.type(QStringLiteral("demo@example.com"));
     QQuickItem *send = w.waitToSee(QStringLiteral("welcome-send"));
     ASSERT_TRUE(send);
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return send->isEnabled(); })) << "the typed address did not enable sending";
-    ASSERT_TRUE(w.click(send));
+    w.press(Qt::Key_Tab);
+    ASSERT_EQ(w.focused(), QStringLiteral("welcome-send"));
+    EXPECT_TRUE(w.screenshot(QStringLiteral("1-send-focused")));
+    w.press(Qt::Key_Return);
     ASSERT_TRUE(w.waitToSee(QStringLiteral("welcome-paste"))) << "no sign of the sent link";
     EXPECT_TRUE(w.screenshot(QStringLiteral("1-link-sent")));
 
-    // The link from the mail, copied and pasted on the welcome page.
+    // The link from the mail, copied and pasted on the welcome page, by the keyboard too.
     const QString link = signInLinkFor(QStringLiteral("demo@example.com"));
     ASSERT_FALSE(link.isEmpty()) << "the back end printed no sign-in link";
     QGuiApplication::clipboard()->setText(link);
-    ASSERT_TRUE(w.click(QStringLiteral("welcome-paste")));
+    ASSERT_TRUE(w.tabTo(QStringLiteral("welcome-paste"))) << "Tab did not reach Paste: " << w.focused().toStdString();
+    w.press(Qt::Key_Return);
     ASSERT_TRUE(w.waitToSee(QStringLiteral("shellTabBar"))) << "the shell did not appear after the link";
     ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
     EXPECT_FALSE(w.seenOne(QStringLiteral("onboardWelcomeScreen")));
@@ -680,6 +692,14 @@ TEST_F(FirstStart, Step3_EveryTabAndEveryPageItsMenusReach)
             EXPECT_EQ(page.objectName, QString::fromLatin1(stop.screen)) << where;
         }
         EXPECT_TRUE(w.screenshot(QStringLiteral("3-") + target));
+        // Escape on a page opened from another goes back to it.
+        if (!stop.taps.empty()) {
+            QQuickItem *top = page.item;
+            w.press(Qt::Key_Escape);
+            EXPECT_TRUE(JourneyWindow::waitUntil([&] { return shownPage(w).item != top; }, 5000)) << where << ": Escape did not go back; the focus is on "
+                << (w.window()->activeFocusItem() ? w.window()->activeFocusItem()->metaObject()->className() : "nothing") << " "
+                << w.focused().toStdString();
+        }
     }
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
     for (const QString &placeholder : placeholders)

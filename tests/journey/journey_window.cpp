@@ -276,6 +276,30 @@ void JourneyWindow::type(const QString &text)
         QTest::keyClick(m_window, c.toLatin1());
 }
 
+void JourneyWindow::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_window, key, modifiers);
+}
+
+QString JourneyWindow::focused() const
+{
+    for (QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr; item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    }
+    return {};
+}
+
+bool JourneyWindow::tabTo(const QString &name, int most)
+{
+    for (int i = 0; i < most; ++i) {
+        press(Qt::Key_Tab);
+        if (focused() == name)
+            return true;
+    }
+    return false;
+}
+
 bool JourneyWindow::screenshot(const QString &name) const
 {
     if (!m_window)

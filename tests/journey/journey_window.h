@@ -44,6 +44,12 @@ public:
     bool click(const QString &name);
     // Key presses for each character, to whatever has the keyboard focus.
     void type(const QString &text);
+    // One key, with its modifiers, to whatever has the keyboard focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The name of the control that holds the keyboard focus (the input around a focused field).
+    QString focused() const;
+    // Presses Tab until the control of that name holds the focus; false after `most` presses.
+    bool tabTo(const QString &name, int most = 16);
 
     // Saves what the window shows as <screens dir>/<name>.png.
     bool screenshot(const QString &name) const;

@@ -103,6 +103,21 @@ protected:
     {
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
+    // The settings home once the profile has loaded; null (with a failure) when it did not.
+    QQuickItem *showHome(QmlHarness &harness)
+    {
+        QQuickItem *page = harness.showPage(settingsScreenUrl());
+        auto *vm = pageModel<SettingsHomeModel>(page);
+        if (!vm) {
+            ADD_FAILURE() << harness.warnings().join('\n').toStdString();
+            return nullptr;
+        }
+        if (!waitUntil([&] { return container->read(profileProvider).hasValue() && !vm->profileLoading(); })) {
+            ADD_FAILURE() << "the profile did not load";
+            return nullptr;
+        }
+        return page;
+    }
     static QQuickItem *button(QQuickItem *root, const QString &label)
     {
         if (!root)
@@ -124,11 +139,9 @@ protected:
 TEST_F(SettingsPagesTest, TheHomeWithItsRowsDeveloperRowAndResetSheet)
 {
     QmlHarness harness;
-    QQuickItem *page = harness.showPage(settingsScreenUrl());
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickItem *page = showHome(harness);
+    ASSERT_TRUE(page);
     auto *vm = pageModel<SettingsHomeModel>(page);
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitUntil([&] { return container->read(profileProvider).hasValue() && !vm->profileLoading(); }));
     ASSERT_TRUE(waitUntil([&] { return container->read(devicesSummaryProvider).hasValue(); }));
     harness.waitForFrame();
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("settings.row.devices")));
@@ -174,6 +187,16 @@ struct SheetCase {
 constexpr SheetCase kSheets[] = {
     {"reset", settingsScreenUrl, "openResetSheet", "settings.resetSheet"},
     {"dns", developerScreenUrl, "openDnsSheet", "dev.dnsSheet"},
+};
+// Sheets with no field focused at first, and the last control of each that Tab reaches.
+struct KeyboardSheetCase {
+    SheetCase sheet;
+    const char *lastControl;
+};
+constexpr KeyboardSheetCase kKeyboardSheets[] = {
+    {{"reset", settingsScreenUrl, "openResetSheet", "settings.resetSheet"}, "settings.resetSheet.reset"},
+    {{"proxy mode", developerScreenUrl, "openModeSheet", "dev.modeSheet"}, "dev.mode.2"},
+    {{"dns", developerScreenUrl, "openDnsSheet", "dev.dnsSheet"}, "dev.dnsSave"},
 };
 
 // Opens the page's sheet and waits until it is fully open; gives the sheet's root.
@@ -430,6 +453,116 @@ TEST_F(SettingsPagesTest, TheUpdateNoticeAndCard)
             {{"platform", "linux"}, {"latest", "0.1.0"}, {"min_supported", "0.1.0"}, {"force_update", false}});
     ostrel::testing::waitOrThrow(container->notifier(update::appUpdateControllerProvider)->check());
 }
+// The object name of the control that holds the keyboard focus (the control around a focused
+// text field included).
+QString focusedName(QQuickWindow *window)
+{
+    for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    }
+    return {};
+}
+
+// Escape closes each sheet with no field focused, as the barrier does; Tab reaches its
+// controls, the last one included, and Escape closes it from there too.
+TEST_F(SettingsPagesTest, EscapeClosesEverySheetWithNoFieldFocused)
+{
+    for (const auto &[sheetCase, lastControl] : kKeyboardSheets) {
+        SCOPED_TRACE(sheetCase.name);
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(sheetCase.page());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        harness.window()->requestActivate();
+        harness.waitForFrame();
+        for (const bool tabbed : {false, true}) {
+            SCOPED_TRACE(tabbed ? "after Tab" : "first");
+            ASSERT_TRUE(openPageSheet(harness, page, sheetCase));
+            if (tabbed) {
+                QStringList walked;
+                for (int i = 0; i < 8 && !walked.contains(QLatin1String(lastControl)); ++i) {
+                    QTest::keyClick(harness.window(), Qt::Key_Tab);
+                    walked.append(focusedName(harness.window()));
+                }
+                EXPECT_TRUE(walked.contains(QLatin1String(lastControl))) << walked.join(' ').toStdString();
+            }
+            QTest::keyClick(harness.window(), Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] {
+                return !findNamedItem(harness.window()->contentItem(), QString::fromLatin1(sheetCase.sheet));
+            }));
+        }
+        expectClean(harness);
+    }
+}
+
+// By the keyboard alone: Tab walks the settings rows top to bottom and Shift+Tab back, Return
+// on a row opens it, and the reset sheet's buttons take the focus in turn.
+TEST_F(SettingsPagesTest, TabWalksTheRowsAndTheResetSheetsButtons)
+{
+    QmlHarness harness;
+    QQuickItem *page = showHome(harness);
+    ASSERT_TRUE(page);
+    harness.waitForFrame();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+
+    QStringList walked;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        const QString name = focusedName(window);
+        if (!walked.isEmpty() && name == walked.first())
+            break;
+        walked.append(name);
+    }
+    QStringList rows;
+    for (const QString &name : walked) {
+        if (name.startsWith(QLatin1String("settings.row.")))
+            rows.append(name);
+    }
+    ASSERT_GE(rows.size(), 8) << walked.join(' ').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("settings.row.devices")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("settings.row.resetVpn")));
+    // In reading order: each row stands below the one before.
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QQuickItem *above = findNamedItem(page, rows[i - 1]);
+        const QQuickItem *below = findNamedItem(page, rows[i]);
+        EXPECT_LT(above->mapToItem(page, QPointF()).y(), below->mapToItem(page, QPointF()).y()) << rows[i].toStdString();
+    }
+    // Tab went round to the first; Shift+Tab walks back from the last.
+    ASSERT_EQ(focusedName(window), walked.first());
+    for (qsizetype i = walked.size() - 1; i >= walked.size() - 4; --i) {
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedName(window), walked[i]);
+    }
+
+    // Return on the focused devices row opens it.
+    findNamedItem(page, QStringLiteral("settings.row.devices"))->forceActiveFocus();
+    ASSERT_EQ(focusedName(window), QStringLiteral("settings.row.devices"));
+    visited().clear();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_FALSE(visited().empty());
+    EXPECT_EQ(visited().back(), QStringLiteral("/settings/devices"));
+
+    // Return on the reset row opens its sheet; Tab reaches Cancel then Reset, Shift+Tab goes back.
+    findNamedItem(page, QStringLiteral("settings.row.resetVpn"))->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    QQuickItem *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = findNamedItem(window->contentItem(), QStringLiteral("settings.resetSheet"))) != nullptr; }));
+    QObject *controller = sheet->property("controller").value<QObject *>();
+    ASSERT_TRUE(waitUntil([&] { return controller->property("value").toReal() == 1; }));
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(window), QStringLiteral("settings.resetSheet.cancel"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(window), QStringLiteral("settings.resetSheet.reset"));
+    screenshot(harness, QStringLiteral("reset_sheet_focus"));
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedName(window), QStringLiteral("settings.resetSheet.cancel"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !findNamedItem(window->contentItem(), QStringLiteral("settings.resetSheet")); }));
+    EXPECT_TRUE(toasts().shown->empty());
+    expectClean(harness);
+}
+
 
 // Last: signing out leaves the shared container signed out.
 TEST_F(SettingsPagesTest, ZSignedOutTheHomeShowsOnlyTheReset)
@@ -447,6 +580,7 @@ TEST_F(SettingsPagesTest, ZSignedOutTheHomeShowsOnlyTheReset)
     screenshot(harness, QStringLiteral("signed_out"));
     expectClean(harness);
 }
+
 
 }  // namespace
 }  // namespace ostrel::settings::test

@@ -6,6 +6,10 @@ using namespace ostrel::help::test;
 #include "features/support/presentation/support_screens.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
 
 using namespace ostrel::support;
 
@@ -144,6 +148,77 @@ TEST_F(SupportPagesTest, LongListsBuildOnlyTheRowsOnScreen)
     EXPECT_LT(builtNamed(ticket, QStringLiteral("ticket-message-")), 25);
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     EXPECT_TRUE(viewing.warnings().isEmpty()) << viewing.warnings().join('\n').toStdString();
+}
+
+// What is typed into a new ticket or a reply waits for the user across a close by Escape or a
+// tap outside and a reopening, for the run; a sent ticket leaves no draft behind.
+TEST_F(SupportPagesTest, ADraftOfANewTicketOrAReplyIsKeptAcrossACloseAndReopen)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(supportScreenUrl(), {}, QSize(400, 760));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    const auto openSheet = [&]() -> QQuickItem * {
+        screens->openNewTicketSheet(page, QString());
+        QQuickItem *sheet = nullptr;
+        if (!waitUntil([&] { return (sheet = findNamedItem(window->contentItem(), QStringLiteral("new-ticket-sheet"))) != nullptr; }))
+            return nullptr;
+        QTest::qWait(400);  // it slides up
+        return sheet;
+    };
+    const auto fieldOf = [](QQuickItem *sheet, const char *name) {
+        return findNamedItem(sheet, QString::fromLatin1(name))->property("field").value<QQuickItem *>();
+    };
+    QQuickItem *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    fieldOf(sheet, "support.subject")->forceActiveFocus();
+    typeText(window, QStringLiteral("Roaming"));
+    fieldOf(sheet, "support.message")->forceActiveFocus();
+    QStringList lines;
+    for (int line = 1; line <= 7; ++line) {
+        if (line > 1)
+            QTest::keyClick(window, Qt::Key_Return);
+        typeText(window, QStringLiteral("line %1").arg(line));
+        lines.append(QStringLiteral("line %1").arg(line));
+    }
+    const QString message = lines.join(QLatin1Char('\n'));
+    const std::pair<const char *, std::function<void()>> closes[] = {
+        {"escape", [&] { QTest::keyClick(window, Qt::Key_Escape); }},
+        {"tap outside", [&] { QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(200, 5)); }},
+    };
+    for (const auto &[how, close] : closes) {
+        SCOPED_TRACE(how);
+        close();
+        ASSERT_TRUE(waitUntil([&] { return !findNamedItem(window->contentItem(), QStringLiteral("new-ticket-sheet")); }));
+        sheet = openSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(fieldOf(sheet, "support.subject")->property("text").toString(), QStringLiteral("Roaming"));
+        EXPECT_EQ(fieldOf(sheet, "support.message")->property("text").toString(), message);
+    }
+
+    // A reply typed on a ticket's page is there again when the page opens again.
+    {
+        QmlHarness viewing;
+        QQuickItem *ticket = viewing.showPage(ticketDetailScreenUrl(), {{QStringLiteral("id"), 1202}}, QSize(400, 760));
+        ASSERT_TRUE(ticket);
+        ASSERT_TRUE(waitUntil([&] { return pageModel<TicketDetailModel>(ticket)->hasTicket(); }));
+        viewing.window()->requestActivate();
+        findNamedItem(ticket, QStringLiteral("ticket-reply-input"))->property("field").value<QQuickItem *>()->forceActiveFocus();
+        QTest::keyClick(viewing.window(), Qt::Key_A, Qt::ControlModifier);  // over what an earlier visit left
+        typeText(viewing.window(), QStringLiteral("Still no service"));
+    }
+    QmlHarness again;
+    QQuickItem *ticket = again.showPage(ticketDetailScreenUrl(), {{QStringLiteral("id"), 1202}}, QSize(400, 760));
+    ASSERT_TRUE(ticket);
+    again.waitForFrame();
+    EXPECT_EQ(findNamedItem(ticket, QStringLiteral("ticket-reply-input"))->property("text").toString(), QStringLiteral("Still no service"));
+    // Another ticket has its own.
+    QmlHarness other;
+    QQuickItem *closedTicket = other.showPage(ticketDetailScreenUrl(), {{QStringLiteral("id"), 1187}}, QSize(400, 760));
+    ASSERT_TRUE(closedTicket);
+    EXPECT_EQ(pageModel<TicketDetailModel>(closedTicket)->reply(), QString());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
 TEST_F(SupportPagesTest, TheReplyBanner)

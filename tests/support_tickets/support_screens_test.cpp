@@ -274,6 +274,12 @@ TEST_F(SupportScreensTest, TheNewTicketSheetSendsOnceAndAlwaysRecovers)
         EXPECT_EQ(body["subject"], "Help: VPN won't connect");
         EXPECT_EQ(body["body"], "It stays on connecting.");
     }
+    // A created ticket leaves no draft: the next sheet starts with the subject it is given.
+    {
+        NewTicketSheetModel next(*container, QStringLiteral("Help: eSIM"));
+        EXPECT_EQ(next.subject(), "Help: eSIM");
+        EXPECT_EQ(next.message(), "");
+    }
     // A refusal shows the friendly panel, a time-out the network text, a signed-out session its
     // message: each time sending ends and Cancel works.
     struct Case {
@@ -318,6 +324,10 @@ TEST_F(SupportScreensTest, TheNewTicketSheetSendsOnceAndAlwaysRecovers)
         sheet.cancel();
         EXPECT_EQ(finished.count(), 1);
         EXPECT_FALSE(finished.first().at(0).toBool());
+        // What was not sent opens again, over a subject given anew.
+        NewTicketSheetModel again(*local, QStringLiteral("Help: other"));
+        EXPECT_EQ(again.subject(), "Subject") << c.name;
+        EXPECT_EQ(again.message(), "Message") << c.name;
     }
 }
 

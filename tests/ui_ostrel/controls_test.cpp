@@ -92,4 +92,22 @@ TEST(TabBar, VisibleTabsAndAccessibleNames)
     EXPECT_EQ(tabs.icon(OstrelTab::Affiliate), OstrelIconName::Invite);
 }
 
+// Return, Enter and Space act; the arrows up and down move the focus; nothing else does either.
+TEST(Keyboard, WhichKeysActAndWhichMoveTheFocus)
+{
+    const struct {
+        int key;
+        bool acts;
+        int step;
+    } cases[] = {
+        {Qt::Key_Return, true, 0}, {Qt::Key_Enter, true, 0}, {Qt::Key_Space, true, 0},
+        {Qt::Key_Down, false, 1},  {Qt::Key_Up, false, -1},  {Qt::Key_Left, false, 0},
+        {Qt::Key_Tab, false, 0},   {Qt::Key_Escape, false, 0}, {Qt::Key_A, false, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ostrelActivationKey(c.key), c.acts) << c.key;
+        EXPECT_EQ(ostrelFocusStep(c.key), c.step) << c.key;
+    }
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
 #include "qml_harness.h"
+
+#include <QTest>
 #include "color_glyph_texts.h"
 
 #include "ui/ostrel/ostrel_ui.h"
@@ -10,6 +12,7 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QQmlComponent>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -128,6 +131,13 @@ QQuickItem *QmlHarness::showPage(const QUrl &page, const QVariantMap &arguments,
 
 QQuickItem *QmlHarness::create(QQmlComponent &component, const QVariantMap &properties)
 {
+    // The toolkit crashes creating a component in error: its errors join the warnings instead.
+    if (component.isError()) {
+        QMutexLocker locker(&g_lock);
+        if (g_warnings)
+            g_warnings->append(component.errorString());
+        return nullptr;
+    }
     QObject *object = component.createWithInitialProperties(properties);
     if (!object) {
         QMutexLocker locker(&g_lock);
@@ -193,6 +203,12 @@ QImage QmlHarness::grab()
 {
     waitForFrame();
     return m_window ? m_window->grabWindow() : QImage();
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 int differingPixels(const QImage &a, const QImage &b, int tolerance)

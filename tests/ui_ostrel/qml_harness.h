@@ -66,5 +66,9 @@ Model *pageModel(QQuickItem *page)
     return page ? qobject_cast<Model *>(page->property("vm").value<QObject *>()) : nullptr;
 }
 
+// Types the text into the window key by key, as a person does (Qt's own keyClicks takes
+// widgets only). Latin-1 text only.
+void typeText(QWindow *window, const QString &text);
+
 // Compares two images channel by channel: how many pixels differ by more than `tolerance`.
 int differingPixels(const QImage &a, const QImage &b, int tolerance);

@@ -13,10 +13,12 @@
 #include "support.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -936,3 +938,250 @@ OstrelListView {
         EXPECT_EQ(list->property("contentY").toReal(), to);
     }
 }
+
+namespace {
+
+// What holds the keyboard's focus now: the item itself, or the control around the text field
+// that has it.
+QQuickItem *focusedControl(QQuickWindow *window, QQuickItem *root, const QStringList &names)
+{
+    QQuickItem *focused = window->activeFocusItem();
+    for (QQuickItem *item = focused; item; item = item->parentItem()) {
+        if (names.contains(item->objectName()))
+            return item;
+        if (item == root)
+            break;
+    }
+    return focused;
+}
+
+// Tab walks the controls in reading order, skipping what cannot act; Shift+Tab walks back;
+// Return, Enter and Space act on the control that holds the focus, and a ring shows it.
+TEST(Keyboard, TabWalksTheControlsInReadingOrderAndEnterOrSpaceActs)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            id: form
+            width: 400
+            property int pressed: 0
+            property int rowTaps: 0
+            property bool on: false
+            property int chipTaps: 0
+            OstrelInput { objectName: "input"; label: "Email" }
+            OstrelBtn { objectName: "send"; label: "Send"; action: () => form.pressed++ }
+            OstrelBtn { objectName: "off"; label: "Off"; action: () => {}; disabled: true }
+            OstrelRow { objectName: "row"; title: "Devices"; action: () => form.rowTaps++ }
+            OstrelRow { objectName: "still"; title: "Version"; value: "1.0" }
+            OstrelRow {
+                title: "Kill switch"
+                trailing: Component { OstrelToggle { objectName: "toggle"; value: form.on; action: v => form.on = v } }
+            }
+            OstrelCountryChip { objectName: "chip"; onTapped: form.chipTaps++; Text { text: "Sweden" } }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    const QStringList order{QStringLiteral("input"), QStringLiteral("send"), QStringLiteral("row"), QStringLiteral("toggle"),
+                            QStringLiteral("chip")};
+    const auto focusedName = [&] {
+        QQuickItem *item = focusedControl(window, root, order);
+        return item ? item->objectName() : QString();
+    };
+    for (const QString &name : order) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), name);
+    }
+    for (qsizetype i = order.size() - 2; i >= 0; --i) {
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedName(), order[i]);
+    }
+
+    // Return and Enter press the focused button; Space too. The ring is drawn around it.
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("send"));
+    QQuickItem *send = findNamed(root, "send");
+    const QRect around = send->mapRectToScene(QRectF(-4, -4, send->width() + 8, send->height() + 8)).toRect();
+    const QImage ringed = harness.grab().copy(around);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Enter);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(root->property("pressed").toInt(), 3);
+    findNamed(root, "row")->forceActiveFocus();
+    const QImage plain = harness.grab().copy(around);
+    EXPECT_GT(differingPixels(ringed, plain, 24), 2 * send->width()) << "no ring around the focused button";
+    int accent = 0;
+    for (int y = 0; y < ringed.height(); ++y)
+        for (int x = 0; x < ringed.width(); ++x)
+            accent += ringed.pixelColor(x, y) == QColor::fromRgba(OstrelTokens::light().accent) ? 1 : 0;
+    EXPECT_GT(accent, send->width()) << "the ring is not in the accent token";
+    QDir().mkpath(QStringLiteral("screens"));
+    harness.grab().save(QStringLiteral("screens/focus_ring_row.png"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(root->property("rowTaps").toInt(), 1);
+    findNamed(root, "toggle")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(root->property("on").toBool());
+    findNamed(root, "chip")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(root->property("chipTaps").toInt(), 1);
+
+    // The arrow keys go from row to row.
+    findNamed(root, "send")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(focusedName(), QStringLiteral("row"));
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(focusedName(), QStringLiteral("toggle"));
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(), QStringLiteral("row"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A click anywhere on an input's box, its caption and padding included, focuses its field, so
+// that what is typed next goes in.
+TEST(Input, AClickOnTheCaptionOrPaddingFocusesTheField)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 400; height: 200
+            OstrelInput { objectName: "password"; label: "Master password"; obscure: true }
+            OstrelInput { objectName: "message"; label: "Message"; maxLines: 4 }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    for (const char *name : {"password", "message"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *input = findNamed(root, QString::fromLatin1(name));
+        QQuickItem *field = input->property("field").value<QQuickItem *>();
+        ASSERT_TRUE(field);
+        const std::pair<const char *, QPointF> spots[] = {
+            {"caption", QPointF(40, 14)},
+            {"top padding", QPointF(200, 4)},
+            {"side padding", QPointF(5, 30)},
+        };
+        for (const auto &[spot, at] : spots) {
+            SCOPED_TRACE(spot);
+            root->forceActiveFocus();
+            ASSERT_FALSE(field->hasActiveFocus());
+            QTest::mouseClick(harness.window(), Qt::LeftButton, {}, input->mapToScene(at).toPoint());
+            EXPECT_TRUE(field->hasActiveFocus());
+        }
+        QTest::keyClick(harness.window(), 'x');
+        EXPECT_EQ(input->property("text").toString(), QStringLiteral("x"));
+    }
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A field of several lines keeps the caret in view as the text grows past its line limit,
+// and the wheel scrolls it back to the first lines.
+TEST(Input, AFieldOfSeveralLinesKeepsTheCaretInViewAndScrollsByTheWheel)
+{
+    for (const int maxLines : {4, 5}) {
+        SCOPED_TRACE(maxLines);
+        QmlHarness harness;
+        QQuickItem *root = harness.show(QStringLiteral(R"(
+            import QtQuick
+            import Ostrel.Ui
+            Column {
+                width: 400; height: 400
+                OstrelInput { objectName: "message"; label: "Message"; maxLines: %1 }
+            }
+        )").arg(maxLines).toUtf8());
+        ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+        QQuickItem *input = findNamed(root, QStringLiteral("message"));
+        auto *field = input->property("field").value<QQuickItem *>();
+        ASSERT_TRUE(field);
+        field->forceActiveFocus();
+        const qreal boxHeight = input->height();
+        // The part of the field that shows: the field clipped by whatever clips it.
+        const auto visibleArea = [&] {
+            const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+            QRectF area = box(field);
+            for (QQuickItem *item = field->parentItem(); item && item != root; item = item->parentItem()) {
+                if (item->clip())
+                    area = area.intersected(box(item));
+            }
+            return area;
+        };
+        for (int line = 1; line <= 8; ++line) {
+            SCOPED_TRACE(line);
+            if (line > 1)
+                QTest::keyClick(harness.window(), Qt::Key_Return);
+            typeText(harness.window(), QStringLiteral("line %1").arg(line));
+            harness.waitForFrame();
+            const QRectF caret = field->mapRectToScene(field->property("cursorRectangle").toRectF());
+            const QRectF shown = visibleArea();
+            EXPECT_GE(caret.top(), shown.top() - 0.5);
+            EXPECT_LE(caret.bottom(), shown.bottom() + 0.5);
+        }
+        // The box stopped growing at its line limit.
+        EXPECT_LT(input->height(), boxHeight + maxLines * 24);
+        QRectF firstLine;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, firstLine), Q_ARG(int, 0));
+        EXPECT_LT(field->mapRectToScene(firstLine).top(), visibleArea().top() - 1) << "the first line should have scrolled away";
+        const QPointF at = input->mapToScene(QPointF(200, input->height() / 2));
+        for (int i = 0; i < 10; ++i) {
+            QWheelEvent wheel(at, at, QPoint(0, 0), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(harness.window(), &wheel);
+        }
+        harness.waitForFrame();
+        EXPECT_GE(field->mapRectToScene(firstLine).top(), visibleArea().top() - 0.5) << "the wheel did not bring back the first line";
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+}
+
+// Escape closes a sheet or a dialog whether or not one of its fields has the focus, as a tap
+// outside does, also once Tab has taken the focus to its buttons.
+TEST(ModalSurfaces, EscapeClosesASheetOrADialogWithNoFieldFocused)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show(sheetPage(R"(
+        Item {
+            property var controller: null
+            property var dialog: null
+            implicitHeight: 300
+            Column {
+                width: parent.width
+                OstrelBtn { objectName: "reset"; label: "Reset"; action: () => {} }
+                OstrelBtn { objectName: "cancel"; label: "Cancel"; action: () => {} }
+            }
+            Component.onCompleted: page.body = this
+        })"));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    harness.window()->requestActivate();
+    ASSERT_TRUE(openSheet(page));
+    QTest::keyClick(harness.window(), Qt::Key_Escape);
+    ASSERT_TRUE(sheetClosed(page));
+    EXPECT_FALSE(page->property("result").isValid());
+
+    // With the sheet's buttons reached by Tab, Escape still closes it.
+    page->setProperty("result", QStringLiteral("pending"));
+    QQuickItem *body = openSheet(page);
+    ASSERT_TRUE(body);
+    QTest::keyClick(harness.window(), Qt::Key_Tab);
+    EXPECT_EQ(harness.window()->activeFocusItem(), findNamed(body, "reset"));
+    QTest::keyClick(harness.window(), Qt::Key_Tab);
+    EXPECT_EQ(harness.window()->activeFocusItem(), findNamed(body, "cancel"));
+    QTest::keyClick(harness.window(), Qt::Key_Escape);
+    ASSERT_TRUE(sheetClosed(page));
+
+    // A confirmation the same way: Tab reaches its buttons in order, Escape answers no.
+    auto dismissed = showOstrelConfirm(page, QStringLiteral("Cancel"), QStringLiteral("Delete"), QStringLiteral("Delete it?"));
+    harness.waitForFrame();
+    QQuickItem *overlay = harness.window()->contentItem();
+    QTest::keyClick(harness.window(), Qt::Key_Tab);
+    EXPECT_EQ(harness.window()->activeFocusItem(), findWithLabel(overlay, QStringLiteral("Cancel")));
+    QTest::keyClick(harness.window(), Qt::Key_Tab);
+    EXPECT_EQ(harness.window()->activeFocusItem(), findWithLabel(overlay, QStringLiteral("Delete")));
+    QTest::keyClick(harness.window(), Qt::Key_Escape);
+    EXPECT_FALSE(waitOrThrow(std::move(dismissed)));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+}  // namespace

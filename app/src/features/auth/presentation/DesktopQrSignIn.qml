@@ -146,22 +146,13 @@ Rectangle {
             }
         }
 
-        Text {
+        OstrelLink {
             objectName: "desktop-qr-use-email"
             anchors.horizontalCenter: parent.horizontalCenter
-            topPadding: 6
-            bottomPadding: 6
+            verticalPadding: 6
             text: root.model.useEmailLabel
-            textFormat: Text.PlainText
             color: "#FF4200"
-            font: OstrelText.mono(10, 0.14, 600)
-            Accessible.role: Accessible.Link
-            Accessible.name: text
-
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.model.useEmail()
-            }
+            onActivated: root.model.useEmail()
         }
     }
 }

@@ -2,8 +2,9 @@ import QtQuick
 import Ostrel.Ui
 
 // A router page of the phone line drawn as a modal bottom sheet over the whole window: a 54 %
-// black barrier that closes it, a drag handle, square corners, and a height that follows the
-// content up to the full window (the content scrolls beyond that).
+// black barrier that closes it (beside the page column too, in a wide window), as Escape does,
+// a drag handle, square corners, and a height that follows the content up to the full window
+// (the content scrolls beyond that).
 OstrelScaffold {
     id: root
 
@@ -15,10 +16,15 @@ OstrelScaffold {
     signal dismissed()
 
     color: "transparent"
+    focus: true
+    Keys.onEscapePressed: root.dismissed()
 
     Rectangle {
         objectName: "call-sheet-barrier"
-        anchors.fill: parent
+        // From the window's left edge to its right: the page stands in a centred column.
+        x: -(width - root.width) / 2
+        width: Math.max(root.width, root.Window.width)
+        height: root.height
         color: Qt.rgba(0, 0, 0, 0.54)
 
         MouseArea {

@@ -15,6 +15,7 @@ CallBottomSheetPage {
     surface: false
     contentHeight: column.implicitHeight + 24
     onDismissed: root.vm.close()
+    Keys.onPressed: (event) => { event.accepted = root.vm.typeKey(event.key, event.text) }
 
     Connections {
         target: Texts

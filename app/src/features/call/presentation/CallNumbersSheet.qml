@@ -141,7 +141,7 @@ CallBottomSheetPage {
         Repeater {
             model: root.vm.numbers
 
-            delegate: Rectangle {
+            delegate: OstrelPressable {
                 id: row
 
                 required property var modelData
@@ -149,9 +149,14 @@ CallBottomSheetPage {
                 objectName: "call-number-" + modelData.id
                 width: column.width
                 height: lines.implicitHeight + 24
-                color: modelData.selected ? Qt.rgba(1, 0.259, 0, 0.06) : "transparent"
-                border.width: 1
-                border.color: modelData.selected ? root.tokens.accent : root.tokens.hairline
+                onActivated: root.vm.pick(row.modelData.id)
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: row.modelData.selected ? Qt.rgba(1, 0.259, 0, 0.06) : "transparent"
+                    border.width: 1
+                    border.color: row.modelData.selected ? root.tokens.accent : root.tokens.hairline
+                }
 
                 EsimFlag {
                     x: 12
@@ -218,11 +223,6 @@ CallBottomSheetPage {
                         radius: 4.5
                         color: root.tokens.accent
                     }
-                }
-
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.vm.pick(row.modelData.id)
                 }
             }
         }

@@ -94,6 +94,21 @@ void CallKeypadModel::backspace()
 }
 void CallKeypadModel::clear() { setTyped(QString()); }
 
+bool CallKeypadModel::typeKey(int key, const QString &text)
+{
+    if (key == Qt::Key_Backspace) {
+        backspace();
+        return true;
+    }
+    if (text.size() != 1 || !QStringLiteral("0123456789*#+").contains(text))
+        return false;
+    if (text == QLatin1String("+"))
+        longPressZero();
+    else
+        press(text);
+    return true;
+}
+
 QString CallKeypadModel::rateLine() const
 {
     if (!m_rate || m_rate->refusal || !m_rate->callRate)

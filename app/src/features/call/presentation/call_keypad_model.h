@@ -55,6 +55,9 @@ public:
     Q_INVOKABLE void longPressZero();
     Q_INVOKABLE void backspace();
     Q_INVOKABLE void clear();
+    // A key typed on the keyboard: a digit, *, # or + dials it, Backspace takes one back.
+    // False for any other key, which goes on to the page.
+    Q_INVOKABLE bool typeKey(int key, const QString &text);
     Q_INVOKABLE void text();
     Q_INVOKABLE void close();
     Q_INVOKABLE void retranslate() { emit changed(); }

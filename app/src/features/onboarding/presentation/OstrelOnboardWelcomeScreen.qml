@@ -44,11 +44,12 @@ OstrelScaffold {
             Layout.fillWidth: true
             spacing: 10
 
-            Item {
+            OstrelPressable {
                 objectName: "welcome-back"
                 visible: root.vm.desktopDefault
                 Layout.preferredWidth: 26
                 Layout.preferredHeight: 26
+                onActivated: root.vm.back()
                 Accessible.role: Accessible.Button
                 Accessible.name: root.vm.texts.back
                 Accessible.onPressAction: root.vm.back()
@@ -58,11 +59,6 @@ OstrelScaffold {
                     name: OstrelIconName.ChevLeft
                     size: 18
                     color: root.accent
-                }
-
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.vm.back()
                 }
             }
 
@@ -134,10 +130,12 @@ OstrelScaffold {
             Repeater {
                 model: 2
 
-                delegate: Item {
+                delegate: OstrelPressable {
                     required property int index
 
                     width: dot.width
+                    ringOutset: 2
+                    onActivated: root.vm.selectSlide(index)
                     height: 44
 
                     Rectangle {
@@ -150,11 +148,6 @@ OstrelScaffold {
 
                         Behavior on width { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
                         Behavior on color { ColorAnimation { duration: 350; easing.type: Easing.InOutQuad } }
-                    }
-
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: root.vm.selectSlide(parent.index)
                     }
                 }
             }
@@ -359,25 +352,20 @@ OstrelScaffold {
                 text: root.vm.errorText
             }
 
-            Text {
+            OstrelLink {
                 objectName: "welcome-use-phone"
                 visible: root.vm.desktopDefault
                 text: root.vm.texts.usePhone
-                textFormat: Text.PlainText
                 color: root.accent
-                font: OstrelText.mono(10, 0.14, 600)
-
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.vm.usePhone()
-                }
+                onActivated: root.vm.usePhone()
             }
 
-            Item {
+            OstrelPressable {
                 objectName: "welcome-create-account"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: createRow.implicitWidth
                 height: createRow.implicitHeight
+                onActivated: root.vm.createAccount()
 
                 Row {
                     id: createRow
@@ -395,11 +383,6 @@ OstrelScaffold {
                         color: root.accent
                         font: OstrelText.mono(10, 0.14, 600)
                     }
-                }
-
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.vm.createAccount()
                 }
             }
         }
@@ -475,16 +458,10 @@ OstrelScaffold {
                     text: root.vm.errorText
                 }
 
-                Text {
+                OstrelLink {
                     text: root.vm.texts.useDifferentEmail
-                    textFormat: Text.PlainText
                     color: root.accent
-                    font: OstrelText.mono(10, 0.14, 600)
-
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: root.vm.useDifferentEmail()
-                    }
+                    onActivated: root.vm.useDifferentEmail()
                 }
             }
         }

@@ -310,15 +310,24 @@ OstrelScaffold {
                     width: mode.width - 40
                     height: card.height + 10
 
-                    Rectangle {
+                    OstrelPressable {
                         id: card
 
                         objectName: "dev.mode." + option.modelData.mode
                         width: parent.width
                         height: optionText.implicitHeight + 28
-                        color: option.marked ? Qt.rgba(1, 0.259, 0, 0.08) : root.tokens.surface2
-                        border.width: 1
-                        border.color: option.marked ? root.tokens.accent : root.tokens.hairline
+                        onActivated: {
+                            const chosen = option.modelData.mode
+                            mode.dialog.close()
+                            root.vm.chooseRoutingMode(chosen)
+                        }
+
+                        Rectangle {
+                            anchors.fill: parent
+                            color: option.marked ? Qt.rgba(1, 0.259, 0, 0.08) : root.tokens.surface2
+                            border.width: 1
+                            border.color: option.marked ? root.tokens.accent : root.tokens.hairline
+                        }
 
                         Rectangle {
                             id: radio
@@ -365,15 +374,6 @@ OstrelScaffold {
                                 wrapMode: Text.Wrap
                                 color: root.tokens.ink50
                                 text: option.modelData.body
-                            }
-                        }
-
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: {
-                                const chosen = option.modelData.mode
-                                mode.dialog.close()
-                                root.vm.chooseRoutingMode(chosen)
                             }
                         }
                     }

@@ -92,16 +92,22 @@ OstrelScaffold {
             spacing: 0
 
             // The profile card, or its skeleton while the profile first loads.
-            Rectangle {
+            OstrelPressable {
                 objectName: "settings.profileCard"
                 width: parent.width
                 height: 68
-                color: root.tokens.surface
-                border.width: 1
-                border.color: root.tokens.hairline
+                pressable: !root.vm.profileLoading
+                onActivated: root.vm.openProfile()
                 Accessible.role: Accessible.Button
                 Accessible.name: root.vm.name
                 Accessible.onPressAction: root.vm.openProfile()
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: root.tokens.surface
+                    border.width: 1
+                    border.color: root.tokens.hairline
+                }
 
                 Rectangle {
                     id: avatar
@@ -176,11 +182,6 @@ OstrelScaffold {
                     color: root.tokens.ink30
                 }
 
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: !root.vm.profileLoading
-                    onClicked: root.vm.openProfile()
-                }
             }
 
             Repeater {
@@ -246,11 +247,13 @@ OstrelScaffold {
                 width: parent.width
                 height: 40
 
-                Item {
+                OstrelPressable {
                     objectName: "settings.signOut"
                     anchors.centerIn: parent
                     width: signOutText.implicitWidth + 32
                     height: 40
+                    pressable: !root.vm.signingOut
+                    onActivated: root.vm.signOut(root)
                     Accessible.role: Accessible.Button
                     Accessible.name: root.vm.texts.signOut
                     Accessible.onPressAction: root.vm.signOut(root)
@@ -274,11 +277,6 @@ OstrelScaffold {
                         color: root.tokens.danger
                     }
 
-                    MouseArea {
-                        anchors.fill: parent
-                        enabled: !root.vm.signingOut
-                        onClicked: root.vm.signOut(root)
-                    }
                 }
             }
 
@@ -288,18 +286,21 @@ OstrelScaffold {
                 width: parent.width
                 height: 28
 
-                Text {
-                    objectName: "settings.version"
+                OstrelPressable {
                     anchors.centerIn: parent
-                    text: root.vm.versionText
-                    textFormat: Text.PlainText
-                    color: root.tokens.ink50
-                    font: OstrelText.mono(9, 0.18)
+                    width: version.implicitWidth + 16
+                    height: version.implicitHeight + 16
+                    onActivated: root.vm.tapVersion(root)
 
-                    MouseArea {
-                        anchors.fill: parent
-                        anchors.margins: -8
-                        onClicked: root.vm.tapVersion(root)
+                    Text {
+                        id: version
+
+                        objectName: "settings.version"
+                        anchors.centerIn: parent
+                        text: root.vm.versionText
+                        textFormat: Text.PlainText
+                        color: root.tokens.ink50
+                        font: OstrelText.mono(9, 0.18)
                     }
                 }
             }
@@ -314,7 +315,7 @@ OstrelScaffold {
     }
 
     // One row of a section: the icon tile, title and subtitle, and the trailing element.
-    component SettingsIconRow: Item {
+    component SettingsIconRow: OstrelPressable {
         id: row
 
         property var spec
@@ -325,21 +326,16 @@ OstrelScaffold {
         objectName: "settings.row." + row.spec.id
         width: parent ? parent.width : 0
         height: Math.max(56, texts.implicitHeight + 24)
+        pressable: row.tapped
+        ringOutset: 0
+        onActivated: root.vm.tapRow(row.spec.id)
         Accessible.role: tapped ? Accessible.Button : Accessible.StaticText
         Accessible.name: row.spec.title
         Accessible.onPressAction: if (row.tapped) root.vm.tapRow(row.spec.id)
 
         Rectangle {
             anchors.fill: parent
-            color: rowMouse.pressed ? Qt.rgba(1, 0.259, 0, 0.06) : "transparent"
-        }
-
-        MouseArea {
-            id: rowMouse
-
-            anchors.fill: parent
-            enabled: row.tapped
-            onClicked: root.vm.tapRow(row.spec.id)
+            color: row.pressed ? Qt.rgba(1, 0.259, 0, 0.06) : "transparent"
         }
 
         Rectangle {
@@ -441,7 +437,7 @@ OstrelScaffold {
                 Repeater {
                     model: [{ mode: 2, glyph: "monitor" }, { mode: 1, glyph: "sun" }, { mode: 0, glyph: "moon" }]
 
-                    Rectangle {
+                    OstrelPressable {
                         id: cell
 
                         required property var modelData
@@ -451,12 +447,17 @@ OstrelScaffold {
                         objectName: "settings.theme." + cell.modelData.glyph
                         width: 36
                         height: 30
-                        color: cell.current ? root.tokens.accent : "transparent"
-                        border.width: 1
-                        border.color: root.tokens.hairline
+                        onActivated: root.vm.setThemeMode(cell.modelData.mode)
                         Accessible.role: Accessible.Button
                         Accessible.name: cell.modelData.glyph
                         Accessible.onPressAction: root.vm.setThemeMode(cell.modelData.mode)
+
+                        Rectangle {
+                            anchors.fill: parent
+                            color: cell.current ? root.tokens.accent : "transparent"
+                            border.width: 1
+                            border.color: root.tokens.hairline
+                        }
 
                         SettingsGlyph {
                             anchors.centerIn: parent
@@ -465,11 +466,6 @@ OstrelScaffold {
                             name: cell.modelData.glyph
                             size: 16
                             color: cell.current ? "white" : root.tokens.ink50
-                        }
-
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: root.vm.setThemeMode(cell.modelData.mode)
                         }
                     }
                 }

@@ -123,6 +123,7 @@ Item {
             spacing: 10
 
             OstrelBtn {
+                objectName: "settings.resetSheet.cancel"
                 width: (parent.width - 10) / 2
                 label: sheetRoot.vm.texts.cancel
                 variant: OstrelBtnVariant.Outline

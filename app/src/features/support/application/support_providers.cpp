@@ -57,6 +57,12 @@ QCoro::Task<> SupportController::reply(qint64 ticketId, QString body)
 const core::Provider<std::shared_ptr<SupportController>> supportControllerProvider{
     "supportControllerProvider", [](core::Ref &ref) { return std::make_shared<SupportController>(ref); }};
 
+const core::Provider<std::shared_ptr<SupportDrafts>> supportDraftsProvider{
+    "supportDraftsProvider", [](core::Ref &ref) {
+        ref.watch(auth::magicLinkUserIdProvider);
+        return std::make_shared<SupportDrafts>();
+    }};
+
 QCoro::Task<bool> TicketReplyNotifier::send(QString text)
 {
     if (state().sending)

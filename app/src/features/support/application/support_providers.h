@@ -5,6 +5,7 @@
 
 #include <models/ticket_models.h>
 
+#include <QHash>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -38,6 +39,15 @@ private:
     core::Ref m_ref;
 };
 extern const core::Provider<std::shared_ptr<SupportController>> supportControllerProvider;
+
+// What the user typed and has not sent yet: the new ticket's subject and message and each
+// ticket's reply. Kept for the run, and dropped when another user signs in.
+struct SupportDrafts {
+    QString subject;
+    QString message;
+    QHash<qint64, QString> replies;
+};
+extern const core::Provider<std::shared_ptr<SupportDrafts>> supportDraftsProvider;
 
 // The reply composer of one ticket: one reply under way at a time.
 struct TicketReplyState {

@@ -11,7 +11,8 @@
 namespace ostrel::support {
 
 NewTicketSheetModel::NewTicketSheetModel(core::ProviderContainer &container, QString subject, QObject *parent)
-    : QObject(parent), m_container(container), m_subject(std::move(subject))
+    : QObject(parent), m_container(container), m_drafts(container.read(supportDraftsProvider)),
+      m_subject(m_drafts->subject.isEmpty() ? std::move(subject) : m_drafts->subject), m_message(m_drafts->message)
 {
 }
 
@@ -33,6 +34,7 @@ void NewTicketSheetModel::setSubject(const QString &text)
     if (text == m_subject)
         return;
     m_subject = text;
+    keepDraft();
     emit changed();
 }
 
@@ -41,7 +43,15 @@ void NewTicketSheetModel::setMessage(const QString &text)
     if (text == m_message)
         return;
     m_message = text;
+    keepDraft();
     emit changed();
+}
+
+// Once the user typed, the form as it stands is the draft, a subject given with it included.
+void NewTicketSheetModel::keepDraft()
+{
+    m_drafts->subject = m_subject;
+    m_drafts->message = m_message;
 }
 
 bool NewTicketSheetModel::canSend() const
@@ -89,6 +99,8 @@ QCoro::Task<> NewTicketSheetModel::send()
         fail(failure);
         co_return;
     }
+    m_drafts->subject.clear();
+    m_drafts->message.clear();
     emit finished(true);
 }
 

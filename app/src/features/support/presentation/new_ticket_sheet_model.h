@@ -4,14 +4,19 @@
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
 #include <QVariantMap>
 
 namespace ostrel::support {
 
+struct SupportDrafts;
+
 // The new-ticket sheet: subject and message, sent once at a time. Every failure ends the
 // sending and shows a message, with Cancel working again: an answer of the back end as the
 // friendly error panel, a transport failure as the network text, anything else (a signed-out
-// session included) as its friendly message.
+// session included) as its friendly message. What is typed stays as a draft until a ticket is
+// created, so that a sheet closed by mistake opens again with it.
 class NewTicketSheetModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
@@ -29,6 +34,7 @@ class NewTicketSheetModel : public QObject {
 
 public:
     // The container must outlive the model.
+    // A subject given fills the field unless a draft has one.
     NewTicketSheetModel(core::ProviderContainer &container, QString subject = {}, QObject *parent = nullptr);
 
     QVariantMap texts() const;
@@ -58,8 +64,10 @@ signals:
 private:
     QCoro::Task<> send();
     void fail(const std::exception_ptr &error);
+    void keepDraft();
 
     core::ProviderContainer &m_container;
+    std::shared_ptr<SupportDrafts> m_drafts;
     QString m_subject;
     QString m_message;
     bool m_sending = false;

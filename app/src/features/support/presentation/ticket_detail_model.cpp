@@ -49,7 +49,8 @@ TicketDetailModel::TicketDetailModel(core::ProviderContainer &container, core::P
                                      qint64 ticketId, auth::OneShotTimerFactory timers, QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)), m_ticketId(ticketId),
       m_retry(new ui::OstrelAsyncRetryModel(this)), m_messages(new ui::KeyedRows<TicketMessageRow>(this)),
-      m_reload((timers ? timers : auth::qtOneShotTimers())())
+      m_reload((timers ? timers : auth::qtOneShotTimers())()), m_drafts(container.read(supportDraftsProvider)),
+      m_reply(m_drafts->replies.value(ticketId))
 {
     m_retry->setLoadingLabel(QStringLiteral("Loading…"));
     m_retry->setReconnectingLabel(QStringLiteral("Reconnecting…"));
@@ -132,6 +133,10 @@ void TicketDetailModel::setReply(const QString &text)
     if (text == m_reply)
         return;
     m_reply = text;
+    if (text.isEmpty())
+        m_drafts->replies.remove(m_ticketId);
+    else
+        m_drafts->replies.insert(m_ticketId, text);
     emit replyChanged();
 }
 

@@ -18,6 +18,8 @@
 
 namespace ostrel::support {
 
+struct SupportDrafts;
+
 // A bubble's label: the staff author (or "Ostrel Support") or "You", then " · " and the time
 // as sent when there is one, upper-cased.
 QString ticketMessageLabel(const api::TicketMessage &message, bool opening);
@@ -106,6 +108,8 @@ private:
     ui::OstrelAsyncRetryModel *m_retry;
     ui::KeyedRows<TicketMessageRow> *m_messages;
     std::unique_ptr<auth::OneShotTimer> m_reload;
+    // The reply typed and not sent yet stays there for the next visit.
+    std::shared_ptr<SupportDrafts> m_drafts;
     QString m_reply;
     core::Subscription m_detailWatch;
     core::Subscription m_replyWatch;

@@ -46,14 +46,15 @@ Item {
         }
 
         // The whole padded left area reacts.
-        MouseArea {
+        OstrelPressable {
             objectName: "nav-back"
             visible: root.showBack
             x: -8
             y: -4
             width: left.width + 8
             height: root.height
-            onClicked: root.back()
+            ringOutset: 0
+            onActivated: root.back()
             Accessible.role: Accessible.Button
             Accessible.name: Texts.tr.t("common.back")
             Accessible.onPressAction: root.back()

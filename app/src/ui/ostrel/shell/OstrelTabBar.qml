@@ -35,7 +35,7 @@ Rectangle {
         Repeater {
             model: root.tabs
 
-            delegate: Item {
+            delegate: OstrelPressable {
                 id: tab
 
                 required property var modelData
@@ -47,6 +47,8 @@ Rectangle {
                 objectName: "tab." + OstrelTabs.caption(tabValue).toLowerCase()
                 width: tabRow.width / Math.max(1, root.tabs.length)
                 height: column.implicitHeight + 10
+                ringOutset: 0
+                onActivated: root.selected(tabValue)
 
                 Accessible.role: Accessible.Button
                 Accessible.name: OstrelTabs.accessibleName(tabValue, isBadged)
@@ -87,11 +89,6 @@ Rectangle {
                         color: tab.tint
                         font: OstrelText.mono(8.5, 0.08, tab.isCurrent ? 600 : 400)
                     }
-                }
-
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.selected(tab.tabValue)
                 }
             }
         }

@@ -2,8 +2,8 @@ import QtQuick
 import Ostrel.Ui
 
 // The app's button. Without an action (or with disabled) it is disabled: 45 % opacity, no
-// press feedback. OstrelBtn { label: "Connect"; action: () => vm.connect() }
-Item {
+// press feedback, no place in the Tab chain. OstrelBtn { label: "Connect"; action: () => vm.connect() }
+OstrelPressable {
     id: root
 
     property string label
@@ -21,6 +21,8 @@ Item {
     readonly property var look: OstrelControls.buttonLook(root.variant, root.size, root.tone, OstrelTheme.tokens, root.label)
 
     enabled: actionable
+    pressable: actionable
+    onActivated: root.press()
     opacity: actionable ? 1 : 0.45
     implicitHeight: look.height
     implicitWidth: text.implicitWidth + content.iconsWidth + 36
@@ -46,7 +48,7 @@ Item {
         color: root.look.fill
         border.width: root.look.border.a > 0 ? 1 : 0
         border.color: root.look.border
-        scale: OstrelControls.buttonScale(mouse.pressed, root.actionable)
+        scale: OstrelControls.buttonScale(root.pressed, root.actionable)
 
         Behavior on scale {
             NumberAnimation { duration: 80 }
@@ -93,12 +95,5 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-    }
-
-    MouseArea {
-        id: mouse
-
-        anchors.fill: parent
-        onClicked: root.press()
     }
 }

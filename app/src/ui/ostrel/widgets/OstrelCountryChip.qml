@@ -3,7 +3,7 @@ import Ostrel.Ui
 
 // A selectable country chip (the phone line's country picker): 40 high, an accent border when
 // selected. Its content is the caller's row.
-Rectangle {
+OstrelPressable {
     id: root
 
     default property alias content: row.data
@@ -14,22 +14,22 @@ Rectangle {
     implicitHeight: 40
     width: implicitWidth
     height: 40
-    color: OstrelTheme.tokens.surface
-    border.width: 1
-    border.color: selected ? "#FF4200" : OstrelTheme.tokens.hairline
+    onActivated: root.tapped()
 
     Accessible.role: Accessible.Button
     Accessible.selected: selected
     Accessible.onPressAction: root.tapped()
 
+    Rectangle {
+        anchors.fill: parent
+        color: OstrelTheme.tokens.surface
+        border.width: 1
+        border.color: root.selected ? "#FF4200" : OstrelTheme.tokens.hairline
+    }
+
     Row {
         id: row
         anchors.centerIn: parent
         spacing: 8
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.tapped()
     }
 }

@@ -26,7 +26,7 @@ Column {
     // Rewrites each edit: an object whose formatEdit(text, cursor) gives { text, cursor }.
     property var formatter: null
     // The text field itself, to focus it or to find it by a key of the caller's.
-    readonly property Item field: loader.item
+    readonly property Item field: loader.item && loader.item.editor ? loader.item.editor : loader.item
     signal edited(string text)
     signal submitted(string text)
 
@@ -46,9 +46,19 @@ Column {
         width: root.width
         height: column.implicitHeight + 20
         color: root.tokens.surface3
-        border.width: 1
-        border.color: root.error.length > 0 ? root.tokens.danger : root.tokens.hairline
+        // The ring of the keyboard focus is the accent; an error keeps its own colour.
+        border.width: root.field && root.field.activeFocus ? 2 : 1
+        border.color: root.error.length > 0 ? root.tokens.danger
+                                            : (root.field && root.field.activeFocus ? root.tokens.accent : root.tokens.hairline)
         opacity: root.enabled ? 1 : 0.55
+
+        // The whole box is the field's: a click on the caption or the padding focuses it.
+        MouseArea {
+            anchors.fill: parent
+            enabled: root.enabled
+            cursorShape: Qt.IBeamCursor
+            onPressed: if (root.field) root.field.forceActiveFocus(Qt.MouseFocusReason)
+        }
 
         Column {
             id: column
@@ -165,50 +175,94 @@ Column {
     Component {
         id: areaComponent
 
-        T.TextArea {
-            id: textArea
-            text: root.text
-            placeholderText: root.placeholder
-            placeholderTextColor: root.tokens.ink30
-            color: root.tokens.ink
-            textFormat: TextEdit.PlainText
-            wrapMode: TextEdit.Wrap
-            selectionColor: Qt.rgba(1, 0.259, 0, 0.3)
-            font: OstrelText.sans(15, 0)
-            topPadding: 3
-            bottomPadding: 3
-            leftPadding: 0
-            rightPadding: 0
-            enabled: root.enabled
-            focus: root.autofocus
-            inputMethodHints: root.hints
-            EnterKey.type: root.enterKeyType
-            // Grows with its text up to the line limit, then scrolls.
-            implicitHeight: Math.min(contentHeight, root.lines * fontMetrics.lineSpacing) + topPadding + bottomPadding
+        // Grows with its text up to the line limit, then scrolls: by the wheel, and to keep the
+        // caret in view while typing.
+        Flickable {
+            id: scroller
+
+            readonly property Item editor: textArea
+            readonly property real limit: root.lines * fontMetrics.lineSpacing + textArea.topPadding + textArea.bottomPadding
+
+            implicitHeight: Math.min(textArea.implicitHeight, scroller.limit)
+            height: implicitHeight
+            contentWidth: width
+            contentHeight: textArea.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            // Dragging selects text; the wheel scrolls.
+            interactive: false
             clip: true
-            cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textArea.cursorVisible }
-            onTextChanged: {
-                if (text === root.text)
-                    return
-                root.edited(text)
-                if (root.text !== text)
-                    root.text = text
+
+            onContentHeightChanged: {
+                if (scroller.contentY > Math.max(0, scroller.contentHeight - scroller.height))
+                    scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
             }
 
-            FontMetrics {
-                id: fontMetrics
-                font: textArea.font
+            function follow(caret) {
+                if (caret.y < scroller.contentY)
+                    scroller.contentY = Math.max(0, caret.y - textArea.topPadding)
+                else if (caret.y + caret.height > scroller.contentY + scroller.height)
+                    scroller.contentY = Math.min(scroller.contentHeight - scroller.height,
+                                                 caret.y + caret.height + textArea.bottomPadding - scroller.height)
             }
 
-            Text {
-                visible: textArea.text.length === 0 && textArea.preeditText.length === 0
-                y: textArea.topPadding
-                width: textArea.width
-                wrapMode: Text.Wrap
-                text: textArea.placeholderText
-                textFormat: Text.PlainText
-                color: textArea.placeholderTextColor
-                font: textArea.font
+            T.TextArea {
+                id: textArea
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
+                text: root.text
+                placeholderText: root.placeholder
+                placeholderTextColor: root.tokens.ink30
+                color: root.tokens.ink
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                selectionColor: Qt.rgba(1, 0.259, 0, 0.3)
+                font: OstrelText.sans(15, 0)
+                topPadding: 3
+                bottomPadding: 3
+                leftPadding: 0
+                rightPadding: 0
+                enabled: root.enabled
+                focus: root.autofocus
+                inputMethodHints: root.hints
+                EnterKey.type: root.enterKeyType
+                implicitHeight: contentHeight + topPadding + bottomPadding
+                cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textArea.cursorVisible }
+                onCursorRectangleChanged: scroller.follow(cursorRectangle)
+                onTextChanged: {
+                    if (text === root.text)
+                        return
+                    root.edited(text)
+                    if (root.text !== text)
+                        root.text = text
+                }
+
+                FontMetrics {
+                    id: fontMetrics
+                    font: textArea.font
+                }
+
+                Text {
+                    visible: textArea.text.length === 0 && textArea.preeditText.length === 0
+                    y: textArea.topPadding
+                    width: textArea.width
+                    wrapMode: Text.Wrap
+                    text: textArea.placeholderText
+                    textFormat: Text.PlainText
+                    color: textArea.placeholderTextColor
+                    font: textArea.font
+                }
+            }
+
+            // The wheel scrolls the lines while there are more than show, and the page beyond.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                onWheel: (wheel) => {
+                    const lowest = Math.max(0, scroller.contentHeight - scroller.height)
+                    const next = Math.max(0, Math.min(lowest, scroller.contentY - wheel.angleDelta.y / 120 * 3 * fontMetrics.lineSpacing))
+                    wheel.accepted = next !== scroller.contentY
+                    scroller.contentY = next
+                }
             }
         }
     }

@@ -4,8 +4,8 @@ import Ostrel.Ui
 
 // A settings-style list row: icon tile, title and one-line subtitle, a short value, and a
 // trailing control, else a chevron (shown whether or not the row reacts). A row with an action
-// shows the accent highlight while pressed.
-Item {
+// shows the accent highlight while pressed, and takes the keyboard focus.
+OstrelPressable {
     id: root
 
     property string title
@@ -22,13 +22,16 @@ Item {
     implicitWidth: 360
     implicitHeight: layout.implicitHeight + 24
     width: parent ? parent.width : implicitWidth
+    pressable: root.interactive
+    ringOutset: 0
+    onActivated: root.action()
 
     Accessible.role: interactive ? Accessible.Button : Accessible.StaticText
     Accessible.name: root.title
 
     Rectangle {
         anchors.fill: parent
-        color: mouse.pressed ? Qt.rgba(1, 0.259, 0, 0.06) : "transparent"
+        color: root.pressed ? Qt.rgba(1, 0.259, 0, 0.06) : "transparent"
     }
 
     RowLayout {
@@ -110,12 +113,5 @@ Item {
         width: parent.width
         height: 1
         color: root.tokens.hairline
-    }
-
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        enabled: root.interactive
-        onClicked: root.action()
     }
 }

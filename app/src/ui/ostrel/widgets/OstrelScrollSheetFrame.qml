@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Ostrel.Ui
 import Ostrel.L10n
 
-// The modal bottom-sheet route around a sheet's content: the barrier (a tap closes), the
+// The modal bottom-sheet route around a sheet's content: the barrier (a tap or Escape closes), the
 // sheet sliding with its controller, and the close with the controller's closing animation.
 // The content gets `controller` and `dialog`; it wraps itself in the caller's tokens.
 T.Popup {
@@ -18,6 +18,8 @@ T.Popup {
     property Item body: null
 
     modal: true
+    // Takes the keyboard while open, so that Escape closes it with no field focused.
+    focus: true
     dim: false
     closePolicy: T.Popup.NoAutoClose
     padding: 0

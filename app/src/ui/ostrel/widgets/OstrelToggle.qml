@@ -3,7 +3,7 @@ import Ostrel.Ui
 
 // The on/off switch. It never changes `value` itself: a tap calls action(!value) and the caller
 // sets the new value. Without an action it is disabled.
-Item {
+OstrelPressable {
     id: root
 
     property bool value: false
@@ -15,6 +15,8 @@ Item {
 
     implicitWidth: 44
     implicitHeight: 44
+    pressable: root.interactive
+    onActivated: root.tap()
 
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
@@ -64,11 +66,5 @@ Item {
                 NumberAnimation { duration: 140 }
             }
         }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        enabled: root.interactive
-        onClicked: root.tap()
     }
 }

@@ -48,6 +48,11 @@ inline int ostrelInputLines(bool obscure, int maxLines) { return obscure ? 1 : q
 // Without a keyboard type, a field of more than one line gets the multi-line keyboard.
 inline bool ostrelInputMultiline(bool obscure, int maxLines) { return ostrelInputLines(obscure, maxLines) > 1; }
 
+// The keys that act on the control holding the keyboard focus: Return, Enter and Space.
+inline bool ostrelActivationKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space; }
+// Where an arrow key moves the focus from a control: 1 to the next, -1 to the one before, 0 not.
+inline int ostrelFocusStep(int key) { return key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0; }
+
 // The switch's track: ok when on, surface2 when off, ink30 when disabled whatever the value.
 QColor ostrelToggleTrack(bool value, bool enabled, const OstrelTokens &tokens);
 QColor ostrelToggleKnob(bool enabled);
@@ -67,6 +72,8 @@ public:
     Q_INVOKABLE int inputLines(bool obscure, int maxLines) const { return ostrelInputLines(obscure, maxLines); }
     Q_INVOKABLE QColor toggleTrack(bool value, bool enabled, QObject *tokens) const;
     Q_INVOKABLE QColor toggleKnob(bool enabled) const { return ostrelToggleKnob(enabled); }
+    Q_INVOKABLE bool activationKey(int key) const { return ostrelActivationKey(key); }
+    Q_INVOKABLE int focusStep(int key) const { return ostrelFocusStep(key); }
 };
 
 const OstrelTokens &tokensOf(QObject *tokensObject);

@@ -1,0 +1,75 @@
+import QtQuick
+import Ostrel.Ui
+
+// What every control that acts has in common, as a desktop expects it: a tap or click, a place
+// in the Tab chain while it can act, Return, Enter and Space to act, the arrows up and down to
+// the control before or after, and the accent ring while it holds the keyboard focus (brought
+// into view in a scrolling page). OstrelPressable { onActivated: vm.open() }
+Item {
+    id: root
+
+    // Whether it acts now; while not, it takes neither taps nor the focus.
+    property bool pressable: true
+    // How far the ring stands outside the control; 0 draws it along the inside.
+    property real ringOutset: 3
+    readonly property bool pressed: tapArea.pressed
+    signal activated()
+
+    activeFocusOnTab: root.pressable
+
+    Keys.onPressed: (event) => {
+        if (root.pressable && OstrelControls.activationKey(event.key) && !event.isAutoRepeat) {
+            event.accepted = true
+            root.activated()
+            return
+        }
+        const step = OstrelControls.focusStep(event.key)
+        if (step === 0)
+            return
+        const next = root.nextItemInFocusChain(step > 0)
+        if (next && next !== root) {
+            next.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            event.accepted = true
+        }
+    }
+
+    onActiveFocusChanged: {
+        if (root.activeFocus)
+            root.showInScroller()
+    }
+
+    // Scrolls the nearest page that scrolls so that the whole control shows.
+    function showInScroller() {
+        for (let p = root.parent; p; p = p.parent) {
+            if (!(p instanceof Flickable) || !p.interactive)
+                continue
+            const top = root.mapToItem(p.contentItem, 0, -root.ringOutset - 4).y
+            const bottom = top + root.height + 2 * (root.ringOutset + 4)
+            const lowest = p.originY + Math.max(0, p.contentHeight - p.height)
+            if (top < p.contentY)
+                p.contentY = Math.max(p.originY, top)
+            else if (bottom > p.contentY + p.height)
+                p.contentY = Math.min(lowest, bottom - p.height)
+            return
+        }
+    }
+
+    MouseArea {
+        id: tapArea
+
+        anchors.fill: parent
+        enabled: root.pressable
+        onClicked: root.activated()
+    }
+
+    Rectangle {
+        objectName: "ostrel.focusRing"
+        z: 100
+        visible: root.activeFocus
+        anchors.fill: parent
+        anchors.margins: -root.ringOutset
+        color: "transparent"
+        border.width: 2
+        border.color: OstrelTheme.tokens.accent
+    }
+}
