@@ -121,12 +121,9 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
         const QList<MonitorDestinationItem> &shownItems = hosts->rows();
         QList<MonitorDestinationItem> hostItems;
         hostItems.reserve(destinations.size());
-        QHash<QString, int> seen;
-        seen.reserve(destinations.size());
         for (qsizetype i = 0; i < destinations.size(); ++i) {
             const auto &destination = destinations[i];
-            const int n = seen[destination.host]++;
-            QString key = n == 0 ? destination.host : destination.host + QLatin1Char('#') + QString::number(n);
+            QString key = destination.host;
             // Rows mostly keep their places from one tick to the next.
             const MonitorDestinationItem *previous =
                 sameFacts && i < shownItems.size() && shownItems[i].key == key ? &shownItems[i] : nullptr;
