@@ -32,6 +32,36 @@ ListView {
         if (!(item && item === currentItem))
             keyboardHolder = item
     }
+    // A list of keyed rows that starts over (a change of too many steps) keeps the row at the top
+    // of the view where it stood, if the row is still there.
+    property var keptKey: undefined
+    property real keptOffset: 0
+    function keepTopRow() {
+        keptKey = undefined
+        if (atTop)
+            return
+        const i = indexAt(width / 2, contentY + 1)
+        const item = i >= 0 ? itemAtIndex(i) : null
+        if (!item)
+            return
+        keptKey = model.keyAt(i)
+        keptOffset = item.y - contentY
+    }
+    function showKeptRow() {
+        const i = keptKey === undefined || !model ? -1 : model.rowOfKey(keptKey)
+        keptKey = undefined
+        if (i < 0)
+            return
+        positionViewAtIndex(i, ListView.Beginning)
+        const item = itemAtIndex(i)
+        if (item)
+            contentY = item.y - keptOffset
+    }
+    Connections {
+        target: root.model && root.model.keyAt !== undefined ? root.model : null
+        function onModelAboutToBeReset() { root.keepTopRow() }
+        function onModelReset() { if (root.keptKey !== undefined) Qt.callLater(root.showKeptRow) }
+    }
     onContentYChanged: atTop = contentY <= originY + 1
     onOriginYChanged: {
         if (atTop && contentY <= shownOriginY + 1)
