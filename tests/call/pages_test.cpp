@@ -409,7 +409,8 @@ TEST_F(CallPagesTest, AConversationMovingToTheTopKeepsTheViewWhereItWas)
 }
 
 // A conversation of 300 messages opens at the newest with the bubbles on screen built; its
-// live pull keeps every bubble's item, with nothing new and when one more message came.
+// live pull keeps every bubble's item, with nothing new and when one more message came, and
+// the view eases down to that message.
 TEST_F(CallPagesTest, ALongConversationBuildsOnlyTheBubblesOnScreen)
 {
     const auto answer = [](int count) {
@@ -444,8 +445,14 @@ TEST_F(CallPagesTest, ALongConversationBuildsOnlyTheBubblesOnScreen)
     EXPECT_EQ(findNamedItem(page, shownName), shown.data());
     backend->clearFaults();
     callFault("/threads/th_ada/messages", {{"mode", "status"}, {"status", 200}, {"body", answer(301)}, {"times", 100}});
+    QQuickItem *bubbles = findNamedItem(page, QStringLiteral("call-sms-bubbles"));
+    ASSERT_TRUE(bubbles);
+    QSignalSpy eased(bubbles, SIGNAL(easingToNewestChanged()));
     ASSERT_TRUE(pull());
     ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-bubble-msg_many_300")) != nullptr; }));
+    // The view eases down to the newest message, and ends there.
+    ASSERT_TRUE(waitUntil([&] { return eased.size() >= 2; }));
+    EXPECT_TRUE(bubbles->property("atYEnd").toBool());
     harness.waitForFrame();
     EXPECT_EQ(findNamedItem(page, shownName), shown.data());
     EXPECT_LT(countNamed(page, QStringLiteral("call-bubble-msg_many_")), 50);
