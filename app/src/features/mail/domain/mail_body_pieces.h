@@ -9,7 +9,7 @@ namespace ostrel::mail {
 inline constexpr qsizetype kMailBodyPieceLength = 2000;
 // The longest line laid out as one text: a paragraph is cut only past this, so that even a
 // body without a single break wraps within a frame.
-inline constexpr qsizetype kMailBodyRunLength = 20000;
+inline constexpr qsizetype kMailBodyRunLength = 8000;
 
 // A body's plain text in pieces, in order, for a view that lays out only the pieces on screen.
 // A piece is the whole lines that fit in `most` characters, or one longer line, whole up to
