@@ -94,14 +94,21 @@ protected:
     core::ProviderContainer *container = nullptr;
 };
 
-// The SMS tab built while its conversations are still on their way: the search shows once
-// they arrive, and a word typed into it key by key, through a key that drops the first row and
+// The SMS and voicemail tabs built while their rows are still on their way: the search and the
+// voicemail header show once they arrive, and a word typed into it key by key, through a key that drops the first row and
 // a live pull mid-word, stays whole in the field, which keeps the keyboard. First of the suite:
 // the threads are read for the first time here.
 TEST_F(CallPagesTest, TheSmsSearchShowsOnceTheThreadsArriveAndTakesAWord)
 {
     callFault("/threads", {{"mode", "delay_head"}, {"ms", 1500}, {"times", 1}});
+    callFault("/voicemails", {{"mode", "delay_head"}, {"ms", 1500}, {"times", 1}});
     container->invalidate(smsThreadsProvider);
+    container->invalidate(voicemailsProvider);
+    // The voicemail tab's header is hidden the same way when the tab is made.
+    QmlHarness voicemail;
+    QQuickItem *voicemailPage = open(voicemail, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("voicemail")}});
+    ASSERT_TRUE(voicemailPage) << voicemail.warnings().join('\n').toStdString();
+    ASSERT_FALSE(pageModel<CallHomeModel>(voicemailPage)->voicemail().value("loaded").toBool());
     QmlHarness harness;
     QQuickItem *page = open(harness, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("sms")}});
     ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
@@ -131,6 +138,13 @@ TEST_F(CallPagesTest, TheSmsSearchShowsOnceTheThreadsArriveAndTakesAWord)
     EXPECT_FALSE(findNamedItem(page, QStringLiteral("call-sms-th_ada")));
     EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_home_sms_search")));
     expectClean(harness);
+    ASSERT_TRUE(waitUntil([&] { return pageModel<CallHomeModel>(voicemailPage)->voicemail().value("loaded").toBool(); }));
+    voicemail.waitForFrame();
+    QQuickItem *voicemailHeader = findNamedItem(voicemailPage, QStringLiteral("call-vm-header"));
+    ASSERT_TRUE(voicemailHeader);
+    EXPECT_TRUE(voicemailHeader->isVisible());
+    EXPECT_GT(voicemailHeader->height(), 0);
+    expectClean(voicemail);
     vm->setSmsQuery(QString());
     backend->clearFaults();
     container->invalidate(smsThreadsProvider);
