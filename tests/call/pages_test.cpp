@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace ostrel::call::test {
@@ -67,6 +68,21 @@ protected:
         }
         return nullptr;
     }
+    // The home on its contacts tab, with its model and its rows; null items when it failed.
+    struct ContactsTab {
+        QQuickItem *page = nullptr;
+        CallHomeModel *vm = nullptr;
+        CallContactRows *rows = nullptr;
+    };
+    ContactsTab openContactsTab(QmlHarness &harness)
+    {
+        ContactsTab tab;
+        tab.page = open(harness, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("contacts")}});
+        EXPECT_TRUE(tab.page) << harness.warnings().join('\n').toStdString();
+        tab.vm = pageModel<CallHomeModel>(tab.page);
+        tab.rows = tab.vm ? qobject_cast<CallContactRows *>(tab.vm->contactRows()) : nullptr;
+        return tab;
+    }
     static void expectClean(QmlHarness &harness)
     {
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
@@ -77,6 +93,113 @@ protected:
     static inline std::shared_ptr<PlatformLog> log = std::make_shared<PlatformLog>();
     core::ProviderContainer *container = nullptr;
 };
+
+// The SMS and voicemail tabs built while their rows are still on their way: the search and the
+// voicemail header show once they arrive, and a word typed into it key by key, through a key that drops the first row and
+// a live pull mid-word, stays whole in the field, which keeps the keyboard. First of the suite:
+// the threads are read for the first time here.
+TEST_F(CallPagesTest, TheSmsSearchShowsOnceTheThreadsArriveAndTakesAWord)
+{
+    callFault("/threads", {{"mode", "delay_head"}, {"ms", 1500}, {"times", 1}});
+    callFault("/voicemails", {{"mode", "delay_head"}, {"ms", 1500}, {"times", 1}});
+    container->invalidate(smsThreadsProvider);
+    container->invalidate(voicemailsProvider);
+    // The voicemail tab's header is hidden the same way when the tab is made.
+    QmlHarness voicemail;
+    QQuickItem *voicemailPage = open(voicemail, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("voicemail")}});
+    ASSERT_TRUE(voicemailPage) << voicemail.warnings().join('\n').toStdString();
+    ASSERT_FALSE(pageModel<CallHomeModel>(voicemailPage)->voicemail().value("loaded").toBool());
+    QmlHarness harness;
+    QQuickItem *page = open(harness, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("sms")}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<CallHomeModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_FALSE(vm->sms().value("loaded").toBool());
+    ASSERT_TRUE(waitUntil([&] { return vm->sms().value("loaded").toBool(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-sms-th_uk")) != nullptr; }));
+    harness.waitForFrame();
+    QQuickItem *search = findNamedItem(page, QStringLiteral("call-sms-search"));
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_GT(search->height(), 0);
+
+    // "tha" keeps "Thanks!" alone; the pull comes after "th".
+    const QStringList lost = typeWord(*harness.window(), search, QStringLiteral("thanks"), [&](int i) {
+        if (i != 1)
+            return;
+        container->invalidate(smsThreadsProvider);
+        EXPECT_TRUE(waitUntil([&] { return !container->read(smsThreadsProvider).isLoading(); }, 15000));
+    });
+    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
+    EXPECT_EQ(search->property("text").toString(), QStringLiteral("thanks"));
+    EXPECT_EQ(vm->sms().value("query").toString(), QStringLiteral("thanks"));
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-sms-th_uk")));
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("call-sms-th_ada")));
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_home_sms_search")));
+    expectClean(harness);
+    ASSERT_TRUE(waitUntil([&] { return pageModel<CallHomeModel>(voicemailPage)->voicemail().value("loaded").toBool(); }));
+    voicemail.waitForFrame();
+    QQuickItem *voicemailHeader = findNamedItem(voicemailPage, QStringLiteral("call-vm-header"));
+    ASSERT_TRUE(voicemailHeader);
+    EXPECT_TRUE(voicemailHeader->isVisible());
+    EXPECT_GT(voicemailHeader->height(), 0);
+    expectClean(voicemail);
+    vm->setSmsQuery(QString());
+    backend->clearFaults();
+    container->invalidate(smsThreadsProvider);
+}
+
+// The contacts search typed key by key while the contacts are on their way: they land after the
+// first key, "on 10" then drops the first section (the Antons), and the field keeps the
+// keyboard and the whole word. Early in the suite: the contacts are read for the first time.
+TEST_F(CallPagesTest, TheContactsSearchTakesAWordWhileTheContactsLoad)
+{
+    constexpr int kPages = 3;
+    for (int page = 1; page <= kPages; ++page) {
+        json rows = json::array();
+        for (int n = (page - 1) * 100; n < page * 100; ++n) {
+            const std::string name = n < 10 ? "Anton " + std::to_string(n) : "Person " + std::to_string(10000 + n);
+            rows.push_back({{"id", "ct_typed_" + std::to_string(n)},
+                            {"name", name},
+                            {"favorite", false},
+                            {"phones", json::array({{{"number", "+1415558" + std::to_string(1000 + n)}}})},
+                            {"emails", json::array()}});
+        }
+        const json answer{{"data", rows},
+                          {"meta", {{"total", kPages * 100}, {"per_page", 100}, {"current_page", page}, {"last_page", kPages}}}};
+        callFault("/contacts", {{"mode", page == 1 ? "delay_head" : "status"}, {"ms", 1500}, {"status", 200},
+                                {"body", answer.dump()}, {"times", 1}});
+    }
+    container->invalidate(callContactsProvider);
+    QmlHarness harness;
+    const ContactsTab tab = openContactsTab(harness);
+    ASSERT_TRUE(tab.rows);
+    QQuickItem *page = tab.page;
+    CallContactRows *rows = tab.rows;
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-contacts-search")) != nullptr; }, 15000));
+    harness.waitForFrame();
+    ASSERT_TRUE(container->read(callContactsProvider).isLoading());
+    ASSERT_FALSE(tab.vm->contacts().value("loaded").toBool());
+
+    const QStringList lost = typeWord(*harness.window(), findNamedItem(page, QStringLiteral("call-contacts-search")),
+                                      QStringLiteral("on 102"), [&](int i) {
+                                          if (i == 0) {
+                                              EXPECT_TRUE(waitUntil([&] { return !container->read(callContactsProvider).isLoading(); }, 15000));
+                                              harness.waitForFrame();
+                                          }
+                                      });
+    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
+    EXPECT_EQ(findNamedItem(page, QStringLiteral("call-contacts-search"))->property("text").toString(), QStringLiteral("on 102"));
+    EXPECT_EQ(tab.vm->contacts().value("query").toString(), QStringLiteral("on 102"));
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-contact-ct_typed_20")));  // its number holds 102
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("call-contact-ct_typed_0")));
+    expectClean(harness);
+    tab.vm->setContactsQuery(QString());
+    backend->clearFaults();
+    container->invalidate(callContactsProvider);
+}
 
 TEST_F(CallPagesTest, HomeTabs)
 {
@@ -131,12 +254,11 @@ TEST_F(CallPagesTest, TheContactsTabBuildsOnlyTheRowsOnScreen)
     }
     container->invalidate(callContactsProvider);
     QmlHarness harness;
-    QQuickItem *page = open(harness, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("contacts")}});
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<CallHomeModel>(page);
-    ASSERT_TRUE(vm);
-    auto *rows = qobject_cast<CallContactRows *>(vm->contactRows());
-    ASSERT_TRUE(rows);
+    const ContactsTab tab = openContactsTab(harness);
+    ASSERT_TRUE(tab.rows);
+    QQuickItem *page = tab.page;
+    CallHomeModel *vm = tab.vm;
+    CallContactRows *rows = tab.rows;
     ASSERT_TRUE(waitUntil([&] { return rows->rowCount() > 2000; }, 15000));
     harness.waitForFrame();
     const QString row = QStringLiteral("call-contact-");
@@ -229,8 +351,80 @@ TEST_F(CallPagesTest, TheCallSmsAndVoicemailTabsBuildOnlyTheRowsOnScreen)
     container->invalidate(voicemailsProvider);
 }
 
+// The SMS tab scrolled to its end: a conversation 36 places down, above the rows on show, that
+// gets a new message moves to the top in one step, and the row at the top of the view stays.
+// A pull that changes too much for steps starts the list over, and that row still stays.
+TEST_F(CallPagesTest, AConversationMovingToTheTopKeepsTheViewWhereItWas)
+{
+    const int count = 60;
+    // `raised` first; odd conversations below `dropped` gone and `fresh` new ones among them.
+    const auto answer = [count](int raised, int dropped = 0, int fresh = 0) {
+        json threads = json::array();
+        const auto thread = [](const std::string &id, int n, const std::string &when) {
+            return json{{"id", id}, {"participants", json::array({"+1415557" + std::to_string(1000 + n)})},
+                        {"preview", "Message " + std::to_string(n)}, {"last_message_at", when}, {"unread_count", 0}};
+        };
+        if (raised >= 0)
+            threads.push_back(thread("th_far_" + std::to_string(raised), raised, "2026-03-30T10:00:00Z"));
+        for (int n = 0; n < count; ++n) {
+            const std::string when = "2026-03-" + std::to_string(29 - n / 3) + "T0" + std::to_string(9 - n % 3) + ":00:00Z";
+            if (n < fresh)
+                threads.push_back(thread("th_new_" + std::to_string(n), 100 + n, when));
+            if (n != raised && !(n < dropped && n % 2 == 1))
+                threads.push_back(thread("th_far_" + std::to_string(n), n, when));
+        }
+        return json{{"data", threads}, {"meta", {{"total", threads.size()}, {"per_page", 100}, {"current_page", 1}, {"last_page", 1}}}}.dump();
+    };
+    callFault("/threads", {{"mode", "status"}, {"status", 200}, {"body", answer(-1)}, {"times", 1}});
+    callFault("/threads", {{"mode", "status"}, {"status", 200}, {"body", answer(36)}, {"times", 1}});
+    callFault("/threads", {{"mode", "status"}, {"status", 200}, {"body", answer(36, 36, 36)}, {"times", 100}});
+    container->invalidate(smsThreadsProvider);
+    QmlHarness harness;
+    QQuickItem *page = open(harness, callHomeScreenUrl(), {{QStringLiteral("segment"), QStringLiteral("sms")}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-sms-th_far_0")) != nullptr; }, 15000));
+    harness.waitForFrame();
+    auto *list = findNamedItem(page, QStringLiteral("call-tab-sms"));
+    ASSERT_TRUE(list);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    harness.waitForFrame();
+    const auto topRow = [&] {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(qreal, list->width() / 2),
+                                  Q_ARG(qreal, list->property("contentY").toReal() + 2));
+        return row ? row->objectName() : QStringLiteral("none");
+    };
+    const QString before = topRow();
+    ASSERT_TRUE(before.startsWith(QLatin1String("call-sms-th_far_"))) << before.toStdString();
+    ASSERT_GT(before.mid(16).toInt(), 36) << before.toStdString();
+    ASSERT_GT(list->property("contentY").toReal(), 1000);
+    auto *vm = pageModel<CallHomeModel>(page);
+    const auto pull = [&] {
+        container->invalidate(smsThreadsProvider);
+        EXPECT_TRUE(waitUntil([&] { return !container->read(smsThreadsProvider).isLoading(); }, 15000));
+        harness.waitForFrame();
+        harness.waitForFrame();
+    };
+
+    QSignalSpy reset(vm->rows(), &QAbstractItemModel::modelReset);
+    pull();
+    ASSERT_EQ(vm->rows()->rows().first().key, "th_far_36");
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(topRow(), before);
+    EXPECT_GT(list->property("contentY").toReal(), 1000);
+
+    pull();
+    ASSERT_EQ(vm->rows()->rows().value(1).key, "th_new_0");
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(topRow(), before);
+    expectClean(harness);
+    backend->clearFaults();
+    container->invalidate(smsThreadsProvider);
+}
+
 // A conversation of 300 messages opens at the newest with the bubbles on screen built; its
-// live pull keeps every bubble's item, with nothing new and when one more message came.
+// live pull keeps every bubble's item, with nothing new and when one more message came, and
+// the view eases down to that message.
 TEST_F(CallPagesTest, ALongConversationBuildsOnlyTheBubblesOnScreen)
 {
     const auto answer = [](int count) {
@@ -265,8 +459,14 @@ TEST_F(CallPagesTest, ALongConversationBuildsOnlyTheBubblesOnScreen)
     EXPECT_EQ(findNamedItem(page, shownName), shown.data());
     backend->clearFaults();
     callFault("/threads/th_ada/messages", {{"mode", "status"}, {"status", 200}, {"body", answer(301)}, {"times", 100}});
+    QQuickItem *bubbles = findNamedItem(page, QStringLiteral("call-sms-bubbles"));
+    ASSERT_TRUE(bubbles);
+    QSignalSpy eased(bubbles, SIGNAL(easingToNewestChanged()));
     ASSERT_TRUE(pull());
     ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-bubble-msg_many_300")) != nullptr; }));
+    // The view eases down to the newest message, and ends there.
+    ASSERT_TRUE(waitUntil([&] { return eased.size() >= 2; }));
+    EXPECT_TRUE(bubbles->property("atYEnd").toBool());
     harness.waitForFrame();
     EXPECT_EQ(findNamedItem(page, shownName), shown.data());
     EXPECT_LT(countNamed(page, QStringLiteral("call-bubble-msg_many_")), 50);
@@ -575,7 +775,10 @@ TEST_F(CallPagesTest, GetANumberAndTheAreaSearch)
         EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_number_search")));
         auto *vm = pageModel<CallNumberSearchModel>(page);
         ASSERT_TRUE(vm);
-        vm->edit(QStringLiteral("Springfield"));
+        const QStringList lost = typeWord(*harness.window(), findNamedItem(page, QStringLiteral("call-search-input")),
+                                          QStringLiteral("Springfield"));
+        EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
+        EXPECT_EQ(textOf(page, QStringLiteral("call-search-input")), "Springfield");
         ASSERT_TRUE(waitUntil([&] { return vm->state() == "noMatch"; }));
         harness.waitForFrame();
         EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-search-no-match"))->isVisible());

@@ -5,6 +5,7 @@
 #include "features/support/presentation/support_screens.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 using namespace ostrel::help;
 using namespace ostrel::help::test;
@@ -59,6 +60,16 @@ protected:
         static std::vector<QString> locations;
         return locations;
     }
+    // The help centre with its guides in.
+    static QQuickItem *openHelp(QmlHarness &harness)
+    {
+        QQuickItem *page = harness.showPage(helpScreenUrl(), {}, QSize(400, 900));
+        EXPECT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<HelpScreenModel>(page);
+        if (!vm || !waitUntil([&] { return vm->sectionsView() == QStringLiteral("data"); }))
+            return nullptr;
+        return page;
+    }
     static void screenshot(QmlHarness &harness, const QString &name) { EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("help_") + name)); }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
@@ -69,11 +80,9 @@ protected:
 TEST_F(HelpPagesTest, TheHelpScreenWithSectionsSearchAndLicences)
 {
     QmlHarness harness;
-    QQuickItem *page = harness.showPage(helpScreenUrl(), {}, QSize(400, 900));
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickItem *page = openHelp(harness);
+    ASSERT_TRUE(page);
     auto *vm = pageModel<HelpScreenModel>(page);
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitUntil([&] { return vm->sectionsView() == QStringLiteral("data"); }));
     ASSERT_TRUE(waitUntil([&] { return !vm->legalRows()[0].toMap().value("subtitle").toString().isEmpty(); }));
     harness.waitForFrame();
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("help-article-vpn-wont-connect")));
@@ -96,6 +105,34 @@ TEST_F(HelpPagesTest, TheHelpScreenWithSectionsSearchAndLicences)
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("help-licenses")));
     screenshot(harness, QStringLiteral("licenses"));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// The search typed key by key: the results of the first keys replace the guides, a refresh
+// lands mid-word, and the field keeps the keyboard and the whole word.
+TEST_F(HelpPagesTest, TheSearchKeepsTheKeyboardWhileTheListChanges)
+{
+    QmlHarness harness;
+    QQuickItem *page = openHelp(harness);
+    ASSERT_TRUE(page);
+    auto *vm = pageModel<HelpScreenModel>(page);
+    harness.waitForFrame();
+    QSignalSpy refreshed(vm, &HelpScreenModel::refreshFinished);
+    const QStringList lost = typeWord(*harness.window(), findNamedItem(page, QStringLiteral("help-search")),
+                                      QStringLiteral("roaming"), [&](int i) {
+                                          if (i != 2)
+                                              return;
+                                          // The results of "roa" in, then a refresh.
+                                          EXPECT_TRUE(waitUntil([&] { return vm->resultsView() == QStringLiteral("data"); }, 5000));
+                                          harness.waitForFrame();
+                                          vm->refresh();
+                                          EXPECT_TRUE(waitUntil([&] { return !refreshed.isEmpty(); }, 5000));
+                                      });
+    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
+    EXPECT_EQ(findNamedItem(page, QStringLiteral("help-search"))->property("text").toString(), QStringLiteral("roaming"));
+    EXPECT_EQ(vm->search(), QStringLiteral("roaming"));
+    ASSERT_TRUE(waitUntil([&] { return vm->resultsView() == QStringLiteral("data"); }, 5000));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    vm->setSearch(QString());
 }
 
 TEST_F(HelpPagesTest, AnArticleRenderedFromItsMarkdown)

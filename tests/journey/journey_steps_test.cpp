@@ -812,6 +812,30 @@ bool showsText(const QQuickItem *item, const QString &text)
     return item && shownTexts(item).contains(text);
 }
 
+// Types into a search key by key, with the page laid out after each key as it is for a person,
+// and says whether the field still holds the keyboard and the whole text.
+bool typeKeyByKey(JourneyWindow &w, const QString &name, const QString &text)
+{
+    QQuickItem *input = w.waitToSee(name);
+    QQuickItem *field = input ? input->property("field").value<QQuickItem *>() : nullptr;
+    if (!field || !w.click(field))
+        return false;
+    for (const QChar c : text) {
+        QTest::keyClick(w.window(), c.toLatin1());
+        QTest::qWait(60);
+    }
+    return field->hasActiveFocus() && input->property("text").toString() == text;
+}
+
+// Empties a field that holds the keyboard, key by key.
+void eraseKeyByKey(JourneyWindow &w, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i) {
+        QTest::keyClick(w.window(), Qt::Key_Backspace);
+        QTest::qWait(60);
+    }
+}
+
 TEST_F(FirstStart, Step4a_ThePhoneLineFromCallsToASentSms)
 {
     JourneyWindow &w = window();
@@ -839,6 +863,17 @@ TEST_F(FirstStart, Step4a_ThePhoneLineFromCallsToASentSms)
     std::printf("journey: the added message showed after %lld ms\n", static_cast<long long>(arrival.elapsed()));
     EXPECT_TRUE(w.seenOne(QStringLiteral("call-sms-unread-") + thread)) << "the new message is not marked unread";
     EXPECT_TRUE(w.screenshot(QStringLiteral("4a-sms")));
+    // The search takes a name key by key, down to that conversation alone.
+    EXPECT_TRUE(typeKeyByKey(w, QStringLiteral("call-sms-search"), QStringLiteral("robin")))
+        << "the search holds \"" << shownText(w.seenOne(QStringLiteral("call-sms-search"))).toStdString() << "\"";
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("call-sms-th_ada")); }))
+        << "\"robin\" still shows another conversation";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("4a-sms-search")));
+    eraseKeyByKey(w, 5);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return w.seenOne(QStringLiteral("call-sms-th_ada")) != nullptr; }))
+        << "the emptied search shows the conversations no more";
+    row = w.waitToSee(QStringLiteral("call-sms-") + thread);
+    ASSERT_TRUE(row);
 
     // The conversation, and an answer sent from it.
     ASSERT_TRUE(w.click(row));
@@ -1241,6 +1276,12 @@ TEST_F(FirstStart, Step4g_SetsUpTheVaultAddsAnEntryLocksAndUnlocksIt)
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return entryRow() != nullptr; }, 30000))
         << "after the unlock the vault shows " << textsOf(w, QStringLiteral("vaultScreen")).toStdString();
     EXPECT_TRUE(w.screenshot(QStringLiteral("4g-vault-unlocked")));
+    // The search takes a word key by key: "fo" keeps the entry, "fox" leaves none.
+    EXPECT_TRUE(typeKeyByKey(w, QStringLiteral("vault-search"), QStringLiteral("fox")))
+        << "the search holds \"" << shownText(w.seenOne(QStringLiteral("vault-search"))).toStdString() << "\"";
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return entryRow() == nullptr; })) << "\"fox\" still shows the entry";
+    eraseKeyByKey(w, 3);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return entryRow() != nullptr; })) << "the emptied search shows no entry";
     // The entry opens with what was saved.
     ASSERT_TRUE(w.click(seenShowing(w, w.window()->contentItem(), QStringLiteral("vault-row-"), QStringLiteral("forum.example"))));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("vaultItemScreen")));

@@ -153,10 +153,11 @@ TEST(MailBodyText, TagsBreaksAndEntitiesBecomePlainText)
         EXPECT_EQ(mailBodyText(QString::fromUtf8(html)), QString::fromUtf8(text)) << html;
 }
 
-TEST(MailBodyPieces, ALongBodyIsShownInPiecesOfBoundedLength)
+TEST(MailBodyPieces, ALongBodyIsShownInPiecesCutWhereItBreaks)
 {
-    // Pieces of at most 8 characters: cut after the last line break that fits (which the cut
-    // stands for), else after the last blank, else anywhere but inside a surrogate pair.
+    // Pieces of whole lines up to 8 characters, a longer line whole up to 12: cut before a line
+    // break (which the cut stands for); only a run of more than 12 without a break is cut,
+    // after its last blank, else anywhere but inside a surrogate pair.
     const struct {
         const char *text;
         QStringList pieces;
@@ -165,14 +166,21 @@ TEST(MailBodyPieces, ALongBodyIsShownInPiecesOfBoundedLength)
         {"short", {"short"}},
         {"exactly8", {"exactly8"}},
         {"one\ntwo\nthree", {"one\ntwo", "three"}},
-        {"one two three four", {"one two ", "three ", "four"}},
-        {"abcdefghijklmnopqrst", {"abcdefgh", "ijklmnop", "qrst"}},
-        {"\n\n\nabcdefghij", {"\n\n", "abcdefgh", "ij"}},
-        {"a\nbcdefghijklm", {"a", "bcdefghi", "jklm"}},
-        {"abcdefg\U0001F600xyz", {"abcdefg", "\U0001F600xyz"}},
+        {"abcdefghij\nxy", {"abcdefghij", "xy"}},
+        {"a\nbcdefghijklm", {"a", "bcdefghijklm"}},
+        {"\n\n\nabcdefghij", {"\n\n", "abcdefghij"}},
+        {"one two three four", {"one two ", "three four"}},
+        {"abcdefghijklmnopqrst", {"abcdefghijkl", "mnopqrst"}},
+        {"abcdefghijk\U0001F600xyz", {"abcdefghijk", "\U0001F600xyz"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(mailBodyPieces(QString::fromUtf8(c.text), 8), c.pieces) << c.text;
+        EXPECT_EQ(mailBodyPieces(QString::fromUtf8(c.text), 8, 12), c.pieces) << c.text;
+
+    // Three paragraphs of 3,600 characters show as three paragraphs, each in one piece.
+    QStringList paragraphs;
+    for (const char *word : {"alpha ", "bravo ", "delta "})
+        paragraphs << QString::fromLatin1(word).repeated(600);
+    EXPECT_EQ(mailBodyPieces(paragraphs.join(QLatin1Char('\n'))), paragraphs);
 
     // A 1 MiB body without a break: every piece within the bound, nothing lost.
     const QString endless(1 << 20, QLatin1Char('x'));
@@ -180,7 +188,7 @@ TEST(MailBodyPieces, ALongBodyIsShownInPiecesOfBoundedLength)
     ASSERT_GT(pieces.size(), 1);
     qsizetype total = 0;
     for (const QString &piece : pieces) {
-        EXPECT_LE(piece.size(), kMailBodyPieceLength);
+        EXPECT_LE(piece.size(), kMailBodyRunLength);
         total += piece.size();
     }
     EXPECT_EQ(total, endless.size());

@@ -359,4 +359,30 @@ TEST_F(SupportScreensTest, TheTicketList)
     EXPECT_EQ(visited, (std::vector<QString>{"/settings/support/ticket/1187", "go /settings"}));
 }
 
+// A back end that sends one ticket twice, then the list as it is: the page ends with each
+// ticket once.
+TEST_F(SupportScreensTest, ATicketSentTwiceOnceLeavesNoCopyBehind)
+{
+    const api::MobileAuthBundle bundle = freshBundle();
+    const auto listed = backend->call("GET", QStringLiteral("/api/me/tickets"), {},
+                                      {{"Authorization", "Bearer " + bundle.tokens.accessToken.toUtf8()}});
+    ASSERT_EQ(listed.status, 200) << listed.body.toStdString();
+    json twice = listed.json();
+    ASSERT_GE(twice["data"].size(), 2u);
+    twice["data"].insert(twice["data"].begin() + 1, twice["data"][0]);
+    backend->addFault({{"path", "/api/me/tickets"}, {"method", "GET"}, {"mode", "status"}, {"status", 200},
+                       {"times", 1}, {"contentType", "application/json"}, {"body", twice.dump()}});
+    auto container = makeContainer(bundle);
+    SupportScreenModel model(*container, navigation());
+    const auto *rows = model.rows();
+    const int due = int(listed.json()["data"].size());
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() > 0; }));
+    EXPECT_EQ(rows->rowCount(), due + 1);
+    QSignalSpy refreshed(&model, &SupportScreenModel::refreshFinished);
+    model.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !refreshed.isEmpty(); }));
+    EXPECT_EQ(rows->rowCount(), due);
+    backend->clearFaults();
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/ostrel/keyed_rows.h"
 
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -12,9 +14,11 @@ struct Row {
     QString key;
     int v = 0;
     bool operator==(const Row &) const = default;
-    QVariant value(int role) const { return role == KeyRole ? QVariant(key) : QVariant(v); }
+    QVariant value(int role) const { return role == KeyRole ? QVariant(key) : role == KeyRole + 1 ? QVariant(v) : QVariant(); }
     static QHash<int, QByteArray> roleNames() { return {{KeyRole, "key"}}; }
 };
+
+void PrintTo(const Row &row, std::ostream *out) { *out << row.key.toStdString() << ':' << row.v; }
 
 QList<Row> rowsOf(const QString &keys)
 {
@@ -104,7 +108,7 @@ TEST(KeyedRows, RemovalsFrontToBackAndTheCountOnlyWhenItChanges)
     EXPECT_EQ(counted.size(), 1);
 }
 
-// One row is set or found by its key; a key given twice starts the list over.
+// One row is set or found by its key; keys may be numbers.
 TEST(KeyedRows, SetsOneRowFindsItsKeyAndTakesNumberedKeys)
 {
     KeyedRows<Row> model;
@@ -119,10 +123,6 @@ TEST(KeyedRows, SetsOneRowFindsItsKeyAndTakesNumberedKeys)
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
     EXPECT_EQ(model.data(model.index(1), Qt::UserRole + 2).toInt(), 5);
 
-    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    model.update(rowsOf("a x x"));
-    EXPECT_EQ(reset.size(), 1);
-    EXPECT_EQ(model.rows(), rowsOf("a x x"));
 
     struct Numbered {
         qint64 key = 0;
@@ -134,6 +134,110 @@ TEST(KeyedRows, SetsOneRowFindsItsKeyAndTakesNumberedKeys)
     numbered.update({{1}, {2}, {3}});
     numbered.update({{1}, {3}, {4}});
     EXPECT_EQ(numbered.keys(), (QList<qint64>{1, 3, 4}));
+}
+
+// An answer may give one key twice: each update leaves exactly the rows it was given, in their
+// order, so a repeat in one answer leaves no copy behind once the answers are right again.
+TEST(KeyedRows, KeysGivenTwiceLeaveExactlyTheNewRows)
+{
+    const std::vector<QString> answers{"a a b", "a b c", "x x", "x", "p q q", "q p", "", "q q", "q", "a b a b", "b a"};
+    KeyedRows<Row> model;
+    for (const QString &answer : answers) {
+        model.update(rowsOf(answer));
+        EXPECT_EQ(model.rows(), rowsOf(answer)) << answer.toStdString();
+        EXPECT_EQ(model.rowCount(), rowsOf(answer).size()) << answer.toStdString();
+    }
+    // A repeated row changes in place like any other.
+    model.update({{"a", 0}, {"a", 0}, {"b", 0}});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.update({{"a", 0}, {"a", 1}, {"b", 0}, {"c", 0}});
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(model.rows(), (QList<Row>{{"a", 0}, {"a", 1}, {"b", 0}, {"c", 0}}));
+}
+
+// A row that moves far is one move, whichever way it goes, and the other rows stay put.
+TEST(KeyedRows, ARowMovingFarIsOneMove)
+{
+    struct Case {
+        const char *what;
+        int from;
+        int to;
+    };
+    const std::vector<Case> cases{{"to the top from 36", 36, 0}, {"from the top to 36", 0, 36}, {"to the end", 3, 39}};
+    for (const Case &c : cases) {
+        KeyedRows<Row> model;
+        model.update(numbered(0, 40));
+        QList<Row> after = numbered(0, 40);
+        after.move(c.from, c.to);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.update(after);
+        EXPECT_EQ(moved.size(), 1) << c.what;
+        EXPECT_EQ(reset.size(), 0) << c.what;
+        EXPECT_EQ(model.rows(), after) << c.what;
+    }
+    // Several moves and a new row at once, with the rest in place.
+    KeyedRows<Row> model;
+    model.update(numbered(0, 40));
+    QList<Row> after = numbered(0, 40);
+    after.move(36, 0);
+    after.move(5, 30);
+    after.insert(10, Row{"new"});
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.update(after);
+    EXPECT_EQ(moved.size(), 2);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(model.rows(), after);
+}
+
+// A view that follows only the signals ends with the model's rows, over random answers with
+// repeated keys, moves, removals and inserts.
+TEST(KeyedRows, AViewFollowingTheSignalsEndsWithTheRows)
+{
+    KeyedRows<Row> model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QStringList view;
+    const auto keyAt = [&](int i) { return model.data(model.index(i), Row::KeyRole).toString(); };
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+        view.clear();
+        for (int i = 0; i < model.rowCount(); ++i)
+            view << keyAt(i);
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int from, int to) {
+        for (int i = from; i <= to; ++i)
+            view.insert(i, keyAt(i));
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex &, int from, int to) { view.remove(from, to - from + 1); });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&](const QModelIndex &, int from, int, const QModelIndex &, int to) {
+        view.move(from, to > from ? to - 1 : to);
+    });
+    QRandomGenerator random(66);
+    QList<Row> rows;
+    for (int round = 0; round < 400; ++round) {
+        const int edits = int(random.bounded(1, 6));
+        for (int e = 0; e < edits; ++e) {
+            const int what = int(random.bounded(4));
+            const int at = rows.isEmpty() ? 0 : int(random.bounded(int(rows.size())));
+            if (what == 0 || rows.isEmpty())
+                rows.insert(at, Row{QString::number(random.bounded(30))});
+            else if (what == 1)
+                rows.remove(at);
+            else if (what == 2)
+                rows.move(at, int(random.bounded(int(rows.size()))));
+            else
+                rows[at].v++;
+        }
+        model.update(rows);
+        ASSERT_EQ(model.rows(), rows) << "round " << round;
+        QStringList keys;
+        for (const Row &row : rows)
+            keys << row.key;
+        ASSERT_EQ(view, keys) << "round " << round;
+    }
 }
 
 }  // namespace

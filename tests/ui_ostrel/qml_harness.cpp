@@ -242,3 +242,32 @@ QQuickItem *findNamedItem(QQuickItem *root, const QString &name)
     }
     return nullptr;
 }
+
+QStringList typeWord(QQuickWindow &window, QQuickItem *input, const QString &word, const std::function<void(int)> &afterKey)
+{
+    if (!input)
+        return {QStringLiteral("no field")};
+    QQuickItem *field = input->property("field").value<QQuickItem *>();
+    if (!field)
+        field = input;
+    QStringList lost;
+    const auto check = [&](const QString &when) {
+        if (field->hasActiveFocus())
+            return;
+        const QQuickItem *holder = window.activeFocusItem();
+        lost << when + QStringLiteral(": the keyboard is on ")
+                    + (holder ? QString::fromLatin1(holder->metaObject()->className()) + QLatin1Char(' ') + holder->objectName()
+                              : QStringLiteral("nothing"));
+    };
+    QTest::mouseClick(&window, Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+    waitForFrame(window);
+    check(QStringLiteral("after the click"));
+    for (int i = 0; i < word.size(); ++i) {
+        QTest::keyClick(&window, word[i].toLatin1());
+        if (afterKey)
+            afterKey(i);
+        waitForFrame(window);
+        check(QStringLiteral("after \"") + word.left(i + 1) + QLatin1Char('"'));
+    }
+    return lost;
+}

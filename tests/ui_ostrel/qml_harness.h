@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 // Loads design-system QML offscreen (software scene graph) and renders it. Every warning the
@@ -58,6 +59,13 @@ bool waitForFrame(QQuickWindow &window, int ms = 5000);
 // The item of that object name at or under `root`, through the visual tree (which holds the
 // delegates of repeaters too); null when there is none.
 QQuickItem *findNamedItem(QQuickItem *root, const QString &name);
+
+// Clicks a text field (an OstrelInput or the text item itself) and types `word` into it key by
+// key, as a person does; `afterKey(i)` runs after the i-th key (a reload arriving mid-word).
+// Gives one line for each key after which the field no longer held the keyboard, naming the
+// item that had it.
+QStringList typeWord(QQuickWindow &window, QQuickItem *input, const QString &word,
+                     const std::function<void(int)> &afterKey = {});
 
 // The view model a router page made for itself (its `vm`), or null.
 template <typename Model>

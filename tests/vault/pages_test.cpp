@@ -200,6 +200,43 @@ TEST_F(VaultPagesTest, ALongVaultBuildsOnlyTheRowsOnScreen)
     waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(demoBundle()));
 }
 
+// The search is typed key by key: keys that drop the first rows, and a reload that brings a new
+// entry mid-word, leave the keyboard in the field and the whole word in it.
+TEST_F(VaultPagesTest, TheSearchKeepsTheKeyboardWhileTheListChanges)
+{
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(freshBundle()));
+    const auto repository = container->read(vaultRepositoryProvider);
+    container->set(vaultKeyProvider, waitOrThrow(repository->create(QStringLiteral("a long master password"), 600000,
+                                                                     QStringLiteral("AAAA"))));
+    for (const char *title : {"aaa.example", "mybank.example", "site.example", "bankside.example", "zzz.example"})
+        waitOrThrow(repository->save(Json{{"title", title}, {"username", "me"}, {"strength", "strong"}}));
+    container->invalidate(vaultItemsProvider);
+
+    QmlHarness harness;
+    QQuickItem *page = open(harness, vaultScreenUrl());
+    ASSERT_TRUE(page);
+    auto *vm = pageModel<VaultScreenModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->title() == QStringLiteral("Vault · 5"); }, 30000));
+    harness.waitForFrame();
+    const QStringList lost = typeWord(*harness.window(), child(page, QStringLiteral("vault-search")), QStringLiteral("bank"),
+                                      [&](int i) {
+                                          if (i != 1)
+                                              return;
+                                          waitOrThrow(repository->save(
+                                              Json{{"title", "banknotes.example"}, {"username", "me"}, {"strength", "strong"}}));
+                                          container->invalidate(vaultItemsProvider);
+                                          EXPECT_TRUE(waitUntil([&] { return vm->title() == QStringLiteral("Vault · 6"); }, 30000));
+                                      });
+    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
+    EXPECT_EQ(vm->search(), QStringLiteral("bank"));
+    EXPECT_EQ(child(page, QStringLiteral("vault-search"))->property("text").toString(), QStringLiteral("bank"));
+    EXPECT_EQ(vm->rows()->rowCount(), 3);
+
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    container->set(vaultKeyProvider, VaultKeyRef());
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(demoBundle()));
+}
+
 TEST_F(VaultPagesTest, SetUpAndTheRecoveryCodePanel)
 {
     // A fresh account in a container of its own, with the page's singleton on the shared one:

@@ -203,6 +203,10 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     EXPECT_LT(child(page, QStringLiteral("me-node-jp-tyo-01"))->property("opacity").toDouble(), 1.0);
     EXPECT_EQ(child(page, QStringLiteral("me-node-nl-ams-02"))->property("opacity").toDouble(), 1.0);
     screenshot(list, QStringLiteral("locations"));
+    // Typed key by key, as a person does.
+    const QStringList lost = typeWord(*list.window(), child(page, QStringLiteral("locations-search")), QStringLiteral("ams"));
+    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
+    EXPECT_EQ(locations->search(), QStringLiteral("ams"));
     locations->setSearch(QStringLiteral("zzz"));
     screenshot(list, QStringLiteral("locations_no_match"));
     EXPECT_TRUE(list.warnings().isEmpty()) << list.warnings().join('\n').toStdString();

@@ -362,6 +362,7 @@ QVariantList AffiliatePayoutsModel::tiles() const
 AffiliatePayoutRow AffiliatePayoutsModel::rowOf(const api::AffiliateWithdrawal &w) const
 {
     AffiliatePayoutRow row;
+    row.key = w.reference;
     row.reference = w.reference;
     row.method = affText(QStringLiteral("affiliate.payoutsPage.noMethod"));
     if (w.payoutType == QStringLiteral("paypal") || w.payoutType == QStringLiteral("bank"))
@@ -401,13 +402,8 @@ void AffiliatePayoutsModel::syncRows()
     m_shown = items;
     QList<AffiliatePayoutRow> rows;
     rows.reserve(items.size());
-    QHash<QString, int> seen;
-    for (const api::AffiliateWithdrawal &w : items) {
-        AffiliatePayoutRow row = rowOf(w);
-        const int repeats = seen[w.reference]++;
-        row.key = repeats == 0 ? w.reference : w.reference + QLatin1Char('#') + QString::number(repeats);
-        rows.append(std::move(row));
-    }
+    for (const api::AffiliateWithdrawal &w : items)
+        rows.append(rowOf(w));
     if (!rows.isEmpty())
         rows.last().last = true;
     m_rows.update(std::move(rows));

@@ -61,7 +61,7 @@ struct AffiliatePayoutRow {
         LastRole,
     };
 
-    QString key;  // unique in the list: the reference, numbered when it repeats
+    QString key;  // the reference
     QString reference;
     QString method;
     QString line;

@@ -4,8 +4,10 @@ import Ostrel.Ui
 // The contacts tab of the home as one list that builds its rows as they scroll into view. Its
 // header is the home's top (`pageTop`: the title, the number card and the segments) with the
 // search, the favourites strip and the empty text under it; its rows are the section letters
-// and the contacts of vm.contactRows.
-ListView {
+// and the contacts of vm.contactRows. Kept at the very top while it is there: the header grows
+// when the contacts arrive and the rows start over on each keystroke, and neither may scroll
+// the search away.
+OstrelListView {
     id: root
 
     property var vm
@@ -18,18 +20,10 @@ ListView {
     readonly property real inner: width - 2 * inset
 
     objectName: "call-tab-contacts"
-    clip: true
     flickableDirection: Flickable.VerticalFlick
     boundsBehavior: Flickable.DragOverBounds
     spacing: 4
     model: shown ? vm.contactRows : null
-
-    // Kept at the very top while it is there: the header grows when the contacts arrive and the
-    // rows start over on each keystroke, and neither may scroll the search away.
-    property bool atTop: true
-    onContentYChanged: atTop = contentY <= originY + 1
-    onOriginYChanged: if (atTop) contentY = originY
-    onCountChanged: if (atTop) contentY = originY
 
     header: Column {
         width: root.width

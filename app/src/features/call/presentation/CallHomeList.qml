@@ -4,8 +4,9 @@ import Ostrel.Ui
 // A tab of the home as one list that builds its rows as they scroll into view: the header is
 // the home's top (`pageTop`: the title, the number card and the segments) with the tab's own
 // top (`tabTop`) under it, the rows are the tab's (vm.rows, one `row` map each) and the footer
-// is the tab's bottom (`tabBottom`) and room for the keypad button.
-ListView {
+// is the tab's bottom (`tabBottom`) and room for the keypad button. Kept at the very top while
+// it is there: the header grows when the data arrives and the rows change on a search.
+OstrelListView {
     id: root
 
     property var vm
@@ -18,18 +19,12 @@ ListView {
     readonly property real inset: 16
     readonly property real inner: width - 2 * inset
 
-    clip: true
     flickableDirection: Flickable.VerticalFlick
     boundsBehavior: Flickable.DragOverBounds
     model: shown ? vm.rows : null
 
-    // Kept at the very top while it is there: the header grows when the data arrives and the
-    // rows change on a search, and neither may scroll the top away.
-    property bool atTop: true
-    onContentYChanged: atTop = contentY <= originY + 1
-    onOriginYChanged: if (atTop) contentY = originY
-    onCountChanged: if (atTop) contentY = originY
-
+    // A top or bottom says by its own `visible` whether it shows; its loader stays visible so
+    // that a part hidden when it is made can still appear, and takes no room while it is hidden.
     header: Column {
         width: root.width
         topPadding: 12
@@ -46,22 +41,36 @@ ListView {
             height: 12
         }
 
-        Loader {
+        Item {
             x: root.inset
             width: root.inner
-            visible: root.shown && (item === null || item.visible)
-            sourceComponent: root.tabTop
+            height: top.item && top.item.visible ? top.height : 0
+            visible: root.shown
+
+            Loader {
+                id: top
+
+                width: parent.width
+                sourceComponent: root.tabTop
+            }
         }
     }
 
     footer: Column {
         width: root.width
 
-        Loader {
+        Item {
             x: root.inset
             width: root.inner
-            visible: root.shown && item !== null && item.visible
-            sourceComponent: root.tabBottom
+            height: bottom.item && bottom.item.visible ? bottom.height : 0
+            visible: root.shown
+
+            Loader {
+                id: bottom
+
+                width: parent.width
+                sourceComponent: root.tabBottom
+            }
         }
 
         Item { width: 1; height: 84 }

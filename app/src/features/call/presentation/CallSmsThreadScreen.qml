@@ -127,9 +127,36 @@ OstrelScaffold {
         ListView {
             id: bubbles
 
+            // The conversation opens at its newest message; later jumps back to it ease there.
+            property bool opened: false
+            readonly property bool easingToNewest: toNewest.running
             function jump() {
-                if (count > 0)
-                    positionViewAtEnd()
+                if (count === 0)
+                    return
+                // The new rows laid out first, so that the end is where they end.
+                forceLayout()
+                const from = contentY
+                positionViewAtEnd()
+                if (!opened || !visible) {
+                    opened = true
+                    return
+                }
+                const to = contentY
+                if (Math.abs(to - from) < 1)
+                    return
+                contentY = from
+                toNewest.from = from
+                toNewest.to = to
+                toNewest.restart()
+            }
+
+            NumberAnimation {
+                id: toNewest
+
+                target: bubbles
+                property: "contentY"
+                duration: 250
+                easing.type: Easing.OutCubic
             }
 
             objectName: "call-sms-bubbles"
@@ -143,7 +170,7 @@ OstrelScaffold {
             spacing: 8
             clip: true
             model: root.vm.bubbles
-            onCountChanged: jump()
+            onCountChanged: Qt.callLater(jump)
 
             delegate: Item {
                 id: bubble

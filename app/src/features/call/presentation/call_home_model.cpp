@@ -164,12 +164,6 @@ void CallHomeModel::syncRows()
     }
     if (!rows.isEmpty())
         rows.last().last = true;
-    // Ids repeat only in a broken answer; numbered, each row still has a key of its own.
-    QHash<QString, int> seen;
-    for (CallListRow &row : rows) {
-        if (const int repeats = seen[row.key]++; repeats > 0)
-            row.key += QLatin1Char('#') + QString::number(repeats);
-    }
     m_rowsSource = std::move(source);
     m_rows->update(std::move(rows));
 }

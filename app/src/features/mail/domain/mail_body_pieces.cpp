@@ -2,27 +2,34 @@
 
 namespace ostrel::mail {
 
-QStringList mailBodyPieces(const QString &text, qsizetype most)
+QStringList mailBodyPieces(const QString &text, qsizetype most, qsizetype longest)
 {
     QStringList pieces;
     qsizetype at = 0;
     while (at < text.size()) {
-        if (text.size() - at <= most) {
+        const qsizetype rest = text.size() - at;
+        if (rest <= most) {
             pieces.append(text.mid(at));
             break;
         }
-        // Within the window only: a search back past it would make the whole walk quadratic.
-        const qsizetype lineBreak = QStringView(text).mid(at, most + 1).lastIndexOf(QLatin1Char('\n'));
+        // Within the windows only: a search past them would make the whole walk quadratic.
+        qsizetype lineBreak = QStringView(text).mid(at, most + 1).lastIndexOf(QLatin1Char('\n'));
+        if (lineBreak < 0)
+            lineBreak = QStringView(text).mid(at, longest + 1).indexOf(QLatin1Char('\n'), most + 1);
         if (lineBreak >= 0) {
             pieces.append(text.mid(at, lineBreak));
             at += lineBreak + 1;
             continue;
         }
-        qsizetype end = at + most;
+        if (rest <= longest) {
+            pieces.append(text.mid(at));
+            break;
+        }
+        qsizetype end = at + longest;
         while (end > at && !text[end - 1].isSpace())
             --end;
         if (end == at) {
-            end = at + most;
+            end = at + longest;
             if (text[end - 1].isHighSurrogate() && end - 1 > at)
                 --end;
         }

@@ -5,14 +5,18 @@
 
 namespace ostrel::mail {
 
-// The longest piece of a body that the message view lays out as one text: a run this long
-// without a break opportunity still wraps within a frame.
+// How many characters of whole lines the message view lays out as one text.
 inline constexpr qsizetype kMailBodyPieceLength = 2000;
+// The longest line laid out as one text: a paragraph is cut only past this, so that even a
+// body without a single break wraps within a frame.
+inline constexpr qsizetype kMailBodyRunLength = 8000;
 
-// A body's plain text in pieces of at most `most` characters, in order, for a view that lays
-// out only the pieces on screen. A piece ends before the last line break that fits (the cut
-// stands for that break), else after the last blank that fits, else at the bound, moved back
-// so as not to split a surrogate pair. Linear in the length of the text.
-QStringList mailBodyPieces(const QString &text, qsizetype most = kMailBodyPieceLength);
+// A body's plain text in pieces, in order, for a view that lays out only the pieces on screen.
+// A piece is the whole lines that fit in `most` characters, or one longer line, whole up to
+// `longest`; the cut stands for the line break it replaces, so the pieces show the text as it
+// breaks. Only a line longer than `longest` is cut, after its last blank that fits, else at the
+// bound, moved back so as not to split a surrogate pair. Linear in the length of the text.
+QStringList mailBodyPieces(const QString &text, qsizetype most = kMailBodyPieceLength,
+                           qsizetype longest = kMailBodyRunLength);
 
 }  // namespace ostrel::mail

@@ -102,7 +102,6 @@ void MonitorAppSheetModel::rebuild()
     const QString proxyTag = texts.proxyTag();
     QList<MonitorSheetItem> rows;
     rows.reserve(n);
-    QHash<QString, int> seen;
     for (qsizetype i = 0; i < n; ++i) {
         const auto &destination = hosts[i];
         const auto target = monitorBanTarget(destination);
@@ -111,11 +110,8 @@ void MonitorAppSheetModel::rebuild()
         const QString &tag = dimmed ? blockedTag : destination.isDirect() ? directTag : proxyTag;
         const auto ip = _shownIp(destination.ip);
         const bool earlier = destination.historyLastSeen.has_value();
-        const int k = seen[destination.host]++;
         MonitorSheetItem item;
         item.key = (earlier ? QStringLiteral("earlier:") : QStringLiteral("live:")) + destination.host;
-        if (k > 0)
-            item.key += QLatin1Char('#') + QString::number(k);
         item.host = destination.host.isEmpty() ? QStringLiteral("unknown host") : destination.host;
         item.line2 = ip ? *ip + QStringLiteral(" · ") + tag : tag;
         item.tagTone = dimmed ? QStringLiteral("danger") : destination.isDirect() ? QStringLiteral("ok") : QStringLiteral("accent");

@@ -121,12 +121,9 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
         const QList<vpn::VpnTrafficDestination> destinations = order.hosts(card);
         QList<MonitorDestinationItem> hostItems;
         hostItems.reserve(destinations.size());
-        QHash<QString, int> seen;
-        seen.reserve(destinations.size());
         for (qsizetype i = 0; i < destinations.size(); ++i) {
             const auto &destination = destinations[i];
-            const int n = seen[destination.host]++;
-            QString key = n == 0 ? destination.host : destination.host + QLatin1Char('#') + QString::number(n);
+            QString key = destination.host;
             FactsKey kept{destination.host, destination.ip, destination.proto, destination.port, others};
             auto known = m_facts.find(kept);
             if (known == m_facts.end())

@@ -139,12 +139,6 @@ void P2pScreenModel::syncRows()
         rows.append(P2pPageRow{QStringLiteral("i/") + map.value(QStringLiteral("location")).toString(), QStringLiteral("inbox"), map,
                                int(i), i == 0, i == shownInbox.size() - 1});
     }
-    // Keys are unique even if the index names one file twice.
-    QHash<QString, int> seen;
-    for (P2pPageRow &row : rows) {
-        if (const int n = seen[row.key]++; n > 0)
-            row.key += QLatin1Char('#') + QString::number(n);
-    }
     m_rows.update(std::move(rows));
 }
 
