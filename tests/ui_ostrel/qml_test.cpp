@@ -902,6 +902,42 @@ TEST(NetworkGraph, AnimatesInTheActiveWindowAndElseDrawsEachSampleOnce)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+TEST(NetworkGraph, ItsPulsesStayOnTheGraphWhereverItStands)
+{
+    // Placed low in its window: the caption, the halos and the glow, moved frame by frame,
+    // show on the graph and nowhere above it.
+    for (const bool connected : {false, true}) {
+        QmlHarness harness;
+        QQuickItem *root = harness.show(QStringLiteral(R"(
+            import QtQuick
+            import Ostrel.Ui
+            Rectangle {
+                width: 400; height: 400; color: "white"
+                OstrelNetworkGraph { objectName: "graph"; x: 30; y: 200; width: 340; height: 160; connected: %1
+                                     down: [0, 2000, 3000]; up: [0, 100, 200] }
+            }
+        )").arg(connected ? QStringLiteral("true") : QStringLiteral("false")).toUtf8());
+        ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+        harness.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(harness.window()));
+        auto *graph = qobject_cast<OstrelNetworkGraph *>(findNamed(root, "graph"));
+        ASSERT_TRUE(graph && graph->ticking());
+        QTest::qWait(400);
+        const QImage drawn = harness.window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        int above = 0;
+        int on = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.red() - c.blue() > 40 || c.red() - c.green() > 40)
+                    ++(y < 200 ? above : on);
+            }
+        }
+        EXPECT_EQ(above, 0) << (connected ? "connected" : "not connected");
+        EXPECT_GT(on, 20) << (connected ? "connected" : "not connected");
+    }
+}
+
 TEST(ShownFaces, EachFaceOnceWhateverItsSpacingHiddenTextAndTheGraphIncluded)
 {
     QmlHarness harness;

@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSGNode>
 
 #include <algorithm>
 #include <cmath>
@@ -239,31 +238,12 @@ QImage noSignalImage(const QRectF &at, const QFont &font, const QColor &danger, 
     return image;
 }
 
-// The graph's nodes: the still layer, then the pulsing halos, the glow and the caption, each
-// of them a texture that a frame only moves, scales or fades.
-class GraphNode : public QSGNode {
-public:
-    QSGImageNode *still = nullptr;
-    QSGImageNode *downHalo = nullptr;
-    QSGImageNode *upHalo = nullptr;
-    QSGOpacityNode *glow = nullptr;
-    QSGOpacityNode *noSignal = nullptr;
-    QRectF noSignalAt;
-};
-
-QSGImageNode *imageNode(QQuickWindow &window, const QImage &image)
+QSGImageNode *imageNode(QQuickWindow &window, const QImage &image, QSGImageNode *old)
 {
-    QSGImageNode *node = window.createImageNode();
+    QSGImageNode *node = old ? old : window.createImageNode();
     node->setTexture(window.createTextureFromImage(image));
     node->setOwnsTexture(true);
     node->setFiltering(QSGTexture::Linear);
-    return node;
-}
-
-QSGOpacityNode *faded(QSGNode *child)
-{
-    auto *node = new QSGOpacityNode;
-    node->appendChildNode(child);
     return node;
 }
 
@@ -276,7 +256,45 @@ QRectF around(QPointF centre, qreal radius, qreal maxRadius, qreal dpr)
 
 }  // namespace
 
-OstrelNetworkGraph::OstrelNetworkGraph(QQuickItem *parent) : QQuickItem(parent)
+// A picture over the graph that a frame only moves, scales or fades: an item of its own, so
+// that the scene graph moves and fades it as any item.
+class GraphLayer : public QQuickItem {
+public:
+    explicit GraphLayer(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+
+    void setImage(QImage image)
+    {
+        m_image = std::move(image);
+        m_changed = true;
+        update();
+    }
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        auto *node = static_cast<QSGImageNode *>(old);
+        if (m_image.isNull() || !window()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node || m_changed)
+            node = imageNode(*window(), m_image, node);
+        m_changed = false;
+        node->setRect(boundingRect());
+        return node;
+    }
+
+private:
+    QImage m_image;
+    bool m_changed = false;
+};
+
+OstrelNetworkGraph::OstrelNetworkGraph(QQuickItem *parent)
+    : QQuickItem(parent),
+      m_downHalo(new GraphLayer(this)),
+      m_upHalo(new GraphLayer(this)),
+      m_glow(new GraphLayer(this)),
+      m_noSignal(new GraphLayer(this))
 {
     setFlag(ItemHasContents);
     m_ticker.setInterval(kTickMs);
@@ -293,6 +311,7 @@ void OstrelNetworkGraph::componentComplete()
     m_state.yMax = m_state.targetYMax;  // no easing on first show
     m_initialised = true;
     watchWindow(window());
+    layersChanged();
     updateTicker();
 }
 
@@ -301,7 +320,7 @@ void OstrelNetworkGraph::itemChange(ItemChange change, const ItemChangeData &dat
     QQuickItem::itemChange(change, data);
     if (change == ItemSceneChange)
         watchWindow(data.window);
-    if (change == ItemDevicePixelRatioHasChanged)
+    if (change == ItemDevicePixelRatioHasChanged || (change == ItemSceneChange && data.window))
         layersChanged();
     if (change == ItemVisibleHasChanged || change == ItemSceneChange)
         updateTicker();
@@ -371,8 +390,9 @@ void OstrelNetworkGraph::onTick()
     const qreal before = m_state.yMax;
     m_state.tick(m_clock.elapsed() / 1000.0);
     if (m_state.yMax != before)
-        m_stillDirty = true;
-    update();
+        stillChanged();
+    else
+        placePulses();
 }
 
 void OstrelNetworkGraph::setConnected(bool connected)
@@ -425,13 +445,51 @@ void OstrelNetworkGraph::retarget()
 void OstrelNetworkGraph::stillChanged()
 {
     m_stillDirty = true;
+    placePulses();
     update();
 }
 
 void OstrelNetworkGraph::layersChanged()
 {
-    m_layersDirty = true;
+    const Plot plot(size());
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
+    const OstrelTokens &tk = tokens();
+    m_downHalo->setImage(discImage(kDownHalo, withAlpha(QColor::fromRgba(kAccent), 0.30), dpr));
+    m_upHalo->setImage(discImage(kUpHalo, withAlpha(QColor::fromRgba(tk.ok), 0.25), dpr));
+    m_glow->setImage(glowImage());
+    m_glow->setPosition(plot.rect.topLeft());
+    m_glow->setSize(plot.rect.size());
+    const GraphFaces faces;
+    const QRectF caption = noSignalRect(plot, faces.noSignal);
+    m_noSignal->setImage(noSignalImage(caption, faces.noSignal, QColor::fromRgba(tk.danger), dpr));
+    m_noSignal->setPosition(caption.topLeft());
+    m_noSignal->setSize(caption.size());
     stillChanged();
+}
+
+void OstrelNetworkGraph::placePulses()
+{
+    const Plot plot(size());
+    const bool markers = m_connected && !m_down.isEmpty() && !m_up.isEmpty() && !plot.empty();
+    const qreal t = m_state.t;
+    m_downHalo->setVisible(markers);
+    m_upHalo->setVisible(markers);
+    m_glow->setVisible(m_connected && !plot.empty());
+    m_noSignal->setVisible(!m_connected && !plot.empty());
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
+    if (markers) {
+        const qreal pulse = 1 + 0.4 * std::sin(3 * t);
+        const QPointF downAt(plot.rect.right(), plot.c - graph::sampleOffset(m_down.last(), m_state.unit, m_state.yMax, plot.h));
+        const QPointF upAt(plot.rect.right(), plot.c + graph::sampleOffset(m_up.last(), m_state.unit, m_state.yMax, plot.h));
+        const QRectF down = around(downAt, 4 * pulse, kDownHalo, dpr);
+        const QRectF up = around(upAt, 3 * pulse, kUpHalo, dpr);
+        m_downHalo->setPosition(down.topLeft());
+        m_downHalo->setSize(down.size());
+        m_upHalo->setPosition(up.topLeft());
+        m_upHalo->setSize(up.size());
+    }
+    m_glow->setOpacity(std::clamp<qreal>(0.55 + 0.25 * std::sin(2 * t), 0, 1));
+    m_noSignal->setOpacity(std::clamp<qreal>(0.5 + 0.15 * std::sin(2.5 * t), 0, 1));
 }
 
 const OstrelTokens &OstrelNetworkGraph::tokens() const
@@ -447,75 +505,31 @@ QList<QFont> OstrelNetworkGraph::faces()
 
 void OstrelNetworkGraph::releaseResources()
 {
-    // The nodes go with the scene graph; the next one builds them anew.
-    m_layersDirty = true;
+    // The node goes with the scene graph; the next one paints the still layer anew.
     m_stillDirty = true;
 }
 
 QSGNode *OstrelNetworkGraph::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
+    auto *node = static_cast<QSGImageNode *>(old);
     QQuickWindow *w = window();
-    const Plot plot(size());
-    if (!w || plot.empty()) {
-        delete old;
+    if (!w || Plot(size()).empty()) {
+        delete node;
         return nullptr;
     }
-    auto *node = static_cast<GraphNode *>(old);
+    if (node && !m_stillDirty)
+        return node;
+    m_stillDirty = false;
     const qreal dpr = w->effectiveDevicePixelRatio();
-    const OstrelTokens &tk = tokens();
-    if (!node || m_layersDirty) {
-        delete node;
-        node = new GraphNode;
-        m_layersDirty = false;
-        m_stillDirty = true;
-        node->still = w->createImageNode();
-        node->still->setOwnsTexture(true);
-        node->appendChildNode(node->still);
-        if (m_connected) {
-            node->downHalo = imageNode(*w, discImage(kDownHalo, withAlpha(QColor::fromRgba(kAccent), 0.30), dpr));
-            node->upHalo = imageNode(*w, discImage(kUpHalo, withAlpha(QColor::fromRgba(tk.ok), 0.25), dpr));
-            node->appendChildNode(node->downHalo);
-            node->appendChildNode(node->upHalo);
-            QSGImageNode *glow = imageNode(*w, glowImage());
-            glow->setRect(plot.rect);
-            node->glow = faded(glow);
-            node->appendChildNode(node->glow);
-        } else {
-            const GraphFaces faces;
-            node->noSignalAt = noSignalRect(plot, faces.noSignal);
-            QSGImageNode *caption = imageNode(*w, noSignalImage(node->noSignalAt, faces.noSignal, QColor::fromRgba(tk.danger), dpr));
-            caption->setRect(node->noSignalAt);
-            node->noSignal = faded(caption);
-            node->appendChildNode(node->noSignal);
-        }
+    QImage image((size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        paintStill(&p);
     }
-    if (m_stillDirty) {
-        m_stillDirty = false;
-        QImage image((size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            paintStill(&p);
-        }
-        node->still->setTexture(w->createTextureFromImage(image));
-        node->still->setRect(QRectF(QPointF(0, 0), size()));
-        node->still->markDirty(QSGNode::DirtyMaterial);
-    }
-
-    // The frame's own part: the pulses.
-    const qreal t = m_state.t;
-    if (m_connected) {
-        const bool markers = !m_down.isEmpty() && !m_up.isEmpty();
-        const qreal pulse = 1 + 0.4 * std::sin(3 * t);
-        const QPointF downAt(plot.rect.right(), plot.c - graph::sampleOffset(markers ? m_down.last() : 0, m_state.unit, m_state.yMax, plot.h));
-        const QPointF upAt(plot.rect.right(), plot.c + graph::sampleOffset(markers ? m_up.last() : 0, m_state.unit, m_state.yMax, plot.h));
-        node->downHalo->setRect(markers ? around(downAt, 4 * pulse, kDownHalo, dpr) : QRectF());
-        node->upHalo->setRect(markers ? around(upAt, 3 * pulse, kUpHalo, dpr) : QRectF());
-        node->glow->setOpacity(std::clamp<qreal>(0.55 + 0.25 * std::sin(2 * t), 0, 1));
-    } else {
-        node->noSignal->setOpacity(std::clamp<qreal>(0.5 + 0.15 * std::sin(2.5 * t), 0, 1));
-    }
+    node = imageNode(*w, image, node);
+    node->setRect(QRectF(QPointF(0, 0), size()));
     return node;
 }
 

@@ -17,6 +17,7 @@
 namespace ostrel::ui {
 
 class OstrelTheme;
+class GraphLayer;
 
 // The graph's scale maths, apart from the painting.
 namespace graph {
@@ -126,6 +127,8 @@ private:
     bool watched() const;
     void stillChanged();
     void layersChanged();
+    // The halos, the glow and the caption as the clock and the newest samples place them.
+    void placePulses();
     const OstrelTokens &tokens() const;
 
     bool m_connected = false;
@@ -139,9 +142,13 @@ private:
     QPointer<OstrelTheme> m_theme;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_windowActive, m_windowVisibility;
-    // What the render thread must draw again at its next sync.
+    // Whether the render thread must paint the still layer again at its next sync.
     bool m_stillDirty = true;
-    bool m_layersDirty = true;
+    // Over the still layer, in this order.
+    GraphLayer *m_downHalo;
+    GraphLayer *m_upHalo;
+    GraphLayer *m_glow;
+    GraphLayer *m_noSignal;
 };
 
 }  // namespace ostrel::ui
