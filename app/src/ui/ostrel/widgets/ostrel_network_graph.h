@@ -72,8 +72,8 @@ struct GraphAnimationState {
 // down in ok, or a dashed flat line and "NO SIGNAL" while the tunnel is down. Its frame loop
 // runs only while the user can watch it: shown (not in a hidden tab) in a window that is
 // exposed and active. Elsewhere it draws each new sample once and the pulses rest. A frame
-// moves only the pulses (scene-graph nodes over cached textures); the still layer is painted
-// again only for a new sample, a new scale step, size or theme.
+// moves only the pulses (small cached pictures, each an item of its own); the still layer is
+// painted again only for a new sample, a new scale step, size or theme.
 class OstrelNetworkGraph : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
