@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QRegularExpression>
 #include <QtTest/QTest>
 #include <QJsonArray>
@@ -1768,6 +1769,50 @@ TEST_F(Soak, StaysConnectedElevenMinutesWithAReportPerPeriod)
     EXPECT_LE(reports, 3);
     EXPECT_TRUE(w.seenOne(QStringLiteral("vpnHomeScreen")));
     EXPECT_TRUE(w.screenshot(QStringLiteral("soak-disconnected")));
+}
+
+// The VPN home left on show, not connected and connected, each for a span (60 s, or
+// OSTREL_HOME_AT_REST_SECONDS) with the app's window active, then with another window active over
+// it: the processor time the app took, in seconds a minute. Worth running on a real display
+// with a window manager (scripts/measure-home-cpu); offscreen every window counts as shown.
+class HomeAtRest : public Placed {};
+
+TEST_F(HomeAtRest, ProcessorTimeWatchedAndBehindAnotherWindow)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    const int span = qEnvironmentVariableIsSet("OSTREL_HOME_AT_REST_SECONDS") ? qEnvironmentVariableIntValue("OSTREL_HOME_AT_REST_SECONDS") : 60;
+    QRasterWindow other;
+    other.setTitle(QStringLiteral("Another window"));
+    other.setGeometry(w.window()->geometry().adjusted(40, 40, -40, -40));
+    const auto measure = [&](const char *state, bool watched) {
+        if (watched) {
+            other.hide();
+            w.window()->requestActivate();
+        } else {
+            other.show();
+            other.requestActivate();
+        }
+        const bool active = JourneyWindow::waitUntil([&] { return watched ? w.window()->isActive() : other.isActive(); }, 5000);
+        QTest::qWait(2000);
+        const double start = processorSeconds();
+        QTest::qWait(span * 1000);
+        const double perMinute = (processorSeconds() - start) * 60 / span;
+        std::printf("[ HOME AT REST ] %s, %s: %.1f s of processor a minute (%.1f %% of a core)%s\n", state,
+                    watched ? "its window active" : "another window active", perMinute, perMinute / 60 * 100,
+                    active ? "" : " (the window manager did not move the focus)");
+        std::fflush(stdout);
+    };
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Connect"); }));
+    measure("not connected", true);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("home-at-rest-not-connected")));
+    measure("not connected", false);
+    w.window()->requestActivate();
+    ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up" << failureOn(w);
+    measure("connected", true);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("home-at-rest-connected")));
+    measure("connected", false);
+    ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
 }
 
 // The second device of step 6: another installation's first start, on its own data.

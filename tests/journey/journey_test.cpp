@@ -232,4 +232,12 @@ TEST_F(Journey, DISABLED_StaysConnectedElevenMinutes)
     ASSERT_NO_FATAL_FAILURE(runSteps(QStringLiteral("Soak.*"), 15 * 60 * 1000));
 }
 
+// The VPN home's processor time at rest, after a sign-in of its own: about six minutes, so it runs
+// only when asked for, best on a real display (scripts/measure-home-cpu).
+TEST_F(Journey, DISABLED_HomeAtRest)
+{
+    ASSERT_NO_FATAL_FAILURE(runSteps(QStringLiteral("FirstStart.Step1_*")));
+    ASSERT_NO_FATAL_FAILURE(runSteps(QStringLiteral("HomeAtRest.*"), 15 * 60 * 1000));
+}
+
 }  // namespace

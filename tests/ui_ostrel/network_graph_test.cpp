@@ -76,6 +76,29 @@ TEST(GraphScale, FirstShowDoesNotEaseAndTheUnitChangesAtOnce)
     EXPECT_EQ(state.t, 0.016);
 }
 
+TEST(GraphScale, EasesAsFastWhateverTheTickerRate)
+{
+    // Ticks of 60 and of 20 a second reach the target at the same moment (the 55th sixtieth of
+    // a second); after a long gap the scale is at its target on the next tick.
+    for (const int perSecond : {60, 20}) {
+        GraphAnimationState state;
+        const std::vector<qreal> down{1500};
+        state.retarget(true, down, {});
+        int ticks = 0;
+        while (state.yMax != 2) {
+            ++ticks;
+            state.tick(qreal(ticks) / perSecond);
+            ASSERT_LT(ticks, 1000);
+        }
+        EXPECT_NEAR(state.t, 55.0 / 60, 1.0 / perSecond) << perSecond << " ticks a second";
+    }
+    GraphAnimationState state;
+    const std::vector<qreal> down{1500};
+    state.retarget(true, down, {});
+    state.tick(300);
+    EXPECT_EQ(state.yMax, 2);
+}
+
 TEST(GraphLabels, ReadoutsGridAndTimeAxis)
 {
     EXPECT_EQ(graph::formatRate(12340, graph::kKilobytes), QStringLiteral("12.3"));

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace ostrel::ui;
 
@@ -825,6 +826,118 @@ TEST(NetworkGraph, TickerRunsOnlyWhileShown)
     EXPECT_FALSE(graph->ticking());
     findNamed(root, "tab")->setVisible(true);
     EXPECT_TRUE(graph->ticking());
+}
+
+// The frames `window` draws while `during` runs.
+int framesDrawn(QQuickWindow &window, const std::function<void()> &during)
+{
+    int frames = 0;
+    const QMetaObject::Connection counting = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    during();
+    QObject::disconnect(counting);
+    return frames;
+}
+
+TEST(NetworkGraph, AnimatesInTheActiveWindowAndElseDrawsEachSampleOnce)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            width: 300; height: 160
+            property var down: [0, 2000, 3000]
+            property var up: [0, 100, 200]
+            OstrelNetworkGraph { objectName: "graph"; anchors.fill: parent; connected: true; down: parent.down; up: parent.up }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    auto *graph = qobject_cast<OstrelNetworkGraph *>(findNamed(root, "graph"));
+    ASSERT_TRUE(graph);
+    QQuickWindow &window = *harness.window();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(graph->ticking());
+    // Well above the one frame a second of a window that only draws its samples.
+    EXPECT_GE(framesDrawn(window, [] { QTest::qWait(1000); }), 8) << "the active window does not animate";
+
+    // Another window takes the focus: no frame loop, and each new sample is drawn once, at its
+    // scale at once (no frames to ease over).
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(graph->ticking());
+    QTest::qWait(100);
+    const int inactiveFrames = framesDrawn(window, [&] {
+        for (int sample = 1; sample <= 3; ++sample) {
+            root->setProperty("down", QVariantList{2000, 3000, 40000.0 * sample});
+            root->setProperty("up", QVariantList{100, 200, 300.0 * sample});
+            QTest::qWait(1000);
+        }
+    });
+    EXPECT_GE(inactiveFrames, 3) << "a sample was not drawn";
+    EXPECT_LE(inactiveFrames, 4) << "the inactive window draws between samples";
+    EXPECT_EQ(graph->animation().yMax, graph->animation().targetYMax);
+    EXPECT_EQ(graph->animation().unit, graph::kKilobytes);
+
+    // Back in front, it animates again.
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(graph->ticking());
+    EXPECT_GE(framesDrawn(window, [] { QTest::qWait(1000); }), 8);
+
+    // Hidden or minimised, no frame loop; shown and active again, it comes back.
+    window.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !graph->ticking(); }));
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return graph->ticking(); }));
+    window.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !graph->ticking(); })) << "a minimised window animates";
+    window.showNormal();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return graph->ticking(); }));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(NetworkGraph, ItsPulsesStayOnTheGraphWhereverItStands)
+{
+    // Placed low in its window: the caption, the halos and the glow, moved frame by frame,
+    // show on the graph and nowhere above it.
+    for (const bool connected : {false, true}) {
+        QmlHarness harness;
+        QQuickItem *root = harness.show(QStringLiteral(R"(
+            import QtQuick
+            import Ostrel.Ui
+            Rectangle {
+                width: 400; height: 400; color: "white"
+                OstrelNetworkGraph { objectName: "graph"; x: 30; y: 200; width: 340; height: 160; connected: %1
+                                     down: [0, 2000, 3000]; up: [0, 100, 200] }
+            }
+        )").arg(connected ? QStringLiteral("true") : QStringLiteral("false")).toUtf8());
+        ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+        harness.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(harness.window()));
+        auto *graph = qobject_cast<OstrelNetworkGraph *>(findNamed(root, "graph"));
+        ASSERT_TRUE(graph && graph->ticking());
+        QTest::qWait(400);
+        const QImage drawn = harness.window()->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        int above = 0;
+        int on = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.red() - c.blue() > 40 || c.red() - c.green() > 40)
+                    ++(y < 200 ? above : on);
+            }
+        }
+        EXPECT_EQ(above, 0) << (connected ? "connected" : "not connected");
+        EXPECT_GT(on, 20) << (connected ? "connected" : "not connected");
+    }
 }
 
 TEST(ShownFaces, EachFaceOnceWhateverItsSpacingHiddenTextAndTheGraphIncluded)

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGImageNode>
 
 #include <algorithm>
 #include <cmath>
@@ -97,13 +98,19 @@ void GraphAnimationState::retarget(bool connected, std::span<const qreal> down, 
 
 void GraphAnimationState::tick(qreal seconds)
 {
+    // One easing step per sixtieth of a second since the last tick, so that the scale eases as
+    // fast whatever the ticker's rate; a long gap (an inactive window) has snapped it already.
+    const int steps = std::clamp(int(std::lround((seconds - t) * 60)), 1, 60);
     t = seconds;
-    yMax = graph::easeYMax(yMax, targetYMax);
+    for (int i = 0; i < steps; ++i)
+        yMax = graph::easeYMax(yMax, targetYMax);
 }
 
 namespace {
 
-constexpr qreal kFrameMs = 1000.0 / 60;
+// The pulses move slowly (periods of 2 to 3 s): 20 frames a second show them smoothly, and on
+// a display without a graphics processor each frame re-renders the whole window.
+constexpr int kTickMs = 50;
 
 QColor withAlpha(QColor c, qreal alpha)
 {
@@ -156,37 +163,211 @@ void dashedLine(QPainter &p, QPointF from, QPointF to, qreal dash, qreal every, 
     p.drawLine(from, to);
 }
 
+// The plot rectangle and its centre line, for a box of that size.
+struct Plot {
+    QRectF rect;
+    qreal c = 0;  // the centre line
+    qreal h = 0;  // half the plot's height
+
+    explicit Plot(QSizeF box) : rect(QPointF(28, 40), QPointF(box.width() - 8, box.height() - 16))
+    {
+        c = rect.center().y();
+        h = rect.height() / 2;
+    }
+    bool empty() const { return rect.width() <= 0 || rect.height() <= 0; }
+};
+
+QColor lineBase(const OstrelTokens &tk) { return tk.isDark() ? QColor(255, 255, 255) : QColor::fromRgba(0xFF0A0A0A); }
+
+// The largest halo a pulse draws: radius times 1.4.
+constexpr qreal kDownHalo = 4 * 1.4;
+constexpr qreal kUpHalo = 3 * 1.4;
+
+// The side, in logical pixels, of the image of a disc of `radius`: a pixel to spare on each side.
+qreal discSide(qreal radius, qreal dpr) { return std::ceil((2 * radius + 2) * dpr) / dpr; }
+
+// A filled, antialiased disc of `radius` in the middle of its image.
+QImage discImage(qreal radius, const QColor &color, qreal dpr)
+{
+    const qreal side = discSide(radius, dpr);
+    QImage image(int(std::lround(side * dpr)), int(std::lround(side * dpr)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(side / 2, side / 2), radius, radius);
+    return image;
+}
+
+// The glow at full strength: the accent over the newest 15 % of the plot; the frame sets its
+// opacity.
+QImage glowImage()
+{
+    QImage image(200, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    QLinearGradient glow(QPointF(0, 0), QPointF(image.width(), 0));
+    const QColor accent = QColor::fromRgba(kAccent);
+    glow.setColorAt(0, withAlpha(accent, 0));
+    glow.setColorAt(0.85, withAlpha(accent, 0));
+    glow.setColorAt(1, withAlpha(accent, 0.22));
+    p.fillRect(image.rect(), glow);
+    return image;
+}
+
+QString noSignalText() { return QStringLiteral("NO SIGNAL"); }
+
+// Where "NO SIGNAL" stands: centred in the plot both ways.
+QRectF noSignalRect(const Plot &plot, const QFont &font)
+{
+    const QFontMetricsF m(font);
+    const qreal w = m.horizontalAdvance(noSignalText());
+    return QRectF(plot.rect.center().x() - w / 2, plot.c - m.height() / 2, std::ceil(w) + 2, std::ceil(m.height()) + 2);
+}
+
+QImage noSignalImage(const QRectF &at, const QFont &font, const QColor &danger, qreal dpr)
+{
+    QImage image((at.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawAt(p, font, danger, noSignalText(), QPointF(0, 0));
+    return image;
+}
+
+QSGImageNode *imageNode(QQuickWindow &window, const QImage &image, QSGImageNode *old)
+{
+    QSGImageNode *node = old ? old : window.createImageNode();
+    node->setTexture(window.createTextureFromImage(image));
+    node->setOwnsTexture(true);
+    node->setFiltering(QSGTexture::Linear);
+    return node;
+}
+
+// Where the image of a disc of `maxRadius` stands so that its disc has `radius` at `centre`.
+QRectF around(QPointF centre, qreal radius, qreal maxRadius, qreal dpr)
+{
+    const qreal half = discSide(maxRadius, dpr) / 2 * radius / maxRadius;
+    return QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
+}
+
 }  // namespace
 
-OstrelNetworkGraph::OstrelNetworkGraph(QQuickItem *parent) : QQuickPaintedItem(parent)
+// A picture over the graph that a frame only moves, scales or fades: an item of its own, so
+// that the scene graph moves and fades it as any item.
+class GraphLayer : public QQuickItem {
+public:
+    explicit GraphLayer(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+
+    void setImage(QImage image)
+    {
+        m_image = std::move(image);
+        m_changed = true;
+        update();
+    }
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        auto *node = static_cast<QSGImageNode *>(old);
+        if (m_image.isNull() || !window()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node || m_changed)
+            node = imageNode(*window(), m_image, node);
+        m_changed = false;
+        node->setRect(boundingRect());
+        return node;
+    }
+
+private:
+    QImage m_image;
+    bool m_changed = false;
+};
+
+OstrelNetworkGraph::OstrelNetworkGraph(QQuickItem *parent)
+    : QQuickItem(parent),
+      m_downHalo(new GraphLayer(this)),
+      m_upHalo(new GraphLayer(this)),
+      m_glow(new GraphLayer(this)),
+      m_noSignal(new GraphLayer(this))
 {
-    setAntialiasing(true);
-    m_ticker.setInterval(int(kFrameMs));
+    setFlag(ItemHasContents);
+    m_ticker.setInterval(kTickMs);
     connect(&m_ticker, &QTimer::timeout, this, &OstrelNetworkGraph::onTick);
 }
 
 void OstrelNetworkGraph::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     m_theme = qobject_cast<OstrelTheme *>(qmlAttachedPropertiesObject<OstrelTheme>(this, true));
     if (m_theme)
-        connect(m_theme, &OstrelTheme::tokensChanged, this, [this] { update(); });
+        connect(m_theme, &OstrelTheme::tokensChanged, this, &OstrelNetworkGraph::layersChanged);
     retarget();
     m_state.yMax = m_state.targetYMax;  // no easing on first show
     m_initialised = true;
+    watchWindow(window());
+    layersChanged();
     updateTicker();
 }
 
 void OstrelNetworkGraph::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    QQuickPaintedItem::itemChange(change, data);
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange)
+        watchWindow(data.window);
+    if (change == ItemDevicePixelRatioHasChanged || (change == ItemSceneChange && data.window))
+        layersChanged();
     if (change == ItemVisibleHasChanged || change == ItemSceneChange)
         updateTicker();
 }
 
+void OstrelNetworkGraph::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        layersChanged();
+}
+
+void OstrelNetworkGraph::watchWindow(QQuickWindow *window)
+{
+    if (window == m_window)
+        return;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_windowActive);
+        disconnect(m_windowVisibility);
+    }
+    m_window = window;
+    if (!window)
+        return;
+    // Exposure has no signal of its own: its event comes when the window is mapped or unmapped
+    // and, where the platform tells, covered whole.
+    window->installEventFilter(this);
+    m_windowActive = connect(window, &QWindow::activeChanged, this, &OstrelNetworkGraph::updateTicker);
+    m_windowVisibility = connect(window, &QWindow::visibilityChanged, this, &OstrelNetworkGraph::updateTicker);
+}
+
+bool OstrelNetworkGraph::eventFilter(QObject *watchedObject, QEvent *event)
+{
+    if (watchedObject == m_window && event->type() == QEvent::Expose)
+        updateTicker();  // the window has taken its new state when its event comes
+    return QQuickItem::eventFilter(watchedObject, event);
+}
+
+bool OstrelNetworkGraph::watched() const
+{
+    const QQuickWindow *w = window();
+    return w && w->isExposed() && w->isActive() && w->visibility() != QWindow::Minimized && w->visibility() != QWindow::Hidden;
+}
+
 void OstrelNetworkGraph::updateTicker()
 {
-    const bool run = m_initialised && isVisible() && window() && m_frozenTime < 0;
+    const bool run = m_initialised && isVisible() && m_frozenTime < 0 && watched();
     if (run == m_ticker.isActive())
         return;
     if (run) {
@@ -195,14 +376,23 @@ void OstrelNetworkGraph::updateTicker()
         m_ticker.start();
     } else {
         m_ticker.stop();
+        // With no frames to ease over, the scale shows its target at once.
+        if (m_state.yMax != m_state.targetYMax) {
+            m_state.yMax = m_state.targetYMax;
+            stillChanged();
+        }
     }
     emit tickingChanged();
 }
 
 void OstrelNetworkGraph::onTick()
 {
-    m_state.tick(m_clockOffset + m_clock.elapsed() / 1000.0);
-    update();
+    const qreal before = m_state.yMax;
+    m_state.tick(m_clock.elapsed() / 1000.0);
+    if (m_state.yMax != before)
+        stillChanged();
+    else
+        placePulses();
 }
 
 void OstrelNetworkGraph::setConnected(bool connected)
@@ -211,7 +401,7 @@ void OstrelNetworkGraph::setConnected(bool connected)
         return;
     m_connected = connected;
     retarget();
-    update();
+    layersChanged();
     emit connectedChanged();
 }
 
@@ -219,7 +409,7 @@ void OstrelNetworkGraph::setDown(const QList<qreal> &down)
 {
     m_down = down;
     retarget();
-    update();
+    stillChanged();
     emit downChanged();
 }
 
@@ -227,7 +417,7 @@ void OstrelNetworkGraph::setUp(const QList<qreal> &up)
 {
     m_up = up;
     retarget();
-    update();
+    stillChanged();
     emit upChanged();
 }
 
@@ -241,15 +431,65 @@ void OstrelNetworkGraph::setFrozenTime(qreal seconds)
         m_state.yMax = m_state.targetYMax;
     }
     updateTicker();
-    update();
+    stillChanged();
     emit frozenTimeChanged();
 }
 
 void OstrelNetworkGraph::retarget()
 {
     m_state.retarget(m_connected, m_down, m_up);
-    if (m_frozenTime >= 0)
+    if (m_frozenTime >= 0 || !m_ticker.isActive())
         m_state.yMax = m_state.targetYMax;
+}
+
+void OstrelNetworkGraph::stillChanged()
+{
+    m_stillDirty = true;
+    placePulses();
+    update();
+}
+
+void OstrelNetworkGraph::layersChanged()
+{
+    const Plot plot(size());
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
+    const OstrelTokens &tk = tokens();
+    m_downHalo->setImage(discImage(kDownHalo, withAlpha(QColor::fromRgba(kAccent), 0.30), dpr));
+    m_upHalo->setImage(discImage(kUpHalo, withAlpha(QColor::fromRgba(tk.ok), 0.25), dpr));
+    m_glow->setImage(glowImage());
+    m_glow->setPosition(plot.rect.topLeft());
+    m_glow->setSize(plot.rect.size());
+    const GraphFaces faces;
+    const QRectF caption = noSignalRect(plot, faces.noSignal);
+    m_noSignal->setImage(noSignalImage(caption, faces.noSignal, QColor::fromRgba(tk.danger), dpr));
+    m_noSignal->setPosition(caption.topLeft());
+    m_noSignal->setSize(caption.size());
+    stillChanged();
+}
+
+void OstrelNetworkGraph::placePulses()
+{
+    const Plot plot(size());
+    const bool markers = m_connected && !m_down.isEmpty() && !m_up.isEmpty() && !plot.empty();
+    const qreal t = m_state.t;
+    m_downHalo->setVisible(markers);
+    m_upHalo->setVisible(markers);
+    m_glow->setVisible(m_connected && !plot.empty());
+    m_noSignal->setVisible(!m_connected && !plot.empty());
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
+    if (markers) {
+        const qreal pulse = 1 + 0.4 * std::sin(3 * t);
+        const QPointF downAt(plot.rect.right(), plot.c - graph::sampleOffset(m_down.last(), m_state.unit, m_state.yMax, plot.h));
+        const QPointF upAt(plot.rect.right(), plot.c + graph::sampleOffset(m_up.last(), m_state.unit, m_state.yMax, plot.h));
+        const QRectF down = around(downAt, 4 * pulse, kDownHalo, dpr);
+        const QRectF up = around(upAt, 3 * pulse, kUpHalo, dpr);
+        m_downHalo->setPosition(down.topLeft());
+        m_downHalo->setSize(down.size());
+        m_upHalo->setPosition(up.topLeft());
+        m_upHalo->setSize(up.size());
+    }
+    m_glow->setOpacity(std::clamp<qreal>(0.55 + 0.25 * std::sin(2 * t), 0, 1));
+    m_noSignal->setOpacity(std::clamp<qreal>(0.5 + 0.15 * std::sin(2.5 * t), 0, 1));
 }
 
 const OstrelTokens &OstrelNetworkGraph::tokens() const
@@ -263,19 +503,49 @@ QList<QFont> OstrelNetworkGraph::faces()
     return {faces.caption, faces.value, faces.unit, faces.grid, faces.unitLabel, faces.noSignal};
 }
 
-void OstrelNetworkGraph::paint(QPainter *painter)
+void OstrelNetworkGraph::releaseResources()
+{
+    // The node goes with the scene graph; the next one paints the still layer anew.
+    m_stillDirty = true;
+}
+
+QSGNode *OstrelNetworkGraph::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    QQuickWindow *w = window();
+    if (!w || Plot(size()).empty()) {
+        delete node;
+        return nullptr;
+    }
+    if (node && !m_stillDirty)
+        return node;
+    m_stillDirty = false;
+    const qreal dpr = w->effectiveDevicePixelRatio();
+    QImage image((size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        paintStill(&p);
+    }
+    node = imageNode(*w, image, node);
+    node->setRect(QRectF(QPointF(0, 0), size()));
+    return node;
+}
+
+void OstrelNetworkGraph::paintStill(QPainter *painter) const
 {
     QPainter &p = *painter;
     p.setRenderHint(QPainter::Antialiasing);
     const OstrelTokens &tk = tokens();
     const qreal W = width();
-    const qreal H = height();
-    const QRectF plot(QPointF(28, 40), QPointF(W - 8, H - 16));
-    if (plot.width() <= 0 || plot.height() <= 0)
+    const Plot layout(size());
+    if (layout.empty())
         return;
-    const qreal c = plot.center().y();
-    const qreal h = plot.height() / 2;
-    const QColor base = tk.isDark() ? QColor(255, 255, 255) : QColor::fromRgba(0xFF0A0A0A);
+    const QRectF &plot = layout.rect;
+    const qreal c = layout.c;
+    const qreal h = layout.h;
+    const QColor base = lineBase(tk);
     const QColor strong = withAlpha(base, 0.18);
     const QColor faint = withAlpha(base, 0.06);
     const QColor tint = withAlpha(base, 0.015);
@@ -283,10 +553,8 @@ void OstrelNetworkGraph::paint(QPainter *painter)
     const QColor ok = QColor::fromRgba(tk.ok);
     const QColor ink50 = QColor::fromRgba(tk.ink50);
     const QColor danger = QColor::fromRgba(tk.danger);
-    const qreal t = m_state.t;
     const graph::Unit unit = m_state.unit;
     const qreal yMax = m_state.yMax;
-
     // 1. Corner readouts.
     const GraphFaces faces;
     const QFont &caption = faces.caption;
@@ -342,7 +610,7 @@ void OstrelNetworkGraph::paint(QPainter *painter)
     }
 
     if (m_connected) {
-        // 5. The series, the now markers and the scan-line glow.
+        // 5. The series and the now markers.
         auto pointsOf = [&](const QList<qreal> &series, bool downwards) {
             QList<QPointF> points;
             const qreal step = series.size() > 1 ? plot.width() / (series.size() - 1) : 0;
@@ -379,38 +647,23 @@ void OstrelNetworkGraph::paint(QPainter *painter)
         drawSeries(m_down, accent, 1.8, false);
         p.restore();
 
+        // The now line and the markers' cores; their halos pulse over them, in their own colours.
         if (!m_down.isEmpty() && !m_up.isEmpty()) {
             dashedLine(p, QPointF(plot.right(), plot.top()), QPointF(plot.right(), plot.bottom()), 1, 3,
                        QPen(withAlpha(accent, 0.35), 0.8, Qt::SolidLine, Qt::FlatCap));
-            const qreal pulse = 1 + 0.4 * std::sin(3 * t);
             const QPointF downAt(plot.right(), c - graph::sampleOffset(m_down.last(), unit, yMax, h));
             const QPointF upAt(plot.right(), c + graph::sampleOffset(m_up.last(), unit, yMax, h));
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(accent, 0.30));
-            p.drawEllipse(downAt, 4 * pulse, 4 * pulse);
             p.setBrush(accent);
             p.drawEllipse(downAt, 2.6, 2.6);
-            p.setBrush(withAlpha(ok, 0.25));
-            p.drawEllipse(upAt, 3 * pulse, 3 * pulse);
             p.setBrush(ok);
             p.drawEllipse(upAt, 2.2, 2.2);
             p.setBrush(Qt::NoBrush);
         }
-
-        QLinearGradient glow(plot.topLeft(), plot.topRight());
-        glow.setColorAt(0, withAlpha(accent, 0));
-        glow.setColorAt(0.85, withAlpha(accent, 0));
-        glow.setColorAt(1, withAlpha(accent, (0.55 + 0.25 * std::sin(2 * t)) * 0.22));
-        p.fillRect(plot, glow);
     } else {
-        // 6. No tunnel: the flat line and the pulsing caption.
+        // 6. No tunnel: the flat line.
         dashedLine(p, QPointF(plot.left(), plot.bottom() - 1), QPointF(plot.right(), plot.bottom() - 1), 3, 7,
                    QPen(withAlpha(danger, 0.5), 1.2, Qt::SolidLine, Qt::FlatCap));
-        const QFont &noSignal = faces.noSignal;
-        const QString text = QStringLiteral("NO SIGNAL");
-        const QFontMetricsF m(noSignal);
-        const QColor color = withAlpha(danger, 0.5 + 0.15 * std::sin(2.5 * t));
-        drawAt(p, noSignal, color, text, QPointF(plot.center().x(), c - m.height() / 2), Qt::AlignHCenter);
     }
 }
 

@@ -6,7 +6,8 @@
 #include <QFont>
 #include <QList>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickWindow>
+#include <QQuickItem>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +17,7 @@
 namespace ostrel::ui {
 
 class OstrelTheme;
+class GraphLayer;
 
 // The graph's scale maths, apart from the painting.
 namespace graph {
@@ -62,13 +64,17 @@ struct GraphAnimationState {
     graph::Unit unit = graph::kBytes;
 
     void retarget(bool connected, std::span<const qreal> down, std::span<const qreal> up);
+    // The clock at `seconds`: eases the maximum once per sixtieth of a second since the last.
     void tick(qreal seconds);
 };
 
 // The live throughput graph: downlink up from the centre line in the accent colour, uplink
-// down in ok, or a dashed flat line and "NO SIGNAL" while the tunnel is down. It repaints on
-// every frame while shown; hidden (a tab that is not shown), its ticker stops.
-class OstrelNetworkGraph : public QQuickPaintedItem {
+// down in ok, or a dashed flat line and "NO SIGNAL" while the tunnel is down. Its frame loop
+// runs only while the user can watch it: shown (not in a hidden tab) in a window that is
+// exposed and active. Elsewhere it draws each new sample once and the pulses rest. A frame
+// moves only the pulses (small cached pictures, each an item of its own); the still layer is
+// painted again only for a new sample, a new scale step, size or theme.
+class OstrelNetworkGraph : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool connected READ connected WRITE setConnected NOTIFY connectedChanged)
@@ -92,7 +98,9 @@ public:
     void setFrozenTime(qreal seconds);
     const GraphAnimationState &animation() const { return m_state; }
 
-    void paint(QPainter *painter) override;
+    // The layer that stays still between samples: everything but the pulsing halos, the
+    // scan-line glow and the "NO SIGNAL" caption.
+    void paintStill(QPainter *painter) const;
     // The faces the graph draws its readouts and labels in.
     static QList<QFont> faces();
 
@@ -106,11 +114,21 @@ signals:
 protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void releaseResources() override;
 
 private:
     void retarget();
     void onTick();
     void updateTicker();
+    void watchWindow(QQuickWindow *window);
+    bool watched() const;
+    void stillChanged();
+    void layersChanged();
+    // The halos, the glow and the caption as the clock and the newest samples place them.
+    void placePulses();
     const OstrelTokens &tokens() const;
 
     bool m_connected = false;
@@ -121,8 +139,16 @@ private:
     GraphAnimationState m_state;
     QTimer m_ticker;
     QElapsedTimer m_clock;
-    qreal m_clockOffset = 0;
     QPointer<OstrelTheme> m_theme;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_windowActive, m_windowVisibility;
+    // Whether the render thread must paint the still layer again at its next sync.
+    bool m_stillDirty = true;
+    // Over the still layer, in this order.
+    GraphLayer *m_downHalo;
+    GraphLayer *m_upHalo;
+    GraphLayer *m_glow;
+    GraphLayer *m_noSignal;
 };
 
 }  // namespace ostrel::ui
