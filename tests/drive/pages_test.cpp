@@ -311,6 +311,9 @@ TEST_F(DrivePagesTest, TransferRunningAndFailed)
     EXPECT_FALSE(findNamedItem(page, "p2p-confirm-I5XAH65")->isVisible());
     EXPECT_EQ(vm->inbox()[0].toMap()["meta"], "2 KB · From Office PC");
     EXPECT_EQ(vm->inbox()[1].toMap()["meta"], "1 KB · From ZZZZZZZ");
+    // Platforms read as their makers write them.
+    EXPECT_EQ(textOf(page, "p2p-device-meta-I5XAH65"), "Windows · I5XAH65 · Online");
+    EXPECT_EQ(textOf(page, "p2p-device-meta-YUZQFKE"), "macOS · YUZQFKE · Offline");
     EXPECT_TRUE(harness.saveScreenshot("drive_p2p_running"));
 
     controller->show(P2pState{P2pStatus::running, std::nullopt, {}, {}});
