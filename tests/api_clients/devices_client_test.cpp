@@ -170,7 +170,9 @@ TEST(DeviceRecords, SessionsLabelsAndCodes)
     for (const LabelRow &row : std::vector<LabelRow>{
              {R"({"name":"  Ada's PC  "})", "Ada's PC"},
              {R"({"platform":"WINDOWS","app_version":" 1.2 "})", "Windows \u00b7 1.2"},
-             {R"({"platform":"ios"})", "Ios"},
+             {R"({"platform":"ios"})", "iOS"},
+             {R"({"platform":"macos","app_version":"1.8.0"})", "macOS \u00b7 1.8.0"},
+             {R"({"platform":"chromeos"})", "Chromeos"},
              {R"({"name":"  "})", "Unknown device"},
              {R"({"label":"","name":"N"})", ""},
          }) {

@@ -1,7 +1,9 @@
 #include "app/window_placement.h"
 
+#include <QCoreApplication>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,31 @@ TEST(WindowPlacement, AMaximisedWindowComesBackMaximised)
     keeper.keep();
     EXPECT_FALSE(WindowPlacement::maximized(*prefs));
     EXPECT_EQ(WindowPlacement::stored(*prefs), QRect(120, 90, 500, 720));
+}
+
+// Qt hides the window before the app quits: a place the user gave it just before quitting,
+// within the moment the keeper waits for the user to stop, is still what the next start gets.
+TEST(WindowPlacement, APlaceGivenJustBeforeAQuitIsKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    auto prefs = std::make_shared<ostrel::platform::PreferencesStore>(file);
+    QQuickWindow window;
+    window.setGeometry(QRect(40, 60, 420, 700));
+    window.show();
+    ostrel::app::WindowPlacementKeeper keeper(&window, prefs);
+    keeper.keep();
+    QTimer::singleShot(0, &window, [&window] {
+        window.setGeometry(QRect(200, 120, 520, 740));
+        QTimer::singleShot(100, &window, [&window] {
+            window.close();
+            QCoreApplication::quit();
+        });
+    });
+    QTimer::singleShot(5000, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(WindowPlacement::stored(ostrel::platform::PreferencesStore(file)), QRect(200, 120, 520, 740));
 }
 
 }  // namespace

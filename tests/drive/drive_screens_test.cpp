@@ -33,14 +33,16 @@ TEST(DriveScreenRules, UsageLines)
         api::Volume volume;
         const char *line;
     } cases[] = {
-        {volume(10 * mib, 5 * mib / 2), "25% · 2.5MB/10.0MB · ready"},
-        {volume(0, 5, "provisioning"), "0% · 0.0MB/0.0MB · provisioning"},  // no quota: a share of 0
-        {volume(mib, 3 * mib), "100% · 3.0MB/1.0MB · ready"},               // over the quota
-        {volume(1000, 0), "0% · 0.0MB/0.0MB · ready"},
-        {volume(200, 1), "1% · 0.0MB/0.0MB · ready"},  // 0.5 rounds up
+        {volume(10 * mib, 5 * mib / 2), "25% · 2.5 MB of 10 MB · ready"},
+        {volume(5120 * mib, mib / 10), "0% · 0.1 MB of 5,120 MB · ready"},   // grouped, a whole size without ".0"
+        {volume(0, 5, "provisioning"), "0% · 0 MB of 0 MB · provisioning"},  // no quota: a share of 0
+        {volume(mib, 3 * mib), "100% · 3 MB of 1 MB · ready"},               // over the quota
+        {volume(1000, 0), "0% · 0 MB of 0 MB · ready"},
+        {volume(200, 1), "1% · 0 MB of 0 MB · ready"},  // 0.5 rounds up
+        {volume(2048 * mib, 1234 * mib + 6 * mib / 10), "60% · 1,234.6 MB of 2,048 MB · ready"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(driveVolumeUsageLine(c.volume), QString::fromUtf8(c.line));
+        EXPECT_EQ(driveVolumeUsageLine(c.volume).toStdString(), c.line);
 }
 
 TEST(DriveScreenRules, NewVolumeInput)
@@ -132,7 +134,7 @@ TEST_F(DriveScreensTest, VolumesCreateAndDelete)
     EXPECT_EQ(toasts[1][0].toString(), "Created Work");
     ASSERT_TRUE(waitUntil([&] { return model.view() == "data" && model.volumes().size() == 2; }));
     const QVariantMap created = model.volumes()[1].toMap();
-    EXPECT_TRUE(created["usage"].toString().startsWith("0% · 0.0MB/2048.0MB · ")) << created["usage"].toString().toStdString();
+    EXPECT_TRUE(created["usage"].toString().startsWith("0% · 0 MB of 2,048 MB · ")) << created["usage"].toString().toStdString();
 
     model.open(created["id"].toLongLong(), created["name"].toString());
     EXPECT_EQ(log->moves.back(), QStringLiteral("push /drive/volume/%1").arg(created["id"].toLongLong()));

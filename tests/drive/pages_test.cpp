@@ -8,9 +8,11 @@
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +89,18 @@ protected:
     {
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
+    // The page's file dialog `name`: its own window and Qt's dialog in it (nulls when missing).
+    struct FileDialogParts {
+        QQuickWindow *frame = nullptr;
+        QObject *dialog = nullptr;
+    };
+    static FileDialogParts fileDialogOf(QQuickItem *page, const char *name)
+    {
+        QQuickItem *item = findNamedItem(page, QString::fromLatin1(name));
+        if (!item)
+            return {};
+        return {item->property("frame").value<QQuickWindow *>(), item->findChild<QObject *>("ostrelFileDialog")};
+    }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
     static inline std::unique_ptr<DriveScreens> screens;
@@ -161,12 +175,8 @@ TEST_F(DrivePagesTest, AForcedUpdateClosesTheUploadPickerAndItsPickUploadsNothin
     QQuickItem *page = nullptr;
     auto *vm = openMyDrive(harness, page);
     ASSERT_TRUE(vm) << harness.warnings().join('\n').toStdString();
-    QQuickItem *picker = findNamedItem(page, "driveUploadPicker");
-    ASSERT_TRUE(picker);
-    auto *frame = picker->property("frame").value<QQuickWindow *>();
-    ASSERT_TRUE(frame);
-    QObject *dialog = picker->findChild<QObject *>("ostrelFileDialog");
-    ASSERT_TRUE(dialog);
+    const auto [frame, dialog] = fileDialogOf(page, "driveUploadPicker");
+    ASSERT_TRUE(frame && dialog);
     const std::size_t uploadsBefore = countOf("POST", "/api/me/drive/files/upload-url");
 
     vm->upload();
@@ -196,6 +206,112 @@ TEST_F(DrivePagesTest, AForcedUpdateClosesTheUploadPickerAndItsPickUploadsNothin
     EXPECT_FALSE(vm->uploading());
     EXPECT_EQ(countOf("POST", "/api/me/drive/files/upload-url"), uploadsBefore);
     ostrel::ui::holdOstrelSurfaces(harness.window(), false);
+    expectClean(harness);
+}
+
+// A visible item of `window` that shows `text`, null when none does.
+QQuickItem *showing(QQuickWindow *window, const QString &text)
+{
+    const auto find = [&](QQuickItem *item, const auto &self) -> QQuickItem * {
+        if (!item->isVisible() || item->opacity() == 0)
+            return nullptr;
+        if (item->property("text").toString() == text)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = self(child, self))
+                return found;
+        }
+        return nullptr;
+    };
+    return window ? find(window->contentItem(), find) : nullptr;
+}
+
+void clickOn(QQuickWindow *window, QQuickItem *item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// Saving a download where a file of that name is: the app asks "Replace …?" first; Cancel
+// keeps the user's file byte for byte and goes back to the save dialog, whose Cancel says
+// that nothing was saved. Replace writes the download over it.
+TEST_F(DrivePagesTest, SavingOverAFileOfTheSameNameAsksFirst)
+{
+    // A home of its own, whose Downloads folder (where the save dialog starts) holds the user's
+    // own Welcome.txt.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Downloads"))));
+    const QString mine = dir.filePath(QStringLiteral("Downloads/Welcome.txt"));
+    const QByteArray own("the user's own Welcome.txt, kept as it is\n");
+    {
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(own);
+    }
+    const auto bytesOfMine = [&] {
+        QFile f(mine);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray formerHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toUtf8());
+    const auto restoreHome = qScopeGuard([&] { formerHome.isNull() ? qunsetenv("HOME") : qputenv("HOME", formerHome); });
+    QmlHarness harness;
+    QQuickItem *page = nullptr;
+    auto *vm = openMyDrive(harness, page);
+    ASSERT_TRUE(vm) << harness.warnings().join('\n').toStdString();
+    const auto [frame, dialog] = fileDialogOf(page, "driveSaveDialog");
+    ASSERT_TRUE(frame && dialog);
+    QSignalSpy toasts(vm, &DriveFilesModel::toast);
+    const auto successes = [&] {
+        int count = 0;
+        for (const QList<QVariant> &toast : toasts)
+            count += toast[1].toString() == QLatin1String("success");
+        return count;
+    };
+    const auto saveIntoTheFolder = [&] {
+        ASSERT_TRUE(waitUntil([&] { return frame->isVisible(); })) << "no save dialog";
+        QQuickItem *save = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (save = showing(frame, QStringLiteral("Save"))) != nullptr; }));
+        ASSERT_TRUE(waitForFrame(*frame));
+        clickOn(frame, save);
+    };
+
+    vm->tapFile(10);  // "Welcome.txt"
+    ASSERT_NO_FATAL_FAILURE(saveIntoTheFolder());
+    QQuickItem *question = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (question = showing(harness.window(), QStringLiteral("Replace Welcome.txt?"))) != nullptr; }))
+        << "the save asked nothing; the file now holds " << bytesOfMine().toStdString() << "; toasts: "
+        << (toasts.isEmpty() ? std::string("none") : toasts.back()[0].toString().toStdString()) << "; chosen "
+        << dialog->property("selectedFile").toUrl().toString().toStdString();
+    harness.waitForFrame();
+    EXPECT_TRUE(harness.saveScreenshot("drive_save_replace_question"));
+    EXPECT_EQ(bytesOfMine(), own);
+    QQuickItem *cancel = showing(harness.window(), QStringLiteral("Cancel"));
+    ASSERT_TRUE(cancel);
+    clickOn(harness.window(), cancel);
+    // Back in the save dialog, the user's file untouched.
+    ASSERT_TRUE(waitUntil([&] { return frame->isVisible(); })) << "the save dialog did not come back";
+    EXPECT_FALSE(showing(harness.window(), QStringLiteral("Replace Welcome.txt?")));
+    QQuickItem *dialogCancel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialogCancel = showing(frame, QStringLiteral("Cancel"))) != nullptr; }));
+    ASSERT_TRUE(waitForFrame(*frame));
+    clickOn(frame, dialogCancel);
+    ASSERT_TRUE(waitUntil([&] { return !frame->isVisible() && !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts.back()[0].toString(), "Welcome.txt was not saved");
+    EXPECT_EQ(toasts.back()[1].toString(), "info");
+    EXPECT_EQ(successes(), 0);
+    EXPECT_EQ(bytesOfMine(), own);
+
+    // Asked again, Replace writes the download over it.
+    ASSERT_TRUE(waitUntil([&] { return !vm->downloading(); }));
+    vm->tapFile(10);
+    ASSERT_NO_FATAL_FAILURE(saveIntoTheFolder());
+    ASSERT_TRUE(waitUntil([&] { return showing(harness.window(), QStringLiteral("Replace Welcome.txt?")) != nullptr; }));
+    QQuickItem *replace = showing(harness.window(), QStringLiteral("Replace"));
+    ASSERT_TRUE(replace);
+    clickOn(harness.window(), replace);
+    ASSERT_TRUE(waitUntil([&] { return successes() == 1; }));
+    EXPECT_TRUE(toasts.back()[0].toString().startsWith(QStringLiteral("Downloaded Welcome.txt"))) << toasts.back()[0].toString().toStdString();
+    EXPECT_TRUE(bytesOfMine().contains("Welcome to Ostrel Drive")) << bytesOfMine().toStdString();
     expectClean(harness);
 }
 
@@ -311,6 +427,9 @@ TEST_F(DrivePagesTest, TransferRunningAndFailed)
     EXPECT_FALSE(findNamedItem(page, "p2p-confirm-I5XAH65")->isVisible());
     EXPECT_EQ(vm->inbox()[0].toMap()["meta"], "2 KB · From Office PC");
     EXPECT_EQ(vm->inbox()[1].toMap()["meta"], "1 KB · From ZZZZZZZ");
+    // Platforms read as their makers write them.
+    EXPECT_EQ(textOf(page, "p2p-device-meta-I5XAH65"), "Windows · I5XAH65 · Online");
+    EXPECT_EQ(textOf(page, "p2p-device-meta-YUZQFKE"), "macOS · YUZQFKE · Offline");
     EXPECT_TRUE(harness.saveScreenshot("drive_p2p_running"));
 
     controller->show(P2pState{P2pStatus::running, std::nullopt, {}, {}});

@@ -214,6 +214,35 @@ TEST(HelpLicences, AParagraphFlowsWithoutItsHardLineBreaks)
         EXPECT_EQ(flowLicenceParagraph(QString::fromUtf8(c.paragraph)), QString::fromUtf8(c.flowed)) << c.paragraph;
 }
 
+// A licence's own structure stays: its title and section headings with their rule lines, and
+// each numbered clause, start lines of their own; blank lines still part paragraphs.
+TEST(HelpLicences, HeadingsRuleLinesAndNumberedClausesKeepTheirLines)
+{
+    const struct {
+        const char *paragraph;
+        const char *flowed;
+    } cases[] = {
+        // a title underlined by a rule line, then a section heading underlined
+        {"Mozilla Public License Version 2.0\n==================================\n\n1. Definitions\n--------------",
+         "Mozilla Public License Version 2.0\n==================================\n\n1. Definitions\n--------------"},
+        // clauses numbered "1.1." each start a line; a clause's wrapped text flows into it
+        {"1.1. \"Contributor\"\n    means each individual or legal entity that creates, contributes to\n    the creation of, or owns Covered Software.\n\n1.2. \"Contributor Version\"\n    means the combination",
+         "1.1. \"Contributor\" means each individual or legal entity that creates, contributes to the creation of, or owns Covered Software.\n\n1.2. \"Contributor Version\" means the combination"},
+        {"of the notice.\n10.2. Second clause\n3.1.4) deep clause", "of the notice.\n10.2. Second clause\n3.1.4) deep clause"},
+        // a heading right after text, underlined: both the heading and its rule stand alone
+        {"end of the last section.\nExhibit A - Source Code Form License Notice\n-------------------------------------------\n  This Source Code Form is subject to",
+         "end of the last section.\nExhibit A - Source Code Form License Notice\n-------------------------------------------\nThis Source Code Form is subject to"},
+        // rule lines of other marks, and a lone rule between two texts
+        {"first part\n* * * * *\nsecond part\n________\nthird", "first part\n* * * * *\nsecond part\n________\nthird"},
+        // a number inside a wrapped sentence is no clause
+        {"terms of version\n1.1 or earlier of the License", "terms of version 1.1 or earlier of the License"},
+        // several blank lines part two paragraphs once
+        {"one\n\n\n \ntwo", "one\n\ntwo"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(flowLicenceParagraph(QString::fromUtf8(c.paragraph)).toStdString(), c.flowed) << c.paragraph;
+}
+
 TEST_F(HelpScreensTest, LegalRowsVersionLineAndRoutes)
 {
     ui::LicenseRegistry::clearForTesting();

@@ -35,13 +35,13 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
     };
     // Namespace: texts, texts with an accessor (the rest are reached by key path only).
     const std::map<QString, Count> expected = {
-        {"common", {29, 29}},         {"onboarding", {40, 29}},       {"auth", {48, 39}},
+        {"common", {32, 32}},         {"onboarding", {40, 29}},       {"auth", {48, 39}},
         {"vpn", {220, 168}},          {"esim", {263, 198}},           {"esimLive", {286, 215}},
         {"checkout", {55, 7}},        {"settings", {117, 67}},        {"account", {18, 18}},
         {"accountDeletion", {27, 26}}, {"subscription", {11, 5}},     {"profile", {42, 6}},
         {"devices", {61, 58}},        {"support", {25, 20}},          {"notifications", {38, 22}},
         {"affiliate", {220, 207}},    {"network", {134, 112}},        {"identity", {26, 25}},
-        {"moreHub", {29, 0}},         {"drive", {84, 76}},            {"mail", {102, 90}},
+        {"moreHub", {29, 0}},         {"drive", {86, 78}},            {"mail", {102, 90}},
         {"vault", {67, 64}},          {"agents", {57, 21}},           {"update", {12, 11}},
         {"featureUnavailable", {2, 2}}, {"invoices", {34, 33}},       {"help", {28, 28}},
         {"killSwitchPage", {29, 15}}, {"autoConnectPage", {36, 33}},  {"call", {296, 273}},
@@ -71,7 +71,7 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
         EXPECT_EQ(counted[ns].withAccessor, count.withAccessor) << ns.toStdString();
     }
     EXPECT_EQ(counted.size(), expected.size());
-    EXPECT_EQ(baseTextCatalogue().size(), 2436);
+    EXPECT_EQ(baseTextCatalogue().size(), 2441);
     EXPECT_EQ(keyPathOnly, 539);
     EXPECT_EQ(lists, QStringList({"vpn.usage.months", "account.months", "subscription.months", "devices.months"}));
     EXPECT_EQ(plurals, QStringList({"settings.liveActivitySummaryHours"}));

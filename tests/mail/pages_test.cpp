@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QQmlNetworkAccessManagerFactory>
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 
@@ -129,6 +130,21 @@ TEST_F(MailPagesTest, HomeAndTheAliasSheet)
     EXPECT_EQ(textOf(sheet, QStringLiteral("alias-sheet-address")), "travel.bookings@relay.ostrel.app");
     QTest::qWait(400);  // the sheet's opening slide
     screenshot(harness, QStringLiteral("sheet"));
+    // Delete is a button as wide as the sheet's column, as Save is: its box is drawn from edge
+    // to edge of it.
+    {
+        QQuickItem *save = child(sheet, QStringLiteral("alias-sheet-save"));
+        QQuickItem *remove = child(sheet, QStringLiteral("alias-sheet-delete"));
+        ASSERT_TRUE(save && remove);
+        const QRect saveBox = save->mapRectToScene(QRectF(0, 0, save->width(), save->height())).toRect();
+        const QRect box = remove->mapRectToScene(QRectF(0, 0, remove->width(), remove->height())).toRect();
+        EXPECT_EQ(box.left(), saveBox.left());
+        EXPECT_EQ(box.width(), saveBox.width());
+        const QImage shot = harness.window()->grabWindow();
+        const QColor sheetColour = shot.pixelColor(box.left() - 8, box.center().y());
+        for (const int x : {box.left(), box.left() + box.width() - 1})
+            EXPECT_NE(shot.pixelColor(x, box.center().y()), sheetColour) << "no edge of the Delete button at x " << x;
+    }
     // A save that is refused keeps the sheet open with the panel.
     backend->addFault({{"path", "/api/me/mail/aliases/al_2"}, {"mode", "status"}, {"status", 451},
                        {"body", R"({"type":"about:blank","title":"Unavailable","status":451,"code":"geo"})"}, {"times", 1}});

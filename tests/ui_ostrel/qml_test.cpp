@@ -1,5 +1,6 @@
 #include "qt_print.h"
 #include "qml_harness.h"
+#include "core/platform/window_close_watch.h"
 
 #include "ui/ostrel/primitives/ostrel_text.h"
 #include "ui/ostrel/primitives/ostrel_theme.h"
@@ -12,6 +13,7 @@
 
 #include "support.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -21,6 +23,7 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <functional>
@@ -430,6 +433,90 @@ TEST(FileDialogs, TheDesktopsOwnOnlyWhereTheThemeQtLoadsBringsThem)
 }
 
 // A file dialog's window: centred over the app, and kept on the screen's free area.
+// Qt's dialog keeps the activation while it shows: when the desktop activates the app behind
+// it (a click on the app's page under openbox does), the dialog takes it back, so that typing
+// and Escape reach the dialog and not the blocked app.
+TEST(FileDialogs, TheDialogKeepsTheActivationFromTheAppBehindIt)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import QtQuick.Dialogs
+        import Ostrel.Ui
+        Item {
+            width: 420; height: 860
+            OstrelFileDialog { objectName: "picker"; fileMode: FileDialog.OpenFile }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QObject *picker = root->findChild<QObject *>(QStringLiteral("picker"));
+    ASSERT_TRUE(picker);
+    harness.window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == harness.window(); }, 2000));
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "open"));
+    auto *frame = picker->property("frame").value<QQuickWindow *>();
+    ASSERT_TRUE(frame && frame->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == frame; }, 2000));
+    for (int click = 0; click < 2; ++click) {
+        harness.window()->requestActivate();  // what the desktop does on a click on the app
+        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == frame; }, 2000))
+            << "the app behind the dialog kept the activation";
+    }
+    // Once the dialog is gone, the app is an ordinary window again.
+    QMetaObject::invokeMethod(picker, "close");
+    EXPECT_FALSE(frame->isVisible());
+    harness.window()->requestActivate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == harness.window(); }, 2000));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// Qt drops the desktop's close of a window that a modal dialog blocks: the app's close button
+// and Alt+F4 on it would do nothing while the file dialog shows. The close is read from the X11
+// event itself (here one made up, with atoms that stand in for the display's): the dialog
+// closes as cancelled, then the app's window.
+TEST(FileDialogs, AClosedAppClosesItsFileDialogWithIt)
+{
+    ostrel::platform::WindowCloseWatch::setAtomsForTesting(ostrel::platform::X11CloseAtoms{901, 902});
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import QtQuick.Dialogs
+        import Ostrel.Ui
+        Item {
+            property int rejected: 0
+            width: 420; height: 860
+            OstrelFileDialog { objectName: "picker"; fileMode: FileDialog.OpenFile; onRejected: parent.rejected++ }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QObject *picker = root->findChild<QObject *>(QStringLiteral("picker"));
+    ASSERT_TRUE(picker);
+    const auto closeRequest = [&](quint32 protocols, quint32 what) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = xcb_window_t(harness.window()->winId());
+        event.type = protocols;
+        event.data.data32[0] = what;
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &event, &result);
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(picker, "open"));
+    auto *frame = picker->property("frame").value<QQuickWindow *>();
+    ASSERT_TRUE(frame && frame->isVisible());
+    closeRequest(901, 903);  // another of the window's protocols (a ping): nothing closes
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(harness.window()->isVisible());
+    closeRequest(901, 902);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible() && !harness.window()->isVisible(); }, 2000))
+        << "dialog shown " << frame->isVisible() << ", app shown " << harness.window()->isVisible();
+    EXPECT_EQ(root->property("rejected").toInt(), 1);
+    ostrel::platform::WindowCloseWatch::setAtomsForTesting(std::nullopt);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 TEST(FileDialogs, OpenCentredOverTheAppWithinTheScreen)
 {
     const QRect screen(0, 0, 1366, 728);

@@ -84,10 +84,23 @@ WindowPlacementKeeper::WindowPlacementKeeper(QWindow *window, std::shared_ptr<pl
     m_settle.setSingleShot(true);
     m_settle.setInterval(500);
     connect(&m_settle, &QTimer::timeout, this, &WindowPlacementKeeper::keep);
-    for (const auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
-        connect(window, changed, &m_settle, qOverload<>(&QTimer::start));
-    connect(window, &QWindow::windowStateChanged, &m_settle, qOverload<>(&QTimer::start));
+    const auto changed = [this] {
+        see();
+        m_settle.start();
+    };
+    for (const auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        connect(window, signal, this, changed);
+    connect(window, &QWindow::windowStateChanged, this, changed);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &WindowPlacementKeeper::keep);
+    see();
+}
+
+void WindowPlacementKeeper::see()
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    m_seenGeometry = m_window->geometry();
+    m_seenStates = m_window->windowStates();
 }
 
 WindowPlacementKeeper::~WindowPlacementKeeper()
@@ -99,11 +112,12 @@ WindowPlacementKeeper::~WindowPlacementKeeper()
 void WindowPlacementKeeper::keep()
 {
     m_settle.stop();
-    if (!m_window || !m_prefs || !m_window->isVisible())
+    see();
+    if (!m_prefs || !m_seenGeometry.isValid())
         return;
     // A minimised or full-screen window keeps what was kept before; a maximised one is kept as
     // maximised over its ordinary place.
-    const Qt::WindowStates states = m_window->windowStates();
+    const Qt::WindowStates states = m_seenStates;
     if (states.testAnyFlags(Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const bool maximized = states.testFlag(Qt::WindowMaximized);
@@ -111,9 +125,8 @@ void WindowPlacementKeeper::keep()
         static_cast<void>(m_prefs->setBool(QString::fromLatin1(WindowPlacement::kMaximizedKey), maximized));
     if (maximized)
         return;
-    const QRect geometry = m_window->geometry();
-    if (WindowPlacement::stored(*m_prefs) != geometry)
-        static_cast<void>(WindowPlacement::store(*m_prefs, geometry));  // a failed write costs the next start its place only
+    if (WindowPlacement::stored(*m_prefs) != m_seenGeometry)
+        static_cast<void>(WindowPlacement::store(*m_prefs, m_seenGeometry));  // a failed write costs the next start its place only
 }
 
 }  // namespace ostrel::app

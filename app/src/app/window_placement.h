@@ -51,13 +51,19 @@ public:
     WindowPlacementKeeper(QWindow *window, std::shared_ptr<platform::PreferencesStore> prefs, QObject *parent = nullptr);
     ~WindowPlacementKeeper() override;
 
-    // Writes the window's present area now, when it differs from the stored one.
+    // Writes the window's present area now (the last one it showed when it is hidden), when it
+    // differs from the stored one.
     void keep();
 
 private:
+    // What the window showed last while it was visible: Qt hides it before the app quits.
+    void see();
+
     QPointer<QWindow> m_window;
     std::shared_ptr<platform::PreferencesStore> m_prefs;
     QTimer m_settle;
+    QRect m_seenGeometry;
+    Qt::WindowStates m_seenStates;
 };
 
 }  // namespace ostrel::app

@@ -2,6 +2,7 @@
 
 #include "util/record_read.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QUrlQuery>
 
@@ -40,9 +41,7 @@ QString composeLabel(const Json &object)
 {
     if (const auto name = textIfText(object, "name"); name && !name->trimmed().isEmpty())
         return name->trimmed();
-    QString platform = textIfText(object, "platform").value_or(QString()).trimmed();
-    if (!platform.isEmpty())
-        platform = platform.left(1).toUpper() + platform.mid(1).toLower();
+    const QString platform = platformWord(textIfText(object, "platform").value_or(QString()).trimmed());
     const QString version = textIfText(object, "app_version").value_or(QString()).trimmed();
     QStringList parts;
     for (const QString &part : {platform, version}) {
@@ -52,6 +51,19 @@ QString composeLabel(const Json &object)
     return parts.isEmpty() ? QStringLiteral("Unknown device") : parts.join(QStringLiteral(" \u00b7 "));
 }
 }  // namespace
+
+QString platformWord(const QString &platform)
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("ios"), QStringLiteral("iOS")},         {QStringLiteral("android"), QStringLiteral("Android")},
+        {QStringLiteral("macos"), QStringLiteral("macOS")},     {QStringLiteral("ipados"), QStringLiteral("iPadOS")},
+        {QStringLiteral("windows"), QStringLiteral("Windows")}, {QStringLiteral("linux"), QStringLiteral("Linux")},
+        {QStringLiteral("web"), QStringLiteral("Web")},
+    };
+    if (const auto it = words.constFind(platform.toLower()); it != words.constEnd())
+        return *it;
+    return platform.left(1).toUpper() + platform.mid(1);
+}
 
 Json DeviceInput::toJson() const
 {

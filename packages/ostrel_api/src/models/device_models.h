@@ -12,6 +12,10 @@
 
 namespace ostrel::api {
 
+// A platform word as its maker writes it: "ios" and "IOS" give "iOS", "macos" "macOS",
+// "windows" "Windows"; another word its first letter upper-cased.
+QString platformWord(const QString &platform);
+
 // The description of this device, as the device identity builds it.
 struct DeviceInput {
     QString deviceId;

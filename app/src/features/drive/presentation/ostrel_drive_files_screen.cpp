@@ -447,7 +447,7 @@ QCoro::Task<> DriveFilesModel::runDownload(api::DriveFile file)
             QFile::remove(path);
             throw DownloadNotKept();
         }
-        self->m_offer = Offer{path, texts.downloaded(file.name, bytes.size()), showToast};
+        self->m_offer = Offer{path, file.name, texts.downloaded(file.name, bytes.size()), showToast};
         emit self->offerRequested(driveSaveSuggestion(
             QFileInfo(path).fileName(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QDir::homePath()));
     } catch (const DownloadNotKept &) {
@@ -511,7 +511,7 @@ void DriveFilesModel::offerDismissed()
     if (!m_offer)
         return;
     const Offer offer = *std::exchange(m_offer, std::nullopt);
-    offer.showToast(offer.toastText, QStringLiteral("success"));
+    offer.showToast(l10n::tr().drive().files().notSaved(offer.name), QStringLiteral("info"));
 }
 
 void DriveFilesModel::share(qint64 id)

@@ -94,7 +94,8 @@ public:
     Q_INVOKABLE void remove(qint64 id, const QString &name);
     // The share dialog's actions; both put the link on the clipboard on this build.
     Q_INVOKABLE void copyLink(const QString &link);
-    // The save dialog of a downloaded file: a place chosen (a copy goes there) or dismissed.
+    // The save dialog of a downloaded file: a place chosen (a copy goes there) or dismissed (the
+    // toast says that nothing was saved).
     Q_INVOKABLE void offerSaved(const QUrl &target);
     Q_INVOKABLE void offerDismissed();
     Q_INVOKABLE void setToastContext(QQuickItem *page) { m_toastContext = page; }
@@ -140,6 +141,7 @@ private:
     // The downloaded file the save dialog is offering, with its success toast.
     struct Offer {
         QString path;
+        QString name;
         QString toastText;
         DriveToast showToast;
     };

@@ -2,6 +2,7 @@
 
 #include "core/providers/when_settled.h"
 #include "features/drive/application/drive_providers.h"
+#include "l10n/translation_provider.h"
 #include "l10n/translations.h"
 
 #include <algorithm>
@@ -14,7 +15,13 @@ namespace {
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr qint64 kGiB = qint64(1) << 30;
 
-QString mib(qint64 bytes) { return QString::number(double(bytes) / kMiB, 'f', 1) + QStringLiteral("MB"); }
+// Megabytes to one decimal, grouped as the app's language writes numbers; a whole number
+// without its ".0".
+QString megabytes(qint64 bytes)
+{
+    const double tenths = std::round(double(bytes) / kMiB * 10.0) / 10.0;
+    return l10n::TranslationProvider::instance().toolkitLocale().toString(tenths, 'f', QLocale::FloatingPointShortest);
+}
 
 }  // namespace
 
@@ -23,9 +30,8 @@ QString driveVolumeUsageLine(const api::Volume &volume)
     const double share = volume.quotaBytes > 0
                              ? std::clamp(double(volume.usedBytes) / double(volume.quotaBytes), 0.0, 1.0)
                              : 0.0;
-    return QStringLiteral("%1% · %2/%3 · %4")
-        .arg(qint64(std::lround(share * 100)))
-        .arg(mib(volume.usedBytes), mib(volume.quotaBytes), volume.status);
+    return l10n::tr().drive().usageLine(qint64(std::lround(share * 100)), megabytes(volume.usedBytes),
+                                        megabytes(volume.quotaBytes), volume.status);
 }
 
 std::optional<DriveNewVolume> readNewVolume(const QString &name, const QString &capacityGb)

@@ -7,18 +7,45 @@
 
 namespace ostrel::help {
 
+namespace {
+
+// "1.", "2)", "1.1.", "3.1.4)", "(a)", "-", "*", "•" open a list item or a numbered clause.
+bool opensItem(const QString &line)
+{
+    static const QRegularExpression item(QStringLiteral("^(\\d+(\\.\\d+)*[.)]|\\([0-9a-zA-Z]+\\)|[-*\u2022])\\s"));
+    return item.match(line).hasMatch();
+}
+
+// A line of one repeated mark ("=====", "-----", "* * *"): it underlines a heading or parts sections.
+bool isRule(const QString &line)
+{
+    static const QRegularExpression rule(QStringLiteral("^([-=_*~#])( ?\\1){2,}$"));
+    return rule.match(line).hasMatch();
+}
+
+}  // namespace
+
 QString flowLicenceParagraph(const QString &paragraph)
 {
-    // "1.", "2)", "(a)", "-", "*", "•" open a list item.
-    static const QRegularExpression listItem(QStringLiteral("^(\\d+[.)]|\\([0-9a-zA-Z]+\\)|[-*\u2022])\\s"));
+    const QStringList lines = paragraph.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     QString flowed;
-    for (const QString &raw : paragraph.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
-        const QString line = raw.simplified();
-        if (line.isEmpty())
+    bool blank = false;
+    bool lineEnded = false;  // the last line kept stands alone: a heading or a rule
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].simplified();
+        if (line.isEmpty()) {
+            blank = !flowed.isEmpty();
             continue;
-        if (!flowed.isEmpty())
-            flowed += listItem.match(line).hasMatch() ? QLatin1Char('\n') : QLatin1Char(' ');
+        }
+        const bool rule = isRule(line);
+        const bool heading = !rule && i + 1 < lines.size() && isRule(lines[i + 1].simplified());
+        if (blank)
+            flowed += QStringLiteral("\n\n");
+        else if (!flowed.isEmpty())
+            flowed += lineEnded || rule || heading || opensItem(line) ? QLatin1Char('\n') : QLatin1Char(' ');
         flowed += line;
+        blank = false;
+        lineEnded = rule || heading;
     }
     return flowed;
 }

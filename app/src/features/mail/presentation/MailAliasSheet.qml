@@ -159,28 +159,15 @@ Rectangle {
 
         Item { width: 1; height: 8 }
 
-        OstrelLabel {
+        // As wide as the sheet's column, like Save above it.
+        OstrelBtn {
             objectName: "alias-sheet-delete"
-            readonly property bool usable: root.vm !== null && !root.vm.busy
 
-            width: parent.width
-            height: 40
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            opacity: usable ? 1 : 0.45
-            size: 14
-            weight: 600
-            color: root.tokens.danger
-            text: root.vm ? root.vm.texts.deleteAlias : ""
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Accessible.onPressAction: if (usable) root.vm.remove(root)
-
-            MouseArea {
-                anchors.fill: parent
-                enabled: parent.usable
-                onClicked: root.vm.remove(root)
-            }
+            variant: OstrelBtnVariant.Danger
+            size: OstrelBtnSize.Md
+            label: root.vm ? root.vm.texts.deleteAlias : ""
+            disabled: root.vm === null || root.vm.busy
+            action: () => root.vm.remove(root)
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "l10n/translations.h"
 
+#include <models/device_models.h>
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -64,20 +66,7 @@ QString _composeName(const QString &platform, const QString &model)
     return name.isEmpty() ? QStringLiteral("Ostrel device") : name;
 }
 
-QString _platformLabel(const QString &platform)
-{
-    static const QHash<QString, QString> words{
-        {QStringLiteral("ios"), QStringLiteral("iOS")},         {QStringLiteral("android"), QStringLiteral("Android")},
-        {QStringLiteral("macos"), QStringLiteral("macOS")},     {QStringLiteral("ipados"), QStringLiteral("iPadOS")},
-        {QStringLiteral("windows"), QStringLiteral("Windows")}, {QStringLiteral("linux"), QStringLiteral("Linux")},
-        {QStringLiteral("web"), QStringLiteral("Web")},
-    };
-    if (const auto it = words.constFind(platform.toLower()); it != words.constEnd())
-        return *it;
-    if (platform.isEmpty())
-        return platform;
-    return platform.left(1).toUpper() + platform.mid(1);
-}
+QString _platformLabel(const QString &platform) { return api::platformWord(platform); }
 
 QString _friendlyModel(const QString &platform, const QString &model)
 {

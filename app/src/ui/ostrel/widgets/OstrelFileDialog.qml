@@ -6,7 +6,9 @@ import Ostrel.Ui
 // A file dialog at a usable size of its own. Where the desktop has file dialogs, its own shows;
 // elsewhere Qt's dialog fills a dialog window of its own, centred over the app's (never squeezed
 // into the page). Both start in the Downloads folder (else home); a save dialog's
-// button reads Save.
+// button reads Save, and a save over a file of that name asks "Replace …?" first (the desktop's
+// own dialogs ask themselves). Qt's dialog stays the active window while it shows, and a close
+// of the app closes it too.
 //     OstrelFileDialog { id: saver; fileMode: FileDialog.SaveFile; onAccepted: vm.saved(selectedFile) }
 //     saver.openWith("report.pdf")
 Item {
@@ -29,13 +31,18 @@ Item {
     // Opens the dialog in the start folder; a save dialog suggests `suggestedName` there.
     // Under a forced update it stays shut.
     function openWith(suggestedName) {
+        root.openAt(OstrelFileDialogs.startFolder, suggestedName ? OstrelFileDialogs.startFile(suggestedName) : "")
+    }
+    // Opens the dialog in `folder` with `file` picked (none: no pick); false when a forced
+    // update keeps it shut.
+    function openAt(folder, file) {
         const surface = OstrelFileDialogs.opened(root)
         if (!surface)
-            return
+            return false
         root.surface = surface
-        dialog.currentFolder = OstrelFileDialogs.startFolder
-        if (suggestedName)
-            dialog.selectedFile = OstrelFileDialogs.startFile(suggestedName)
+        dialog.currentFolder = folder
+        if (file.toString() !== "")
+            dialog.selectedFile = file
         if (!OstrelFileDialogs.platformDialogs) {
             const place = OstrelFileDialogs.geometryOver(root.Window.window)
             frame.transientParent = root.Window.window
@@ -46,8 +53,30 @@ Item {
             frame.show()
         }
         dialog.open()
-        if (!OstrelFileDialogs.platformDialogs)
+        if (!OstrelFileDialogs.platformDialogs) {
             OstrelFileDialogs.fillWindow(frame)
+            OstrelFileDialogs.keepActive(frame)
+        }
+        return true
+    }
+    // A save over a file that is there asks first; Cancel goes back to the dialog, in the
+    // same folder with the same name.
+    function deliver() {
+        const file = dialog.selectedFile
+        const question = dialog.fileMode === FileDialog.SaveFile ? OstrelFileDialogs.replaceQuestion(file) : ""
+        if (question === "") {
+            root.accepted()
+            return
+        }
+        const folder = dialog.currentFolder
+        OstrelDialogs.confirm(root, OstrelFileDialogs.cancelLabel(), OstrelFileDialogs.replaceLabel(),
+                              OstrelFileDialogs.replaceBody(file), { title: question, destructive: true },
+                              function(replace) {
+                                  if (replace)
+                                      root.accepted()
+                                  else if (!root.openAt(folder, file))
+                                      root.rejected()
+                              })
     }
     function open() { openWith("") }
     function close() {
@@ -97,7 +126,7 @@ Item {
             frame.close()
             root.ended()
             if (OstrelFileDialogs.delivers(root))
-                root.accepted()
+                root.deliver()
         }
         onRejected: {
             frame.close()

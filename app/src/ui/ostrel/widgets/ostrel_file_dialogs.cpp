@@ -1,5 +1,6 @@
 #include "ui/ostrel/widgets/ostrel_file_dialogs.h"
 
+#include "core/platform/window_close_watch.h"
 #include "l10n/translations.h"
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
 
@@ -9,8 +10,10 @@
 #include <QQmlProperty>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace ostrel::ui {
 
@@ -177,5 +180,67 @@ void OstrelFileDialogs::fillWindow(QQuickWindow *frame) const
     QObject::connect(frame, &QWindow::widthChanged, frame, [frame] { fill(frame); });
     QObject::connect(frame, &QWindow::heightChanged, frame, [frame] { fill(frame); });
 }
+
+namespace {
+
+// Lives as long as its dialog window shows.
+class ModalDialogKeeper : public QObject {
+public:
+    explicit ModalDialogKeeper(QQuickWindow *frame) : QObject(frame), m_frame(frame), m_app(frame->transientParent())
+    {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+            if (focused && focused == m_app && m_frame && m_frame->isVisible())
+                m_frame->requestActivate();
+        });
+        connect(frame, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible)
+                deleteLater();
+        });
+        m_closes = std::make_unique<platform::WindowCloseWatch>(m_app, [this] { closeBoth(); });
+    }
+
+private:
+    void closeBoth()
+    {
+        QPointer<QWindow> app = m_app;
+        if (m_frame)
+            m_frame->close();  // the dialog answers as cancelled
+        // Once the dialog is gone the app is no longer blocked, and its close goes through.
+        QTimer::singleShot(0, app, [app] {
+            if (app)
+                app->close();
+        });
+    }
+
+    QPointer<QQuickWindow> m_frame;
+    QPointer<QWindow> m_app;
+    std::unique_ptr<platform::WindowCloseWatch> m_closes;
+};
+
+}  // namespace
+
+void OstrelFileDialogs::keepActive(QQuickWindow *frame) const
+{
+    if (!frame || !frame->transientParent() || !frame->isVisible())
+        return;
+    new ModalDialogKeeper(frame);
+    frame->requestActivate();
+}
+
+QString OstrelFileDialogs::replaceQuestion(const QUrl &file) const
+{
+    if (platformDialogs() || !file.isLocalFile() || !QFileInfo::exists(file.toLocalFile()))
+        return {};
+    return l10n::tr().common().fileDialog().replaceTitle(QFileInfo(file.toLocalFile()).fileName());
+}
+
+QString OstrelFileDialogs::replaceBody(const QUrl &file) const
+{
+    return l10n::tr().common().fileDialog().replaceBody(QDir::toNativeSeparators(QFileInfo(file.toLocalFile()).absolutePath()));
+}
+
+QString OstrelFileDialogs::replaceLabel() const { return l10n::tr().common().fileDialog().replace(); }
+
+QString OstrelFileDialogs::cancelLabel() const { return l10n::tr().common().cancel(); }
 
 }  // namespace ostrel::ui

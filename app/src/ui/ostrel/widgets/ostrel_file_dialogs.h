@@ -67,6 +67,17 @@ public:
     Q_INVOKABLE QRect geometryOver(QQuickWindow *app) const;
     // Makes Qt's dialog fill its own window `frame`, now and as the window is resized.
     Q_INVOKABLE void fillWindow(QQuickWindow *frame) const;
+    // While `frame`, a modal dialog window over its transient parent, shows, it stays the active
+    // window: an activation the desktop gives the blocked parent is handed back to it. A close
+    // of the parent (which Qt drops while it is blocked) closes the dialog and then the parent.
+    Q_INVOKABLE void keepActive(QQuickWindow *frame) const;
+    // "Replace {name}?" when `file` is there already, else empty: a save there asks first. The
+    // desktop's own dialogs ask themselves, so with them there is nothing to ask.
+    Q_INVOKABLE QString replaceQuestion(const QUrl &file) const;
+    // What the question adds: where the file is and that replacing it writes over it.
+    Q_INVOKABLE QString replaceBody(const QUrl &file) const;
+    Q_INVOKABLE QString replaceLabel() const;
+    Q_INVOKABLE QString cancelLabel() const;
 };
 
 }  // namespace ostrel::ui

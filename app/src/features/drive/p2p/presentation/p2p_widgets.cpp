@@ -1,5 +1,6 @@
 #include "features/drive/p2p/presentation/p2p_widgets.h"
 
+#include "features/settings/domain/device_labels.h"
 #include "l10n/translations.h"
 
 #include <QVariantList>
@@ -41,7 +42,7 @@ QVariantMap p2pDeviceRow(const P2pDeviceView &device)
         {QStringLiteral("code"), device.code()},
         {QStringLiteral("connected"), device.connected},
         {QStringLiteral("needsConfirm"), device.needsConfirm},
-        {QStringLiteral("meta"), device.platform + sep + device.code() + sep + (device.connected ? texts.online() : texts.offline())},
+        {QStringLiteral("meta"), settings::_platformLabel(device.platform) + sep + device.code() + sep + (device.connected ? texts.online() : texts.offline())},
         {QStringLiteral("outgoing"), outgoing},
     };
 }
