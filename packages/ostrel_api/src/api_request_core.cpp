@@ -393,7 +393,7 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
         } catch (const Json::parse_error &) {
         }
         if (!value || !value->is_object())
-            throw OstrelTransportException(QStringLiteral("unexpected response shape from ") + address);
+            throw unreadableAnswer(QStringLiteral("unexpected response shape from ") + address);
         return std::move(*value);
     }
     case AnswerRule::DataEnvelope: {
@@ -405,7 +405,7 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
         }
         const auto data = value.is_object() ? value.find("data") : value.end();
         if (data == value.end() || !data->is_object())
-            throw OstrelTransportException(QStringLiteral("missing data envelope from ") + address);
+            throw unreadableAnswer(QStringLiteral("missing data envelope from ") + address);
         return std::move(*data);
     }
     case AnswerRule::OkEnvelope:
@@ -417,7 +417,7 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
 
     if (text.isEmpty()) {
         if (rules.answer == AnswerRule::RefuseEmpty)
-            throw OstrelTransportException(QStringLiteral("empty 2xx body from ") + address);
+            throw unreadableAnswer(QStringLiteral("empty 2xx body from ") + address);
         return Json::object();
     }
     Json value;
@@ -430,8 +430,7 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
                                        std::current_exception());
     }
     if (!value.is_object())
-        throw OstrelTransportException(
-            QStringLiteral("unexpected response shape from %1: %2").arg(address, jsonKindName(value)));
+        throw unreadableAnswer(QStringLiteral("unexpected response shape from %1: %2").arg(address, jsonKindName(value)));
     return value;
 }
 
