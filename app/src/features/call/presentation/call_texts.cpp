@@ -168,6 +168,11 @@ CallLoadErrorView callLoadErrorView(const std::exception_ptr &error)
         view.text = callText(QStringLiteral("common.offlineSnapshot.smsHidden"));
         return view;
     }
+    // An answer over its cap or one that cannot be read is no fault of the server's to word.
+    if (const QString said = ui::loadFailureText(error); !said.isEmpty() && !api::failureAs<CallApiException>(error)) {
+        view.text = said;
+        return view;
+    }
     view.panel = true;
     view.technical = ui::friendlyErrorRaw(error);
     view.kind = int(ui::classifyApiError(error));
