@@ -152,15 +152,19 @@ TEST_F(CallHomeModelTest, FailedFirstLoadAndAPullThatHangs)
 TEST_F(CallHomeModelTest, ARefusedListAnswerShowsItsErrorWithRetry)
 {
     const std::string deep = std::string(129, '[') + std::string(129, ']');
+    const QString unreadable = QStringLiteral("The server sent an answer the app couldn't read. Try again later.");
     const struct {
         const char *name;
         json fault;
+        QString text;
     } cases[] = {
-        {"too large", {{"mode", "big_body"}, {"bytes", 3 << 20}, {"contentType", "application/json"}}},
-        {"129 deep", {{"mode", "status"}, {"status", 200}, {"body", deep}, {"contentType", "application/json"}}},
-        {"6E6666", {{"mode", "status"}, {"status", 200}, {"body", "6E6666"}, {"contentType", "application/json"}}},
+        {"too large", {{"mode", "big_body"}, {"bytes", 3 << 20}, {"contentType", "application/json"}},
+         "The answer was too large to show. Try again later."},
+        {"129 deep", {{"mode", "status"}, {"status", 200}, {"body", deep}, {"contentType", "application/json"}}, unreadable},
+        {"6E6666", {{"mode", "status"}, {"status", 200}, {"body", "6E6666"}, {"contentType", "application/json"}}, unreadable},
         {"short body",
-         {{"mode", "status"}, {"status", 200}, {"body", R"({"data":[{"id":"c1","direction")"}, {"contentType", "application/json"}}},
+         {{"mode", "status"}, {"status", 200}, {"body", R"({"data":[{"id":"c1","direction")"}, {"contentType", "application/json"}},
+         unreadable},
     };
     for (const auto &[segment, path] : {std::pair{CallSegment::calls, "/calls"}, std::pair{CallSegment::sms, "/threads"}}) {
         for (const auto &c : cases) {
@@ -173,8 +177,7 @@ TEST_F(CallHomeModelTest, ARefusedListAnswerShowsItsErrorWithRetry)
             auto model = home(*container, segment);
             ASSERT_TRUE(waitUntil([&] { return model->loadError().value("shown").toBool(); })) << name;
             EXPECT_TRUE(model->loadError().value("retry").toBool()) << name;
-            const QVariantMap error = model->loadError();
-            EXPECT_FALSE(error.value("text").toString().isEmpty() && error.value("kind").toInt() < 0) << name;
+            EXPECT_EQ(model->loadError().value("text").toString(), c.text) << name;
 
             backend->clearFaults();
             model->retry();

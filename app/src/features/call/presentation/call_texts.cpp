@@ -158,6 +158,11 @@ CallLoadErrorView callLoadErrorView(const std::exception_ptr &error)
             view.retry = false;
             return view;
         }
+        // The line's client names an answer over its cap itself.
+        if (refusal->code() == QLatin1String("response_too_large")) {
+            view.text = l10n::tr().common().loadFailure().tooLarge();
+            return view;
+        }
         if (refusal->code() == QLatin1String("call_disabled")) {
             view.text = callText(QStringLiteral("featureUnavailable.title"));
             view.retry = false;
