@@ -50,6 +50,14 @@ OstrelScaffold {
         width: 0
     }
 
+    // A text's last line has no leading below it: a piece that continues gets it back, so
+    // that the line after it keeps the paragraph's line pitch.
+    FontMetrics {
+        id: paragraphMetrics
+
+        font: paragraphFont.font
+    }
+
     Binding {
         target: root.vm
         property: "linkColor"
@@ -266,7 +274,7 @@ OstrelScaffold {
                 }
             }
 
-            Item { width: 1; height: block.continues ? 0 : 14 }
+            Item { width: 1; height: block.continues ? (paragraphFont.leading - 1) * paragraphMetrics.height : 14 }
         }
 
         footer: Column {
