@@ -48,6 +48,24 @@ api::HelpArticle longArticle()
     return article;
 }
 
+// About 500 KB in one paragraph: plain words, or words with bold runs, links and code marks.
+const QString kParagraphWords = QStringLiteral("one-paragraph-of-words");
+const QString kParagraphMarks = QStringLiteral("one-paragraph-of-marks");
+
+api::HelpArticle oneParagraph(bool marks)
+{
+    api::HelpArticle article;
+    article.title = QStringLiteral("One long paragraph");
+    article.categorySlug = QStringLiteral("vpn");
+    article.categoryName = QStringLiteral("VPN");
+    article.minutes = 60;
+    const QString words = QStringLiteral("when the tunnel drops check the network first and then the status page ");
+    const QString marked = QStringLiteral("when the **tunnel drops** check the `network` first and [the status](https://status.example.com/vpn) page ");
+    while (article.bodyMarkdown.size() < 500 * 1000)
+        article.bodyMarkdown += marks ? marked : words;
+    return article;
+}
+
 const QString kQuery = QStringLiteral("tunnel");
 constexpr int kGuides = 500;
 constexpr int kHits = 100;
@@ -83,6 +101,8 @@ core::ProviderContainer &container()
     static QTemporaryDir prefsDir;
     static core::ProviderContainer shared(pagebench::signedOutDevice(
         prefsDir, {helpArticleProvider(kLongArticle).overrideWithValue(longArticle()),
+                   helpArticleProvider(kParagraphWords).overrideWithValue(oneParagraph(false)),
+                   helpArticleProvider(kParagraphMarks).overrideWithValue(oneParagraph(true)),
                    helpCategoriesProvider.overrideWithValue(sections()), helpSearchProvider(kQuery).overrideWithValue(hits()),
                    helpLegalProvider.overrideWithValue(api::HelpLegalInfo{})}));
     static platform::AppLifecycle lifecycle;
@@ -103,7 +123,7 @@ int built(QQuickItem *page)
 
 const QVariantMap kArguments{{QStringLiteral("slug"), kLongArticle}};
 
-void helpArticlePageOpen(benchmark::State &state)
+void openArticle(benchmark::State &state, const QVariantMap &arguments, int settleMs = 1000)
 {
     container();
     int blocks = 0;
@@ -111,18 +131,22 @@ void helpArticlePageOpen(benchmark::State &state)
         QmlHarness harness;
         QQuickItem *page = nullptr;
         const double stall =
-            pagebench::longestStallMs([&] { page = harness.showPage(helpArticleScreenUrl(), kArguments, kPageSize); }, 1000);
+            pagebench::longestStallMs([&] { page = harness.showPage(helpArticleScreenUrl(), arguments, kPageSize); }, settleMs);
         state.SetIterationTime(stall / 1000);
         blocks = built(page);
     }
     state.counters["blocksBuilt"] = blocks;
 }
 
-void onArticle(benchmark::State &state, const std::function<void(QQuickItem *)> &act)
+void helpArticlePageOpen(benchmark::State &state) { openArticle(state, kArguments); }
+void helpParagraphWordsPageOpen(benchmark::State &state) { openArticle(state, {{QStringLiteral("slug"), kParagraphWords}}, 5000); }
+void helpParagraphMarksPageOpen(benchmark::State &state) { openArticle(state, {{QStringLiteral("slug"), kParagraphMarks}}, 5000); }
+
+void onArticle(benchmark::State &state, const std::function<void(QQuickItem *)> &act, const QVariantMap &arguments = kArguments)
 {
     container();
     QmlHarness harness;
-    QQuickItem *page = harness.showPage(helpArticleScreenUrl(), kArguments, kPageSize);
+    QQuickItem *page = harness.showPage(helpArticleScreenUrl(), arguments, kPageSize);
     QQuickItem *list = page ? findNamedItem(page, QStringLiteral("help-article-blocks")) : nullptr;
     QElapsedTimer waited;
     waited.start();
@@ -144,6 +168,18 @@ void onArticle(benchmark::State &state, const std::function<void(QQuickItem *)> 
 void helpArticlePageScroll(benchmark::State &state)
 {
     onArticle(state, [](QQuickItem *list) { list->setProperty("contentY", list->property("contentY").toReal() + list->height()); });
+}
+
+void scrollOnce(QQuickItem *list) { list->setProperty("contentY", list->property("contentY").toReal() + list->height()); }
+
+void helpParagraphWordsPageScroll(benchmark::State &state)
+{
+    onArticle(state, scrollOnce, {{QStringLiteral("slug"), kParagraphWords}});
+}
+
+void helpParagraphMarksPageScroll(benchmark::State &state)
+{
+    onArticle(state, scrollOnce, {{QStringLiteral("slug"), kParagraphMarks}});
 }
 
 void helpArticlePageReload(benchmark::State &state)
@@ -217,6 +253,10 @@ BENCHMARK(helpSectionsPageRefresh)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(helpArticlePageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(helpArticlePageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(helpArticlePageReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(helpParagraphWordsPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(helpParagraphWordsPageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(helpParagraphMarksPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(helpParagraphMarksPageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -217,7 +217,7 @@ TEST_F(Root, KeepsEveryAppWideReactorAliveInOrderAndEachReactsToOneSignOut)
                ++tokenRemovals;
                co_return;
            })),
-           call::callSignOutCleanupProvider.overrideWithValue(call::CallSignOutCleanup([&]() -> QCoro::Task<void> {
+           call::callSignOutCleanupProvider.overrideWithValue(call::CallSignOutCleanup([&](std::optional<QString>) -> QCoro::Task<void> {
                ++callCleanUps;
                co_return;
            })),

@@ -147,5 +147,47 @@ TEST_F(CallHomeModelTest, FailedFirstLoadAndAPullThatHangs)
     ASSERT_TRUE(waitUntil([&] { return !container->read(recentCallsProvider).isLoading(); }));
 }
 
+// A list the server answers with what the app cannot take shows its error with Retry on the
+// tab, never a blank list; Retry loads it again.
+TEST_F(CallHomeModelTest, ARefusedListAnswerShowsItsErrorWithRetry)
+{
+    const std::string deep = std::string(129, '[') + std::string(129, ']');
+    const QString unreadable = QStringLiteral("The server sent an answer the app couldn't read. Try again later.");
+    const struct {
+        const char *name;
+        json fault;
+        QString text;
+    } cases[] = {
+        {"too large", {{"mode", "big_body"}, {"bytes", 3 << 20}, {"contentType", "application/json"}},
+         "The answer was too large to show. Try again later."},
+        {"129 deep", {{"mode", "status"}, {"status", 200}, {"body", deep}, {"contentType", "application/json"}}, unreadable},
+        {"6E6666", {{"mode", "status"}, {"status", 200}, {"body", "6E6666"}, {"contentType", "application/json"}}, unreadable},
+        {"short body",
+         {{"mode", "status"}, {"status", 200}, {"body", R"({"data":[{"id":"c1","direction")"}, {"contentType", "application/json"}},
+         unreadable},
+    };
+    for (const auto &[segment, path] : {std::pair{CallSegment::calls, "/calls"}, std::pair{CallSegment::sms, "/threads"}}) {
+        for (const auto &c : cases) {
+            const std::string name = std::string(path) + ", " + c.name;
+            json fault = c.fault;
+            fault["times"] = 1000;
+            callFault(path, fault);
+            auto container = makeCallContainer();
+            signIn(*container);
+            auto model = home(*container, segment);
+            ASSERT_TRUE(waitUntil([&] { return model->loadError().value("shown").toBool(); })) << name;
+            EXPECT_TRUE(model->loadError().value("retry").toBool()) << name;
+            EXPECT_EQ(model->loadError().value("text").toString(), c.text) << name;
+
+            backend->clearFaults();
+            model->retry();
+            const auto tab = [&] { return segment == CallSegment::calls ? model->calls() : model->sms(); };
+            EXPECT_TRUE(waitUntil([&] { return tab().value("loaded").toBool(); })) << name;
+            EXPECT_FALSE(model->loadError().value("shown").toBool()) << name;
+            container.reset();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::call::test

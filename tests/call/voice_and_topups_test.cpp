@@ -160,6 +160,28 @@ TEST_F(CallVoiceTest, SignOutCleansUpWithAndWithoutAStoredDevice)
     }
 }
 
+// A stored session the server refuses at the next start signs out before anything read the
+// phone line: the token and address kept from the earlier run go all the same.
+TEST_F(CallVoiceTest, AForcedSignOutBeforeThePhoneLineLoadedRemovesItsStoredKeys)
+{
+    auto box = makeCallContainer({
+        callVoiceChannelProvider.overrideWithValue(std::static_pointer_cast<CallVoiceChannel>(channel)),
+    });
+    const api::MobileAuthBundle account = signIn(*box, "refused");
+    waitOrThrow(store->values.write(CallSessionKeys::token(account.userId), QStringLiteral("token-of-the-last-run")));
+    waitOrThrow(store->values.write(CallSessionKeys::url(account.userId), callUrl().toString()));
+    core::Subscription kept = box->listen(callSignOutProvider, [](const std::monostate &) {});
+
+    api::Problem refused;
+    refused.status = 401;
+    waitOrThrow(box->read(magicLinkSessionProvider)
+                    ->forcedSignOut(QStringLiteral("refresh"), std::make_exception_ptr(api::OstrelApiException(refused))));
+    const auto held = [&](const QString &key) { return store->values.values().contains(key); };
+    EXPECT_TRUE(waitUntil([&] {
+        return !held(CallSessionKeys::token(account.userId)) && !held(CallSessionKeys::url(account.userId));
+    })) << "the phone line's token or address stayed in the store";
+}
+
 // The app may quit right after a sign-out: the call token and address leave the store before
 // the sign-out waits on the voice channel, the device's unregistering or the disk.
 TEST_F(CallVoiceTest, SignOutRemovesTheCallTokenAndAddressBeforeItWaits)

@@ -2,11 +2,15 @@
 #include "row_signals.h"
 
 #include "features/help/presentation/help_article_model.h"
+#include "features/help/presentation/help_block_pieces.h"
 #include "features/help/presentation/help_licenses_model.h"
 #include "features/help/presentation/help_screen_model.h"
 #include "ui/ostrel/primitives/ostrel_licenses.h"
 
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace ostrel::help;
 using namespace ostrel::help::test;
@@ -363,6 +367,127 @@ TEST_F(HelpScreensTest, AMissingArticleShowsTheErrorAndIsNotKept)
     EXPECT_EQ(again.view(), "loading");
     ASSERT_TRUE(waitUntil([&] { return again.view() == QStringLiteral("error"); }));
     EXPECT_EQ(requestCount("/api/help/articles/"), 2);
+}
+
+// A failed article or list of sections says what went wrong and offers Retry, which loads
+// it again: an answer the app could not read is not a lost connection.
+TEST_F(HelpScreensTest, AFailedLoadSaysWhatHappenedAndOffersRetry)
+{
+    const QString connection = QStringLiteral("Couldn't load help. Check your connection and try again.");
+    const struct {
+        const char *name;
+        json fault;
+        QString text;
+    } cases[] = {
+        {"too large", {{"mode", "big_body"}, {"bytes", 9 << 20}, {"contentType", "application/json"}},
+         "The answer was too large to show. Try again later."},
+        {"malformed", {{"mode", "status"}, {"status", 200}, {"body", R"({"data":{"slug")"}, {"contentType", "application/json"}},
+         "The server sent an answer the app couldn't read. Try again later."},
+        {"404", {{"mode", "status"}, {"status", 404}, {"body", R"({"error":"gone"})"}, {"contentType", "application/json"}},
+         "We couldn't find that. It may have been removed."},
+        {"timeout", {{"mode", "delay_head"}, {"ms", 3000}}, connection},
+    };
+    for (const auto &c : cases) {
+        for (const std::string path : {"/api/help/articles/vpn-wont-connect", "/api/help/categories"}) {
+            const std::string name = std::string(c.name) + " on " + path;
+            backend->clearFaults();
+            json fault = c.fault;
+            fault["path"] = path;
+            fault["times"] = 1000;
+            ASSERT_GE(backend->addFault(fault), 0) << name;
+            container = makeContainer(std::nullopt, {ostrel::help::helpClientProvider.overrideWithValue(client(500ms))});
+            if (path.find("articles") != std::string::npos) {
+                HelpArticleModel model(*container, navigation(), QStringLiteral("vpn-wont-connect"));
+                ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("error"); })) << name;
+                EXPECT_EQ(model.errorText(), c.text) << name;
+                backend->clearFaults();
+                model.retry();
+                EXPECT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("data"); })) << name;
+            } else {
+                auto model = screen();
+                ASSERT_TRUE(waitUntil([&] { return model->sectionsView() == QStringLiteral("error"); })) << name;
+                EXPECT_EQ(model->sectionsError(), c.text) << name;
+                backend->clearFaults();
+                model->retrySections();
+                EXPECT_TRUE(waitUntil([&] { return model->sectionsView() == QStringLiteral("data"); })) << name;
+            }
+        }
+    }
+}
+
+// The lines of spans as the page's rich text lays them out at `width`.
+int linesAt(const HelpSpans &spans, const QFont &font, qreal width)
+{
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setUseDesignMetrics(true);
+    document.setHtml(helpSpansRichText(spans, QColor(Qt::black), QColor(Qt::blue)));
+    document.setTextWidth(width);
+    document.size();  // lays the whole document out
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    return lines;
+}
+
+// A long paragraph is drawn in pieces of whole lines: cut a little narrower than the page, as
+// the article does, each piece as the page lays it out has the lines it was cut to have, so
+// that stacked they read as one text, and nothing is lost or added.
+TEST(HelpBlockPieces, APieceEndsWhereALineEnds)
+{
+    QFont font;
+    font.setPixelSize(14);
+    const qreal width = 368;
+    HelpSpans words{{QString(), false, std::nullopt}};
+    while (words[0].text.size() < 60000)
+        words[0].text += QStringLiteral("when the tunnel drops check the network first and then the status page ");
+    HelpSpans marks;
+    for (int i = 0; i < 1500; ++i) {
+        marks.push_back({QStringLiteral("when the "), false, std::nullopt});
+        marks.push_back({QStringLiteral("tunnel drops"), true, std::nullopt});
+        marks.push_back({QStringLiteral(" check the "), false, std::nullopt});
+        marks.push_back({QStringLiteral("status page"), false, QUrl(QStringLiteral("https://status.example.com/vpn"))});
+        marks.push_back({i % 50 == 0 ? QStringLiteral(" first.\nThen ") : QStringLiteral(" first and "), false, std::nullopt});
+    }
+    for (const HelpSpans &spans : {words, marks}) {
+        const QList<HelpSpans> pieces = helpBlockPieces(spans, font, width - 2);
+        ASSERT_GT(pieces.size(), 10);
+        QString joined;
+        QString expected;
+        for (const HelpSpan &span : spans)
+            expected += span.text;
+        qsizetype bold = 0;
+        qsizetype linked = 0;
+        for (const HelpSpans &piece : pieces) {
+            QString text;
+            for (const HelpSpan &span : piece) {
+                text += span.text;
+                bold += span.bold ? span.text.size() : 0;
+                linked += span.link ? span.text.size() : 0;
+            }
+            const int breaks = int(text.count(QLatin1Char('\n')));
+            // Laid out on its own, a piece has the lines it was cut to have, none more.
+            EXPECT_EQ(linesAt(piece, font, width), breaks + 1);
+            EXPECT_LE(breaks + 1, kHelpPieceLines);
+            EXPECT_FALSE(text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('\n')));
+            joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+        }
+        EXPECT_EQ(joined.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified(),
+                  QString(expected).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+        qsizetype boldBefore = 0;
+        qsizetype linkedBefore = 0;
+        for (const HelpSpan &span : spans) {
+            boldBefore += span.bold ? span.text.size() : 0;
+            linkedBefore += span.link ? span.text.size() : 0;
+        }
+        // Only the spaces at the ends of lines go; no bold or link text is lost.
+        EXPECT_GE(bold, boldBefore - qsizetype(pieces.size()) * kHelpPieceLines);
+        EXPECT_GE(linked, linkedBefore - qsizetype(pieces.size()) * kHelpPieceLines);
+    }
+    // A short text, or no width yet, stays one piece as it is.
+    EXPECT_EQ(helpBlockPieces({{QStringLiteral("short"), false, std::nullopt}}, font, width).size(), 1);
+    EXPECT_EQ(helpBlockPieces(words, font, 0), QList<HelpSpans>{words});
 }
 
 TEST(HelpRichText, OutsideTextIsEscapedAndLinksAreAnchors)

@@ -1,5 +1,7 @@
 #include "help_test_support.h"
 
+#include "../ui_ostrel/fake_timers.h"
+
 
 #include "features/support/application/support_announcements.h"
 #include "features/support/application/support_providers.h"
@@ -383,6 +385,66 @@ TEST_F(SupportScreensTest, ATicketSentTwiceOnceLeavesNoCopyBehind)
     ASSERT_TRUE(waitUntil([&] { return !refreshed.isEmpty(); }));
     EXPECT_EQ(rows->rowCount(), due);
     backend->clearFaults();
+}
+
+// Each failed load of the tickets says what happened; a spinner shows only while a retry is
+// due, and an answer the app could not read is not fetched again without a tap: at most 3
+// requests in a minute.
+TEST_F(SupportScreensTest, AFailedListSaysWhatHappenedAndIsNotFetchedInALoop)
+{
+    const QString reconnecting = QString::fromUtf8("Reconnecting\u2026");
+    const struct {
+        const char *name;
+        json fault;
+        QString label;
+        bool spinner;
+        bool quickTimeout = false;
+    } cases[] = {
+        {"too large", {{"mode", "big_body"}, {"bytes", 5 << 20}, {"contentType", "application/json"}},
+         "The answer was too large to show. Try again later.", false},
+        {"malformed", {{"mode", "status"}, {"status", 200}, {"body", R"({"data":[{"id":1)"}, {"contentType", "application/json"}},
+         "The server sent an answer the app couldn't read. Try again later.", false},
+        {"6E6666", {{"mode", "status"}, {"status", 200}, {"body", "6E6666"}, {"contentType", "application/json"}},
+         "The server sent an answer the app couldn't read. Try again later.", false},
+        {"404", {{"mode", "status"}, {"status", 404}, {"body", R"({"error":"no such list"})"}, {"contentType", "application/json"}},
+         "We couldn't find that. It may have been removed.", false},
+        {"connection lost", {{"mode", "drop"}}, reconnecting, true},
+        {"timeout", {{"mode", "delay_head"}, {"ms", 3000}}, reconnecting, true, true},
+    };
+    for (const auto &c : cases) {
+        backend->clearFaults();
+        json fault = c.fault;
+        fault["path"] = "/api/me/tickets";
+        fault["times"] = 1000;
+        ASSERT_GE(backend->addFault(fault), 0) << c.name;
+        std::vector<core::Override> extra;
+        if (c.quickTimeout)
+            extra.push_back(app::ticketsClientProvider.overrideWithValue(
+                std::make_shared<api::TicketsClient>(backend->baseUrl(), http, 500ms)));
+        auto container = makeContainer(freshBundle(), std::move(extra));
+        FakeTimers timers;
+        SupportScreenModel model(*container, navigation());
+        model.retry()->setTimerSource(timers);
+        const auto settled = [&] {
+            return waitUntil([&] { return model.retry()->value().error && !model.retry()->value().loading; });
+        };
+        ASSERT_TRUE(settled()) << c.name;
+        backend->clearRequests();
+        EXPECT_EQ(model.retry()->label(), c.label) << c.name;
+        EXPECT_EQ(model.retry()->showsSpinner(), c.spinner) << c.name;
+        EXPECT_TRUE(model.retry()->hasRetryAction()) << c.name;
+        if (c.spinner)
+            continue;
+        for (int second = 0; second < 60; ++second) {
+            timers.advance(1s);
+            settled();
+        }
+        EXPECT_LE(requestCount("GET", "/api/me/tickets"), 3) << c.name << ": fetched again without a tap";
+        // A tap fetches it once more.
+        model.retry()->retryNow();
+        EXPECT_TRUE(waitUntil([&] { return requestCount("GET", "/api/me/tickets") >= 1; })) << c.name;
+        settled();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "fake_timers.h"
 
 #include "bounded_send.h"
+#include "client_errors.h"
 #include "exceptions.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,18 @@ std::exception_ptr wrappedTooLarge()
 {
     return std::make_exception_ptr(
         ostrel::api::OstrelTransportException(QStringLiteral("response too large contacting"), tooLarge()));
+}
+
+// An answer that came whole but cannot be read, as a client that reads it itself fails and as
+// the request core wraps it.
+std::exception_ptr unreadable() { return std::make_exception_ptr(ostrel::api::FormatError("the body is not valid utf-8")); }
+std::exception_ptr wrappedUnreadable()
+{
+    return std::make_exception_ptr(ostrel::api::unreadableAnswer(QStringLiteral("unexpected response shape from x")));
+}
+std::exception_ptr timedOut()
+{
+    return std::make_exception_ptr(ostrel::api::OstrelTransportException(QStringLiteral("timeout contacting x")));
 }
 
 RetryValue loadingFirst() { return {true, false, nullptr}; }
@@ -133,6 +146,41 @@ TEST_F(RetryFixture, AnAnswerTooLargeToReadWaitsForTheUser)
     }
 }
 
+// What a settled failure says, whether a spinner shows and whether the page fetches again by
+// itself within a minute: only a lost connection or a server fault is retried, and only then
+// does the view spin and say "Reconnecting…".
+TEST_F(RetryFixture, EachFailureSaysWhatHappened)
+{
+    const struct {
+        const char *name;
+        std::exception_ptr error;
+        QString label;
+        bool spinner;
+        int retriesInAMinute;
+    } cases[] = {
+        {"too large", tooLarge(), "The answer was too large to show. Try again later.", false, 0},
+        {"too large, wrapped", wrappedTooLarge(), "The answer was too large to show. Try again later.", false, 0},
+        {"unreadable", unreadable(), "The server sent an answer the app couldn't read. Try again later.", false, 0},
+        {"unreadable, wrapped", wrappedUnreadable(), "The server sent an answer the app couldn't read. Try again later.",
+         false, 0},
+        {"404", status(404), "We couldn't find that. It may have been removed.", false, 0},
+        {"timeout", timedOut(), QString::fromUtf8("Reconnecting…"), true, 1},
+        {"503", status(503), QString::fromUtf8("Reconnecting…"), true, 1},
+    };
+    for (const auto &c : cases) {
+        retries = 0;
+        view = make();
+        view->setValue(failed(c.error));
+        EXPECT_EQ(view->view(), View::Status) << c.name;
+        EXPECT_EQ(view->label(), c.label) << c.name;
+        EXPECT_EQ(view->showsSpinner(), c.spinner) << c.name;
+        EXPECT_TRUE(view->hasRetryAction()) << c.name;
+        timers.advance(60s);
+        EXPECT_EQ(retries, c.retriesInAMinute) << c.name;
+        EXPECT_FALSE(view->showsSpinner()) << c.name << ": spins with no retry due";
+    }
+}
+
 TEST_F(RetryFixture, RegionUnavailableOffersNoRetry)
 {
     view->setValue(failed(status(451)));
@@ -172,7 +220,7 @@ TEST_F(RetryFixture, RetryNowThatStartsNoLoadShowsLoadingForThirtySeconds)
     EXPECT_TRUE(view->retrying());
     timers.advance(1ms);
     EXPECT_FALSE(view->retrying());
-    EXPECT_EQ(view->label(), QString::fromUtf8("Reconnecting…"));
+    EXPECT_EQ(view->label(), QStringLiteral("We couldn't find that. It may have been removed."));
     EXPECT_TRUE(view->hasRetryAction());
 }
 

@@ -2,6 +2,9 @@
 
 #include "answer.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <array>
 
@@ -97,6 +100,16 @@ std::optional<Fault> Fault::fromJson(const Json &json, std::string *error)
             return fail("\"body\" must be a text");
         fault.body = json["body"].get<std::string>();
     }
+    // Bytes a JSON text cannot carry (an invalid UTF-8 sequence among them), in base64.
+    if (json.contains("bodyBase64") && !json["bodyBase64"].is_null()) {
+        if (!json["bodyBase64"].is_string() || json.contains("body"))
+            return fail("\"bodyBase64\" must be a base64 text, and no \"body\" beside it");
+        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(json["bodyBase64"].get<std::string>()),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return fail("\"bodyBase64\" must be a base64 text, and no \"body\" beside it");
+        fault.body = decoded.decoded.toStdString();
+    }
     if (json.contains("contentType") && !json["contentType"].is_null()) {
         if (!json["contentType"].is_string())
             return fail("\"contentType\" must be a text");
@@ -128,8 +141,10 @@ Json Fault::toJson() const
         json["ms"] = ms;
     if (status)
         json["status"] = *status;
-    if (body)
+    if (body && QByteArrayView(*body).isValidUtf8())
         json["body"] = *body;
+    else if (body)
+        json["bodyBase64"] = QByteArray::fromStdString(*body).toBase64().toStdString();
     if (!contentType.empty())
         json["contentType"] = contentType;
     if (bytes)

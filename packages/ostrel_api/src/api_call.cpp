@@ -52,8 +52,8 @@ Json jsonObjectFromAnswer(const QUrl &url, const QByteArray &body)
                                        std::current_exception());
     }
     if (!decoded.is_object())
-        throw OstrelTransportException(QStringLiteral("unexpected response shape from %1: %2")
-                                           .arg(addressText(url), jsonKindName(decoded)));
+        throw unreadableAnswer(
+            QStringLiteral("unexpected response shape from %1: %2").arg(addressText(url), jsonKindName(decoded)));
     return decoded;
 }
 

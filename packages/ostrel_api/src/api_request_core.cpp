@@ -392,7 +392,7 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
         } catch (const Json::parse_error &) {
         }
         if (!value || !value->is_object())
-            throw OstrelTransportException(QStringLiteral("unexpected response shape from ") + address);
+            throw unreadableAnswer(QStringLiteral("unexpected response shape from ") + address);
         return std::move(*value);
     }
     case AnswerRule::DataEnvelope: {
@@ -404,7 +404,7 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
         }
         const auto data = value.is_object() ? value.find("data") : value.end();
         if (data == value.end() || !data->is_object())
-            throw OstrelTransportException(QStringLiteral("missing data envelope from ") + address);
+            throw unreadableAnswer(QStringLiteral("missing data envelope from ") + address);
         return std::move(*data);
     }
     case AnswerRule::OkEnvelope:
@@ -416,7 +416,7 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
 
     if (text.isEmpty()) {
         if (rules.answer == AnswerRule::RefuseEmpty)
-            throw OstrelTransportException(QStringLiteral("empty 2xx body from ") + address);
+            throw unreadableAnswer(QStringLiteral("empty 2xx body from ") + address);
         return Json::object();
     }
     Json value;
@@ -429,8 +429,7 @@ Json readAnswerBy(const RequestRules &rules, const QUrl &url, const HttpAnswer &
                                        std::current_exception());
     }
     if (!value.is_object())
-        throw OstrelTransportException(
-            QStringLiteral("unexpected response shape from %1: %2").arg(address, jsonKindName(value)));
+        throw unreadableAnswer(QStringLiteral("unexpected response shape from %1: %2").arg(address, jsonKindName(value)));
     return value;
 }
 

@@ -90,8 +90,7 @@ QCoro::Task<AppVersionResult> ConfigClient::appVersion(std::optional<QString> et
                                        std::current_exception());
     }
     if (!body.is_object())
-        throw OstrelTransportException(QStringLiteral("unexpected response shape from ")
-                                       + addressText(url));
+        throw unreadableAnswer(QStringLiteral("unexpected response shape from ") + addressText(url));
     co_return AppVersionModified{AppVersionInfo::fromJson(dataOrWhole(body)), bareEtag(answer.header("ETag"))};
 }
 

@@ -1,5 +1,8 @@
 #include "exceptions.h"
 
+#include "client_errors.h"
+#include "util/json_read.h"
+
 namespace ostrel::api {
 
 OstrelApiException::OstrelApiException(Problem problem) : problem_(std::move(problem))
@@ -20,6 +23,20 @@ OstrelTransportException::OstrelTransportException(QString message, std::excepti
 QString OstrelTransportException::toString() const
 {
     return QStringLiteral("OstrelTransportException(%1)").arg(message_);
+}
+
+bool isUnreadableAnswer(const std::exception_ptr &error)
+{
+    if (failureAs<FormatError>(error) || failureAs<JsonReadError>(error) || failureAs<Json::exception>(error))
+        return true;
+    if (const auto *transport = failureAs<OstrelTransportException>(error))
+        return isUnreadableAnswer(transport->cause());
+    return false;
+}
+
+OstrelTransportException unreadableAnswer(const QString &message)
+{
+    return OstrelTransportException(message, std::make_exception_ptr(FormatError(message.toStdString())));
 }
 
 QString failureReason(const std::exception_ptr &error)

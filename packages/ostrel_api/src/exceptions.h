@@ -66,6 +66,13 @@ const E *failureAs(const std::exception_ptr &error)
     return nullptr;
 }
 
+// The answer came whole but cannot be read: not JSON, nested too deep, not valid in its
+// character set or not of the shape its reader expects, itself or as the cause of a transport
+// failure. Fetched again, the same bytes fail the same way.
+bool isUnreadableAnswer(const std::exception_ptr &error);
+// A transport failure for an answer of the wrong shape, with a cause that says so.
+OstrelTransportException unreadableAnswer(const QString &message);
+
 // Why a request failed, in words a reader of the log can act on: the server's status and
 // reason, or that no usable answer came.
 QString failureReason(const std::exception_ptr &error);

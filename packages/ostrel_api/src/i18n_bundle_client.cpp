@@ -38,10 +38,10 @@ QCoro::Task<std::optional<I18nBundle>> I18nBundleClient::fetch(QString locale, s
     auto read = [answer, url]() -> I18nBundle {
         const std::optional<Json> body = tryParseBody(answer);
         if (!body)
-            throw OstrelTransportException(QStringLiteral("malformed response from ") + addressText(url));
+            throw unreadableAnswer(QStringLiteral("malformed response from ") + addressText(url));
         const Json &data = dataOrWhole(*body);
         if (&data == &*body)
-            throw OstrelTransportException(QStringLiteral("unexpected response shape from ") + addressText(url));
+            throw unreadableAnswer(QStringLiteral("unexpected response shape from ") + addressText(url));
         return I18nBundle::fromJson(data);
     };
     co_return co_await inBackground(std::move(read));

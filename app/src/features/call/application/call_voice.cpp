@@ -301,11 +301,12 @@ const core::AsyncProvider<std::optional<ActiveCall>> activeCallProvider{
 
 namespace {
 
-QCoro::Task<void> runCallSignOutCleanup(core::Ref ref, std::shared_ptr<CallSession> session)
+QCoro::Task<void> runCallSignOutCleanup(core::Ref ref, std::shared_ptr<CallSession> session,
+                                        std::optional<QString> signedOut)
 {
     session->invalidate();
     // The app may quit right after a sign-out: the stored token and address go before any wait.
-    QCoro::Task<void> removing = session->removeStored();
+    QCoro::Task<void> removing = session->removeStored(std::move(signedOut));
     try {
         const auto voice = ref.notifier(callVoiceProvider);
         QCoro::Task<void> signingOut = voice->signOut();
@@ -323,17 +324,27 @@ QCoro::Task<void> runCallSignOutCleanup(core::Ref ref, std::shared_ptr<CallSessi
 const core::Provider<CallSignOutCleanup> callSignOutCleanupProvider{
     "callSignOutCleanupProvider", [](core::Ref &ref) -> CallSignOutCleanup {
         const std::shared_ptr<CallSession> session = ref.watch(callSessionProvider);
-        return [ref, session] { return runCallSignOutCleanup(ref, session); };
+        return [ref, session](std::optional<QString> signedOut) {
+            return runCallSignOutCleanup(ref, session, std::move(signedOut));
+        };
     }};
 
 const core::Provider<std::monostate> callSignOutProvider{
     "callSignOutProvider", [](core::Ref &ref) {
-        ref.listen(auth::magicLinkSignedInProvider, [ref](const std::optional<bool> &previous, bool next) {
+        // The user last signed in: a sign-out forced at start comes before the phone line has
+        // loaded anything of theirs, and their stored keys must go all the same.
+        auto lastUser = std::make_shared<std::optional<QString>>(ref.read(auth::magicLinkUserIdProvider));
+        ref.listen(auth::magicLinkUserIdProvider,
+                   [lastUser](const std::optional<std::optional<QString>> &, const std::optional<QString> &next) {
+                       if (next)
+                           *lastUser = next;
+                   });
+        ref.listen(auth::magicLinkSignedInProvider, [ref, lastUser](const std::optional<bool> &previous, bool next) {
             if (previous != true || next)
                 return;
             try {
                 const CallSignOutCleanup cleanup = ref.read(callSignOutCleanupProvider);
-                cleanup();  // runs on by itself
+                cleanup(*lastUser);  // runs on by itself
             } catch (const std::exception &error) {
                 qDebug().noquote() << "[call] the sign-out clean-up did not start:" << error.what();
             }

@@ -96,9 +96,10 @@ inline const core::NotifierProvider<CallVoiceController> callVoiceProvider{"call
 // The call in progress: the voice controller's, else the repository's (nothing on this build).
 extern const core::AsyncProvider<std::optional<ActiveCall>> activeCallProvider;
 
-// The sign-out clean-up of the phone line: invalidate the call session, sign the voice layer
-// out (5 s at most, errors ignored), then wipe the session's stored token and address.
-using CallSignOutCleanup = std::function<QCoro::Task<void>()>;
+// The sign-out clean-up of the phone line for the user signed out: invalidate the call
+// session, sign the voice layer out (5 s at most, errors ignored), then wipe the stored token
+// and address, the user's too when the session never loaded in this run.
+using CallSignOutCleanup = std::function<QCoro::Task<void>(std::optional<QString> signedOut)>;
 extern const core::Provider<CallSignOutCleanup> callSignOutCleanupProvider;
 
 // The three listeners the root keeps alive for the whole run.

@@ -245,12 +245,15 @@ namespace {
 
 // Every removal is asked for before the first is awaited: each is in effect once asked for, so
 // none waits on the disk write of another.
-QCoro::Task<void> removeKeys(std::shared_ptr<platform::SecureStore> store, std::optional<QString> owner)
+QCoro::Task<void> removeKeys(std::shared_ptr<platform::SecureStore> store, std::optional<QString> owner,
+                             std::optional<QString> signedOut = std::nullopt)
 {
     std::vector<QString> keys{CallSessionKeys::olderToken, CallSessionKeys::olderUrl};
-    if (owner) {
-        keys.push_back(CallSessionKeys::token(*owner));
-        keys.push_back(CallSessionKeys::url(*owner));
+    for (const std::optional<QString> &user : {owner, signedOut != owner ? signedOut : std::nullopt}) {
+        if (user) {
+            keys.push_back(CallSessionKeys::token(*user));
+            keys.push_back(CallSessionKeys::url(*user));
+        }
     }
     std::vector<QCoro::Task<void>> removing;
     for (const QString &key : keys)
@@ -266,10 +269,10 @@ QCoro::Task<void> removeKeys(std::shared_ptr<platform::SecureStore> store, std::
 
 }  // namespace
 
-QCoro::Task<void> CallSession::removeStored()
+QCoro::Task<void> CallSession::removeStored(std::optional<QString> signedOut)
 {
     auto self = shared_from_this();
-    QCoro::Task<void> removing = removeKeys(sources_.store, owner_);
+    QCoro::Task<void> removing = removeKeys(sources_.store, owner_, std::move(signedOut));
     co_await std::move(removing);
 }
 

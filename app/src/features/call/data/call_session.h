@@ -70,9 +70,10 @@ public:
     CallSessionMark mark() const;
     bool isCurrent(const CallSessionMark &mark) const;
     void invalidate();
-    // Deletes the user's and the older keys from the store at once; the token held in memory
-    // stays for the last requests of a sign-out, until wipe().
-    QCoro::Task<void> removeStored();
+    // Deletes the keys of the user signed out (the session's own user when it loaded, and
+    // `signedOut` whether or not it did) and the older keys from the store at once; the token
+    // held in memory stays for the last requests of a sign-out, until wipe().
+    QCoro::Task<void> removeStored(std::optional<QString> signedOut = std::nullopt);
     // Forgets token, client and owner and deletes the user's and the older keys.
     QCoro::Task<void> wipe();
 

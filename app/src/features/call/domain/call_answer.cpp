@@ -99,7 +99,7 @@ Json decodeCallAnswer(int status, const QByteArray &body, CallAnswerShape shape)
         if (value && value->is_object())
             return std::move(*value);
         if (shape == CallAnswerShape::ObjectRequired)
-            throw api::OstrelTransportException(QStringLiteral("malformed response body from Call"));
+            throw api::unreadableAnswer(QStringLiteral("malformed response body from Call"));
         return Json::object();
     }
     QString code = QStringLiteral("http_%1").arg(status);

@@ -112,6 +112,17 @@ void CallHomeModel::reload()
     m_wallet = callLastValue(m_container.read(callWalletProvider));
     m_threads = callLastValue(m_container.read(smsThreadsProvider));
     m_voicemails = callLastValue(m_container.read(voicemailsProvider));
+    m_listError = nullptr;
+    const auto failedFirst = [this](const auto &value) {
+        if (value.hasError() && !value.hasValue())
+            m_listError = value.error();
+    };
+    switch (m_segment) {
+    case CallSegment::calls: failedFirst(m_container.read(recentCallsProvider)); break;
+    case CallSegment::sms: failedFirst(m_container.read(smsThreadsProvider)); break;
+    case CallSegment::voicemail: failedFirst(m_container.read(voicemailsProvider)); break;
+    case CallSegment::contacts: failedFirst(m_container.read(callContactsProvider)); break;
+    }
     if (m_segment == CallSegment::calls)
         m_calls = callLastValue(m_container.read(recentCallsProvider));
     if (m_segment == CallSegment::contacts) {
@@ -235,9 +246,10 @@ QVariantMap CallHomeModel::card() const
 
 QVariantMap CallHomeModel::loadError() const
 {
-    if (!m_status.hasError() || m_status.hasValue())
+    const std::exception_ptr error = m_status.hasError() && !m_status.hasValue() ? m_status.error() : m_listError;
+    if (!error)
         return {{QStringLiteral("shown"), false}};
-    QVariantMap view = callLoadErrorView(m_status.error()).toVariant();
+    QVariantMap view = callLoadErrorView(error).toVariant();
     view.insert(QStringLiteral("shown"), true);
     return view;
 }

@@ -36,7 +36,8 @@ class CallHomeModel : public QObject {
     Q_PROPERTY(QStringList liveKeys READ liveKeys CONSTANT)
     Q_PROPERTY(QObject *banner READ banner CONSTANT)
     Q_PROPERTY(QVariantMap card READ card NOTIFY changed)
-    // The load-error panel of a failed first load of the status; "shown" false otherwise.
+    // The load-error panel of a failed first load of the status or of the tab's list; "shown"
+    // false otherwise.
     Q_PROPERTY(QVariantMap loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool keypadShown READ keypadShown CONSTANT)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
@@ -109,6 +110,8 @@ private:
     std::optional<QList<SmsThread>> m_threads;
     std::optional<QList<Voicemail>> m_voicemails;
     std::optional<QList<CallContact>> m_contacts;
+    // The failure of the tab's list while it has never loaded.
+    std::exception_ptr m_listError;
     QString m_smsQuery;
     QString m_contactsQuery;
     CallContactRows *m_contactRows = nullptr;

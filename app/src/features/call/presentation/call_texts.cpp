@@ -158,6 +158,11 @@ CallLoadErrorView callLoadErrorView(const std::exception_ptr &error)
             view.retry = false;
             return view;
         }
+        // The line's client names an answer over its cap itself.
+        if (refusal->code() == QLatin1String("response_too_large")) {
+            view.text = l10n::tr().common().loadFailure().tooLarge();
+            return view;
+        }
         if (refusal->code() == QLatin1String("call_disabled")) {
             view.text = callText(QStringLiteral("featureUnavailable.title"));
             view.retry = false;
@@ -166,6 +171,11 @@ CallLoadErrorView callLoadErrorView(const std::exception_ptr &error)
     }
     if (api::failureAs<CallOfflineContentException>(error)) {
         view.text = callText(QStringLiteral("common.offlineSnapshot.smsHidden"));
+        return view;
+    }
+    // An answer over its cap or one that cannot be read is no fault of the server's to word.
+    if (const QString said = ui::loadFailureText(error); !said.isEmpty() && !api::failureAs<CallApiException>(error)) {
+        view.text = said;
         return view;
     }
     view.panel = true;

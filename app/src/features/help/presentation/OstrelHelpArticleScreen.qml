@@ -30,6 +30,36 @@ OstrelScaffold {
 
     Binding {
         target: root.vm
+        property: "textWidth"
+        value: list.width - 32
+        when: root.vm !== null
+    }
+
+    Binding {
+        target: root.vm
+        property: "textFont"
+        value: paragraphFont.font
+        when: root.vm !== null
+    }
+
+    // The paragraphs' font, for the view model to cut a long one into lines that fit.
+    HelpBlockText {
+        id: paragraphFont
+
+        visible: false
+        width: 0
+    }
+
+    // A text's last line has no leading below it: a piece that continues gets it back, so
+    // that the line after it keeps the paragraph's line pitch.
+    FontMetrics {
+        id: paragraphMetrics
+
+        font: paragraphFont.font
+    }
+
+    Binding {
+        target: root.vm
         property: "linkColor"
         value: root.tokens.accent
         when: root.vm !== null
@@ -85,7 +115,17 @@ OstrelScaffold {
                 visible: root.vm !== null && root.vm.view === "error"
                 width: parent.width
 
-                HelpNote { text: root.vm ? root.vm.texts.loadError : "" }
+                HelpNote { text: root.vm ? root.vm.errorText : "" }
+
+                OstrelBtn {
+                    objectName: "help-article-retry"
+                    label: root.vm ? root.vm.texts.retry : ""
+                    variant: OstrelBtnVariant.Secondary
+                    size: OstrelBtnSize.Lg
+                    action: function() { root.vm.retry() }
+                }
+
+                Item { width: 1; height: 8 }
 
                 OstrelBtn {
                     label: root.vm ? root.vm.texts.contactSupport : ""
@@ -133,6 +173,7 @@ OstrelScaffold {
             required property string number
             required property string title
             required property bool hasSpans
+            required property bool continues
             required property int index
 
             objectName: "help-block-" + index
@@ -233,7 +274,7 @@ OstrelScaffold {
                 }
             }
 
-            Item { width: 1; height: 14 }
+            Item { width: 1; height: block.continues ? (paragraphFont.leading - 1) * paragraphMetrics.height : 14 }
         }
 
         footer: Column {

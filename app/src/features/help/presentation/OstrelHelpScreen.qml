@@ -113,7 +113,7 @@ OstrelScaffold {
                     visible: root.vm.sectionsView === "error"
                     width: parent.width
 
-                    HelpNote { text: root.vm.texts.loadError }
+                    HelpNote { text: root.vm.sectionsError }
 
                     OstrelBtn {
                         objectName: "help-retry"
@@ -142,7 +142,7 @@ OstrelScaffold {
 
                 HelpNote {
                     visible: root.vm.resultsView === "error"
-                    text: root.vm.texts.loadError
+                    text: root.vm.resultsError
                 }
 
                 HelpNote {

@@ -2,8 +2,10 @@
 
 #include "core/platform/external_apps.h"
 #include "features/help/application/help_providers.h"
+#include "features/help/presentation/help_block_pieces.h"
 #include "features/help/presentation/help_screen_model.h"
 #include "l10n/translations.h"
+#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <util/in_background.h>
 
@@ -23,12 +25,37 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 QString escaped(const QString &text) { return text.toHtmlEscaped(); }
 
-// The rows of the blocks, keyed by their place, in no colour yet.
-QList<HelpBlockRow> blockRowsOf(const std::vector<HelpBlock> &blocks)
+// Whether a block is long enough to be drawn in pieces.
+bool isLongBlock(const HelpBlock &block)
 {
+    const auto *paragraph = std::get_if<HelpParagraph>(&block);
+    if (!paragraph)
+        return false;
+    qsizetype size = 0;
+    for (const HelpSpan &span : paragraph->spans)
+        size += span.text.size();
+    return size >= kHelpPieceFromChars;
+}
+
+// The rows of the blocks, keyed by their place, in no colour yet; a long paragraph in pieces
+// that fit `width` in `font`.
+QList<HelpBlockRow> blockRowsOf(const std::vector<HelpBlock> &blocks, const QFont &font, qreal width)
+{
+    // A little narrower than the page's text, so that a line measured a hair wider there
+    // still fits and never wraps once more inside its piece.
+    width -= 2;
     QList<HelpBlockRow> rows;
     rows.reserve(qsizetype(blocks.size()));
     for (const HelpBlock &block : blocks) {
+        if (isLongBlock(block)) {
+            const QList<HelpSpans> pieces = helpBlockPieces(std::get<HelpParagraph>(block).spans, font, width);
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                HelpBlockRow row{int(rows.size()), QStringLiteral("paragraph"), pieces[i]};
+                row.continues = i + 1 < pieces.size();
+                rows.push_back(std::move(row));
+            }
+            continue;
+        }
         HelpBlockRow row = std::visit(
             Overloaded{
                 [](const HelpHeading &heading) { return HelpBlockRow{0, QStringLiteral("heading"), heading.spans}; },
@@ -48,6 +75,7 @@ QList<HelpBlockRow> blockRowsOf(const std::vector<HelpBlock> &blocks)
 struct ParsedArticle {
     std::vector<HelpBlock> blocks;
     QList<HelpBlockRow> rows;
+    bool hasLongBlock = false;
 };
 
 }  // namespace
@@ -99,10 +127,14 @@ QCoro::Task<void> HelpArticleModel::parse(QString body)
 {
     QPointer<HelpArticleModel> self(this);
     // The rows are made there too: a long article has tens of thousands of blocks.
-    auto parsing = api::inBackground([body] {
+    const QFont font = m_textFont;
+    const qreal width = m_textWidth;
+    const int cut = ++m_cuts;
+    auto parsing = api::inBackground([body, font, width] {
         ParsedArticle parsed;
         parsed.blocks = parseHelpMarkdown(body);
-        parsed.rows = blockRowsOf(parsed.blocks);
+        parsed.rows = blockRowsOf(parsed.blocks, font, width);
+        parsed.hasLongBlock = std::any_of(parsed.blocks.begin(), parsed.blocks.end(), isLongBlock);
         return parsed;
     });
     ParsedArticle parsed = co_await std::move(parsing);
@@ -110,7 +142,19 @@ QCoro::Task<void> HelpArticleModel::parse(QString body)
     if (!self || self->m_parsedBody != body)
         co_return;
     m_blocks = std::move(parsed.blocks);
-    showRows(std::move(parsed.rows));
+    m_hasLongBlock = parsed.hasLongBlock;
+    if (m_cuts == cut)
+        showRows(std::move(parsed.rows));
+    else if (m_hasLongBlock) {
+        // The page's width or font came while it was parsed: its long paragraphs are cut again
+        // before any of them is shown.
+        QCoro::Task<void> cutting = recut();
+        co_await std::move(cutting);
+        if (!self || self->m_parsedBody != body)
+            co_return;
+    } else {
+        showRows(std::move(parsed.rows));
+    }
     // The page builds its first blocks in a turn of its own.
     QTimer::singleShot(0, this, [this, body] {
         if (m_parsedBody != body)
@@ -132,7 +176,45 @@ void HelpArticleModel::showRows(QList<HelpBlockRow> rows)
 
 // The rich text of a block is made when the view asks for it, so that only the blocks on screen
 // pay for it.
-void HelpArticleModel::renderBlocks() { showRows(blockRowsOf(m_blocks)); }
+void HelpArticleModel::renderBlocks() { showRows(m_blockRows->rows()); }
+
+QCoro::Task<void> HelpArticleModel::recut()
+{
+    QPointer<HelpArticleModel> self(this);
+    const int cut = ++m_cuts;
+    auto cutting = api::inBackground([blocks = m_blocks, font = m_textFont, width = m_textWidth] {
+        return blockRowsOf(blocks, font, width);
+    });
+    QList<HelpBlockRow> rows = co_await std::move(cutting);
+    if (!self || self->m_cuts != cut)
+        co_return;
+    showRows(std::move(rows));
+}
+
+void HelpArticleModel::setTextWidth(qreal width)
+{
+    if (qFuzzyCompare(width, m_textWidth))
+        return;
+    m_textWidth = width;
+    layoutChanged();
+}
+
+void HelpArticleModel::setTextFont(const QFont &font)
+{
+    if (font == m_textFont)
+        return;
+    m_textFont = font;
+    layoutChanged();
+}
+
+void HelpArticleModel::layoutChanged()
+{
+    // A cut under way is for the old width or font: its rows are dropped.
+    ++m_cuts;
+    if (m_hasLongBlock)
+        recut();
+    emit changed();
+}
 
 QVariant HelpBlockRow::value(int role) const
 {
@@ -147,6 +229,8 @@ QVariant HelpBlockRow::value(int role) const
         return title;
     case HasSpansRole:
         return !spans.empty();
+    case ContinuesRole:
+        return continues;
     default:
         return {};
     }
@@ -154,7 +238,8 @@ QVariant HelpBlockRow::value(int role) const
 
 QHash<int, QByteArray> HelpBlockRow::roleNames()
 {
-    return {{KindRole, "kind"}, {HtmlRole, "html"}, {NumberRole, "number"}, {TitleRole, "title"}, {HasSpansRole, "hasSpans"}};
+    return {{KindRole, "kind"}, {HtmlRole, "html"}, {NumberRole, "number"}, {TitleRole, "title"}, {HasSpansRole, "hasSpans"},
+            {ContinuesRole, "continues"}};
 }
 
 QVariantMap HelpArticleModel::texts() const
@@ -165,6 +250,7 @@ QVariantMap HelpArticleModel::texts() const
         {QStringLiteral("contactSupport"), help.contactSupport()},
         {QStringLiteral("didThisFix"), help.didThisFix()},
         {QStringLiteral("yesThanks"), help.yesThanks()},
+        {QStringLiteral("retry"), l10n::tr().common().retry()},
     };
 }
 
@@ -175,6 +261,13 @@ QString HelpArticleModel::view() const
         return QStringLiteral("error");
     return value.hasValue() && !m_parsing ? QStringLiteral("data") : QStringLiteral("loading");
 }
+
+QString HelpArticleModel::errorText() const
+{
+    return helpLoadErrorText(m_container.read(helpArticleProvider(m_slug)).error());
+}
+
+void HelpArticleModel::retry() { m_container.invalidate(helpArticleProvider(m_slug)); }
 
 QString HelpArticleModel::kicker() const
 {

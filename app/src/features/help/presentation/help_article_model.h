@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -29,9 +30,10 @@ QString helpStepNumber(int number);
 
 // One block of an article as the page shows it, keyed by its place: its kind ("heading",
 // "paragraph", "bullet", "step"), its spans as rich text in the page's colours, and for steps
-// the number and title.
+// the number and title. A long paragraph is several rows, one per piece of its lines; all
+// but its last piece continue into the next row without a gap.
 struct HelpBlockRow {
-    enum Role { KindRole = Qt::UserRole + 1, HtmlRole, NumberRole, TitleRole, HasSpansRole };
+    enum Role { KindRole = Qt::UserRole + 1, HtmlRole, NumberRole, TitleRole, HasSpansRole, ContinuesRole };
 
     int key = 0;
     QString kind;
@@ -40,6 +42,7 @@ struct HelpBlockRow {
     QString title;
     QColor boldColor;
     QColor linkColor;
+    bool continues = false;
 
     bool operator==(const HelpBlockRow &) const = default;
     QVariant value(int role) const;
@@ -55,10 +58,14 @@ class HelpArticleModel : public QObject {
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(QString kicker READ kicker NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // The blocks as rows of HelpBlockRow's roles, so that a long article is built as it scrolls.
     Q_PROPERTY(QObject *blockRows READ blockRows CONSTANT)
     Q_PROPERTY(QColor boldColor READ boldColor WRITE setBoldColor NOTIFY changed)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY changed)
+    // The width and font of the page's paragraphs, which a long paragraph is cut to fit.
+    Q_PROPERTY(qreal textWidth READ textWidth WRITE setTextWidth NOTIFY changed)
+    Q_PROPERTY(QFont textFont READ textFont WRITE setTextFont NOTIFY changed)
 
 public:
     // The container must outlive the model.
@@ -77,7 +84,15 @@ public:
     void setBoldColor(const QColor &color);
     QColor linkColor() const { return m_linkColor; }
     void setLinkColor(const QColor &color);
+    qreal textWidth() const { return m_textWidth; }
+    void setTextWidth(qreal width);
+    QFont textFont() const { return m_textFont; }
+    void setTextFont(const QFont &font);
 
+    // What the error view says: what went wrong, or a lost connection.
+    QString errorText() const;
+    // "Retry" in the error view: the article is fetched again.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void back();
     // Opens an article link in the system browser; only an address safeHelpLink accepts.
     Q_INVOKABLE bool openLink(const QString &link);
@@ -101,6 +116,9 @@ private:
     // Makes the blocks of a body in the thread pool, so that a long article never holds the window.
     QCoro::Task<void> parse(QString body);
     void renderBlocks();
+    // Cuts the long paragraphs again in the thread pool for the current width and font.
+    QCoro::Task<void> recut();
+    void layoutChanged();
     // The rows in the page's colours, for the list.
     void showRows(QList<HelpBlockRow> rows);
 
@@ -112,6 +130,10 @@ private:
     ui::KeyedRows<HelpBlockRow> *m_blockRows;
     std::optional<QString> m_parsedBody;
     std::vector<HelpBlock> m_blocks;
+    qreal m_textWidth = 0;
+    QFont m_textFont;
+    int m_cuts = 0;  // counts the cuts asked for; an older one's rows are dropped
+    bool m_hasLongBlock = false;
     int m_parses = 0;
     bool m_parsing = false;
     core::Subscription m_watch;

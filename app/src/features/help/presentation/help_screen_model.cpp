@@ -8,6 +8,9 @@
 #include "features/support/application/support_providers.h"
 #include "l10n/translation_provider.h"
 #include "l10n/translations.h"
+#include "ui/ostrel/widgets/friendly_error.h"
+
+#include <exceptions.h>
 
 #include <QPointer>
 
@@ -93,6 +96,17 @@ QString helpVersionLine(const QString &version, const QString &buildNumber, cons
     return (platform::appName() + QStringLiteral(" ") + version + QStringLiteral(" (") + buildNumber +
             QStringLiteral(") · ") + systemName)
         .toUpper();
+}
+
+QString helpLoadErrorText(const std::exception_ptr &error)
+{
+    // The help client names its own refusals: a missing guide, and an answer of no use.
+    if (api::failureAs<api::HelpNotFound>(error))
+        return ui::friendlyErrorMessage(l10n::tr(), ui::FriendlyErrorKind::NotFound);
+    if (const auto *failed = api::failureAs<api::HelpLoadFailed>(error); failed && failed->reason() == QLatin1String("shape"))
+        return l10n::tr().common().loadFailure().unreadable();
+    const QString said = ui::loadFailureText(error);
+    return said.isEmpty() ? l10n::tr().help().loadError() : said;
 }
 
 QString helpSystemName()
@@ -278,6 +292,18 @@ QString HelpScreenModel::sectionsView() const
         return QStringLiteral("error");
     // While they are fetched again the previous sections stay.
     return categories.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+}
+
+QString HelpScreenModel::sectionsError() const
+{
+    return helpLoadErrorText(m_container.read(helpCategoriesProvider).error());
+}
+
+QString HelpScreenModel::resultsError() const
+{
+    if (!m_watchedQuery)
+        return {};
+    return helpLoadErrorText(m_container.read(helpSearchProvider(m_debounced)).error());
 }
 
 QVariantList HelpScreenModel::sections() const

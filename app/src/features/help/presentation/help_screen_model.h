@@ -30,6 +30,9 @@ QString helpUpdatedOn(const QDateTime &date, const QString &localeName);
 QString helpVersionLine(const QString &version, const QString &buildNumber, const QString &systemName);
 // The running system's name as the version line shows it ("windows", "linux", "macos").
 QString helpSystemName();
+// The help pages' load-error note: what went wrong when that is known (an answer over its cap
+// or unreadable, a refusal), else "Couldn't load help. Check your connection and try again."
+QString helpLoadErrorText(const std::exception_ptr &error);
 
 // One row of the guides list: a section's caption, or an article of a card with whether it
 // is the card's first or last row.
@@ -61,8 +64,10 @@ class HelpScreenModel : public QObject {
     Q_PROPERTY(bool searching READ searching NOTIFY searchChanged)
     // "loading", "error" or "data".
     Q_PROPERTY(QString sectionsView READ sectionsView NOTIFY sectionsChanged)
+    Q_PROPERTY(QString sectionsError READ sectionsError NOTIFY sectionsChanged)
     // "loading", "error", "empty" or "data".
     Q_PROPERTY(QString resultsView READ resultsView NOTIFY resultsChanged)
+    Q_PROPERTY(QString resultsError READ resultsError NOTIFY resultsChanged)
     // True when the sections are shown and none is left.
     Q_PROPERTY(bool sectionsEmpty READ sectionsEmpty NOTIFY sectionsChanged)
     // The rows the list shows (HelpListRow): the sections' captions and articles, or the
@@ -106,6 +111,9 @@ public:
     // The row's page on the web site; the licences row asks the page for the licence page.
     Q_INVOKABLE void openLegal(int row);
     Q_INVOKABLE void retrySections();
+    // What the sections' and the results' error notes say.
+    QString sectionsError() const;
+    QString resultsError() const;
     // Pull to refresh: the categories again; refreshFinished once they settled.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void retranslate();

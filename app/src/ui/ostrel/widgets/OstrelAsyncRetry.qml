@@ -2,7 +2,8 @@ import QtQuick
 import Ostrel.Ui
 
 // Where a screen shows an asynchronously loaded value: the screen's view (the children) with
-// data, a spinner with "Loading…" or "Reconnecting…" and "RETRY NOW", or the region text. The
+// data, "Loading…" or "Reconnecting…" with a spinner, what went wrong with "RETRY NOW", or the
+// region text. The
 // model (an OstrelAsyncRetryModel the view model feeds) holds the rules and the timers.
 Item {
     id: root
@@ -24,13 +25,19 @@ Item {
         spacing: 0
 
         OstrelSpinner {
+            objectName: "async-retry-spinner"
+            visible: root.model.spinner
             anchors.horizontalCenter: parent.horizontalCenter
         }
 
-        Item { width: 1; height: 12 }
+        Item { visible: root.model.spinner; width: 1; height: 12 }
 
         Text {
+            objectName: "async-retry-label"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, root.width - 48)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             text: root.model.label
             textFormat: Text.PlainText
             color: root.tokens.ink50

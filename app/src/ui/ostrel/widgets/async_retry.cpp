@@ -13,6 +13,10 @@ bool isTransientError(const std::exception_ptr &error)
 {
     if (!error)
         return false;
+    // An answer that came whole but cannot be read comes back the same: fetching it every
+    // few seconds would only pull the same bytes again.
+    if (api::isUnreadableAnswer(error))
+        return false;
     try {
         std::rethrow_exception(error);
     } catch (const api::ResponseTooLargeException &) {
@@ -54,6 +58,7 @@ void OstrelAsyncRetryModel::setValue(const RetryValue &value)
             m_autoRetry = m_timers->start(m_retryDelay, [this] {
                 m_autoRetry.reset();
                 requestRetry();
+                emit changed();
             });
         }
     }
@@ -76,7 +81,18 @@ QString OstrelAsyncRetryModel::label() const
 {
     if (view() != View::Status)
         return {};
-    return hasRetryAction() ? m_reconnectingLabel : m_loadingLabel;
+    if (!hasRetryAction())
+        return m_loadingLabel;
+    // Reconnecting only while a retry is due; otherwise what went wrong.
+    if (m_autoRetry)
+        return m_reconnectingLabel;
+    const QString said = loadFailureText(m_value.error);
+    return said.isEmpty() ? m_reconnectingLabel : said;
+}
+
+bool OstrelAsyncRetryModel::showsSpinner() const
+{
+    return view() == View::Status && (!hasRetryAction() || m_autoRetry);
 }
 
 bool OstrelAsyncRetryModel::hasRetryAction() const

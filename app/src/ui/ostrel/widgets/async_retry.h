@@ -15,7 +15,8 @@
 namespace ostrel::ui {
 
 // Transport failures and server errors (status 500 and up) are retried by themselves; every
-// other answer of the back end waits for the user; anything else counts as transient.
+// other answer of the back end, an answer over its cap and one that cannot be read wait for
+// the user; anything else counts as transient.
 bool isTransientError(const std::exception_ptr &error);
 
 // An asynchronous value as the retry view sees it: loading or not, whether data (current or
@@ -34,8 +35,9 @@ struct RetryValue {
 };
 
 // The body where a screen shows an asynchronously loaded value: the data through the
-// screen's view, "Loading…" while loading, and on failure "Reconnecting…" with "RETRY NOW",
-// or the region text for status 451. Once a transient failure has settled, onRetry is called
+// screen's view, "Loading…" while loading, and on failure "RETRY NOW" under "Reconnecting…"
+// with a spinner while a retry is due, else under what went wrong; or the region text for
+// status 451. Once a transient failure has settled, onRetry is called
 // after retryDelay (3 s), again after every further settled transient failure. A tap on
 // RETRY NOW shows "Loading…" until a new settled value comes, for at most 30 s.
 class OstrelAsyncRetryModel : public QObject {
@@ -44,6 +46,7 @@ class OstrelAsyncRetryModel : public QObject {
     Q_PROPERTY(View view READ view NOTIFY changed)
     Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(bool retryAction READ hasRetryAction NOTIFY changed)
+    Q_PROPERTY(bool spinner READ showsSpinner NOTIFY changed)
     Q_PROPERTY(QString regionText READ regionText NOTIFY changed)
     Q_PROPERTY(QString loadingLabel READ loadingLabel WRITE setLoadingLabel NOTIFY changed)
     Q_PROPERTY(QString reconnectingLabel READ reconnectingLabel WRITE setReconnectingLabel NOTIFY changed)
@@ -75,6 +78,8 @@ public:
     View view() const;
     QString label() const;  // the status line (Loading… or Reconnecting…)
     bool hasRetryAction() const;
+    // Only while loading or while an automatic retry is due.
+    bool showsSpinner() const;
     QString regionText() const;
     bool retrying() const { return m_retrying; }
     QString loadingLabel() const { return m_loadingLabel; }

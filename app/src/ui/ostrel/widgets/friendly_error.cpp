@@ -1,5 +1,6 @@
 #include "ui/ostrel/widgets/friendly_error.h"
 
+#include "bounded_send.h"
 #include "exceptions.h"
 #include "http_client.h"
 
@@ -193,6 +194,21 @@ QString friendlyErrorMessage(const l10n::Translations &texts, FriendlyErrorKind 
 QString friendlyErrorText(const std::exception_ptr &error)
 {
     return friendlyErrorMessage(l10n::tr(), classifyApiError(error));
+}
+
+QString loadFailureText(const std::exception_ptr &error)
+{
+    const auto texts = l10n::tr().common().loadFailure();
+    if (api::failureAs<api::ResponseTooLargeException>(error))
+        return texts.tooLarge();
+    if (const auto *transport = api::failureAs<OstrelTransportException>(error);
+        transport && api::failureAs<api::ResponseTooLargeException>(transport->cause()))
+        return texts.tooLarge();
+    if (api::isUnreadableAnswer(error))
+        return texts.unreadable();
+    if (const auto *refusal = api::failureAs<OstrelApiException>(error); refusal && refusal->status() < 500)
+        return friendlyErrorText(error);
+    return {};
 }
 
 QString friendlyErrorRaw(const std::exception_ptr &error)

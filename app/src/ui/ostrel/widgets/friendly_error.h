@@ -60,6 +60,10 @@ QString friendlyErrorMessage(const l10n::Translations &texts, FriendlyErrorKind 
 QString friendlyErrorText(const std::exception_ptr &error);
 // One line of technical detail: "404 not_found · Not found · No such alias".
 QString friendlyErrorRaw(const std::exception_ptr &error);
+// What a failed load says when its cause is known: an answer over its cap, an answer that
+// could not be read, or the server's refusal; empty for no answer or a server fault, which
+// the page words as its own (a retry, a lost connection).
+QString loadFailureText(const std::exception_ptr &error);
 // True only for an API answer with status 451.
 bool isUnavailableInCountry(const std::exception_ptr &error);
 
