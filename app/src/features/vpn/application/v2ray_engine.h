@@ -40,7 +40,9 @@ struct BackgroundThroughputSample {
 
 // The app's one VPN engine: connects, switches and disconnects the tunnel through its bridge
 // and publishes every stage as an EngineSnapshot (changed() on every new snapshot). While
-// connected it polls the core's connections every second (one poll in flight), probes the
+// connected it asks every second whether the service still runs this session's tunnel, then
+// polls the core's connections (one poll in flight); a tunnel another session took over or
+// stopped is let go as failed, with no word to the service. It also probes the
 // latency every 10 s, and a connect that does not reach connected within 35 s fails. A
 // tunnel that dies shows as failed, never as connected. UI-thread only.
 //
@@ -214,6 +216,7 @@ private:
     void stopDesktopTelemetry();
     QCoro::Task<> pollDesktopTelemetry();
     QCoro::Task<> tunnelLost(core::Generation::Stamp stamp, TunnelHealth health);
+    void tunnelEndedElsewhere(TunnelHealth::Other other);
     void armRttProbe();
     void disarmRttProbe();
     QCoro::Task<> probeRtt();
