@@ -302,10 +302,13 @@ QCoro::Task<> V2rayEngine::switchServer(QString uri, std::optional<QString> labe
 {
     QPointer<V2rayEngine> self(this);
     if (isLive()) {
-        QCoro::Task<> stopping = disconnect(QStringLiteral("switch_server"));
-        // The disconnect has taken its generation before its first wait: a disconnect, reset
-        // or connect that comes while the switch waits moves it on, and the switch gives up.
+        // Connecting to the new server from the tap on: a press during the stop or the pause
+        // cancels the switch rather than starting a connect of its own.
+        QCoro::Task<> stopping = stopTunnel(QStringLiteral("switch_server"), EngineSnapshot::fresh(EngineStage::connecting, label));
+        // The stop has taken its generation before its first wait: a disconnect, reset or
+        // connect that comes while the switch waits moves it on, and the switch gives up.
         const core::Generation::Stamp g = generation_.stamp();
+        armConnectWatchdog();
         co_await std::move(stopping);
         if (!self || stale(g))
             co_return;
@@ -320,6 +323,12 @@ QCoro::Task<> V2rayEngine::switchServer(QString uri, std::optional<QString> labe
 
 QCoro::Task<> V2rayEngine::disconnect(QString reason)
 {
+    QCoro::Task<> stopping = stopTunnel(std::move(reason), std::nullopt);
+    co_await std::move(stopping);
+}
+
+QCoro::Task<> V2rayEngine::stopTunnel(QString reason, std::optional<EngineSnapshot> switching)
+{
     const QString stage = engineStageName(snapshot_.stage);
     addLog(QStringLiteral("disconnect requested reason=") + reason + QStringLiteral(" stage=") + stage);
     qDebug().noquote() << QStringLiteral("[vpn-debug] disconnect requested reason=") + reason + QStringLiteral(" stage=")
@@ -329,7 +338,7 @@ QCoro::Task<> V2rayEngine::disconnect(QString reason)
     disarmRttProbe();
     subscription_.reset();
     feed_.reset();
-    publish(EngineSnapshot::fresh(EngineStage::disconnecting, activeLabel_));
+    publish(switching ? *switching : EngineSnapshot::fresh(EngineStage::disconnecting, activeLabel_));
 
     QPointer<V2rayEngine> self(this);
     auto bridge = bridge_;
@@ -344,7 +353,7 @@ QCoro::Task<> V2rayEngine::disconnect(QString reason)
         co_return;
     // A newer connect or disconnect owns the published state by now.
     if (!failure) {
-        if (generation_.isCurrent(g))
+        if (generation_.isCurrent(g) && !switching)
             publish(EngineSnapshot());
         co_return;
     }

@@ -85,7 +85,8 @@ public:
     QCoro::Task<> connectByService(MobileService service, QString accessToken);
     QCoro::Task<> connectByUris(QStringList uris, std::optional<QString> label);
     QCoro::Task<> connectByConfig(api::OstrelVpnConfig config, std::optional<QString> label);
-    // Live: disconnect ("switch_server"), a 300 ms pause, then the new link.
+    // Live: disconnect ("switch_server"), a 300 ms pause, then the new link; connecting to the
+    // new link is published from the start.
     QCoro::Task<> switchServer(QString uri, std::optional<QString> label);
     // A disconnect the service does not confirm publishes failed "Disconnect failed · …" and
     // throws.
@@ -217,6 +218,8 @@ private:
     QCoro::Task<> pollDesktopTelemetry();
     QCoro::Task<> tunnelLost(core::Generation::Stamp stamp, TunnelHealth health);
     void tunnelEndedElsewhere(TunnelHealth::Other other);
+    // The disconnect; a switch shows its own snapshot throughout instead of disconnecting and idle.
+    QCoro::Task<> stopTunnel(QString reason, std::optional<EngineSnapshot> switching);
     void armRttProbe();
     void disarmRttProbe();
     QCoro::Task<> probeRtt();

@@ -108,7 +108,26 @@ QVariantMap VpnHomeModel::killSwitchTexts() const
 
 QString VpnHomeModel::eyebrow() const
 {
+    const OtherSessionTunnel other = otherSession();
+    if (other == OtherSessionTunnel::running || other == OtherSessionTunnel::tookOver)
+        return vpnText(QStringLiteral("vpn.home.eyebrowOtherSession"));
     return home::eyebrowText(connected(), connecting(), m_snapshot.networkLocked, m_snapshot.latencyMs);
+}
+
+QString VpnHomeModel::tunnelNotice() const
+{
+    switch (otherSession()) {
+    case OtherSessionTunnel::none:
+        break;
+    case OtherSessionTunnel::running:
+        return vpnText(signedIn() ? QStringLiteral("vpn.home.otherSession.runningNotice")
+                                  : QStringLiteral("vpn.home.otherSession.runningGuestNotice"));
+    case OtherSessionTunnel::tookOver:
+        return vpnText(QStringLiteral("vpn.home.otherSession.tookOverNotice"));
+    case OtherSessionTunnel::stopped:
+        return vpnText(QStringLiteral("vpn.home.otherSession.stoppedNotice"));
+    }
+    return {};
 }
 
 namespace {
@@ -130,6 +149,19 @@ home::Tone homeTone(int tone)
 
 QVariantList VpnHomeModel::headline() const
 {
+    // Whose tunnel runs, in every tone: traffic goes through another session's tunnel, or
+    // through none once it stopped this one.
+    const auto one = [](const char *key, const char *color) {
+        return QVariantList{QVariantMap{{QStringLiteral("text"), vpnText(QStringLiteral("vpn.home.otherSession.") + QLatin1String(key))},
+                                        {QStringLiteral("color"), QString::fromLatin1(color)},
+                                        {QStringLiteral("emphasis"), false}}};
+    };
+    switch (otherSession()) {
+    case OtherSessionTunnel::none: break;
+    case OtherSessionTunnel::running: return one("runningHeadline", "ink");
+    case OtherSessionTunnel::tookOver: return one("tookOverHeadline", "ink");
+    case OtherSessionTunnel::stopped: return one("stoppedHeadline", "danger");
+    }
     QVariantList runs;
     for (const home::HeadlineRun &run :
          home::toneHeadline(connected(), connecting(), m_snapshot.networkLocked, homeTone(tone()), location().title)) {
@@ -176,7 +208,7 @@ QString VpnHomeModel::buttonLabel() const
 {
     if (connecting())
         return vpnText(QStringLiteral("common.cancel"));
-    if (connected() || foreignTunnel())
+    if (connected() || offersForeignDisconnect())
         return vpnText(QStringLiteral("vpn.home.disconnect"));
     return vpnText(QStringLiteral("vpn.home.connect"));
 }
@@ -364,7 +396,7 @@ void VpnHomeModel::toggle()
 {
     // The snapshot of the build that drew the button.
     const EngineSnapshot &drawn = m_snapshot;
-    if (foreignTunnel()) {
+    if (offersForeignDisconnect()) {
         // Not this app's choice: the stored selection stays for the next connect.
         cancelConnectTimeout();
         quietly(m_engine->disconnect(QStringLiteral("home_toggle")), "disconnect");
