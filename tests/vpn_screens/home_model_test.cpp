@@ -645,3 +645,26 @@ TEST_F(HomeModelTest, APressDuringARegionSwitchCancelsIt)
         waitOrThrow(std::move(switching));
     }
 }
+
+// A sign-out leaves no trace of the account on the home: neither its usage figure nor its
+// server.
+TEST_F(HomeModelTest, AfterSignOutTheHomeShowsNoUsageFigureAndNoServer)
+{
+    signIn();
+    setAutoPick(true);
+    auto model = makeModel();
+    ASSERT_TRUE(settleUntil([&] { return model->usageCaption().contains(QStringLiteral(" GB")); })) << model->usageCaption().toStdString();
+    ASSERT_TRUE(settleUntil([&] { return model->location().hasSelection; }));
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signOut());
+    settleEvents();
+    ASSERT_TRUE(settleUntil([&] { return !model->usageCaption().contains(QStringLiteral(" GB")); }, 3000))
+        << model->usageCaption().toStdString();
+    EXPECT_EQ(model->usagePercent(), QStringLiteral("\u2014")) << model->usagePercent().toStdString();
+    EXPECT_FALSE(model->location().hasSelection) << model->location().title.value_or(QString()).toStdString();
+    EXPECT_FALSE(model->location().title) << model->location().title.value_or(QString()).toStdString();
+    // Not on a later refresh either.
+    clock->advance(60000);
+    settleEvents();
+    EXPECT_FALSE(model->usageCaption().contains(QStringLiteral(" GB"))) << model->usageCaption().toStdString();
+    EXPECT_FALSE(model->location().hasSelection);
+}

@@ -235,6 +235,12 @@ home::LocationView VpnHomeModel::location() const
         running.remark = *m_snapshot.activeRemark;
         return home::resolveLocation(std::nullopt, std::nullopt, running, m_container.read(vpnAutoPickProvider));
     }
+    // Signed out, the account's server and service are not shown (the remembered choice stays
+    // for the next sign-in); a developer server needs no account.
+    if (!signedIn()) {
+        return home::resolveLocation(m_container.read(activeDevServerProvider), std::nullopt, std::nullopt,
+                                     m_container.read(vpnAutoPickProvider));
+    }
     return home::resolveLocation(m_container.read(activeDevServerProvider), m_container.read(activeServiceProvider),
                                  m_container.read(activeSublinkServerProvider), m_container.read(vpnAutoPickProvider));
 }
@@ -248,10 +254,12 @@ void VpnHomeModel::refresh()
     m_devMode = m_container.read(devModeProvider);
     const core::AsyncValue<api::VpnUsage> usage = m_container.read(vpnUsageProvider);
     std::optional<api::VpnUsage> value;
-    if (const api::VpnUsage *v = usage.valueOrNull())
+    // The last account's figure outlives its sign-out in the provider; a guest has none.
+    const bool account = signedIn();
+    if (const api::VpnUsage *v = usage.valueOrNull(); v && account)
         value = *v;
     const QString month = home::usageMonth(value ? value->quotaPeriodStart : std::nullopt, m_clock->now(), QLocale().name());
-    m_usage = home::usageBar(value, !value && usage.isLoading(), m_container.read(vpnUsageUnreportedBytesProvider), month);
+    m_usage = home::usageBar(value, account && !value && usage.isLoading(), m_container.read(vpnUsageUnreportedBytesProvider), month);
     updateDevViews();
     followDrawer();
     latencyRefresh();
