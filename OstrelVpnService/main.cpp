@@ -25,6 +25,7 @@ int main() {
   std::string err;
   const auto exe = platform::executablePath(err);
   if (!exe) return fatal("cannot resolve executable: " + err);
+  if (!platform::accountAllowed(*exe, err)) return fatal("service account: " + err);
   const auto dir = exe->parent_path();
   // Resolved once: a packaged link to the app is its target, a copy elsewhere is not.
   const auto allowedClient = platform::canonicalPath(dir / std::string(platform::appExecutableName()));
@@ -37,7 +38,7 @@ int main() {
   }
   // Before anything of an earlier run is cleaned up: a live instance keeps its core.
   if (!platform::claimPipe(err)) return fatal("pipe: create failed: " + err);
-  const auto workDir = dir / "run";
+  const auto workDir = platform::workDirectory(*exe);
   if (!platform::createWorkDir(workDir, err)) return fatal("cannot create work dir: " + err);
   if (!platform::lockDownWorkDir(workDir, err)) return fatal("cannot restrict work dir ACL: " + err);
 

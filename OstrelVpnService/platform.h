@@ -30,6 +30,18 @@ bool startedAsService(bool& isService, std::string& err);
 // File names beside the service.
 std::string_view appExecutableName();   // the only allowed pipe client
 std::string_view coreExecutableName();  // the tunnel core
+// Where the core's configuration, its pid note and its data go: on Linux the layout's work
+// folder for the installed program, whose folder may be read-only; `run` beside the program
+// on Windows and in development and test layouts.
+std::filesystem::path workDirectory(const std::filesystem::path& exe);
+// Whether this account may run the program; err names the rule when it may not.
+bool accountAllowed(const std::filesystem::path& exe, std::string& err);
+#ifndef _WIN32
+// The Linux rules with the layout given, for tests.
+std::filesystem::path workDirectoryFor(const std::filesystem::path& exe, std::string_view installPath,
+                                       std::string_view layoutWorkDir);
+bool accountAllowedFor(const std::filesystem::path& exe, std::string_view installPath, unsigned uid, std::string& err);
+#endif
 // Windows error text or errno text.
 std::string lastErrorText();
 // A path as UTF-8 text, for the core's command line, the controller and logs.

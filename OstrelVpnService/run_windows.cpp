@@ -73,6 +73,11 @@ std::string_view coreExecutableName() { return "mihomo.exe"; }
 
 std::string lastErrorText() { return errorText(GetLastError()); }
 
+std::filesystem::path workDirectory(const std::filesystem::path& exe) { return exe.parent_path() / "run"; }
+
+// The service control manager decides the account; the directory ACLs hold whoever it is.
+bool accountAllowed(const std::filesystem::path&, std::string&) { return true; }
+
 std::string pathText(const std::filesystem::path& path) { return fromWide(path.native()); }
 
 }  // namespace ostrel::svc::platform

@@ -1509,6 +1509,14 @@ TEST_F(QuitConnected, Step2_EndsOnSigtermWithTheTunnelUp)
     ASSERT_TRUE(place.open(QIODevice::WriteOnly | QIODevice::Truncate));
     place.write(tunnelPlace(w).toUtf8());
     place.close();
+    // The next start measures another server as the fastest: the home must still name the
+    // tunnel's own.
+    const QString other = tunnelPlace(w).contains(QStringLiteral("Amsterdam")) ? QStringLiteral("de-fra-01")
+                                                                             : QStringLiteral("nl-ams-02");
+    ASSERT_EQ(postToBackend(QStringLiteral("/__control/vpn/fastest"), {{QStringLiteral("server_id"), other}})
+                  .value(QStringLiteral("server_id"))
+                  .toString(),
+              other);
     platform::TerminationSignals termination;
     ASSERT_TRUE(termination.installed());
     bool received = false;
@@ -1528,16 +1536,20 @@ TEST_F(StartAgain, Step5_TheUserIsStillSignedIn)
     // The tunnel the run before left up on its SIGTERM is taken over, and goes down on request.
     ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Disconnect"); }, kConnectWithinMs))
         << "the tunnel left up was not taken over" << failureOn(w);
-    // Named by its own server, whatever the fastest pick answers now.
+    // Named by its own server, whatever the fastest pick answers now: since the run before,
+    // the demo measures another server as the fastest.
     QFile place(tunnelPlaceFile());
     ASSERT_TRUE(place.open(QIODevice::ReadOnly));
-    EXPECT_EQ(tunnelPlace(w), QString::fromUtf8(place.readAll()));
+    const QString before = QString::fromUtf8(place.readAll());
+    EXPECT_EQ(tunnelPlace(w), before);
     EXPECT_TRUE(w.screenshot(QStringLiteral("5-taken-over")));
     ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
     // A guest's Connect would open the welcome page; a signed-in user's connects.
     ASSERT_TRUE(connectFromHome(w)) << "the tunnel did not come up after the restart" << failureOn(w)
                                     << (w.seenOne(QStringLiteral("onboardWelcomeScreen")) ? " (signed out: the welcome page shows)" : "");
     EXPECT_TRUE(disconnectFromHome(w));
+    // Every demo server answers again.
+    postToBackend(QStringLiteral("/__control/vpn/fastest"), {{QStringLiteral("server_id"), QString()}});
 }
 
 // The newest sign-in link the back end printed for `email` that differs from `before`.

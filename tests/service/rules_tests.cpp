@@ -299,3 +299,59 @@ TEST(ServiceCallerCheck, FilesThatFailToReadGiveNoAnswer) {
 
 }  // namespace
 }  // namespace ostrel::svc
+
+namespace ostrel::svc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the service works and who may run it, by where it is installed. The installed
+// program's folder may be read-only (a distribution's package), so it works in the layout's
+// folder; a development or test layout keeps `run` beside the program.
+TEST(ServiceLayout, TheWorkFolderAndTheAccountFollowWhereTheProgramIs) {
+  const testing::TempDir tmp;
+  const fs::path installed = tmp.path() / "opt" / "OstrelVpnService";
+  const fs::path elsewhere = tmp.path() / "build" / "OstrelVpnService";
+  fs::create_directories(installed.parent_path());
+  fs::create_directories(elsewhere.parent_path());
+  std::ofstream(installed).put('x');
+  std::ofstream(elsewhere).put('x');
+  fs::create_directory_symlink(installed.parent_path(), tmp.path() / "link");
+  const std::string installPath = installed.string();
+  struct Row {
+    const char* why;
+    fs::path exe;
+    std::string installPath;
+    std::string layoutWorkDir;
+    unsigned uid;
+    fs::path workDir;
+    bool allowed;
+  };
+  const Row rows[] = {
+      // the installed program
+      {"installed, root", installed, installPath, "/var/lib/ostrel", 0, "/var/lib/ostrel", true},
+      {"installed, reached through a link", tmp.path() / "link" / "OstrelVpnService", installPath, "/var/lib/ostrel", 0,
+       "/var/lib/ostrel", true},
+      {"installed, a service account", installed, installPath, "/var/lib/ostrel", 998, "/var/lib/ostrel", false},
+      {"installed, no work folder in the layout", installed, installPath, "", 0, installed.parent_path() / "run", true},
+      // development and test layouts
+      {"elsewhere, root", elsewhere, installPath, "/var/lib/ostrel", 0, elsewhere.parent_path() / "run", true},
+      {"elsewhere, the developer's account", elsewhere, installPath, "/var/lib/ostrel", 1000, elsewhere.parent_path() / "run",
+       true},
+      {"no install path in the layout", installed, "", "/var/lib/ostrel", 1000, installed.parent_path() / "run", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(platform::workDirectoryFor(row.exe, row.installPath, row.layoutWorkDir), row.workDir);
+    std::string err;
+    EXPECT_EQ(platform::accountAllowedFor(row.exe, row.installPath, row.uid, err), row.allowed);
+    if (!row.allowed) {
+      EXPECT_NE(err.find("runs as root only"), std::string::npos) << err;
+      EXPECT_NE(err.find("/proc/PID/exe"), std::string::npos) << err;
+      EXPECT_NE(err.find(std::to_string(row.uid)), std::string::npos) << err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::svc

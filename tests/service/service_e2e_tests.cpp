@@ -1,6 +1,8 @@
 // The service program end to end: a copy of it in a temporary directory, with the
 // stand-in core as its core and the relay client installed as the allowed `ostrel`.
 #include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -10,6 +12,8 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include <ostrel/service_layout.h>
+
 #include "e2e_support.h"
 #include "engine_fixture.h"
 
@@ -17,6 +21,15 @@ namespace ostrel::svc::testing {
 namespace {
 
 using Json = nlohmann::json;
+
+// What a stream gives until it ends or stays silent for the timeout.
+std::string readToEnd(int fd, std::chrono::milliseconds timeout) {
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while (waitReadable(fd, timeout) && (n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
 
 std::string frame(std::string_view payload) {
   std::string f;
@@ -115,12 +128,7 @@ class ServiceE2E : public ::testing::Test {
   // Runs a service that is to refuse to start: its exit status and what it logged.
   std::pair<std::optional<int>, std::string> startRefused(const fs::path& exe, const fs::path& pipeDir) {
     Process p(exe, {}, {{"OSTREL_PIPE_DIR", pipeDir.string()}});
-    std::string log;
-    char buf[4096];
-    ssize_t n;
-    while (waitReadable(p.stderrFd(), 20s) && (n = ::read(p.stderrFd(), buf, sizeof buf)) > 0) {
-      log.append(buf, static_cast<std::size_t>(n));
-    }
+    const std::string log = readToEnd(p.stderrFd(), 20s);
     const auto status = p.waitExit(20s);
     return {status, log};
   }
@@ -631,6 +639,80 @@ TEST_F(ServiceE2E, ASecondInstanceLeavesTheFirstOneReachable) {
   EXPECT_TRUE(fs::exists(root / "run" / "mihomo-active.yaml"));
   EXPECT_EQ(c->ask({{"id", "s"}, {"cmd", "status"}})["data"]["state"], "connected");
   EXPECT_EQ(client()->ask({{"id", "v"}, {"cmd", "version"}})["ok"], true);
+}
+
+// The installed service in a private mount namespace: its install folder, at the layout's
+// path, mounted read-only, and scratch file systems over the parents of that folder and of
+// the layout's work folder, so that nothing outside this namespace changes. The service
+// starts, works in the layout's folder and runs a core; under another account it refuses to
+// start and says why.
+TEST(ServiceInstall, InsidePrivateMounts) {
+  if (!std::getenv("OSTREL_PRIVATE_MOUNTS")) GTEST_SKIP() << "runs inside its private mount namespace only";
+  const fs::path exe(layout::kServiceInstallPath);
+  const fs::path dir = exe.parent_path();
+  const fs::path work(layout::kServiceWorkDirectory);
+  for (const fs::path& over : {dir.parent_path(), work.parent_path()}) {
+    if (over == "/" || over.string().rfind("/usr", 0) == 0 || over.string().rfind("/tmp", 0) == 0)
+      GTEST_SKIP() << "the layout's folders lie where a scratch mount would hide the system: " << over;
+  }
+  ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+  for (const fs::path& over : {dir.parent_path(), work.parent_path()}) {
+    std::error_code ec;
+    fs::create_directories(over, ec);
+    ASSERT_EQ(mount("ostrel-test", over.c_str(), "tmpfs", 0, "mode=0755"), 0) << over << ": " << std::strerror(errno);
+  }
+  fs::create_directories(dir);
+  fs::copy_file(OSTREL_SERVICE_BIN, exe);
+  fs::copy_file(OSTREL_RELAY_BIN, dir / "ostrel");
+  fs::copy_file(OSTREL_STANDIN_BIN, dir / "mihomo");
+  touch(dir / "wintun.dll");
+  ASSERT_EQ(mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  ASSERT_EQ(mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  ASSERT_FALSE(std::ofstream(dir / "probe")) << "the install folder is still writable";
+
+  TempDir pipe;
+  const fs::path socket = pipe.path() / "OstrelVpnService";
+  {
+    Process service(exe, {}, {{"OSTREL_PIPE_DIR", pipe.path().string()}});
+    LineCollector logs(service.stderrFd());
+    ASSERT_TRUE(logs.waitFor("pipe: listening on " + socket.string())) << logs.all();
+    PipeClient client(dir / "ostrel", socket);
+    const Json connect = {{"id", "c"},
+                          {"cmd", "connect"},
+                          {"params", {{"configYaml", appConfig(freeTcpPort())}, {"sessionId", "ro"}, {"protocolVersion", 3}}}};
+    EXPECT_EQ(client.ask(connect)["ok"], true) << logs.all();
+    EXPECT_TRUE(fs::exists(work / "mihomo-active.yaml"));
+    struct stat st{};
+    ASSERT_EQ(stat(work.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(processesRunning(dir / "mihomo").size(), 1u);
+    EXPECT_EQ(client.ask({{"id", "d"}, {"cmd", "disconnect"}})["ok"], true);
+    kill(service.pid(), SIGTERM);
+    EXPECT_EQ(service.waitExit(30s), 0) << logs.all();
+  }
+
+  // A dedicated account cannot read its callers' /proc/PID/exe: refused at start, by rule.
+  Process other("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", exe.string()},
+                {{"OSTREL_PIPE_DIR", pipe.path().string()}});
+  const std::string log = readToEnd(other.stderrFd(), 20s);
+  EXPECT_EQ(other.waitExit(20s), 1) << log;
+  EXPECT_NE(log.find("service account: the installed service runs as root only"), std::string::npos) << log;
+}
+
+TEST(ServiceInstall, StartsFromAReadOnlyPackagedInstall) {
+  if (std::getenv("OSTREL_PRIVATE_MOUNTS")) GTEST_SKIP() << "the driver of the test above";
+  if (geteuid() != 0 || !fs::exists("/usr/bin/unshare") || !fs::exists("/usr/bin/setpriv"))
+    GTEST_SKIP() << "needs root, unshare and setpriv for a private mount namespace";
+  {
+    Process probe("/usr/bin/unshare", {"-m", "/bin/true"});
+    if (probe.waitExit(20s) != 0) GTEST_SKIP() << "this machine allows no private mount namespace";
+  }
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  Process inner("/usr/bin/unshare", {"-m", "--propagation", "private", self.string(), "--gtest_filter=ServiceInstall.InsidePrivateMounts"},
+                {{"OSTREL_PRIVATE_MOUNTS", "1"}});
+  const std::string out = readToEnd(inner.stdoutFd(), 120s);
+  EXPECT_EQ(inner.waitExit(60s), 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
 }
 
 }  // namespace

@@ -203,6 +203,8 @@ public:
         co_return reply;
     }
 
+    void release() override { calls.append(QStringLiteral("release")); }
+
     QCoro::Task<vpn::RunningTunnel> attachRunningTunnel(QString ownSessionId) override
     {
         calls.append(QStringLiteral("attach ") + ownSessionId);

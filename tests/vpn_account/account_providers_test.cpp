@@ -418,9 +418,9 @@ TEST_F(VpnAccountTest, ACancelDuringAServerSwitchWins)
         QCoro::Task<> switching = engine->switchServer(next, QStringLiteral("B"));
         settle();
         ASSERT_EQ(bridge->count(QStringLiteral("disconnect")), 1) << row.what;
-        if (row.during == During::pause) {
-            ASSERT_EQ(engine->snapshot().stage, EngineStage::idle) << row.what;
-        }
+        // The switch reads as connecting to the new server through its stop and its pause.
+        ASSERT_EQ(engine->snapshot().stage, EngineStage::connecting) << row.what;
+        ASSERT_EQ(engine->snapshot().activeRemark, QStringLiteral("B")) << row.what;
         QCoro::Task<> cancelling = row.cancel(*container, *engine);
         settle();
         bridge->holdDisconnect = false;

@@ -7,6 +7,8 @@
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/v2ray_engine.h"
 #include "features/vpn/application/vpn_engine_providers.h"
+#include "features/vpn/application/vpn_usage_reporter.h"
+#include "tunnel_aware_client.h"
 #include "win32_pipe_transport.h"
 #include "windows_service_client.h"
 #include "vpn_engine_doubles.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <iostream>
 
@@ -265,6 +268,86 @@ TEST_F(PlacedEngine, ATunnelTakenOverAtStartTakesNewBlockedDestinations)
     }
 }
 
+// Two app sessions, each with its own data, on one service. B's connect replaces A's tunnel:
+// within a poll A ends its usage session without a report, says that another session took
+// the tunnel, and sends it no reload; A's Disconnect leaves B's tunnel up. Then a third
+// session that finds A's tunnel (taken back) running stops it, and A says so and reports its
+// own stretch.
+TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
+{
+    std::atomic<int> usageReports{0};
+    LoopbackServer backEnd([&usageReports](int connection) {
+        const std::string request = receiveUntil(connection, "\r\n\r\n");
+        if (request.rfind("POST", 0) == 0 && request.find("/vpn/usage") != std::string::npos)
+            ++usageReports;
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    });
+    VpnUsageReporter::Dependencies usage;
+    usage.client = std::make_shared<MobileVpnClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(backEnd.port)),
+                                                     std::shared_ptr<ostrel::api::HttpClient>(ostrel::api::createOstrelHttpClient()));
+    usage.accessToken = [] { return QStringLiteral("token-of-a"); };
+    usage.newSessionId = [] { return QStringLiteral("00000000-0000-4000-8000-00000000000a"); };
+    usage.clock = EngineClock::system();
+    usage.chosenNodeId = [] { return std::optional<QString>(); };
+    usage.afterReport = []() -> QCoro::Task<> { co_return; };
+    auto reporter = std::make_shared<VpnUsageReporter>(std::move(usage));
+    QObject::connect(engine.get(), &V2rayEngine::changed, reporter.get(), [this, reporter] { reporter->onSnapshot(engine->snapshot()); });
+
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    ASSERT_TRUE(reporter->sessionOpen());
+
+    // Session B: its own bridge, engine and preferences.
+    QTemporaryDir dataB;
+    ASSERT_TRUE(dataB.isValid());
+    auto prefsB = std::make_shared<ostrel::platform::PreferencesStore>(dataB.filePath(QStringLiteral("prefs.json")));
+    auto bridgeB = DesktopVpnBridge::create({.mixedPort = mixedPort});
+    auto engineB = std::make_unique<V2rayEngine>(V2rayEngine::Dependencies{bridgeB, EngineClock::system(), nullptr, {}, prefsB});
+    const QString linkB = QStringLiteral("vless://6f1c2a4e-0b7d-4c1e-9a55-00000000000b@127.0.0.1:%1?security=tls#B").arg(serverPort.port);
+    waitOrThrow(engineB->connectByUri(linkB, QStringLiteral("B")));
+    ASSERT_GE(waitUntil([&] { return engineB->snapshot().stage == EngineStage::connected; }, 30000), 0) << service.log().toStdString();
+
+    const qint64 noticed = waitUntil([this] { return engine->snapshot().stage != EngineStage::connected; }, 2500);
+    ASSERT_GE(noticed, 0) << diagnostics().toStdString();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::failed);
+    EXPECT_EQ(engine->snapshot().error, QStringLiteral("Another session took over the tunnel")) << diagnostics().toStdString();
+    EXPECT_FALSE(reporter->sessionOpen());
+    reporter->reportNow();
+    waitOrThrow(engine->blockDomain(QStringLiteral("Only.A.test")));
+    waitOrThrow(engine->setAppSpeedLimit(QStringLiteral("YouTube"), {65536, 131072}));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(usageReports.load(), 0);
+    const QString staged = activeCoreConfig(root);
+    EXPECT_EQ(serverUuidIn(staged), QByteArray("6f1c2a4e-0b7d-4c1e-9a55-00000000000b"));
+    QFile stagedFile(staged);
+    ASSERT_TRUE(stagedFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(stagedFile.readAll().contains("only.a.test"));  // no reload reached B's tunnel
+    EXPECT_FALSE(waitOrThrow(engine->readNativeVpnLog()).contains(QStringLiteral("speed limits applied apps=1 ")));
+
+    // A's Disconnect is its own: B's tunnel stays up.
+    const auto coresOfB = processesRunning(root + QStringLiteral("/mihomo"));
+    ASSERT_EQ(coresOfB.size(), 1u);
+    waitOrThrow(engine->disconnect(QStringLiteral("home_toggle")));
+    EXPECT_EQ(processesRunning(root + QStringLiteral("/mihomo")), coresOfB);
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(engineB->snapshot().stage, EngineStage::connected) << service.log().toStdString();
+
+    // A takes the tunnel back; B notices. A third session finds A's tunnel and stops it.
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    EXPECT_GE(waitUntil([&] { return engineB->snapshot().stage == EngineStage::failed; }, 2500), 0);
+    EXPECT_EQ(engineB->snapshot().error, QStringLiteral("Another session took over the tunnel"));
+    auto bridgeC = DesktopVpnBridge::create({.mixedPort = mixedPort});
+    auto engineC = std::make_unique<V2rayEngine>(V2rayEngine::Dependencies{bridgeC, EngineClock::system(), nullptr, {}, prefsB});
+    waitOrThrow(engineC->attachRunningTunnel());
+    ASSERT_EQ(engineC->snapshot().stage, EngineStage::failed);
+    waitOrThrow(engineC->disconnect(QStringLiteral("home_toggle")));
+    EXPECT_GE(waitUntil([this] { return engine->snapshot().stage == EngineStage::failed; }, 2500), 0);
+    EXPECT_EQ(engine->snapshot().error, QStringLiteral("Another session stopped the tunnel")) << diagnostics().toStdString();
+    // A's own stretch ends with its final report: no other session counted its bytes.
+    EXPECT_EQ(waitUntil([&] { return usageReports.load() == 1; }, 5000) >= 0, true);
+}
+
 TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
 {
     if (!placedRoot().isEmpty())
@@ -273,7 +356,7 @@ TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
     ASSERT_TRUE(run.laidOut);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 5 tests."))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 6 tests."))) << run.output.toStdString();
     if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
         std::cout << run.output.toStdString();
 }

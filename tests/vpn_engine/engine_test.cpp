@@ -406,10 +406,10 @@ TEST_F(EngineTest, ADeadTunnelIsFailedNeverConnected)
     connectAndSettle();
     ASSERT_EQ(engine->snapshot().stage, EngineStage::connected);
     ASSERT_TRUE(bridge->feed) << bridge->calls.join(u' ').toStdString();
-    // A slow answer but a running tunnel: nothing changes.
+    // A slow answer but a running tunnel: nothing changes. Every poll asks whose tunnel runs.
     bridge->connections.reset();
     clock->advance(1000);
-    EXPECT_EQ(bridge->count(QStringLiteral("health")), 1);
+    EXPECT_EQ(bridge->count(QStringLiteral("health")), 2);
     EXPECT_EQ(engine->snapshot().stage, EngineStage::connected);
 
     bridge->health = TunnelHealth{false, QStringLiteral("vpn.mihomo.spawn_failed"), QStringLiteral("the VPN service reports state=error")};

@@ -491,7 +491,8 @@ TEST_F(HomeModelTest, ATunnelOfAnotherSessionOffersOnlyItsDisconnect)
     auto model = makeModel();
     container->read(vpnRunningTunnelAtStartProvider);
     ASSERT_TRUE(settleUntil([&] { return bridge->count(QStringLiteral("attach")) == 1 && stage() != EngineStage::idle; }));
-    EXPECT_EQ(model->tunnelNotice(), QStringLiteral("A tunnel of another session is running"));
+    EXPECT_EQ(model->tunnelNotice(),
+              QStringLiteral("Another session on this computer started this tunnel. Disconnect stops it for that session too."));
     EXPECT_EQ(model->error(), QString());  // no "Couldn't reach the server" panel
     EXPECT_EQ(model->buttonLabel(), QStringLiteral("Disconnect"));
     EXPECT_FALSE(model->buttonPrimary());
@@ -503,4 +504,167 @@ TEST_F(HomeModelTest, ATunnelOfAnotherSessionOffersOnlyItsDisconnect)
     EXPECT_EQ(model->tunnelNotice(), QString());
     EXPECT_EQ(model->buttonLabel(), QStringLiteral("Connect"));
     EXPECT_TRUE(model->buttonPrimary());
+}
+
+// Whose tunnel the home names: another session's found at start is a tunnel that runs (not
+// "Not connected."), in neutral words; a guest is not offered to stop another user's tunnel.
+TEST_F(HomeModelTest, TheHomeSaysWhoseTunnelRunsAndOffersAGuestNoDisconnect)
+{
+    struct Case {
+        const char *who;
+        bool signedIn;
+        const char *notice;
+        const char *button;
+    };
+    const Case cases[] = {
+        {"signed in", true, "Another session on this computer started this tunnel. Disconnect stops it for that session too.",
+         "Disconnect"},
+        {"guest", false, "Another session on this computer started this tunnel. Sign in to use your own.", "Connect"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        container.reset();
+        bridge = std::make_shared<ScriptedTunnelBridge>();
+        bridge->runningAtStart = RunningTunnel::Owner::otherSession;
+        container = makeVpnContainer();
+        visited.clear();
+        if (c.signedIn)
+            signIn();
+        setAutoPick(true);
+        auto model = makeModel();
+        container->read(vpnRunningTunnelAtStartProvider);
+        ASSERT_TRUE(settleUntil([&] { return bridge->count(QStringLiteral("attach")) == 1 && stage() != EngineStage::idle; }));
+        EXPECT_EQ(model->eyebrow(), QStringLiteral("ANOTHER SESSION"));
+        const QVariantList headline = model->headline();
+        ASSERT_EQ(headline.size(), 1);
+        EXPECT_EQ(headline[0].toMap()[QStringLiteral("text")].toString(), QStringLiteral("A tunnel of another session is running."));
+        EXPECT_EQ(headline[0].toMap()[QStringLiteral("color")].toString(), QStringLiteral("ink"));
+        EXPECT_EQ(model->tunnelNotice(), QString::fromUtf8(c.notice));
+        EXPECT_EQ(model->error(), QString());
+        EXPECT_EQ(model->buttonLabel(), QString::fromUtf8(c.button));
+        EXPECT_EQ(model->buttonPrimary(), !c.signedIn);
+        model->toggle();
+        settleEvents();
+        // A guest's tap asks for a sign-in; the other user's tunnel stays.
+        EXPECT_EQ(bridge->count(QStringLiteral("disconnect")), c.signedIn ? 1 : 0);
+        EXPECT_EQ(visited.contains(QStringLiteral("go /onboard/welcome")), !c.signedIn) << visited.join(u',').toStdString();
+        EXPECT_TRUE(connects().isEmpty());
+    }
+}
+
+// This app's tunnel that another session took over or stopped: said in those words, never as
+// a server this app could not reach; Connect is offered again.
+TEST_F(HomeModelTest, ATunnelAnotherSessionTookOverOrStoppedIsSaidAsSuch)
+{
+    struct Case {
+        TunnelHealth::Other other;
+        const char *eyebrow;
+        const char *headline;
+        const char *color;
+        const char *notice;
+    };
+    const Case cases[] = {
+        {TunnelHealth::Other::tookOver, "ANOTHER SESSION", "Another session took over the tunnel.", "ink",
+         "Another session on this computer connected, so its tunnel replaced this one. Connect takes it back."},
+        {TunnelHealth::Other::stopped, "NO TUNNEL", "Another session stopped the tunnel.", "danger",
+         "Another session on this computer disconnected the tunnel. Connect starts it again."},
+    };
+    signIn();
+    setAutoPick(false);
+    container->set(activeSublinkServerProvider, std::optional<VpnNode>(node()));
+    auto model = makeModel();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.headline);
+        bridge->health = TunnelHealth{};
+        bridge->connections = Json::object();
+        model->toggle();
+        ASSERT_TRUE(settleUntil([&] { return model->connected(); }));
+        bridge->health = TunnelHealth{false, QStringLiteral("vpn.internal"), QStringLiteral("the VPN service reports state=idle"), c.other};
+        const int disconnects = bridge->count(QStringLiteral("disconnect"));
+        clock->advance(1000);
+        ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::failed; }));
+        EXPECT_EQ(model->error(), QString());  // no "Couldn't reach the server" panel
+        EXPECT_EQ(model->eyebrow(), QString::fromUtf8(c.eyebrow));
+        const QVariantList headline = model->headline();
+        ASSERT_EQ(headline.size(), 1);
+        EXPECT_EQ(headline[0].toMap()[QStringLiteral("text")].toString(), QString::fromUtf8(c.headline));
+        EXPECT_EQ(headline[0].toMap()[QStringLiteral("color")].toString(), QString::fromUtf8(c.color));
+        EXPECT_EQ(model->tunnelNotice(), QString::fromUtf8(c.notice));
+        EXPECT_EQ(model->buttonLabel(), QStringLiteral("Connect"));
+        EXPECT_TRUE(model->buttonPrimary());
+        // Nothing goes to the other session's tunnel.
+        EXPECT_EQ(bridge->count(QStringLiteral("disconnect")), disconnects);
+        EXPECT_EQ(bridge->calls.last(), QStringLiteral("release"));
+    }
+}
+
+// A region switch reads Cancel from the tap until the new tunnel is up; a press at any time
+// before that stops it: idle at the end, and the press dials nothing.
+TEST_F(HomeModelTest, APressDuringARegionSwitchCancelsIt)
+{
+    struct Case {
+        int pressAtMs;  // after the tap on the new region
+        bool inConnect; // the new link is being dialled when the press comes
+    };
+    const Case cases[] = {{0, false}, {1, false}, {150, false}, {220, false}, {299, false}, {300, true}, {1200, true}};
+    signIn();
+    setAutoPick(false);
+    container->set(activeSublinkServerProvider, std::optional<VpnNode>(node()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pressAtMs);
+        auto model = makeModel();
+        bridge->holdConnect = false;
+        bridge->connections = Json::object();
+        model->toggle();
+        ASSERT_TRUE(settleUntil([&] { return model->connected(); }));
+        const int dialled = int(connects().size());
+        bridge->holdConnect = c.inConnect;
+        auto switching = engine()->switchServer(kDevLink, QStringLiteral("dev"));
+        settleEvents();
+        for (int spent = 0; spent < c.pressAtMs; spent += 50) {
+            EXPECT_EQ(model->buttonLabel(), QStringLiteral("Cancel")) << "at " << spent << " ms";
+            clock->advance(std::min(50, c.pressAtMs - spent));
+            settleEvents();
+        }
+        EXPECT_EQ(model->buttonLabel(), QStringLiteral("Cancel"));
+        const int before = int(connects().size());
+        model->toggle();
+        settleEvents();
+        clock->advance(1000);
+        settleEvents();
+        if (c.inConnect)
+            bridge->releaseConnect();
+        ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::idle; })) << engineStageName(stage()).toStdString();
+        clock->advance(1000);
+        settleEvents();
+        EXPECT_EQ(stage(), EngineStage::idle);
+        EXPECT_EQ(int(connects().size()), before);  // the press dialled nothing
+        if (!c.inConnect) {
+            EXPECT_EQ(int(connects().size()), dialled) << connects().join(u' ').toStdString();
+        }
+        waitOrThrow(std::move(switching));
+    }
+}
+
+// A sign-out leaves no trace of the account on the home: neither its usage figure nor its
+// server.
+TEST_F(HomeModelTest, AfterSignOutTheHomeShowsNoUsageFigureAndNoServer)
+{
+    signIn();
+    setAutoPick(true);
+    auto model = makeModel();
+    ASSERT_TRUE(settleUntil([&] { return model->usageCaption().contains(QStringLiteral(" GB")); })) << model->usageCaption().toStdString();
+    ASSERT_TRUE(settleUntil([&] { return model->location().hasSelection; }));
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signOut());
+    settleEvents();
+    ASSERT_TRUE(settleUntil([&] { return !model->usageCaption().contains(QStringLiteral(" GB")); }, 3000))
+        << model->usageCaption().toStdString();
+    EXPECT_EQ(model->usagePercent(), QStringLiteral("\u2014")) << model->usagePercent().toStdString();
+    EXPECT_FALSE(model->location().hasSelection) << model->location().title.value_or(QString()).toStdString();
+    EXPECT_FALSE(model->location().title) << model->location().title.value_or(QString()).toStdString();
+    // Not on a later refresh either.
+    clock->advance(60000);
+    settleEvents();
+    EXPECT_FALSE(model->usageCaption().contains(QStringLiteral(" GB"))) << model->usageCaption().toStdString();
+    EXPECT_FALSE(model->location().hasSelection);
 }

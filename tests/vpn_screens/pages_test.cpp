@@ -180,11 +180,32 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     harness.waitForFrame();
     QQuickItem *notice = child(page, QStringLiteral("vpn-tunnel-notice"));
     ASSERT_TRUE(notice && notice->isVisible());
-    EXPECT_EQ(notice->property("text").toString(), "A tunnel of another session is running");
+    EXPECT_EQ(notice->property("text").toString(),
+              "Another session on this computer started this tunnel. Disconnect stops it for that session too.");
+    EXPECT_EQ(vm->eyebrow(), "ANOTHER SESSION");
     EXPECT_FALSE(child(page, QStringLiteral("vpn-error")));
     EXPECT_EQ(child(page, QStringLiteral("vpn-connect-button"))->property("label").toString(), "Disconnect");
     screenshot(harness, QStringLiteral("home_other_session"));
     bridge->runningAtStart = RunningTunnel::Owner::none;
+    waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
+    // This app's tunnel stopped by another session's Disconnect: said so, not as a server that
+    // could not be reached.
+    bridge->holdConnect = false;
+    vm->toggle();
+    ASSERT_TRUE(settleUntil([&] { return vm->connected(); }));
+    bridge->health = TunnelHealth{false, QStringLiteral("vpn.internal"), QStringLiteral("the VPN service reports state=idle"),
+                                  TunnelHealth::Other::stopped};
+    clock->advance(1000);
+    ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::failed; }));
+    harness.waitForFrame();
+    notice = child(page, QStringLiteral("vpn-tunnel-notice"));
+    ASSERT_TRUE(notice && notice->isVisible());
+    EXPECT_EQ(notice->property("text").toString(),
+              "Another session on this computer disconnected the tunnel. Connect starts it again.");
+    EXPECT_FALSE(child(page, QStringLiteral("vpn-error")));
+    EXPECT_EQ(child(page, QStringLiteral("vpn-connect-button"))->property("label").toString(), "Connect");
+    screenshot(harness, QStringLiteral("home_stopped_by_other_session"));
+    bridge->health = TunnelHealth{};
     waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
     waitOrThrow(container->notifier(vpnNodeLatencyProvider)->measure());
     QmlHarness list;

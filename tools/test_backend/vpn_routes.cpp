@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -182,7 +183,10 @@ Response summary(const Caller &caller)
                                   {"subscriptions", subscriptionsOf(*caller.user)}});
 }
 
-Response config(const Caller &caller, const Request &request, int dialPort)
+// The loopback port each service node is dialled on (0: its public name).
+using DialPorts = std::function<int(const ServiceNode &)>;
+
+Response config(const Caller &caller, const Request &request, const DialPorts &dialPort)
 {
     const std::string subId = request.queryValue("subid");
     if (subId.empty()) {
@@ -204,7 +208,7 @@ Response config(const Caller &caller, const Request &request, int dialPort)
             continue;
         Json uris = Json::array();
         for (const ServiceNode &node : kNodes)
-            uris.push_back(shareLinkOf(node, caller.user->id, dialPort));
+            uris.push_back(shareLinkOf(node, caller.user->id, dialPort(node)));
         const std::size_t count = uris.size();
         return jsonResponse(200, Json{{"subId", subId},
                                       {"enabled", subscription["enabled"]},
@@ -215,7 +219,7 @@ Response config(const Caller &caller, const Request &request, int dialPort)
     return notFoundProblem("vpn.subscription_not_found", "no subscription " + subId);
 }
 
-Response profile(const Caller &caller, const Request &request, int dialPort)
+Response profile(const Caller &caller, const Request &request, const DialPorts &dialPort)
 {
     const std::string serverId = request.queryValue("server_id");
     for (const ServiceNode &node : kNodes) {
@@ -226,7 +230,7 @@ Response profile(const Caller &caller, const Request &request, int dialPort)
                                         {"region", node.region},
                                         {"city", node.city},
                                         {"protocol", node.protocol},
-                                        {"share_link", shareLinkOf(node, caller.user->id, dialPort)},
+                                        {"share_link", shareLinkOf(node, caller.user->id, dialPort(node))},
                                         {"singbox", {{"type", node.protocol}, {"server", node.host}, {"server_port", 443}}}}}});
     }
     return notFoundProblem("vpn.node_not_found", "no node " + serverId);
@@ -325,9 +329,22 @@ public:
         });
     }
     int port() const { return m_server.serverPort(); }
+    // A loopback port where nothing listens: a connect there is refused at once.
+    int refusingPort() const { return m_refusing; }
+
+    // The node the demo makes the fastest: the others refuse connects. Empty: all answer.
+    std::string fastest;
 
 private:
+    static int closedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
     QTcpServer m_server;
+    int m_refusing = closedPort();
 };
 
 std::string base64Of(const std::string &text)
@@ -494,13 +511,27 @@ void addVpnRoutes(Router &router, Store &store)
     });
 
     router.get("/api/me/vpn", signedIn(store, [](const Caller &caller, const Request &) { return summary(caller); }));
-    const auto dialPort = [&store, demoPort] { return store.demo ? demoPort->port() : 0; };
+    const DialPorts dialPort = [&store, demoPort](const ServiceNode &node) {
+        if (!store.demo)
+            return 0;
+        return demoPort->fastest.empty() || demoPort->fastest == node.serverId ? demoPort->port() : demoPort->refusingPort();
+    };
     router.get("/api/me/vpn/config", signedIn(store, [dialPort](const Caller &caller, const Request &request) {
-        return config(caller, request, dialPort());
+        return config(caller, request, dialPort);
     }));
     router.get("/api/vpn/profile", signedIn(store, [dialPort](const Caller &caller, const Request &request) {
-        return profile(caller, request, dialPort());
+        return profile(caller, request, dialPort);
     }));
+    // POST /__control/vpn/fastest {"server_id"}: the demo's servers that the desktop dials on
+    // loopback refuse connects from now on, all but that one, so that the fastest pick moves
+    // to it; an empty id makes them all answer again.
+    router.post("/__control/vpn/fastest", [demoPort](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        if (!body || !body->value("server_id", Json()).is_string())
+            return problemResponse(400, "Bad Request", "validation", "the body names a \"server_id\"");
+        demoPort->fastest = (*body)["server_id"].get<std::string>();
+        return jsonResponse(200, Json{{"server_id", demoPort->fastest}});
+    });
     router.post("/api/me/vpn/usage", signedIn(store, [accounts](const Caller &caller, const Request &request) {
         return reportUsage(accounts->of(*caller.user), request);
     }));

@@ -81,8 +81,9 @@ public:
     // Disconnects and ends the session for good; a failed disconnect still ends it and
     // then goes to the caller.
     QCoro::Task<> dispose();
-    // The service's `status` of this session with the last error of its `health`; the
-    // VpnServiceException of the pipe when the service does not answer.
+    // The service's `status` of this session, with the last error of its `health` when it
+    // does not run this session's tunnel; the VpnServiceException of the pipe when the
+    // service does not answer.
     QCoro::Task<DesktopSessionStatus> serviceStatus();
     // At start: takes over a core the service still runs. A core of `ownSessionId` (the
     // session of this app's latest connect) makes this session connected to it; a core of

@@ -15,6 +15,9 @@ QCoro::Task<DesktopSessionStatus> OstrelVpnDesktop::serviceStatus()
     result.state = api::readText(status, "state").value_or(QString());
     result.sessionId = api::readText(status, "sessionId");
     result.ownSession = result.sessionId && !sessionId_.isEmpty() && *result.sessionId == sessionId_;
+    // Asked every second while connected: the error is wanted only when something is wrong.
+    if (result.connected())
+        co_return result;
     const ServiceHealth health = co_await client_->health();
     result.lastErrorCode = health.lastErrorCode;
     co_return result;

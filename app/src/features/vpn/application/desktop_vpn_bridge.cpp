@@ -570,6 +570,10 @@ QCoro::Task<TunnelHealth> DesktopVpnBridge::tunnelHealth()
         } else if (!status->connected()) {
             health = {false, status->lastErrorCode.value_or(QString::fromLatin1(VpnErrorCode::internal)),
                       QStringLiteral("the VPN service reports state=") + status->state};
+            // This app did not stop it: a session id of another connect, or none after a
+            // disconnect that this app did not send.
+            if (!status->ownSession)
+                health.other = status->sessionId ? TunnelHealth::Other::tookOver : TunnelHealth::Other::stopped;
         }
     } catch (const VpnServiceException &e) {
         health = {false, e.code(), e.message()};
@@ -577,6 +581,17 @@ QCoro::Task<TunnelHealth> DesktopVpnBridge::tunnelHealth()
         health = {false, QString::fromLatin1(VpnErrorCode::internal), QString::fromUtf8(e.what())};
     }
     co_return health;
+}
+
+void DesktopVpnBridge::release()
+{
+    // The service runs another session's core now, or none: only this app's leftovers go. The
+    // kept link names this app's session, so it takes nothing over at the next start.
+    session_.reset();
+    outbound_.reset();
+    serverHost_.reset();
+    hosts_.clear();
+    removeDirectory();
 }
 
 }  // namespace ostrel::vpn

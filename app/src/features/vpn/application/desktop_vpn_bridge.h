@@ -48,6 +48,7 @@ public:
     QCoro::Task<std::optional<Json>> connectionsSnapshot() override;
     QCoro::Task<QList<VpnRouteDecision>> routeDecisions() override;
     QCoro::Task<TunnelHealth> tunnelHealth() override;
+    void release() override;
     QCoro::Task<RunningTunnel> attachRunningTunnel(QString ownSessionId) override;
     QString tunnelSessionId() const override { return session_ ? session_->sessionId() : QString(); }
 

@@ -302,10 +302,13 @@ QCoro::Task<> V2rayEngine::switchServer(QString uri, std::optional<QString> labe
 {
     QPointer<V2rayEngine> self(this);
     if (isLive()) {
-        QCoro::Task<> stopping = disconnect(QStringLiteral("switch_server"));
-        // The disconnect has taken its generation before its first wait: a disconnect, reset
-        // or connect that comes while the switch waits moves it on, and the switch gives up.
+        // Connecting to the new server from the tap on: a press during the stop or the pause
+        // cancels the switch rather than starting a connect of its own.
+        QCoro::Task<> stopping = stopTunnel(QStringLiteral("switch_server"), EngineSnapshot::fresh(EngineStage::connecting, label));
+        // The stop has taken its generation before its first wait: a disconnect, reset or
+        // connect that comes while the switch waits moves it on, and the switch gives up.
         const core::Generation::Stamp g = generation_.stamp();
+        armConnectWatchdog();
         co_await std::move(stopping);
         if (!self || stale(g))
             co_return;
@@ -320,6 +323,12 @@ QCoro::Task<> V2rayEngine::switchServer(QString uri, std::optional<QString> labe
 
 QCoro::Task<> V2rayEngine::disconnect(QString reason)
 {
+    QCoro::Task<> stopping = stopTunnel(std::move(reason), std::nullopt);
+    co_await std::move(stopping);
+}
+
+QCoro::Task<> V2rayEngine::stopTunnel(QString reason, std::optional<EngineSnapshot> switching)
+{
     const QString stage = engineStageName(snapshot_.stage);
     addLog(QStringLiteral("disconnect requested reason=") + reason + QStringLiteral(" stage=") + stage);
     qDebug().noquote() << QStringLiteral("[vpn-debug] disconnect requested reason=") + reason + QStringLiteral(" stage=")
@@ -329,7 +338,7 @@ QCoro::Task<> V2rayEngine::disconnect(QString reason)
     disarmRttProbe();
     subscription_.reset();
     feed_.reset();
-    publish(EngineSnapshot::fresh(EngineStage::disconnecting, activeLabel_));
+    publish(switching ? *switching : EngineSnapshot::fresh(EngineStage::disconnecting, activeLabel_));
 
     QPointer<V2rayEngine> self(this);
     auto bridge = bridge_;
@@ -344,7 +353,7 @@ QCoro::Task<> V2rayEngine::disconnect(QString reason)
         co_return;
     // A newer connect or disconnect owns the published state by now.
     if (!failure) {
-        if (generation_.isCurrent(g))
+        if (generation_.isCurrent(g) && !switching)
             publish(EngineSnapshot());
         co_return;
     }
@@ -444,8 +453,8 @@ QCoro::Task<> V2rayEngine::attachRunningTunnel()
         co_return;
     case RunningTunnel::Owner::otherSession:
         addDesktopLog(QStringLiteral("[desktop_vpn] a tunnel of another session is running"));
-        publish(EngineSnapshot::fresh(EngineStage::failed, std::nullopt,
-                                      QStringLiteral("A tunnel of another session is running")));
+        publish(EngineSnapshot::ofOtherSession(OtherSessionTunnel::running, std::nullopt,
+                                               QStringLiteral("A tunnel of another session is running")));
         co_return;
     }
 }
@@ -524,32 +533,54 @@ QCoro::Task<> V2rayEngine::pollDesktopTelemetry()
     const core::Generation::Stamp g = generation_.stamp();
     QPointer<V2rayEngine> self(this);
     auto bridge = bridge_;
-    std::optional<Json> reply;
-    try {
-        QCoro::Task<std::optional<Json>> asking = bridge->connectionsSnapshot();
-        reply = co_await std::move(asking);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[v2ray] telemetry poll failed: ") + failureReasonText(QString::fromUtf8(e.what()));
-    }
+    const auto current = [this, run, g] {
+        return telemetryRuns_.isCurrent(run) && snapshot_.stage == EngineStage::connected && !stale(g);
+    };
+    // Whose tunnel the service runs, before its numbers count as this session's.
+    QCoro::Task<TunnelHealth> checking = bridge->tunnelHealth();
+    const TunnelHealth health = co_await std::move(checking);
     if (!self)
         co_return;
-    const bool current = telemetryRuns_.isCurrent(run) && snapshot_.stage == EngineStage::connected;
-    if (!reply && current) {
-        // No answer while connected: is the tunnel still there?
-        QCoro::Task<TunnelHealth> checking = bridge->tunnelHealth();
-        const TunnelHealth health = co_await std::move(checking);
-        if (!self)
-            co_return;
-        if (!health.alive && telemetryRuns_.isCurrent(run) && snapshot_.stage == EngineStage::connected && !stale(g)) {
-            pollInFlight_ = false;
-            QCoro::Task<> losing = tunnelLost(g, health);
-            co_await std::move(losing);
+    if (!health.alive && current()) {
+        pollInFlight_ = false;
+        if (health.other != TunnelHealth::Other::none) {
+            tunnelEndedElsewhere(health.other);
             co_return;
         }
+        QCoro::Task<> losing = tunnelLost(g, health);
+        co_await std::move(losing);
+        co_return;
     }
-    if (reply && current)
+    std::optional<Json> reply;
+    if (current()) {
+        try {
+            QCoro::Task<std::optional<Json>> asking = bridge->connectionsSnapshot();
+            reply = co_await std::move(asking);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("[v2ray] telemetry poll failed: ") + failureReasonText(QString::fromUtf8(e.what()));
+        }
+        if (!self)
+            co_return;
+    }
+    if (reply && current())
         applyDesktopTelemetry(*reply, clock_->now());
     pollInFlight_ = false;
+}
+
+void V2rayEngine::tunnelEndedElsewhere(TunnelHealth::Other other)
+{
+    // Late states of the tunnel count no more, and nothing of this app reaches the other's.
+    generation_.bump();
+    subscription_.reset();
+    feed_.reset();
+    tunnelBlocked_.reset();
+    bridge_->release();
+    const bool tookOver = other == TunnelHealth::Other::tookOver;
+    const QString what = tookOver ? QStringLiteral("Another session took over the tunnel")
+                                  : QStringLiteral("Another session stopped the tunnel");
+    addDesktopLog(QStringLiteral("[desktop_vpn] ") + what.toLower());
+    publish(EngineSnapshot::ofOtherSession(tookOver ? OtherSessionTunnel::tookOver : OtherSessionTunnel::stopped,
+                                           activeLabel_, what));
 }
 
 QCoro::Task<> V2rayEngine::tunnelLost(core::Generation::Stamp stamp, TunnelHealth health)

@@ -40,7 +40,9 @@ struct BackgroundThroughputSample {
 
 // The app's one VPN engine: connects, switches and disconnects the tunnel through its bridge
 // and publishes every stage as an EngineSnapshot (changed() on every new snapshot). While
-// connected it polls the core's connections every second (one poll in flight), probes the
+// connected it asks every second whether the service still runs this session's tunnel, then
+// polls the core's connections (one poll in flight); a tunnel another session took over or
+// stopped is let go as failed, with no word to the service. It also probes the
 // latency every 10 s, and a connect that does not reach connected within 35 s fails. A
 // tunnel that dies shows as failed, never as connected. UI-thread only.
 //
@@ -83,7 +85,8 @@ public:
     QCoro::Task<> connectByService(MobileService service, QString accessToken);
     QCoro::Task<> connectByUris(QStringList uris, std::optional<QString> label);
     QCoro::Task<> connectByConfig(api::OstrelVpnConfig config, std::optional<QString> label);
-    // Live: disconnect ("switch_server"), a 300 ms pause, then the new link.
+    // Live: disconnect ("switch_server"), a 300 ms pause, then the new link; connecting to the
+    // new link is published from the start.
     QCoro::Task<> switchServer(QString uri, std::optional<QString> label);
     // A disconnect the service does not confirm publishes failed "Disconnect failed · …" and
     // throws.
@@ -214,6 +217,9 @@ private:
     void stopDesktopTelemetry();
     QCoro::Task<> pollDesktopTelemetry();
     QCoro::Task<> tunnelLost(core::Generation::Stamp stamp, TunnelHealth health);
+    void tunnelEndedElsewhere(TunnelHealth::Other other);
+    // The disconnect; a switch shows its own snapshot throughout instead of disconnecting and idle.
+    QCoro::Task<> stopTunnel(QString reason, std::optional<EngineSnapshot> switching);
     void armRttProbe();
     void disarmRttProbe();
     QCoro::Task<> probeRtt();

@@ -49,11 +49,14 @@ private:
     DesktopVpnState first_;
 };
 
-// Whether the service still runs the tunnel; asked when a telemetry poll got no answer.
+// Whether the service still runs this session's tunnel; asked at every telemetry poll.
 struct TunnelHealth {
     bool alive = true;
     QString code;    // the service's error code when not alive
     QString detail;  // what the service or the pipe said
+    // Not alive because another session connected (took it over) or disconnected (stopped it).
+    enum class Other { none, tookOver, stopped };
+    Other other = Other::none;
 };
 
 // What the service runs when the app starts.
@@ -88,6 +91,9 @@ public:
     // Never fails: no tunnel or any failure gives the empty list.
     virtual QCoro::Task<QList<VpnRouteDecision>> routeDecisions() = 0;
     virtual QCoro::Task<TunnelHealth> tunnelHealth() = 0;
+    // Lets go of a tunnel that another session took over or stopped, without a word to the
+    // service: later reloads, speed limits and disconnects reach nothing.
+    virtual void release() = 0;
     // At start: takes over the core the service runs for `ownSessionId` (this app's latest
     // connect) and holds on to one of another session, so that a disconnect stops it. Owner
     // none when no core runs or the service does not answer; never fails.

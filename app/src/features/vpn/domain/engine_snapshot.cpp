@@ -59,6 +59,8 @@ EngineSnapshot EngineSnapshot::copyWith(const Changes &changes) const
         copy.error.reset();
     if (changes.clearLatency)
         copy.latencyMs.reset();
+    if (copy.stage != EngineStage::failed)
+        copy.otherSession = OtherSessionTunnel::none;
     copy.hevPackets = {0, 0};
     return copy;
 }
@@ -70,6 +72,13 @@ EngineSnapshot EngineSnapshot::fresh(EngineStage stage, std::optional<QString> a
     snapshot.activeRemark = std::move(activeRemark);
     if (stage == EngineStage::failed)
         snapshot.error = std::move(error);
+    return snapshot;
+}
+
+EngineSnapshot EngineSnapshot::ofOtherSession(OtherSessionTunnel other, std::optional<QString> activeRemark, QString error)
+{
+    EngineSnapshot snapshot = fresh(EngineStage::failed, std::move(activeRemark), std::move(error));
+    snapshot.otherSession = other;
     return snapshot;
 }
 

@@ -22,6 +22,10 @@ bool keepsWatchdog(EngineStage stage);
 // The stages the server's VPN switch stops: the watchdog stages and connected.
 bool isSuspendableStage(EngineStage stage);
 
+// A failed snapshot's tunnel that belongs to another app session: one it found running at
+// start, or this app's own that another session took over or stopped.
+enum class OtherSessionTunnel { none, running, tookOver, stopped };
+
 // What the engine publishes about the tunnel, as one immutable value.
 struct EngineSnapshot {
     EngineStage stage = EngineStage::idle;
@@ -36,6 +40,7 @@ struct EngineSnapshot {
     std::optional<int> latencyMs;
     std::pair<qint64, qint64> hevPackets{0, 0};  // always 0 on this platform
     QList<VpnTrafficService> trafficServices;
+    OtherSessionTunnel otherSession = OtherSessionTunnel::none;  // of a failed snapshot
 
     // The changes of a copy: each given value replaces the current one.
     struct Changes {
@@ -58,6 +63,8 @@ struct EngineSnapshot {
     // The default with a stage, a label and, for failed, an error.
     static EngineSnapshot fresh(EngineStage stage, std::optional<QString> activeRemark,
                                 std::optional<QString> error = std::nullopt);
+    // Failed, for a tunnel that another session holds or ended.
+    static EngineSnapshot ofOtherSession(OtherSessionTunnel other, std::optional<QString> activeRemark, QString error);
 };
 
 }  // namespace ostrel::vpn

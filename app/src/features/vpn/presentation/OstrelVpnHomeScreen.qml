@@ -153,12 +153,16 @@ OstrelScaffold {
                 }
 
                 Flow {
+                    id: headlineFlow
                     objectName: "vpn-headline"
                     width: parent.width
                     Repeater {
                         model: root.vm ? root.vm.headline : []
                         delegate: Text {
                             required property var modelData
+                            // A run longer than the line wraps instead of running off the page.
+                            width: Math.min(implicitWidth, headlineFlow.width)
+                            wrapMode: Text.Wrap
                             textFormat: Text.PlainText
                             text: modelData.text
                             color: root.colorOf(modelData.color)
@@ -234,7 +238,7 @@ OstrelScaffold {
                     objectName: "vpn-tunnel-notice"
                     wrapMode: Text.Wrap
                     size: 12.5
-                    color: root.tokens.danger
+                    color: root.tokens.ink50
                     text: root.vm ? root.vm.tunnelNotice : ""
                 }
             }

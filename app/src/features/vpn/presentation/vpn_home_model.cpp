@@ -108,7 +108,26 @@ QVariantMap VpnHomeModel::killSwitchTexts() const
 
 QString VpnHomeModel::eyebrow() const
 {
+    const OtherSessionTunnel other = otherSession();
+    if (other == OtherSessionTunnel::running || other == OtherSessionTunnel::tookOver)
+        return vpnText(QStringLiteral("vpn.home.eyebrowOtherSession"));
     return home::eyebrowText(connected(), connecting(), m_snapshot.networkLocked, m_snapshot.latencyMs);
+}
+
+QString VpnHomeModel::tunnelNotice() const
+{
+    switch (otherSession()) {
+    case OtherSessionTunnel::none:
+        break;
+    case OtherSessionTunnel::running:
+        return vpnText(signedIn() ? QStringLiteral("vpn.home.otherSession.runningNotice")
+                                  : QStringLiteral("vpn.home.otherSession.runningGuestNotice"));
+    case OtherSessionTunnel::tookOver:
+        return vpnText(QStringLiteral("vpn.home.otherSession.tookOverNotice"));
+    case OtherSessionTunnel::stopped:
+        return vpnText(QStringLiteral("vpn.home.otherSession.stoppedNotice"));
+    }
+    return {};
 }
 
 namespace {
@@ -130,6 +149,19 @@ home::Tone homeTone(int tone)
 
 QVariantList VpnHomeModel::headline() const
 {
+    // Whose tunnel runs, in every tone: traffic goes through another session's tunnel, or
+    // through none once it stopped this one.
+    const auto one = [](const char *key, const char *color) {
+        return QVariantList{QVariantMap{{QStringLiteral("text"), vpnText(QStringLiteral("vpn.home.otherSession.") + QLatin1String(key))},
+                                        {QStringLiteral("color"), QString::fromLatin1(color)},
+                                        {QStringLiteral("emphasis"), false}}};
+    };
+    switch (otherSession()) {
+    case OtherSessionTunnel::none: break;
+    case OtherSessionTunnel::running: return one("runningHeadline", "ink");
+    case OtherSessionTunnel::tookOver: return one("tookOverHeadline", "ink");
+    case OtherSessionTunnel::stopped: return one("stoppedHeadline", "danger");
+    }
     QVariantList runs;
     for (const home::HeadlineRun &run :
          home::toneHeadline(connected(), connecting(), m_snapshot.networkLocked, homeTone(tone()), location().title)) {
@@ -176,7 +208,7 @@ QString VpnHomeModel::buttonLabel() const
 {
     if (connecting())
         return vpnText(QStringLiteral("common.cancel"));
-    if (connected() || foreignTunnel())
+    if (connected() || offersForeignDisconnect())
         return vpnText(QStringLiteral("vpn.home.disconnect"));
     return vpnText(QStringLiteral("vpn.home.connect"));
 }
@@ -203,6 +235,12 @@ home::LocationView VpnHomeModel::location() const
         running.remark = *m_snapshot.activeRemark;
         return home::resolveLocation(std::nullopt, std::nullopt, running, m_container.read(vpnAutoPickProvider));
     }
+    // Signed out, the account's server and service are not shown (the remembered choice stays
+    // for the next sign-in); a developer server needs no account.
+    if (!signedIn()) {
+        return home::resolveLocation(m_container.read(activeDevServerProvider), std::nullopt, std::nullopt,
+                                     m_container.read(vpnAutoPickProvider));
+    }
     return home::resolveLocation(m_container.read(activeDevServerProvider), m_container.read(activeServiceProvider),
                                  m_container.read(activeSublinkServerProvider), m_container.read(vpnAutoPickProvider));
 }
@@ -216,10 +254,12 @@ void VpnHomeModel::refresh()
     m_devMode = m_container.read(devModeProvider);
     const core::AsyncValue<api::VpnUsage> usage = m_container.read(vpnUsageProvider);
     std::optional<api::VpnUsage> value;
-    if (const api::VpnUsage *v = usage.valueOrNull())
+    // The last account's figure outlives its sign-out in the provider; a guest has none.
+    const bool account = signedIn();
+    if (const api::VpnUsage *v = usage.valueOrNull(); v && account)
         value = *v;
     const QString month = home::usageMonth(value ? value->quotaPeriodStart : std::nullopt, m_clock->now(), QLocale().name());
-    m_usage = home::usageBar(value, !value && usage.isLoading(), m_container.read(vpnUsageUnreportedBytesProvider), month);
+    m_usage = home::usageBar(value, account && !value && usage.isLoading(), m_container.read(vpnUsageUnreportedBytesProvider), month);
     updateDevViews();
     followDrawer();
     latencyRefresh();
@@ -364,7 +404,7 @@ void VpnHomeModel::toggle()
 {
     // The snapshot of the build that drew the button.
     const EngineSnapshot &drawn = m_snapshot;
-    if (foreignTunnel()) {
+    if (offersForeignDisconnect()) {
         // Not this app's choice: the stored selection stays for the next connect.
         cancelConnectTimeout();
         quietly(m_engine->disconnect(QStringLiteral("home_toggle")), "disconnect");

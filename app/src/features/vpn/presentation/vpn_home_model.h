@@ -102,10 +102,10 @@ public:
     QList<qreal> down() const { return m_down; }
     QList<qreal> up() const { return m_up; }
     QString buttonLabel() const;
-    bool buttonPrimary() const { return !connected() && !connecting() && !foreignTunnel(); }
+    bool buttonPrimary() const { return !connected() && !connecting() && !offersForeignDisconnect(); }
     // Another session's tunnel is named as it is, not read as a failure to reach a server.
-    QString error() const { return foreignTunnel() ? QString() : m_snapshot.error.value_or(QString()); }
-    QString tunnelNotice() const { return foreignTunnel() ? m_snapshot.error.value_or(QString()) : QString(); }
+    QString error() const { return otherSession() != OtherSessionTunnel::none ? QString() : m_snapshot.error.value_or(QString()); }
+    QString tunnelNotice() const;
     QString timerText() const { return home::liveTimerText(m_connectionStart, m_now); }
     QString usageCaption() const { return m_usage.caption; }
     bool usageFaded() const { return m_usage.captionFaded; }
@@ -164,11 +164,13 @@ private:
     void updateDevViews();
     void followDrawer();
     bool signedIn() const;
-    // A tunnel of another session, found running at start: only a disconnect is offered.
-    bool foreignTunnel() const
+    OtherSessionTunnel otherSession() const
     {
-        return m_snapshot.stage == EngineStage::failed && m_engine->tunnelFoundAtStart() == RunningTunnel::Owner::otherSession;
+        return m_snapshot.stage == EngineStage::failed ? m_snapshot.otherSession : OtherSessionTunnel::none;
     }
+    // A tunnel of another session, found running at start: a signed-in user is offered only
+    // its disconnect; a guest is not offered to stop another user's tunnel.
+    bool offersForeignDisconnect() const { return otherSession() == OtherSessionTunnel::running && signedIn(); }
     home::EgressRowView egressView() const { return home::egressRow(location(), m_snapshot.latencyMs); }
     home::ConnectScreen connectScreen();
 
