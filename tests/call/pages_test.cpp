@@ -176,7 +176,6 @@ TEST_F(CallPagesTest, TheContactsSearchTakesAWordWhileTheContactsLoad)
     const ContactsTab tab = openContactsTab(harness);
     ASSERT_TRUE(tab.rows);
     QQuickItem *page = tab.page;
-    CallContactRows *rows = tab.rows;
     ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-contacts-search")) != nullptr; }, 15000));
     harness.waitForFrame();
     ASSERT_TRUE(container->read(callContactsProvider).isLoading());
