@@ -123,6 +123,21 @@ TEST(KeyedRows, SetsOneRowFindsItsKeyAndTakesNumberedKeys)
     model.update(rowsOf("a x x"));
     EXPECT_EQ(reset.size(), 1);
     EXPECT_EQ(model.rows(), rowsOf("a x x"));
+    // The list goes on from there in steps, its keys found where they now are.
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.update(rowsOf("a x y"));
+    model.update({{"y", 0}, {"a", 0}, {"x", 3}});
+    EXPECT_EQ(model.rows(), (QList<Row>{{"y", 0}, {"a", 0}, {"x", 3}}));
+    EXPECT_EQ(reset.size(), 2);  // the repeated key's rows start over once more
+    EXPECT_EQ(inserted.size(), 0);
+    EXPECT_EQ(model.indexOf(QStringLiteral("y")), 0);
+    EXPECT_EQ(model.indexOf(QStringLiteral("x")), 2);
+    EXPECT_EQ(model.data(model.index(2), Qt::UserRole + 2).toInt(), 3);
+    model.update(rowsOf("a"));
+    EXPECT_EQ(model.rows(), rowsOf("a"));
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_EQ(model.indexOf(QStringLiteral("x")), -1);
 
     struct Numbered {
         qint64 key = 0;

@@ -96,7 +96,7 @@ public:
             beginInsertRows({}, 0, int(rows.size()) - 1);
             m_rows = std::move(rows);
             endInsertRows();
-        } else if (!unique || steps(rows, wanted) > kMaxSteps) {
+        } else if (!unique || m_repeatsKeys || steps(rows, wanted) > kMaxSteps) {
             beginResetModel();
             m_rows = std::move(rows);
             endResetModel();
@@ -104,6 +104,8 @@ public:
             removeUnwanted(wanted);
             placeInOrder(rows);
         }
+        // Rows that repeat a key cannot be found row by row at the next update either.
+        m_repeatsKeys = !unique;
         if (int(m_rows.size()) != before)
             emit countChanged();
     }
@@ -228,6 +230,7 @@ private:
     }
 
     QList<Row> m_rows;
+    bool m_repeatsKeys = false;
 };
 
 // A row that is a map the model made, under the role "row".
