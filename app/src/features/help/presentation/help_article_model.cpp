@@ -48,6 +48,7 @@ QList<HelpBlockRow> blockRowsOf(const std::vector<HelpBlock> &blocks)
 struct ParsedArticle {
     std::vector<HelpBlock> blocks;
     QList<HelpBlockRow> rows;
+    QThread *thread = nullptr;
 };
 
 }  // namespace
@@ -103,6 +104,7 @@ QCoro::Task<void> HelpArticleModel::parse(QString body)
         ParsedArticle parsed;
         parsed.blocks = parseHelpMarkdown(body);
         parsed.rows = blockRowsOf(parsed.blocks);
+        parsed.thread = QThread::currentThread();
         return parsed;
     });
     ParsedArticle parsed = co_await std::move(parsing);
@@ -110,6 +112,7 @@ QCoro::Task<void> HelpArticleModel::parse(QString body)
     if (!self || self->m_parsedBody != body)
         co_return;
     m_blocks = std::move(parsed.blocks);
+    m_parsedOn = parsed.thread;
     showRows(std::move(parsed.rows));
     // The page builds its first blocks in a turn of its own.
     QTimer::singleShot(0, this, [this, body] {

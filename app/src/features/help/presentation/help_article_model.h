@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -73,6 +74,8 @@ public:
     ui::KeyedRows<HelpBlockRow> *blockRows() const { return m_blockRows; }
     const std::vector<HelpBlock> &parsedBlocks() const { return m_blocks; }
     int parseCount() const { return m_parses; }
+    // The thread the last parse ran on.
+    QThread *parsedOn() const { return m_parsedOn; }
     QColor boldColor() const { return m_boldColor; }
     void setBoldColor(const QColor &color);
     QColor linkColor() const { return m_linkColor; }
@@ -113,6 +116,7 @@ private:
     std::optional<QString> m_parsedBody;
     std::vector<HelpBlock> m_blocks;
     int m_parses = 0;
+    QThread *m_parsedOn = nullptr;
     bool m_parsing = false;
     core::Subscription m_watch;
 };
