@@ -107,6 +107,20 @@ TEST_F(AffiliateProvidersTest, WritesReloadAndWithdrawalsGoInCents)
     EXPECT_TRUE(requestsTo("GET", "/api/me/affiliate").empty());
 }
 
+// The source tag is typed by the user, so its text lives on the heap for as long as the read
+// holds it; a read that freed it early would send (or crash on) freed memory.
+TEST_F(AffiliateProvidersTest, AShareLinkCarriesASourceTypedAtRunTime)
+{
+    auto container = makeContainer(freshBundle());
+    QString source = QStringLiteral("spring-");
+    source += QString::number(QCoreApplication::applicationPid() % 1000);
+    auto keep = container->listen(affiliateShareProvider(source), [](const auto &) {});
+    const api::AffiliateShare share = waitOrThrow(container->future(affiliateShareProvider(source)));
+    EXPECT_TRUE(share.link.endsWith(QStringLiteral("?s=") + source)) << share.link.toStdString();
+    const auto asked = requestsTo("GET", "/api/me/affiliate/share");
+    ASSERT_EQ(asked.size(), 1u);
+}
+
 TEST_F(AffiliateProvidersTest, TheReadCacheServesTheLastGoodAnswersOffline)
 {
     auto container = makeContainer(demoBundle());

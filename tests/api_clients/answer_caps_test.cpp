@@ -211,7 +211,7 @@ TEST_F(AnswerCapsTest, EveryReaderBoundsDepthWidthAndSize)
          [](const std::string &m) { return R"({"data":[{"sid":"s1",)" + m + "}]}"; }, 3, BodyCaps{}.success,
          [&]() -> QCoro::Task<bool> { co_return (co_await devices.list(token)).sessions.size() == 1; }},
         {"the drive's volumes", "/me/drive/volumes",
-         [](const std::string &m) { return R"({"data":[{"id":7,)" + m + "}]}"; }, 3, BodyCaps{}.success,
+         [](const std::string &m) { return R"({"data":[{"id":7,)" + m + "}]}"; }, 3, DriveClient::kMaxErrorBytes,
          [&]() -> QCoro::Task<bool> {
              const QList<Volume> volumes = co_await drive.volumes(token);
              co_return volumes.size() == 1 && volumes[0].id == 7;

@@ -180,6 +180,45 @@ TEST_F(DriveClientTest, DownloadCapsOnTheDeclaredLengthAndWhileStreaming)
     transportError("response too large contacting").check(Outcome<Done>{std::nullopt, api.error});
 }
 
+// A folder of many thousand files is one answer, the browse call having no paging: up to the
+// drive's cap it opens, above it the load fails as too large.
+TEST_F(DriveClientTest, AFolderAnswerOpensUpToTheDrivesCap)
+{
+    const DriveClient drive = client();
+    // About as long as a real entry: 221 bytes with its comma.
+    const auto folderOf = [](qint64 bytes) {
+        std::string body = R"({"ok":true,"meta":{"path":"/Big/","directories":[]},"data":[)";
+        for (int id = 1; qint64(body.size()) < bytes; ++id) {
+            char entry[256];
+            std::snprintf(entry, sizeof entry,
+                          R"(%s{"id":%d,"volume_id":1,"path":"/Big/","name":"photo-%08d.jpg","size_bytes":2480113,)"
+                          R"("mime":"image/jpeg","on_node":true,"transfer_state":"stored","created_at":"2025-03-01T10:00:00Z"})",
+                          id == 1 ? "" : ",", id, id);
+            body += entry;
+        }
+        return body + "]}";
+    };
+    struct Row {
+        const char *name;
+        qint64 bytes;
+        bool opens;
+    };
+    for (const Row &row : {Row{"7 MiB", 7LL << 20, true}, Row{"9 MiB", 9LL << 20, false}}) {
+        SCOPED_TRACE(row.name);
+        backend->clearFaults();
+        const std::string body = folderOf(row.bytes);
+        answer("/me/drive/files", 200, body, json{{"contentType", "application/json"}});
+        const auto listing = run(drive.browse(token, QStringLiteral("/Big/"), 1));
+        if (row.opens) {
+            ASSERT_TRUE(listing.ok()) << listing.errorText();
+            EXPECT_GT(listing.value->files.size(), 30000);
+            EXPECT_EQ(listing.value->files.back().name, QStringLiteral("photo-%1.jpg").arg(listing.value->files.size(), 8, 10, QLatin1Char('0')));
+        } else {
+            transportError("response too large contacting").check(Outcome<Done>{std::nullopt, listing.error});
+        }
+    }
+}
+
 TEST_F(DriveClientTest, TransferAddressesMustBeHttpsOrOurLoopback)
 {
     const DriveClient drive = client();

@@ -2,11 +2,13 @@
 #include "core/platform/file_secure_store.h"
 #include "core/platform/in_memory_secure_store.h"
 
+#include "error_inspection.h"
 #include "support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,64 @@ TEST_F(FileSecureStoreTest, ChangesPendingWhenTheStoreClosesReachTheFile)
         QThreadPool::globalInstance()->waitForDone();
         FileSecureStore afterwards(options());
         EXPECT_FALSE(readKey(afterwards, keys[2]).has_value());  // no sealing in flight wrote the old map back
+    }
+}
+
+// The store is destroyed while one change is being sealed and another waits its turn: each
+// caller hears what became of its own change, whatever the closing flush did with it.
+TEST_F(FileSecureStoreTest, CallersWaitingWhenTheStoreIsDestroyedHearWhatTheFlushDid)
+{
+    struct Case {
+        const char *name;
+        bool writesFail;
+    };
+    for (const Case &row : {Case{"the flush saves both changes", false}, Case{"every write fails", true}}) {
+        SCOPED_TRACE(row.name);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        auto store = std::make_unique<FileSecureStore>(options());
+        writeKey(*store, QStringLiteral("a"), QStringLiteral("0"));
+        if (row.writesFail) {
+            ASSERT_TRUE(QDir().mkpath(dataPath() + QStringLiteral(".tmp/blocker")));
+        }
+
+        // The pool is held, so the sealing is still queued when the store goes; its flush runs it.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore held;
+        QSemaphore release;
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            pool->start([&] {
+                held.release();
+                release.acquire();
+            });
+        }
+        held.acquire(threads);
+        auto sealing = store->write(QStringLiteral("a"), QStringLiteral("1"));  // sealed in the pool
+        auto waiting = store->write(QStringLiteral("b"), QStringLiteral("2"));  // waits for that sealing
+        ASSERT_FALSE(sealing.isReady());
+        ASSERT_FALSE(waiting.isReady());
+        store.reset();
+        release.release(threads);
+
+        for (QCoro::Task<void> *task : {&sealing, &waiting}) {
+            const auto outcome = ostrel::testing::settle(std::move(*task));
+            if (!row.writesFail) {
+                EXPECT_FALSE(outcome.error) << ostrel::testing::errorText(outcome.error);
+                continue;
+            }
+            const auto *error = ostrel::testing::errorAs<SecureStoreError>(outcome.error);
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(QString::fromStdString(error->what()).contains(QStringLiteral("could not")))
+                << error->what();  // the write's own error, not just "closed"
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        if (row.writesFail) {
+            ASSERT_TRUE(QDir(dataPath() + QStringLiteral(".tmp")).removeRecursively());
+        }
+        FileSecureStore reopened(options());
+        EXPECT_EQ(readKey(reopened, QStringLiteral("a")), row.writesFail ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(readKey(reopened, QStringLiteral("b")), row.writesFail ? std::nullopt : std::optional(QStringLiteral("2")));
     }
 }
 

@@ -179,9 +179,10 @@ TEST(AsyncProvider, ALoadMayWatchUntilItEndsAndNothingThatRunsLaterMay)
     EXPECT_EQ(container.read(total).value(), 21);
     EXPECT_EQ(loads, 2);
 
-    // Once the load has ended, watching and waiting with future are refused; settled waits.
-    EXPECT_THROW(kept->watch(first), LateWatchError);
-    EXPECT_THROW(kept->future(other), LateWatchError);
+    // Once the load has ended, watching and waiting with future stop the program; settled waits.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(kept->watch(first), "totalProvider watched firstProvider after its build had finished");
+    EXPECT_DEATH(kept->future(other), "totalProvider watched otherProvider after its build had finished");
     EXPECT_EQ(waitOrThrow(kept->settled(other)), 5);
     container.invalidate(other);
     EXPECT_EQ(waitOrThrow(container.future(other)), 5);

@@ -1,7 +1,9 @@
 #include "core/providers/provider_signal.h"
 #include "core/providers/providers.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -402,43 +404,49 @@ TEST(ProviderContainer, ARefIsDeadOnceItsBuildIsOver)
     EXPECT_THROW(stale.read(count), ProviderDisposedError);
 }
 
-TEST(ProviderContainer, AWatchAfterTheBuildIsRefusedAndNamesBothProviders)
+// A watch after the build has finished is a fault in the code that made it: a callback, a
+// timer or a coroutine that resumed would rebuild the provider under itself. It stops the
+// program, naming both providers, wherever it happens, so that no event loop or detached
+// coroutine swallows it.
+TEST(ProviderContainerDeathTest, AWatchAfterTheBuildStopsTheProgramNamingBothProviders)
 {
-    Counts counts;
-    std::optional<Ref> kept;
-    int refusedInListener = 0;
-    const StateProvider source{"sourceProvider", [](Ref &) { return 1; }};
-    const StateProvider other{"otherProvider", [](Ref &) { return 5; }};
-    const Provider holder{"holderProvider", [&](Ref &ref) {
-                              ++counts.builds;
-                              kept = ref;
-                              ref.listen(source, [ref, &other, &refusedInListener](int) {
-                                  try {
-                                      ref.watch(other);
-                                  } catch (const LateWatchError &) {
-                                      ++refusedInListener;
-                                  }
-                              });
-                              return ref.read(source);
-                          }};
-    ProviderContainer container;
-    auto subscription = container.listen(holder, [](int) {});
-
-    // Later, as a callback, a timer or a coroutine that resumed would use the build's Ref.
-    EXPECT_EQ(kept->read(source), 1);
-    try {
-        kept->watch(other);
-        ADD_FAILURE() << "a watch after the build was taken";
-    } catch (const LateWatchError &error) {
-        EXPECT_STREQ(error.what(),
-                     "holderProvider watched otherProvider after its build had finished: read it there, or wait for it with settled");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    enum class From { TheBuildsRef, AListener, ATimer };
+    for (const From from : {From::TheBuildsRef, From::AListener, From::ATimer}) {
+        SCOPED_TRACE(int(from));
+        const auto lateWatch = [from] {
+            std::optional<Ref> kept;
+            const StateProvider source{"sourceProvider", [](Ref &) { return 1; }};
+            const StateProvider other{"otherProvider", [](Ref &) { return 5; }};
+            const Provider holder{"holderProvider", [&](Ref &ref) {
+                                      kept = ref;
+                                      if (from == From::AListener)
+                                          ref.listen(source, [ref, &other](int) { ref.watch(other); });
+                                      return ref.read(source);
+                                  }};
+            ProviderContainer container;
+            auto subscription = container.listen(holder, [](int) {});
+            switch (from) {
+            case From::TheBuildsRef:
+                kept->watch(other);
+                break;
+            case From::AListener:
+                container.set(source, 2);
+                break;
+            case From::ATimer: {
+                bool ran = false;
+                QTimer::singleShot(0, [&] {
+                    kept->watch(other);
+                    ran = true;
+                });
+                while (!ran)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                break;
+            }
+            }
+        };
+        EXPECT_DEATH(lateWatch(), "holderProvider watched otherProvider after its build had finished");
     }
-    container.set(source, 2);
-    EXPECT_EQ(refusedInListener, 1);
-    // Neither watch made a dependency: a change rebuilds nothing.
-    container.set(other, 6);
-    EXPECT_EQ(counts.builds, 1);
-    EXPECT_TRUE(kept->mounted());
 }
 
 TEST(ProviderContainer, ACircleOfWatchesFailsInsteadOfLooping)

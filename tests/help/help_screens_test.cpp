@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThread>
 
 using namespace ostrel::help;
 using namespace ostrel::help::test;
@@ -351,6 +352,8 @@ TEST_F(HelpScreensTest, ALongArticleIsParsedOffTheWindowsThread)
     });
     ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("data"); }));
     EXPECT_TRUE(arrivedBeforeItsBlocks);
+    ASSERT_TRUE(model.parsedOn());
+    EXPECT_NE(model.parsedOn(), QThread::currentThread());
     EXPECT_EQ(model.parseCount(), 1);
     EXPECT_EQ(model.parsedBlocks().size(), parseHelpMarkdown(QString::fromStdString(markdown)).size());
     EXPECT_EQ(model.blockRows()->rowCount(), int(model.parsedBlocks().size()));

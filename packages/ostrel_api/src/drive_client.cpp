@@ -111,13 +111,13 @@ QByteArray replacedUtf8(const QByteArray &bytes)
     return QByteArrayView(bytes).isValidUtf8() ? bytes : QString::fromUtf8(bytes).toUtf8();
 }
 
-// The caps of an answer of the drive's API or of an upload: each kind's cap of the request
-// core, never above the client's own.
+// The caps of an answer of the drive's API or of an upload: the client's own for an answer, as
+// a folder of many thousand files comes whole (the browse call has no paging), and the
+// request core's for a problem, never above the client's own.
 CapForStatus answerCaps(qint64 ceiling)
 {
-    const BodyCaps caps;
-    const qint64 answer = std::min(ceiling, caps.success);
-    const qint64 problem = std::min(ceiling, caps.other);
+    const qint64 answer = ceiling;
+    const qint64 problem = std::min(ceiling, BodyCaps{}.other);
     return [answer, problem](int status) { return isSuccessStatus(status) ? answer : problem; };
 }
 

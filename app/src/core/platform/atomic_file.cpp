@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -113,14 +113,28 @@ NewUserFile writeNewUserFile(const QString &folder, const QString &stem, const Q
 {
     const QDir dir(folder);
     // A hidden name of our own beside the target, so that the rename below stays in one file
-    // system; QTemporaryFile never takes a name that exists.
-    QTemporaryFile file(dir.filePath(QStringLiteral(".%1-XXXXXX.part").arg(stem)));
-    if (!file.open())
-        return {{}, QStringLiteral("could not create a file in %1: %2").arg(folder, file.errorString()),
-                file.error() == QFileDevice::PermissionsError};
-    if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0)
-        return {{}, QStringLiteral("could not write in %1: %2").arg(folder, file.errorString())};
-    const QByteArray temporary = QFile::encodeName(file.fileName());
+    // system. Created with 0666 so that the umask gives the user's own default mode, as any of
+    // their programs would (a QTemporaryFile is private to us).
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        const QString name = QStringLiteral(".%1-%2.part").arg(stem).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        temporary = QFile::encodeName(dir.filePath(name));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        return {{}, failure("could not create a file in", folder, error), error == EACCES || error == EPERM};
+    }
+    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        const int error = written ? errno : writeError;
+        ::unlink(temporary.constData());
+        return {{}, failure("could not write in", folder, error)};
+    }
     for (int n = 1; n < 10000; ++n) {
         const QString path =
             dir.filePath(n == 1 ? stem + extension : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension));
@@ -133,13 +147,16 @@ NewUserFile writeNewUserFile(const QString &folder, const QString &stem, const Q
                 ::unlink(temporary.constData());
         }
         if (placed == 0) {
-            file.setAutoRemove(false);
             syncDirectory(folder);
             return {path, {}};
         }
-        if (errno != EEXIST)
-            return {{}, failure("could not save", path, errno), errno == EACCES || errno == EPERM};
+        if (errno != EEXIST) {
+            const int error = errno;
+            ::unlink(temporary.constData());
+            return {{}, failure("could not save", path, error), error == EACCES || error == EPERM};
+        }
     }
+    ::unlink(temporary.constData());
     return {{}, QStringLiteral("no free name for %1 in %2").arg(stem + extension, folder)};
 }
 

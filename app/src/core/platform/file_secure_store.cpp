@@ -2,6 +2,7 @@
 
 #include "core/platform/aes_gcm.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/crypto_calls.h"
 #include "core/platform/secret_service_keyring.h"
 #include "core/platform/well_known_dirs.h"
 
@@ -299,7 +300,9 @@ FileSecureStore::FileSecureStore(FileSecureStoreOptions options, QObject *parent
 
 FileSecureStore::~FileSecureStore()
 {
-    flush();
+    const std::optional<QString> error = flushChanges();
+    m_closingReport->saved = m_saved;
+    m_closingReport->writeError = error;
     // Callers still waiting for a turn end now: their change is on disk or reported lost.
     m_closing = true;
     if (const auto settled = std::exchange(m_sealingSettled, nullptr))
@@ -309,22 +312,37 @@ FileSecureStore::~FileSecureStore()
 
 void FileSecureStore::flush()
 {
+    flushChanges();
+}
+
+std::optional<QString> FileSecureStore::flushChanges()
+{
+    std::optional<QString> sealingError;
     if (m_persisting) {
         m_sealing.waitForFinished();
-        if (!m_sealing.result())
+        sealingError = m_sealing.result();
+        if (!sealingError)
             m_saved = std::max(m_saved, m_sealingCovers);
     }
     if (m_state != State::Open || m_saved >= m_changes)
-        return;
+        return m_saved >= m_changes ? std::nullopt : sealingError;
     const quint64 covered = m_changes;
-    if (const auto error = sealAndWrite(m_options.path, m_key, header(m_location), m_values)) {
+    if (auto error = sealAndWrite(m_options.path, m_key, header(m_location), m_values)) {
         qWarning().noquote() << QStringLiteral("[secure-store] changes could not be saved on closing: %1").arg(*error);
-        return;
+        return error;
     }
     m_saved = covered;
     // The sealing in flight, if any, still settles later under a fresh event.
     if (m_sealingSettled)
         std::exchange(m_sealingSettled, std::make_shared<core::detail::WakeEvent>())->fire();
+    return std::nullopt;
+}
+
+void FileSecureStore::throwNotSaved(const ClosingReport &report)
+{
+    if (report.writeError)
+        throw SecureStoreError(QStringLiteral("secure store write failed: %1").arg(*report.writeError));
+    throw SecureStoreError(QStringLiteral("secure store closed before the change was saved"));
 }
 
 QCoro::Task<void> FileSecureStore::ensureOpen()
@@ -369,27 +387,36 @@ QCoro::Task<void> FileSecureStore::persist()
 {
     const quint64 change = ++m_changes;
     QPointer<FileSecureStore> self(this);
+    // Kept by this call: after the store is gone it still tells whether the change was saved.
+    const std::shared_ptr<const ClosingReport> closing = m_closingReport;
     while (m_persisting && !m_closing && m_saved < change) {
         const std::shared_ptr<core::detail::WakeEvent> settled = m_sealingSettled;
         co_await settled->wait();
-        if (!self)
-            throw SecureStoreError(QStringLiteral("secure store closed"));
+        if (!self) {
+            if (closing->saved >= change)
+                co_return;
+            throwNotSaved(*closing);
+        }
     }
     if (m_saved >= change)
         co_return;  // a sealing that started after this change, or the flush, saved it
     if (m_closing)
-        throw SecureStoreError(QStringLiteral("secure store closed before the change was saved"));
+        throwNotSaved(*closing);
 
     m_persisting = true;
     m_sealingSettled = std::make_shared<core::detail::WakeEvent>();
     const quint64 covered = m_changes;
     m_sealingCovers = covered;
     m_sealing = QtConcurrent::run([path = m_options.path, key = m_key, head = header(m_location), values = m_values] {
+        const CryptoThreadStateRelease release;
         return sealAndWrite(path, key, head, values);
     });
     const std::optional<QString> error = co_await QFuture<std::optional<QString>>(m_sealing);
-    if (!self)
-        throw SecureStoreError(QStringLiteral("secure store closed"));
+    if (!self) {
+        if (closing->saved >= change)
+            co_return;
+        throwNotSaved(*closing);
+    }
     m_persisting = false;
     if (!error)
         m_saved = std::max(m_saved, covered);

@@ -69,6 +69,14 @@ private:
     enum class State { Closed, Loading, Open };
     QCoro::Task<void> ensureOpen();
     QCoro::Task<void> persist();
+    std::optional<QString> flushChanges();
+
+    // How far the closing flush got, for callers that resume after the store is gone.
+    struct ClosingReport {
+        quint64 saved = 0;
+        std::optional<QString> writeError;
+    };
+    [[noreturn]] static void throwNotSaved(const ClosingReport &report);
 
     FileSecureStoreOptions m_options;
     State m_state = State::Closed;
@@ -86,6 +94,7 @@ private:
     // Fired when the sealing in flight has settled; held by its waiters too, so that they
     // still hear it when the store is destroyed under them.
     std::shared_ptr<core::detail::WakeEvent> m_sealingSettled;
+    std::shared_ptr<ClosingReport> m_closingReport = std::make_shared<ClosingReport>();
 };
 
 }  // namespace ostrel::platform

@@ -15,13 +15,6 @@ CircularDependencyError::CircularDependencyError(const QString &providerName)
 {
 }
 
-LateWatchError::LateWatchError(const QString &watcherName, const QString &watchedName)
-    : std::logic_error(QStringLiteral("%1 watched %2 after its build had finished: read it there, or wait for it with settled")
-                           .arg(watcherName, watchedName)
-                           .toStdString())
-{
-}
-
 ProviderDisposedError::ProviderDisposedError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
 }  // namespace ostrel::core

@@ -22,14 +22,6 @@ public:
     explicit CircularDependencyError(const QString &providerName);
 };
 
-// Thrown when a provider watches another after its build has finished: from a callback, a
-// timer or a coroutine that resumed later. Such a watch would rebuild the provider whenever the
-// other changes, under the very work that made it; that work reads, or waits with settled.
-class LateWatchError : public std::logic_error {
-public:
-    LateWatchError(const QString &watcherName, const QString &watchedName);
-};
-
 // Thrown when a provider reference, a notifier or a wait for a value is used after its
 // provider was rebuilt or disposed, or after the container is gone.
 class ProviderDisposedError : public std::runtime_error {

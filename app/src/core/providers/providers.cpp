@@ -1,5 +1,8 @@
 #include "core/providers/providers.h"
 
+#include <QDebug>
+#include <QSet>
+
 namespace ostrel::core {
 
 detail::ElementBase &Ref::element() const
@@ -13,12 +16,27 @@ detail::ElementBase &Ref::element() const
     return *m_scope->element;
 }
 
-detail::ElementBase &Ref::watcher(const QString &watched) const
+detail::ElementBase *Ref::watcher(const QString &watched) const
 {
     auto &self = element();
-    if (!self.building && !m_scope->loadRunning)
-        throw LateWatchError(m_scope->meta->name, watched);
-    return self;
+    if (self.building || m_scope->loadRunning)
+        return &self;
+    // Thrown, it would be lost in an event loop or a detached coroutine, or end a callback
+    // half way; so it is reported here, the same way from wherever the watch came.
+    const QString message = QStringLiteral("[providers] %1 watched %2 after its build had finished: read it there, "
+                                           "or wait for it with settled")
+                                .arg(m_scope->meta->name, watched);
+#ifdef NDEBUG
+    static QSet<QString> reported;  // the UI thread's alone, as every provider
+    const QString pair = m_scope->meta->name + QLatin1Char('>') + watched;
+    if (!reported.contains(pair)) {
+        reported.insert(pair);
+        qCritical().noquote() << message;
+    }
+#else
+    qFatal("%s", qPrintable(message));
+#endif
+    return nullptr;
 }
 
 void Ref::invalidate(const ProviderBase &provider) const

@@ -61,7 +61,8 @@ class Element;
 // ProviderDisposedError. It is a cheap handle: take it by value into coroutines.
 // Only the build itself watches: the build function, and an asynchronous provider's load until
 // that load ends. Callbacks, timers and coroutines that run after it read, or wait with
-// settled; their watch (or future) throws LateWatchError.
+// settled. Their watch (or future) is a fault: debug builds stop with both providers named;
+// release builds log that once and read instead, so the late watch makes no dependency.
 class Ref {
 public:
     Ref() = default;
@@ -108,8 +109,9 @@ private:
     template <typename T>
     friend class AsyncNotifier;
     detail::ElementBase &element() const;
-    // The element, when its build is what calls: else LateWatchError naming `watched`.
-    detail::ElementBase &watcher(const QString &watched) const;
+    // The element, when its build is what calls; else null, after the late watch of `watched`
+    // was reported, and the caller reads.
+    detail::ElementBase *watcher(const QString &watched) const;
     std::shared_ptr<detail::BuildScope> m_scope;
 };
 
@@ -933,8 +935,8 @@ void Notifier<T>::setState(T next)
 template <typename N>
 typename N::State Ref::watch(const BasicProvider<N> &provider) const
 {
-    auto &self = watcher(provider.name());
-    return detail::readValue(self.graph, provider, &self);
+    auto *self = watcher(provider.name());
+    return detail::readValue(element().graph, provider, self);
 }
 
 template <typename N>
@@ -953,9 +955,10 @@ template <typename N>
 auto Ref::future(const BasicProvider<N> &provider) const
 {
     static_assert(IsAsyncValue<typename N::State>::value, "future() needs a provider of an AsyncValue");
-    auto &self = watcher(provider.name());
-    detail::readValue(self.graph, provider, &self);
-    return detail::awaitValue(self.graph.weak_from_this(), provider);
+    auto *self = watcher(provider.name());
+    auto &graph = element().graph;
+    detail::readValue(graph, provider, self);
+    return detail::awaitValue(graph.weak_from_this(), provider);
 }
 
 template <typename N>

@@ -70,8 +70,9 @@ const core::AsyncProvider<api::AffiliatePayouts> affiliatePayoutsProvider{
 const core::AsyncFamily<api::AffiliateShare, QString> affiliateShareProvider{
     "affiliateShareProvider",
     [](core::Ref &ref, const QString &source) -> QCoro::Task<api::AffiliateShare> {
-        co_return co_await readAsUser<api::AffiliateShare>(
-            ref, [source](const api::AffiliateClient &client, QString token) { return client.getShare(token, source); });
+        auto share = [source](const api::AffiliateClient &client, QString token) { return client.getShare(token, source); };
+        auto reading = readAsUser<api::AffiliateShare>(ref, std::move(share));
+        co_return co_await std::move(reading);
     },
     kPerScreen};
 

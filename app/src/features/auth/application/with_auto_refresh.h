@@ -111,7 +111,8 @@ QCoro::Task<T> runWithAutoRefresh(std::shared_ptr<MagicLinkSession> session,
 // SessionStateError without running the call; when the session changed while the call ran, the
 // result is dropped for unauthorizedError(). Other failures pass on unchanged, and the retried
 // call is never retried again.
-//     co_return co_await withAutoRefresh(ref, [client](QString token) { return client->getProfile(token); });
+//     auto reading = withAutoRefresh(ref, [client](QString token) { return client->getProfile(token); });
+//     co_return co_await std::move(reading);
 template <typename Call>
 auto withAutoRefresh(std::shared_ptr<MagicLinkSession> session, Call call)
     -> QCoro::Task<typename detail::TaskResult<std::invoke_result_t<Call &, QString>>::type>

@@ -124,9 +124,10 @@ QCoro::Task<Json> CallApiClient::send(QByteArray method, QUrl url, std::optional
         request.setHeader("Authorization", "Bearer " + token->toUtf8());
 
     const qint64 cap = limits_.jsonBytes;
-    const api::BoundedResponse answer = co_await fetch(
-        std::move(request), [cap](int) { return cap; }, limits_.jsonDeadline,
-        [](int) { return QStringLiteral("response_too_large"); });
+    auto capFor = [cap](int) { return cap; };
+    auto fetching = fetch(std::move(request), std::move(capFor), limits_.jsonDeadline,
+                          [](int) { return QStringLiteral("response_too_large"); });
+    const api::BoundedResponse answer = co_await std::move(fetching);
 
     auto decode = [status = answer.status, bytes = answer.bytes, shape] { return decodeCallAnswer(status, bytes, shape); };
     co_return co_await api::inBackground(std::move(decode));

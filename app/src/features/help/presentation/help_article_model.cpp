@@ -76,6 +76,7 @@ struct ParsedArticle {
     std::vector<HelpBlock> blocks;
     QList<HelpBlockRow> rows;
     bool hasLongBlock = false;
+    QThread *thread = nullptr;
 };
 
 }  // namespace
@@ -135,6 +136,7 @@ QCoro::Task<void> HelpArticleModel::parse(QString body)
         parsed.blocks = parseHelpMarkdown(body);
         parsed.rows = blockRowsOf(parsed.blocks, font, width);
         parsed.hasLongBlock = std::any_of(parsed.blocks.begin(), parsed.blocks.end(), isLongBlock);
+        parsed.thread = QThread::currentThread();
         return parsed;
     });
     ParsedArticle parsed = co_await std::move(parsing);
@@ -142,6 +144,7 @@ QCoro::Task<void> HelpArticleModel::parse(QString body)
     if (!self || self->m_parsedBody != body)
         co_return;
     m_blocks = std::move(parsed.blocks);
+    m_parsedOn = parsed.thread;
     m_hasLongBlock = parsed.hasLongBlock;
     if (m_cuts == cut)
         showRows(std::move(parsed.rows));

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -80,6 +81,8 @@ public:
     ui::KeyedRows<HelpBlockRow> *blockRows() const { return m_blockRows; }
     const std::vector<HelpBlock> &parsedBlocks() const { return m_blocks; }
     int parseCount() const { return m_parses; }
+    // The thread the last parse ran on.
+    QThread *parsedOn() const { return m_parsedOn; }
     QColor boldColor() const { return m_boldColor; }
     void setBoldColor(const QColor &color);
     QColor linkColor() const { return m_linkColor; }
@@ -135,6 +138,7 @@ private:
     int m_cuts = 0;  // counts the cuts asked for; an older one's rows are dropped
     bool m_hasLongBlock = false;
     int m_parses = 0;
+    QThread *m_parsedOn = nullptr;
     bool m_parsing = false;
     core::Subscription m_watch;
 };

@@ -88,7 +88,8 @@ QRect fileDialogGeometry(const QRect &app, QSize size, const QRect &available)
 
 namespace {
 
-// The desktop as Qt's Unix platforms read it.
+// The desktop as Qt's Unix platforms read it: a copy of the private detection in Qt 6.4's
+// QGenericUnixServices, which no public call gives.
 QString desktopEnvironment()
 {
     const QString current = qEnvironmentVariable("XDG_CURRENT_DESKTOP");

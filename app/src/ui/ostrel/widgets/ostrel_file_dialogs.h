@@ -23,7 +23,8 @@ QString fileDialogStartFolder(const QString &downloads, const QString &home);
 QStringList installedPlatformThemes(const QStringList &pluginDirectories);
 
 // The platform themes Qt tries, in order: the one asked for (QT_QPA_PLATFORMTHEME), then the
-// desktop's (XDG_CURRENT_DESKTOP), then the generic one.
+// desktop's (XDG_CURRENT_DESKTOP), then the generic one. Qt 6.4 has no public call for the theme
+// it loaded, so this is a copy of its private QGenericUnixTheme::themeNames().
 QStringList platformThemeNames(const QString &requested, const QString &desktop);
 
 // Whether the desktop's own file dialogs show: the theme Qt loads (the first of the names
