@@ -31,8 +31,11 @@ TEST_F(EsimProvidersTest, WatchedOrdersSurviveATokenRefreshAndEmptyOnSignOutOrAn
 
 TEST_F(EsimProvidersTest, TheCatalogueStampsItsClockAndReloadsOnlyWhenStale)
 {
-    QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
-    auto container = esimContainer(std::nullopt, {esimClockProvider.overrideWithValue([&now] { return now; })});
+    // A load that a later one replaced may still end after the test and read the clock, so the
+    // clock's time outlives the test.
+    static QDateTime now;
+    now = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
+    auto container = esimContainer(std::nullopt, {esimClockProvider.overrideWithValue([] { return now; })});
     EXPECT_FALSE(refreshEsimCatalogIfStale(*container));  // never loaded
     auto keep = container->listen(esimCatalogProvider, [](const core::AsyncValue<api::OstrelEsimCatalog> &) {});
     ASSERT_FALSE(settle(container->future(esimCatalogProvider)).error);
@@ -57,8 +60,11 @@ TEST_F(EsimProvidersTest, TheCatalogueStampsItsClockAndReloadsOnlyWhenStale)
 
 TEST_F(EsimProvidersTest, ATabTapReloadsTheCatalogueFromSixtySecondsOnAndAgainWhileItLoads)
 {
-    QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
-    auto container = esimContainer(std::nullopt, {esimClockProvider.overrideWithValue([&now] { return now; })});
+    // A load that a later one replaced may still end after the test and read the clock, so the
+    // clock's time outlives the test.
+    static QDateTime now;
+    now = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
+    auto container = esimContainer(std::nullopt, {esimClockProvider.overrideWithValue([] { return now; })});
     auto keep = container->listen(esimCatalogProvider, [](const core::AsyncValue<api::OstrelEsimCatalog> &) {});
     ASSERT_FALSE(settle(container->future(esimCatalogProvider)).error);
     const QDateTime loaded = now;
