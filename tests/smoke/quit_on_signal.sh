@@ -1,38 +1,72 @@
 #!/bin/sh
 # The app ends through its normal shutdown on SIGTERM and on SIGINT: exit code 0, and none of
-# its temporary folders is left behind.
+# its temporary folders is left behind. A quit in the middle of start-up, while its first
+# steps still wait, ends the same way (under the sanitizers: nothing of the run is leaked).
 set -u
 app=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for sig in TERM INT; do
-    mkdir -p "$work/tmp-$sig"
-    OSTREL_FIRST_FRAME_EXIT=2 TMPDIR="$work/tmp-$sig" OSTREL_DATA_DIR="$work/data" \
-        OSTREL_API_HOSTS=http://127.0.0.1:9/api "$app" >"$work/out-$sig" 2>&1 &
+
+# True once the app catches SIGTERM (bit 15 of the caught-signals mask), so that a signal sent
+# from then on is a quit, not the default kill.
+catches_term() {
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+    [ -n "$mask" ] && [ $(( 0x$mask & 0x4000 )) -ne 0 ]
+}
+
+# run NAME SIGNAL WHEN: starts the app on a new data folder and sends SIGNAL when WHEN is met:
+# "caught" (as soon as the app handles it), "frame" (after its first frame), or a number of
+# seconds after the start.
+run() {
+    name=$1 sig=$2 when=$3
+    mkdir -p "$work/tmp-$name"
+    OSTREL_FIRST_FRAME_EXIT=2 TMPDIR="$work/tmp-$name" OSTREL_DATA_DIR="$work/data-$name" \
+        OSTREL_API_HOSTS=http://127.0.0.1:9/api "$app" >"$work/out-$name" 2>&1 &
     pid=$!
     tries=0
-    until grep -q "first-frame rss_kb=" "$work/out-$sig"; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
-            echo "SIG$sig: the app drew no first frame"
-            cat "$work/out-$sig"
-            kill -9 "$pid" 2>/dev/null
-            exit 1
-        fi
-        sleep 0.1
-    done
+    case $when in
+    caught)
+        until catches_term "$pid"; do
+            tries=$((tries + 1))
+            if [ "$tries" -gt 6000 ] || ! kill -0 "$pid" 2>/dev/null; then
+                echo "$name: the app never caught SIGTERM"
+                cat "$work/out-$name"
+                kill -9 "$pid" 2>/dev/null
+                exit 1
+            fi
+            sleep 0.01
+        done ;;
+    frame)
+        until grep -q "first-frame rss_kb=" "$work/out-$name"; do
+            tries=$((tries + 1))
+            if [ "$tries" -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
+                echo "$name: the app drew no first frame"
+                cat "$work/out-$name"
+                kill -9 "$pid" 2>/dev/null
+                exit 1
+            fi
+            sleep 0.1
+        done ;;
+    *)
+        sleep "$when" ;;
+    esac
     kill -"$sig" "$pid"
     wait "$pid"
     code=$?
     if [ "$code" -ne 0 ]; then
-        echo "SIG$sig: the app ended with $code"
-        cat "$work/out-$sig"
+        echo "$name: the app ended with $code"
+        cat "$work/out-$name"
         exit 1
     fi
-    left=$(find "$work/tmp-$sig" -mindepth 1 -maxdepth 1 -name 'ostrel-*')
+    left=$(find "$work/tmp-$name" -mindepth 1 -maxdepth 1 -name 'ostrel-*')
     if [ -n "$left" ]; then
-        echo "SIG$sig: left behind: $left"
+        echo "$name: left behind: $left"
         exit 1
     fi
-done
+}
+
+run TERM TERM frame
+run INT INT frame
+run early TERM caught
+run two-seconds TERM 2
 echo "quit on SIGTERM and SIGINT: exit 0"

@@ -1,6 +1,7 @@
 #include "features/vpn/application/vpn_engine_providers.h"
 
 #include "core/platform/platform_providers.h"
+#include "core/platform/quit_wait.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/vpn/application/wireguard_pairing.h"
 
@@ -155,6 +156,9 @@ const core::Provider<std::monostate> vpnSignOutDisconnectProvider{"vpnSignOutDis
 
 const core::Provider<std::monostate> vpnRunningTunnelAtStartProvider{"vpnRunningTunnelAtStartProvider", [](core::Ref &ref) {
     [](std::shared_ptr<V2rayEngine> engine) -> QCoro::Task<> {
+        // Its frames hold the engine and through it the runtime: a quit lets the service's
+        // answer, or its failure, come in and unwind them.
+        const auto held = platform::QuitWait::instance().hold();
         try {
             co_await engine->attachRunningTunnel();
         } catch (const std::exception &e) {
