@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 namespace ostrel::settings {
 
@@ -184,10 +185,19 @@ QCoro::Task<int> I18nOtaService::applyCached(l10n::AppLocale locale)
     QMap<QString, QString> texts;
     std::exception_ptr failure;
     try {
-        if (const std::optional<api::I18nBundle> cached = readCache(code)) {
+        if (QFileInfo::exists(cachePath(code))) {
             const auto check = co_await validator();
-            for (const auto &[key, text] : check->filter(cached->bundle))
-                texts.insert(key, text);
+            // A cached bundle of a megabyte is read and checked in the thread pool, so start-up
+            // does not wait on it before the first frame.
+            auto read = [self, code, check] {
+                QMap<QString, QString> accepted;
+                if (const std::optional<api::I18nBundle> cached = self->readCache(code))
+                    for (const auto &[key, text] : check->filter(cached->bundle))
+                        accepted.insert(key, text);
+                return accepted;
+            };
+            auto reading = api::inBackground(std::move(read));
+            texts = co_await std::move(reading);
         }
         auto installing = self->m_sources.install(locale, texts);
         co_await std::move(installing);
