@@ -3,6 +3,7 @@
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
+#include "core/platform/quit_wait.h"
 #include "core/platform/termination_signals.h"
 #include "core/router/router.h"
 #include "features/settings/presentation/language_screen_model.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 namespace ostrel::app {
@@ -24,6 +26,12 @@ void nameOstrelApplication()
 }
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// The longest a quit waits for work that must reach the server, such as the revoke of a
+// sign-out just before it.
+constexpr std::chrono::milliseconds kQuitWaitLimit = 3s;
 
 // Dev builds take "--open LOCATION" (scripts/run passes it on), to reach pages that no
 // screen links to yet. Release builds ignore it.
@@ -72,6 +80,8 @@ int runOstrel(int argc, char **argv)
     OstrelRun run;
     startOstrel(run);
     const int code = application.exec();
+    // Before the interface goes, and its HTTP clients abort what is still on its way.
+    platform::QuitWait::instance().drain(kQuitWaitLimit);
     run.runtime.reset();
     return code;
 }
