@@ -159,9 +159,10 @@ protected:
         client = clientFor(backend->baseUrl());
     }
 
-    // The sign-in client as start-up builds it: on the web origin, sent to the API host.
-    std::shared_ptr<api::MagicLinkAuthClient> clientFor(const QUrl &host,
-                                                        std::chrono::milliseconds timeout = 45s) const
+    // The sign-in client as start-up builds it: on the web origin, sent to the API host. Its
+    // HTTP client goes to `transportOut` when given, for a test that closes it as a quit does.
+    std::shared_ptr<api::MagicLinkAuthClient> clientFor(const QUrl &host, std::chrono::milliseconds timeout = 45s,
+                                                        std::shared_ptr<api::HttpClient> *transportOut = nullptr) const
     {
         auto resolver = std::make_shared<api::ApiHostResolver>(QList<QUrl>{host},
                                                                std::make_shared<api::InMemoryHostStore>());
@@ -170,6 +171,8 @@ protected:
         options.extraApiOrigins = {api::productWebOrigin()};
         auto transport = std::make_shared<api::RetryingHttpClient>(
             std::shared_ptr<api::HttpClient>(api::createOstrelHttpClient()), resolver, std::move(options));
+        if (transportOut)
+            *transportOut = transport;
         return std::make_shared<api::MagicLinkAuthClient>(api::productWebOrigin(), transport, timeout,
                                                           [now = now] { return now; });
     }

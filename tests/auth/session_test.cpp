@@ -1,6 +1,7 @@
 #include "auth_test_support.h"
 
 #include "core/platform/crash_reporter.h"
+#include "core/platform/quit_wait.h"
 #include "features/auth/application/forced_sign_out.h"
 #include "features/auth/application/magic_link_session.h"
 
@@ -186,6 +187,24 @@ TEST_F(SessionTest, SignOutRevokesOnTheServerAndDeletesTheRecord)
     // Signed out with nothing left to delete: nothing happens.
     ASSERT_FALSE(settle(s->signOut()).error);
     EXPECT_EQ(changed.count(), 1);
+}
+
+// A quit right after the sign-out, as the run ends: its wait, then the sign-in client closed
+// with whatever it still has on its way. The server has had the revoke every time.
+TEST_F(SessionTest, AQuitRightAfterASignOutStillRevokesOnTheServer)
+{
+    for (int quit = 0; quit < 20; ++quit) {
+        SCOPED_TRACE(quit);
+        const api::MobileAuthBundle account = signedInBundle("quit");
+        std::shared_ptr<api::HttpClient> transport;
+        auto s = std::make_shared<MagicLinkSession>(store, clientFor(backend->baseUrl(), 45s, &transport), account);
+        s->signOut();
+        EXPECT_TRUE(platform::QuitWait::instance().drain(5s));
+        transport->close();
+        s.reset();
+        const json refresh{{"refresh_token", account.tokens.refreshToken.toStdString()}};
+        EXPECT_EQ(control("POST", QStringLiteral("/api/auth/refresh"), refresh).status, 401);
+    }
 }
 
 TEST_F(SessionTest, AFailedDeleteIsRetriedBeforeTheNextStoreWork)

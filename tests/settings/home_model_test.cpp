@@ -260,10 +260,20 @@ TEST_F(HomeModelTest, SevenTapsSwitchDeveloperModeEvenWhenTheStoreRefuses)
     }
     EXPECT_TRUE(stored);
     EXPECT_TRUE(container->read(vpn::devModeProvider));
-    ASSERT_EQ(toasts.shown->size(), 1u);
+    // The switch's own toast, then the notice of the change not saved.
+    ASSERT_EQ(toasts.shown->size(), 2u);
     EXPECT_EQ(toasts.shown->front().message, QStringLiteral("Developer mode ON"));
     EXPECT_EQ(toasts.shown->front().duration, 2s);
+    EXPECT_EQ(toasts.shown->back().message, QStringLiteral("Settings could not be saved"));
     EXPECT_EQ(rowOf(*model, QStringLiteral("developer")).value(QStringLiteral("trailing")).toString(), QStringLiteral("dev"));
+
+    // The notice comes once in a run.
+    for (int tap = 0; tap < 7; ++tap) {
+        model->tapVersion(nullptr);
+        now = now.addMSecs(300);
+    }
+    EXPECT_EQ(toasts.messages(), (QStringList{QStringLiteral("Developer mode ON"), QStringLiteral("Settings could not be saved"),
+                                              QStringLiteral("Developer mode OFF")}));
 }
 
 TEST_F(HomeModelTest, SignOutGoesHomeWithItsToast)

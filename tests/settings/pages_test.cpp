@@ -18,6 +18,7 @@
 #include <config_client.h>
 #include <push_client.h>
 
+#include <QDir>
 #include <QQuickItem>
 #include <QtTest/QTest>
 
@@ -561,6 +562,60 @@ TEST_F(SettingsPagesTest, TabWalksTheRowsAndTheResetSheetsButtons)
     EXPECT_TRUE(waitUntil([&] { return !findNamedItem(window->contentItem(), QStringLiteral("settings.resetSheet")); }));
     EXPECT_TRUE(toasts().shown->empty());
     expectClean(harness);
+}
+
+// A data folder that takes no writes (full, read-only): the theme segment still switches, the
+// first change that is not saved says so, later ones say nothing, and the file keeps the mode
+// saved last. A folder that takes the write says nothing.
+TEST_F(SettingsPagesTest, AThemeChangeTheDataFolderRefusesIsToldOnce)
+{
+    QmlHarness harness;
+    // Tall enough for the App section's segment without scrolling.
+    QQuickItem *page = harness.showPage(settingsScreenUrl(), {}, QSize(420, 1800));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<SettingsHomeModel>(page);
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return container->read(profileProvider).hasValue() && !vm->profileLoading(); }));
+    harness.waitForFrame();
+    // Every row holds the segment; the appearance row shows it.
+    const auto pick = [&](const char *glyph, ui::OstrelMode mode) {
+        QQuickItem *row = findNamedItem(page, QStringLiteral("settings.row.appearance"));
+        QQuickItem *cell = row ? findNamedItem(row, QStringLiteral("settings.theme.") + QLatin1String(glyph)) : nullptr;
+        if (!cell || !cell->isVisible())
+            return false;
+        const QPoint at = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
+        if (!harness.window()->contentItem()->contains(at))
+            return false;
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, at);
+        return waitUntil([&] { return vm->themeMode() == int(mode); });
+    };
+    const auto prefs = container->read(platform::sharedPreferencesProvider);
+    const auto storedMode = [&] {
+        return platform::PreferencesStore(prefs->path()).getString(QString::fromLatin1(ui::kThemeModeKey));
+    };
+
+    ASSERT_TRUE(pick("sun", ui::OstrelMode::Light));
+    ASSERT_TRUE(pick("moon", ui::OstrelMode::Dark));
+    EXPECT_EQ(storedMode(), QStringLiteral("dark"));
+    EXPECT_TRUE(toasts().shown->empty());
+
+    // A directory where the ".tmp" must go refuses the write, even root's.
+    const QString blocker = prefs->path() + QStringLiteral(".tmp");
+    ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/blocker")));
+    ASSERT_TRUE(pick("sun", ui::OstrelMode::Light));
+    ASSERT_EQ(toasts().messages(), QStringList{QStringLiteral("Settings could not be saved")});
+    EXPECT_EQ(toasts().shown->front().kind, ui::OstrelToastKind::Error);
+    ASSERT_TRUE(pick("monitor", ui::OstrelMode::System));
+    EXPECT_EQ(toasts().shown->size(), 1u);
+    EXPECT_EQ(storedMode(), QStringLiteral("dark"));
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    // No QML warning: only the log lines of the two writes refused.
+    QStringList unexpected = harness.warnings();
+    unexpected.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String("[prefs] write failed: ")) ||
+               line.startsWith(QLatin1String("[settings] theme mode not stored: "));
+    });
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join('\n').toStdString();
 }
 
 

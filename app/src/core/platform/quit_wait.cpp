@@ -28,8 +28,9 @@ void QuitWait::Hold::release()
 
 QuitWait &QuitWait::instance()
 {
-    static QuitWait wait;
-    return wait;
+    // Never destroyed: a coroutine frame torn down late may still give back its hold.
+    static QuitWait *const wait = new QuitWait;
+    return *wait;
 }
 
 QuitWait::Hold QuitWait::hold()

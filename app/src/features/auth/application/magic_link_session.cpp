@@ -2,6 +2,7 @@
 
 #include "core/async/with_timeout.h"
 #include "core/platform/crash_reporter.h"
+#include "core/platform/quit_wait.h"
 
 #include <exceptions.h>
 
@@ -188,6 +189,9 @@ void MagicLinkSession::flushPendingNotification()
 
 QCoro::Task<> MagicLinkSession::revokeOnBff(std::shared_ptr<api::MagicLinkAuthClient> client, QString refreshToken)
 {
+    // Taken before the request starts: a quit that follows the sign-out at once waits for it,
+    // instead of closing the client under it and leaving the token valid on the server.
+    const platform::QuitWait::Hold quitWaits = platform::QuitWait::instance().hold();
     try {
         co_await client->logout(std::move(refreshToken));
     } catch (...) {

@@ -447,10 +447,10 @@ OstrelScaffold {
                         objectName: "settings.theme." + cell.modelData.glyph
                         width: 36
                         height: 30
-                        onActivated: root.vm.setThemeMode(cell.modelData.mode)
+                        onActivated: root.vm.setThemeMode(cell.modelData.mode, root)
                         Accessible.role: Accessible.Button
                         Accessible.name: cell.modelData.glyph
-                        Accessible.onPressAction: root.vm.setThemeMode(cell.modelData.mode)
+                        Accessible.onPressAction: root.vm.setThemeMode(cell.modelData.mode, root)
 
                         Rectangle {
                             anchors.fill: parent

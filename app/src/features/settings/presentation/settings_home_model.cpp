@@ -9,6 +9,7 @@
 #include "features/settings/application/profile_providers.h"
 #include "features/settings/application/settings_app_sources.h"
 #include "features/settings/presentation/account_formatting.h"
+#include "features/settings/presentation/settings_save_notice.h"
 #include "features/support/application/support_providers.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
@@ -30,13 +31,16 @@ using ui::OstrelIconName;
 
 const QString kEllipsis = QStringLiteral("…");
 
-// The mode applies at once; a refused write keeps it for this run.
-QCoro::Task<> storeThemeMode(std::shared_ptr<ui::OstrelThemeController> controller, ui::OstrelMode mode)
+// The mode applies at once; a refused write keeps it for this run, and the notice says so.
+QCoro::Task<> storeThemeMode(std::shared_ptr<ui::OstrelThemeController> controller, ui::OstrelMode mode,
+                             std::shared_ptr<SettingsSaveNotice> notice, SettingsToast toast)
 {
     try {
         co_await controller->setMode(mode);
     } catch (const std::exception &error) {
         qWarning().noquote() << QStringLiteral("[settings] theme mode not stored: %1").arg(QString::fromUtf8(error.what()));
+        if (dynamic_cast<const platform::PreferencesWriteError *>(&error))
+            notice->changeNotSaved(toast);
     }
 }
 
@@ -342,11 +346,12 @@ void SettingsHomeModel::openProfile()
         m_navigation.push(QStringLiteral("/settings/profile/edit"));
 }
 
-void SettingsHomeModel::setThemeMode(int mode)
+void SettingsHomeModel::setThemeMode(int mode, QQuickItem *page)
 {
     if (mode < int(ui::OstrelMode::Dark) || mode > int(ui::OstrelMode::System))
         return;
-    storeThemeMode(m_container.notifier(ui::ostrelThemeProvider), ui::OstrelMode(mode));
+    storeThemeMode(m_container.notifier(ui::ostrelThemeProvider), ui::OstrelMode(mode),
+                   m_container.read(settingsSaveNoticeProvider), m_toasts ? m_toasts(page) : SettingsToast{});
 }
 
 void SettingsHomeModel::tapVersion(QQuickItem *page)
@@ -355,17 +360,22 @@ void SettingsHomeModel::tapVersion(QQuickItem *page)
         return;
     auto prefs = m_container.read(platform::sharedPreferencesProvider);
     bool on = !m_container.read(vpn::devModeProvider);
+    bool stored = true;
     try {
         on = m_toggleDevMode(*prefs);
     } catch (const platform::PreferencesWriteError &error) {
         // The new value holds for this run; the next start reads the old one.
         qWarning().noquote() << QStringLiteral("[settings] developer mode not stored: %1").arg(QString::fromUtf8(error.what()));
+        stored = false;
     }
     m_container.notifier(vpn::devModeProvider)->set(on);
-    if (m_toasts) {
+    const SettingsToast toast = m_toasts ? m_toasts(page) : SettingsToast{};
+    if (toast) {
         const auto texts = l10n::tr().settings();
-        m_toasts(page)(on ? texts.devModeOn() : texts.devModeOff(), ui::OstrelToastKind::Info, 2s);
+        toast(on ? texts.devModeOn() : texts.devModeOff(), ui::OstrelToastKind::Info, 2s);
     }
+    if (!stored)
+        m_container.read(settingsSaveNoticeProvider)->changeNotSaved(toast);
 }
 
 void SettingsHomeModel::signOut(QQuickItem *page)

@@ -78,7 +78,8 @@ public:
     // A row's tap; "resetVpn" asks the page to open the reset sheet.
     Q_INVOKABLE void tapRow(const QString &id);
     Q_INVOKABLE void openProfile();
-    Q_INVOKABLE void setThemeMode(int mode);
+    // Applies at once; `page` is where the notice of a change not saved shows.
+    Q_INVOKABLE void setThemeMode(int mode, QQuickItem *page = nullptr);
     Q_INVOKABLE void tapVersion(QQuickItem *page);
     Q_INVOKABLE void signOut(QQuickItem *page);
     Q_INVOKABLE void retranslate() { emit changed(); }
