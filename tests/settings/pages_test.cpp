@@ -7,6 +7,7 @@
 #include "api/api_client_providers.h"
 #include "api/api_providers.h"
 #include "features/settings/application/settings_app_sources.h"
+#include "features/settings/presentation/settings_save_notice.h"
 #include "features/settings/presentation/settings_screens.h"
 #include "features/update/application/app_update_controller.h"
 #include "features/update/presentation/update_gate_model.h"
@@ -618,6 +619,32 @@ TEST_F(SettingsPagesTest, AThemeChangeTheDataFolderRefusesIsToldOnce)
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join('\n').toStdString();
 }
 
+
+// A change made away from the settings home, here the auto-connect rule, that the data folder
+// refuses is told too, once; the rule holds for the run, and a later refused change says nothing.
+TEST_F(SettingsPagesTest, AnAutoConnectChangeTheDataFolderRefusesIsToldOnce)
+{
+    container->invalidate(settingsSaveNoticeProvider);  // a new run's notice
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(autoConnectScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<AutoConnectScreenModel>(page);
+    ASSERT_TRUE(vm);
+    const auto prefs = container->read(platform::sharedPreferencesProvider);
+    const QString blocker = prefs->path() + QStringLiteral(".tmp");
+    ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/blocker")));
+    const bool before = vm->enabled();
+    vm->setEnabled(!before);
+    ASSERT_TRUE(waitUntil([&] { return !toasts().shown->empty(); }));
+    EXPECT_EQ(vm->enabled(), !before);
+    EXPECT_EQ(toasts().messages(), QStringList{QStringLiteral("Settings could not be saved")});
+    EXPECT_EQ(toasts().shown->front().kind, ui::OstrelToastKind::Error);
+    vm->setEnabled(before);
+    ASSERT_TRUE(waitUntil([&] { return vm->enabled() == before; }));
+    QTest::qWait(20);
+    EXPECT_EQ(toasts().shown->size(), 1u);
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+}
 
 // Last: signing out leaves the shared container signed out.
 TEST_F(SettingsPagesTest, ZSignedOutTheHomeShowsOnlyTheReset)

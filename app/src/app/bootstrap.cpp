@@ -68,6 +68,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTranslator>
 
 #include <stdexcept>
@@ -345,8 +346,11 @@ void rememberFirstFrameFaces(platform::PreferencesStore &prefs, QQuickWindow &wi
 {
     const QString key = QString::fromLatin1(kFirstFrameFacesKey);
     const QStringList faces = ui::shownFaces(window);
-    if (prefs.getStringList(key) != faces)
-        static_cast<void>(prefs.setStringList(key, faces));  // a failed write costs the next start only time
+    if (prefs.getStringList(key) == faces)
+        return;
+    // A failed write costs the next start only time, and the user changed nothing: untold.
+    const QSignalBlocker untold(prefs);
+    static_cast<void>(prefs.setStringList(key, faces));
 }
 
 // The pages the first frame shows: the root stack's and those of the shell's current branch.

@@ -177,6 +177,7 @@ PrefsWriteResult PreferencesStore::persist()
     if (auto error = writeFileAtomically(m_path, QByteArray::fromStdString(text), 0600)) {
         m_unsaved = true;
         qWarning().noquote() << QStringLiteral("[prefs] write failed: %1").arg(*error);
+        emit writeFailed();
         return {*error};
     }
     m_unsaved = false;

@@ -59,6 +59,8 @@ public:
 signals:
     // A key's value or kind changed, or the key was removed.
     void changed(const QString &key);
+    // A change could not be written; it holds in memory for this run.
+    void writeFailed();
 
 private:
     void load();

@@ -3,6 +3,7 @@
 #include "core/platform/platform_providers.h"
 #include "features/settings/presentation/device_painters.h"
 #include "features/settings/presentation/settings_glyphs.h"
+#include "features/settings/presentation/settings_save_notice.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 
@@ -11,7 +12,9 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace ostrel::settings {
 
@@ -46,6 +49,15 @@ SettingsScreens::SettingsScreens(core::ProviderContainer &container, SettingsNav
             return on;
         };
     }
+    // A change that the data folder refuses elsewhere too (a VPN setting, auto-connect) is told,
+    // on the window in front; queued, so that a page telling it on its own page goes first.
+    try {
+        if (const auto prefs = container.read(platform::sharedPreferencesProvider))
+            connect(prefs.get(), &platform::PreferencesStore::writeFailed, this, &SettingsScreens::tellChangeNotSaved,
+                    Qt::QueuedConnection);
+    } catch (const core::UnimplementedProviderError &) {
+        // a container without preferences has nothing to watch
+    }
     if (!m_parts.resetSteps)
         m_parts.resetSteps = [&container] { return VpnResetSteps::of(container); };
     if (!m_parts.stopVpn) {
@@ -54,6 +66,20 @@ SettingsScreens::SettingsScreens(core::ProviderContainer &container, SettingsNav
             engine->disconnect(QStringLiteral("account_deleted"));
         };
     }
+}
+
+void SettingsScreens::tellChangeNotSaved()
+{
+    QQuickItem *front = nullptr;
+    if (auto *window = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow()))
+        front = window->contentItem();
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (front)
+            break;
+        if (auto *shown = qobject_cast<QQuickWindow *>(window); shown && shown->isVisible())
+            front = shown->contentItem();
+    }
+    m_container.read(settingsSaveNoticeProvider)->changeNotSaved(m_parts.toasts(front));
 }
 
 AccountScreenModel *SettingsScreens::accountModel(QObject *owner)

@@ -78,6 +78,9 @@ public:
     Q_INVOKABLE ostrel::settings::AutoConnectScreenModel *autoConnectModel(QObject *owner);
 
 private:
+    // The first refused change of the run says so; the notice keeps it to one.
+    void tellChangeNotSaved();
+
     core::ProviderContainer &m_container;
     SettingsNavigation m_navigation;
     SettingsScreenParts m_parts;
