@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -245,6 +246,73 @@ TEST_F(MailPagesTest, ComposeAtTheLimitAndTheSentPage)
     screenshot(composing, QStringLiteral("sent"));
     expectClean(harness);
     expectClean(composing);
+}
+
+// 1,000 aliases to send from: the picker builds about two screens of them, a click picks one,
+// and an alias that changes or goes away changes its own row, the others keep their items.
+TEST_F(MailPagesTest, ComposeBuildsTheAliasesOnScreen)
+{
+    static QList<api::MailAlias> listed;
+    const auto aliases = [](int from, bool secondOff) {
+        QList<api::MailAlias> out;
+        for (int i = from; i < 1000; ++i) {
+            api::MailAlias alias;
+            alias.id = QStringLiteral("al_%1").arg(i);
+            alias.localPart = QStringLiteral("alias%1").arg(i);
+            alias.address = alias.localPart + QStringLiteral("@relay.ostrel.app");
+            alias.active = !(secondOff && i == 1);
+            out.append(alias);
+        }
+        return out;
+    };
+    listed = aliases(0, false);
+    core::ProviderContainer own(
+        {mailAliasesProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<api::MailAlias>> { co_return listed; }),
+         mailOverviewProvider.overrideWithValue(std::nullopt)});
+    auto *vm = new MailComposeModel(own, MailPlatform{}, std::nullopt);
+    {
+    QmlHarness harness;
+    QQuickItem *frame = harness.show(R"(
+        import QtQuick
+        import "qrc:/ostrel/mail"
+        Item {
+            property var model: null
+            width: 400
+            height: 780
+            OstrelMailComposeScreen { anchors.fill: parent; vm: parent.model }
+        })", {{QStringLiteral("model"), QVariant::fromValue<QObject *>(vm)}});
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return vm->aliases().size() == 1000; }));
+    harness.waitForFrame();
+    ASSERT_TRUE(child(frame, QStringLiteral("mail-compose-form")));
+    int built = 0;
+    for (int i = 0; i < 1000; ++i)
+        built += child(frame, QStringLiteral("mail-from-alias%1").arg(i)) ? 1 : 0;
+    EXPECT_GT(built, 5);
+    EXPECT_LT(built, 40);
+    EXPECT_EQ(vm->chosenAlias().value_or(QString()), "alias0");
+
+    // A click on the fourth alias sends from it.
+    QQuickItem *fourth = child(frame, QStringLiteral("mail-from-alias3"));
+    ASSERT_TRUE(fourth);
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {},
+                      fourth->mapToScene(QPointF(fourth->width() / 2, fourth->height() / 2)).toPoint());
+    EXPECT_EQ(vm->chosenAlias().value_or(QString()), "alias3");
+    screenshot(harness, QStringLiteral("compose_many_aliases"));
+
+    // The first alias goes and the second is switched off: the third keeps its item.
+    const QPointer<QQuickItem> third = child(frame, QStringLiteral("mail-from-alias2"));
+    ASSERT_TRUE(third);
+    listed = aliases(1, true);
+    own.invalidate(mailAliasesProvider);
+    ASSERT_TRUE(waitUntil([&] { return vm->aliases().size() == 999; }));
+    harness.waitForFrame();
+    EXPECT_FALSE(child(frame, QStringLiteral("mail-from-alias0")));
+    EXPECT_LT(child(frame, QStringLiteral("mail-from-alias1"))->opacity(), 1);
+    EXPECT_EQ(child(frame, QStringLiteral("mail-from-alias2")), third.data());
+    expectClean(harness);
+    }
+    delete vm;
 }
 
 }  // namespace
