@@ -248,39 +248,69 @@ TEST_F(MailPagesTest, ComposeAtTheLimitAndTheSentPage)
     expectClean(composing);
 }
 
-// 1,000 aliases to send from: the picker builds about two screens of them, a click picks one,
-// and an alias that changes or goes away changes its own row, the others keep their items.
-TEST_F(MailPagesTest, ComposeBuildsTheAliasesOnScreen)
-{
-    static QList<api::MailAlias> listed;
-    const auto aliases = [](int from, bool secondOff) {
+// The compose page over the aliases `listed` holds, apart from the back end: a change of
+// `listed` reaches the page with refresh().
+class ComposeOverAliases {
+public:
+    static inline QList<api::MailAlias> listed;
+
+    // `count` aliases from the `from`-th on; the `off`-th is switched off.
+    static QList<api::MailAlias> aliases(int count, int from = 0, int off = -1)
+    {
         QList<api::MailAlias> out;
-        for (int i = from; i < 1000; ++i) {
+        for (int i = from; i < count; ++i) {
             api::MailAlias alias;
             alias.id = QStringLiteral("al_%1").arg(i);
             alias.localPart = QStringLiteral("alias%1").arg(i);
             alias.address = alias.localPart + QStringLiteral("@relay.ostrel.app");
-            alias.active = !(secondOff && i == 1);
+            alias.active = i != off;
             out.append(alias);
         }
         return out;
-    };
-    listed = aliases(0, false);
-    core::ProviderContainer own(
-        {mailAliasesProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<api::MailAlias>> { co_return listed; }),
-         mailOverviewProvider.overrideWithValue(std::nullopt)});
-    auto *vm = new MailComposeModel(own, MailPlatform{}, std::nullopt);
+    }
+
+    explicit ComposeOverAliases(QList<api::MailAlias> first)
     {
+        listed = std::move(first);
+        vm = new MailComposeModel(container, MailPlatform{}, std::nullopt);
+    }
+    ~ComposeOverAliases() { delete vm; }
+
+    QQuickItem *show(QmlHarness &harness)
+    {
+        QQuickItem *frame = harness.show(R"(
+            import QtQuick
+            import "qrc:/ostrel/mail"
+            Item {
+                property var model: null
+                width: 400
+                height: 780
+                OstrelMailComposeScreen { anchors.fill: parent; vm: parent.model }
+            })", {{QStringLiteral("model"), QVariant::fromValue<QObject *>(vm)}});
+        if (frame)
+            harness.waitForFrame();
+        return frame;
+    }
+    void refresh(QList<api::MailAlias> next)
+    {
+        listed = std::move(next);
+        container.invalidate(mailAliasesProvider);
+    }
+
+    core::ProviderContainer container{
+        {mailAliasesProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<api::MailAlias>> { co_return listed; }),
+         mailOverviewProvider.overrideWithValue(std::nullopt)}};
+    MailComposeModel *vm = nullptr;
+};
+
+// 1,000 aliases to send from: the picker builds about two screens of them, a click picks one,
+// and an alias that changes or goes away changes its own row, the others keep their items.
+TEST_F(MailPagesTest, ComposeBuildsTheAliasesOnScreen)
+{
+    ComposeOverAliases compose(ComposeOverAliases::aliases(1000));
+    MailComposeModel *vm = compose.vm;
     QmlHarness harness;
-    QQuickItem *frame = harness.show(R"(
-        import QtQuick
-        import "qrc:/ostrel/mail"
-        Item {
-            property var model: null
-            width: 400
-            height: 780
-            OstrelMailComposeScreen { anchors.fill: parent; vm: parent.model }
-        })", {{QStringLiteral("model"), QVariant::fromValue<QObject *>(vm)}});
+    QQuickItem *frame = compose.show(harness);
     ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return vm->aliases().size() == 1000; }));
     harness.waitForFrame();
@@ -303,16 +333,37 @@ TEST_F(MailPagesTest, ComposeBuildsTheAliasesOnScreen)
     // The first alias goes and the second is switched off: the third keeps its item.
     const QPointer<QQuickItem> third = child(frame, QStringLiteral("mail-from-alias2"));
     ASSERT_TRUE(third);
-    listed = aliases(1, true);
-    own.invalidate(mailAliasesProvider);
+    compose.refresh(ComposeOverAliases::aliases(1000, 1, 1));
     ASSERT_TRUE(waitUntil([&] { return vm->aliases().size() == 999; }));
     harness.waitForFrame();
     EXPECT_FALSE(child(frame, QStringLiteral("mail-from-alias0")));
     EXPECT_LT(child(frame, QStringLiteral("mail-from-alias1"))->opacity(), 1);
     EXPECT_EQ(child(frame, QStringLiteral("mail-from-alias2")), third.data());
     expectClean(harness);
-    }
-    delete vm;
+}
+
+// The message's fields sit under the aliases in one list: a field keeps the keyboard while an
+// alias goes away under it, and Tab goes on to the next field.
+TEST_F(MailPagesTest, ComposeFieldsKeepTheKeyboardWhileTheAliasesChange)
+{
+    ComposeOverAliases compose(ComposeOverAliases::aliases(3));
+    QmlHarness harness;
+    QQuickItem *frame = compose.show(harness);
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return compose.vm->aliases().size() == 3; }));
+    harness.waitForFrame();
+    const QStringList lost = typeWord(*harness.window(), child(frame, QStringLiteral("mail-to")), QStringLiteral("ada@example.org"),
+                                      [&](int key) {
+                                          if (key == 3)
+                                              compose.refresh(ComposeOverAliases::aliases(3, 1));
+                                      });
+    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return compose.vm->aliases().size() == 2; }));
+    EXPECT_EQ(compose.vm->to(), "ada@example.org");
+    QTest::keyClick(harness.window(), Qt::Key_Tab);
+    typeText(harness.window(), QStringLiteral("Lyon"));
+    EXPECT_EQ(compose.vm->subject(), "Lyon");
+    expectClean(harness);
 }
 
 }  // namespace
