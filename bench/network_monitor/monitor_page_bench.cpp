@@ -54,14 +54,18 @@ QList<vpn::VpnTrafficService> traffic()
     return out;
 }
 
-// One app with every destination of the traffic, for its sheet.
+// One app with every destination of the traffic, for its sheet; made once, as the monitor's
+// own provider hands on lists it already holds.
 QList<vpn::VpnTrafficService> sheetTraffic()
 {
-    vpn::VpnTrafficService app;
-    app.name = QStringLiteral("Service 0");
-    for (const vpn::VpnTrafficService &service : traffic())
-        app.destinations.append(service.destinations);
-    return {app};
+    static const QList<vpn::VpnTrafficService> made = [] {
+        vpn::VpnTrafficService app;
+        app.name = QStringLiteral("Service 0");
+        for (const vpn::VpnTrafficService &service : traffic())
+            app.destinations.append(service.destinations);
+        return QList<vpn::VpnTrafficService>{app};
+    }();
+    return made;
 }
 
 struct Page {
