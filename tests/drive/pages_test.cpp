@@ -90,6 +90,19 @@ protected:
     {
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
+    // The transfer page, its model and the controller the test shows states with (nulls when
+    // missing).
+    struct TransferPage {
+        QQuickItem *page = nullptr;
+        P2pScreenModel *vm = nullptr;
+        std::shared_ptr<ShownP2pController> controller;
+    };
+    TransferPage openTransfer(QmlHarness &harness)
+    {
+        QQuickItem *page = open(harness, driveP2pScreenUrl());
+        return {page, pageModel<P2pScreenModel>(page), shown.lock()};
+    }
+    static inline const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
     // The page's file dialog `name`: its own window and Qt's dialog in it (nulls when missing).
     struct FileDialogParts {
         QQuickWindow *frame = nullptr;
@@ -344,17 +357,12 @@ TEST_F(DrivePagesTest, TheEntryWithoutARosterShowsTheVolumes)
 TEST_F(DrivePagesTest, TheTransferListChangesRowByRow)
 {
     QmlHarness harness;
-    QQuickItem *page = open(harness, driveP2pScreenUrl());
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<P2pScreenModel>(page);
-    ASSERT_TRUE(vm);
-    auto controller = shown.lock();
-    ASSERT_TRUE(controller);
+    const auto [page, vm, controller] = openTransfer(harness);
+    ASSERT_TRUE(page && vm && controller) << harness.warnings().join('\n').toStdString();
     const auto file = [](const char *name) {
         return InboxItem{QString::fromLatin1(name), 10, QStringLiteral("ZZZZZZZ"), QDateTime(QDate(2026, 1, 2), QTime(3, 4)),
                          QStringLiteral("/tmp/x/") + QString::fromLatin1(name)};
     };
-    const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
     const auto state = [&](QList<InboxItem> inbox) {
         return P2pState{P2pStatus::running, QStringLiteral("ABCDEFG"),
                         {P2pDeviceView{office, QStringLiteral("Office PC"), QStringLiteral("windows"), true, false, {}}},
@@ -399,13 +407,8 @@ TEST_F(DrivePagesTest, TheTransferListChangesRowByRow)
 TEST_F(DrivePagesTest, FilesSentToADeviceAreBuiltAsTheyScroll)
 {
     QmlHarness harness;
-    QQuickItem *page = open(harness, driveP2pScreenUrl());
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<P2pScreenModel>(page);
-    ASSERT_TRUE(vm);
-    auto controller = shown.lock();
-    ASSERT_TRUE(controller);
-    const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
+    const auto [page, vm, controller] = openTransfer(harness);
+    ASSERT_TRUE(page && vm && controller) << harness.warnings().join('\n').toStdString();
     const auto sending = [&](int from, bool secondDone) {
         QList<OutgoingFile> files;
         for (int i = from; i < 500; ++i)
@@ -442,13 +445,8 @@ TEST_F(DrivePagesTest, FilesSentToADeviceAreBuiltAsTheyScroll)
 TEST_F(DrivePagesTest, TransferRunningAndFailed)
 {
     QmlHarness harness;
-    QQuickItem *page = open(harness, driveP2pScreenUrl());
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<P2pScreenModel>(page);
-    ASSERT_TRUE(vm);
-    auto controller = shown.lock();
-    ASSERT_TRUE(controller);
-    const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
+    const auto [page, vm, controller] = openTransfer(harness);
+    ASSERT_TRUE(page && vm && controller) << harness.warnings().join('\n').toStdString();
     const QString laptop = QStringLiteral("YUZQFKE-3MI45GY-M3M2QUI-RHPLERP-CIWVE3W-CZZQT5Y-RN7MLUV-7AGJLQ3");
     controller->show(P2pState{
         P2pStatus::running,
