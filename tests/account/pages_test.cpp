@@ -191,15 +191,10 @@ TEST_F(AccountPagesTest, TheIdentityPageBuildsTheSessionsOnScreen)
     auto *vm = new identity::IdentityScreenModel(own, SettingsNavigation{}, {});
     {
     QmlHarness harness;
-    QQuickItem *frame = harness.show(R"(
-        import QtQuick
-        import "qrc:/ostrel/identity"
-        Item {
-            property var model: null
-            width: 400
-            height: 800
-            OstrelIdentityScreen { anchors.fill: parent; vm: parent.model }
-        })", {{QStringLiteral("model"), QVariant::fromValue<QObject *>(vm)}});
+    QQuickItem *frame = harness.showFile(identity::identityScreenUrl().toString(),
+                                         {{QStringLiteral("width"), 400},
+                                          {QStringLiteral("height"), 800},
+                                          {QStringLiteral("vm"), QVariant::fromValue<QObject *>(vm)}});
     ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return vm->sessions().size() == 100; }));
     harness.waitForFrame();

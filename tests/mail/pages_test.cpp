@@ -278,15 +278,10 @@ public:
 
     QQuickItem *show(QmlHarness &harness)
     {
-        QQuickItem *frame = harness.show(R"(
-            import QtQuick
-            import "qrc:/ostrel/mail"
-            Item {
-                property var model: null
-                width: 400
-                height: 780
-                OstrelMailComposeScreen { anchors.fill: parent; vm: parent.model }
-            })", {{QStringLiteral("model"), QVariant::fromValue<QObject *>(vm)}});
+        QQuickItem *frame = harness.showFile(mailComposeScreenUrl().toString(),
+                                             {{QStringLiteral("width"), 400},
+                                              {QStringLiteral("height"), 780},
+                                              {QStringLiteral("vm"), QVariant::fromValue<QObject *>(vm)}});
         if (frame)
             harness.waitForFrame();
         return frame;
