@@ -1,6 +1,6 @@
 // The direct-transfer page with its QML, built offscreen over 50 devices and 2,000 received
-// files: opening the page, one scroll of a page height and a tick that publishes the same
-// state again; rowsBuilt counts the delegates built.
+// files, and over one device with 500 files sent to it: opening the page, one scroll of a page
+// height and a tick that publishes the same state again; rowsBuilt counts the delegates built.
 #include "features/drive/p2p/application/p2p_controller.h"
 #include "features/drive/presentation/drive_screens.h"
 
@@ -31,13 +31,29 @@ P2pState manyDevicesAndFiles()
     return state;
 }
 
-// A controller that shows the fixed state and starts no engine.
+P2pState oneDeviceQueue()
+{
+    QList<sync::OutgoingFile> files;
+    for (int i = 0; i < 500; ++i)
+        files.append(sync::OutgoingFile{QStringLiteral("scan %1.pdf").arg(i), 1'500'000 + i,
+                                        i % 3 ? sync::TransferState::waitingForDevice : sync::TransferState::done});
+    return P2pState{P2pStatus::running, QStringLiteral("ABCDEFG"),
+                    {P2pDeviceView{QStringLiteral("DEV00AAA-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB"),
+                                   QStringLiteral("Laptop"), QStringLiteral("linux"), false, false, files}},
+                    {}};
+}
+
+// A controller that shows the fixed state it is told and starts no engine.
 class ShownController : public P2pController {
 public:
-    void tick() { setState(manyDevicesAndFiles()); }
+    bool queue = false;
+    void tick() { setState(shown()); }
 
 protected:
-    P2pState build(core::Ref &) override { return manyDevicesAndFiles(); }
+    P2pState build(core::Ref &) override { return shown(); }
+
+private:
+    P2pState shown() const { return queue ? oneDeviceQueue() : manyDevicesAndFiles(); }
 };
 
 struct Page {
@@ -56,16 +72,22 @@ Page &page()
     return made;
 }
 
-void transferPage(benchmark::State &state, ListPageStep step)
+void transferPage(benchmark::State &state, ListPageStep step, bool queue)
 {
     Page &shown = page();
+    shown.controller->queue = queue;
+    shown.controller->tick();
     pagebench::runListPageStep(
         state, step, [](QmlHarness &harness) { return harness.showPage(driveP2pScreenUrl(), {}, QSize(400, 800)); },
         QStringLiteral("p2p-running"), [&shown](QQuickItem *) { shown.controller->tick(); });
 }
-BENCHMARK_CAPTURE(transferPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(transferPage, scroll, ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(transferPage, refresh, ListPageStep::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(transferPage, open, ListPageStep::open, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(transferPage, scroll, ListPageStep::scroll, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(transferPage, refresh, ListPageStep::refresh, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// One device with 500 files sent to it.
+BENCHMARK_CAPTURE(transferPage, queueOpen, ListPageStep::open, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(transferPage, queueScroll, ListPageStep::scroll, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(transferPage, queueRefresh, ListPageStep::refresh, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -2,13 +2,14 @@
 // while a page opens, scrolls a page height and refreshes, with the rows built after each. The
 // message list holds 5,000 messages, spread over ten aliases or all of one alias, and a chip
 // tap narrows it; the message view holds a 1 MiB body without a break opportunity; the mail
-// screen lists 1,000 aliases.
+// screen and the compose page's sender picker list 1,000 aliases.
 #include "features/mail/application/mail_providers.h"
 #include "features/mail/presentation/mail_message_model.h"
 #include "features/mail/presentation/mail_messages_model.h"
 #include "features/mail/presentation/mail_screen_model.h"
 #include "features/mail/presentation/mail_screens.h"
 
+#include <list_page_bench.h>
 #include <page_bench.h>
 #include <page_rounds.h>
 #include <qml_harness.h>
@@ -245,6 +246,22 @@ void mailAliasesPageRefresh(benchmark::State &state)
 BENCHMARK(mailAliasesPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(mailAliasesPageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(mailAliasesPageRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The compose page with 1,000 aliases to send from: open, a scroll of a page height, and the
+// same aliases again.
+void mailComposePage(benchmark::State &state, pagebench::ListPageStep step)
+{
+    listAliases(1000);
+    pagebench::runListPageStep(
+        state, step,
+        [](QmlHarness &harness) {
+            return harness.showPage(mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}}, kPageSize);
+        },
+        QStringLiteral("mail-compose-form"), [](QQuickItem *) { container().invalidate(mailAliasesProvider); });
+}
+BENCHMARK_CAPTURE(mailComposePage, open, pagebench::ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(mailComposePage, scroll, pagebench::ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(mailComposePage, refresh, pagebench::ListPageStep::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

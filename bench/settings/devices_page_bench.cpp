@@ -1,11 +1,15 @@
 // The devices page with its QML over 100 signed-in devices, offscreen: the longest stall of
 // the event loop while the page opens, opens one device's details, scrolls a page height and
-// refreshes the same list, with the device rows built after each.
+// refreshes the same list, with the device rows built after each. The identity page lists the
+// same 100 as its sessions: open, a scroll and a refresh.
+#include "features/identity/presentation/identity_screen_model.h"
 #include "features/settings/application/devices_providers.h"
+#include "features/settings/application/profile_providers.h"
 #include "features/settings/presentation/devices_screen_model.h"
 #include "features/settings/presentation/settings_screens.h"
 #include "features/vpn/application/vpn_account_providers.h"
 
+#include <list_page_bench.h>
 #include <page_bench.h>
 #include <page_rounds.h>
 #include <qml_harness.h>
@@ -52,14 +56,26 @@ api::DevicesSummary devices()
     return summary;
 }
 
+api::Profile profile()
+{
+    api::Profile made;
+    made.id = QStringLiteral("usr_1");
+    made.email = QStringLiteral("ada@example.com");
+    made.emailVerified = true;
+    made.locale = QStringLiteral("en");
+    return made;
+}
+
 core::ProviderContainer &container()
 {
     static QTemporaryDir prefsDir;
     static core::ProviderContainer shared(pagebench::signedOutDevice(
         prefsDir, {devicesSummaryProvider.overrideWithValue(devices()),
+                   profileProvider.overrideWithValue(profile()),
                    vpn::vpnSummaryProvider.overrideWithValue(std::optional<api::VpnSummary>())}));
     static bool registered = [] {
         registerSettingsQmlTypes(new SettingsScreens(shared, SettingsNavigation{}));
+        identity::registerIdentityQmlTypes(new identity::IdentityScreens(shared, SettingsNavigation{}));
         return true;
     }();
     Q_UNUSED(registered);
@@ -105,6 +121,17 @@ BENCHMARK(devicesPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(devicesPageExpand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(devicesPageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(devicesPageRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void identityPage(benchmark::State &state, pagebench::ListPageStep step)
+{
+    container();
+    pagebench::runListPageStep(
+        state, step, [](QmlHarness &harness) { return harness.showPage(identity::identityScreenUrl(), {}, kPageSize); },
+        QStringLiteral("identity.list"), [](QQuickItem *) { container().invalidate(devicesSummaryProvider); });
+}
+BENCHMARK_CAPTURE(identityPage, open, pagebench::ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(identityPage, scroll, pagebench::ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(identityPage, refresh, pagebench::ListPageStep::refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

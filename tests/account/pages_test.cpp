@@ -3,8 +3,11 @@
 #include "qml_harness.h"
 
 #include "features/identity/presentation/identity_screen_model.h"
+#include "features/settings/application/devices_providers.h"
+#include "features/settings/application/profile_providers.h"
 #include "features/settings/presentation/settings_screens.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QtTest/QTest>
 
@@ -158,6 +161,69 @@ TEST_F(AccountPagesTest, TheAccountProfileAndIdentityPages)
     identityVm->manageDevices();
     EXPECT_EQ(visited().back(), "/settings/devices");
     expectClean(identityHarness);
+}
+
+// 100 signed-in sessions: the identity page builds about two screens of them, and a session
+// that changes or goes away changes its own row, the others keep their items.
+TEST_F(AccountPagesTest, TheIdentityPageBuildsTheSessionsOnScreen)
+{
+    static api::DevicesSummary listed;
+    const auto sessions = [](int from, const QString &secondLabel) {
+        api::DevicesSummary summary;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = from; i < 100; ++i) {
+            api::DeviceSession session;
+            session.sid = QStringLiteral("sid-%1").arg(i);
+            session.label = i == 1 && !secondLabel.isEmpty() ? secondLabel : QStringLiteral("Laptop %1").arg(i);
+            session.lastSeenAt = now.addSecs(-3600 * i);
+            summary.sessions.append(session);
+        }
+        summary.currentSid = QStringLiteral("sid-0");
+        return summary;
+    };
+    listed = sessions(0, {});
+    api::Profile profile;
+    profile.id = QStringLiteral("usr_1");
+    profile.email = QStringLiteral("ada@example.com");
+    core::ProviderContainer own(
+        {devicesSummaryProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::DevicesSummary> { co_return listed; }),
+         profileProvider.overrideWithValue(profile)});
+    auto *vm = new identity::IdentityScreenModel(own, SettingsNavigation{}, {});
+    {
+    QmlHarness harness;
+    QQuickItem *frame = harness.showFile(identity::identityScreenUrl().toString(),
+                                         {{QStringLiteral("width"), 400},
+                                          {QStringLiteral("height"), 800},
+                                          {QStringLiteral("vm"), QVariant::fromValue<QObject *>(vm)}});
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return vm->sessions().size() == 100; }));
+    harness.waitForFrame();
+    const auto label = [&](const char *sid) {
+        QQuickItem *row = child(frame, QStringLiteral("identity.session.") + QString::fromLatin1(sid));
+        QQuickItem *text = row ? child(row, QStringLiteral("label")) : nullptr;
+        return text ? text->property("text").toString() : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(label("sid-1"), "Laptop 1");
+    int built = 0;
+    for (int i = 0; i < 100; ++i)
+        built += child(frame, QStringLiteral("identity.session.sid-%1").arg(i)) ? 1 : 0;
+    EXPECT_GT(built, 2);
+    EXPECT_LT(built, 30);
+    screenshot(harness, QStringLiteral("identity_sessions"));
+
+    // The first session goes and the second is renamed: the third keeps its item.
+    const QPointer<QQuickItem> third = child(frame, QStringLiteral("identity.session.sid-2"));
+    ASSERT_TRUE(third);
+    listed = sessions(1, QStringLiteral("Renamed laptop"));
+    own.invalidate(devicesSummaryProvider);
+    ASSERT_TRUE(waitUntil([&] { return vm->sessions().size() == 99; }));
+    harness.waitForFrame();
+    EXPECT_FALSE(child(frame, QStringLiteral("identity.session.sid-0")));
+    EXPECT_EQ(label("sid-1"), "Renamed laptop");
+    EXPECT_EQ(child(frame, QStringLiteral("identity.session.sid-2")), third.data());
+    expectClean(harness);
+    }
+    delete vm;
 }
 
 TEST_F(AccountPagesTest, TheDevicesPageWithItsBannerDetailsAndSheet)

@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -89,6 +90,19 @@ protected:
     {
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
+    // The transfer page, its model and the controller the test shows states with (nulls when
+    // missing).
+    struct TransferPage {
+        QQuickItem *page = nullptr;
+        P2pScreenModel *vm = nullptr;
+        std::shared_ptr<ShownP2pController> controller;
+    };
+    TransferPage openTransfer(QmlHarness &harness)
+    {
+        QQuickItem *page = open(harness, driveP2pScreenUrl());
+        return {page, pageModel<P2pScreenModel>(page), shown.lock()};
+    }
+    static inline const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
     // The page's file dialog `name`: its own window and Qt's dialog in it (nulls when missing).
     struct FileDialogParts {
         QQuickWindow *frame = nullptr;
@@ -343,17 +357,12 @@ TEST_F(DrivePagesTest, TheEntryWithoutARosterShowsTheVolumes)
 TEST_F(DrivePagesTest, TheTransferListChangesRowByRow)
 {
     QmlHarness harness;
-    QQuickItem *page = open(harness, driveP2pScreenUrl());
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<P2pScreenModel>(page);
-    ASSERT_TRUE(vm);
-    auto controller = shown.lock();
-    ASSERT_TRUE(controller);
+    const auto [page, vm, controller] = openTransfer(harness);
+    ASSERT_TRUE(page && vm && controller) << harness.warnings().join('\n').toStdString();
     const auto file = [](const char *name) {
         return InboxItem{QString::fromLatin1(name), 10, QStringLiteral("ZZZZZZZ"), QDateTime(QDate(2026, 1, 2), QTime(3, 4)),
                          QStringLiteral("/tmp/x/") + QString::fromLatin1(name)};
     };
-    const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
     const auto state = [&](QList<InboxItem> inbox) {
         return P2pState{P2pStatus::running, QStringLiteral("ABCDEFG"),
                         {P2pDeviceView{office, QStringLiteral("Office PC"), QStringLiteral("windows"), true, false, {}}},
@@ -393,16 +402,51 @@ TEST_F(DrivePagesTest, TheTransferListChangesRowByRow)
     expectClean(harness);
 }
 
+// 500 files sent to one device are rows of the page's list: about two screens of them are
+// built, and a file that changes or goes away changes its own row, the others keep their items.
+TEST_F(DrivePagesTest, FilesSentToADeviceAreBuiltAsTheyScroll)
+{
+    QmlHarness harness;
+    const auto [page, vm, controller] = openTransfer(harness);
+    ASSERT_TRUE(page && vm && controller) << harness.warnings().join('\n').toStdString();
+    const auto sending = [&](int from, bool secondDone) {
+        QList<OutgoingFile> files;
+        for (int i = from; i < 500; ++i)
+            files.append(OutgoingFile{QStringLiteral("file %1.txt").arg(i), 1024,
+                                      secondDone && i == 1 ? TransferState::done : TransferState::transferring});
+        return P2pState{P2pStatus::running, QStringLiteral("ABCDEFG"),
+                        {P2pDeviceView{office, QStringLiteral("Office PC"), QStringLiteral("windows"), true, false, files}},
+                        {}};
+    };
+    controller->show(sending(0, false));
+    harness.waitForFrame();
+    EXPECT_EQ(textOf(page, "p2p-outgoing-I5XAH65-0"), "file 0.txt · 1 KB · Sending…");
+    int built = 0;
+    for (int i = 0; i < 500; ++i)
+        built += findNamedItem(page, QStringLiteral("p2p-outgoing-I5XAH65-%1").arg(i)) ? 1 : 0;
+    EXPECT_GT(built, 5);
+    EXPECT_LT(built, 80);
+
+    // The first file goes and the second is delivered: the third keeps its item.
+    const QPointer<QQuickItem> third = findNamedItem(page, "p2p-outgoing-I5XAH65-2");
+    ASSERT_TRUE(third);
+    auto *rows = qobject_cast<QAbstractItemModel *>(vm->property("rows").value<QObject *>());
+    ASSERT_TRUE(rows);
+    ostrel::testing::RowSignals told(rows);
+    controller->show(sending(1, true));
+    harness.waitForFrame();
+    EXPECT_EQ(told.reset.size(), 0);
+    EXPECT_EQ(told.removed.size(), 1);
+    EXPECT_EQ(textOf(page, "p2p-outgoing-I5XAH65-0"), "file 1.txt · 1 KB · Delivered");
+    EXPECT_EQ(findNamedItem(page, "p2p-outgoing-I5XAH65-1"), third.data());
+    expectClean(harness);
+}
+
 TEST_F(DrivePagesTest, TransferRunningAndFailed)
 {
     QmlHarness harness;
-    QQuickItem *page = open(harness, driveP2pScreenUrl());
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<P2pScreenModel>(page);
-    ASSERT_TRUE(vm);
-    auto controller = shown.lock();
-    ASSERT_TRUE(controller);
-    const QString office = QStringLiteral("I5XAH65-QG6U4UA-WRS4JD6-KSP3KWG-VST3FQP-DG7UAHB-LRRSUBR-QLX3PAB");
+    const auto [page, vm, controller] = openTransfer(harness);
+    ASSERT_TRUE(page && vm && controller) << harness.warnings().join('\n').toStdString();
     const QString laptop = QStringLiteral("YUZQFKE-3MI45GY-M3M2QUI-RHPLERP-CIWVE3W-CZZQT5Y-RN7MLUV-7AGJLQ3");
     controller->show(P2pState{
         P2pStatus::running,

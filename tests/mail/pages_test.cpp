@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -245,6 +246,119 @@ TEST_F(MailPagesTest, ComposeAtTheLimitAndTheSentPage)
     screenshot(composing, QStringLiteral("sent"));
     expectClean(harness);
     expectClean(composing);
+}
+
+// The compose page over the aliases `listed` holds, apart from the back end: a change of
+// `listed` reaches the page with refresh().
+class ComposeOverAliases {
+public:
+    static inline QList<api::MailAlias> listed;
+
+    // `count` aliases from the `from`-th on; the `off`-th is switched off.
+    static QList<api::MailAlias> aliases(int count, int from = 0, int off = -1)
+    {
+        QList<api::MailAlias> out;
+        for (int i = from; i < count; ++i) {
+            api::MailAlias alias;
+            alias.id = QStringLiteral("al_%1").arg(i);
+            alias.localPart = QStringLiteral("alias%1").arg(i);
+            alias.address = alias.localPart + QStringLiteral("@relay.ostrel.app");
+            alias.active = i != off;
+            out.append(alias);
+        }
+        return out;
+    }
+
+    explicit ComposeOverAliases(QList<api::MailAlias> first)
+    {
+        listed = std::move(first);
+        vm = new MailComposeModel(container, MailPlatform{}, std::nullopt);
+    }
+    ~ComposeOverAliases() { delete vm; }
+
+    QQuickItem *show(QmlHarness &harness)
+    {
+        QQuickItem *frame = harness.showFile(mailComposeScreenUrl().toString(),
+                                             {{QStringLiteral("width"), 400},
+                                              {QStringLiteral("height"), 780},
+                                              {QStringLiteral("vm"), QVariant::fromValue<QObject *>(vm)}});
+        if (frame)
+            harness.waitForFrame();
+        return frame;
+    }
+    void refresh(QList<api::MailAlias> next)
+    {
+        listed = std::move(next);
+        container.invalidate(mailAliasesProvider);
+    }
+
+    core::ProviderContainer container{
+        {mailAliasesProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<api::MailAlias>> { co_return listed; }),
+         mailOverviewProvider.overrideWithValue(std::nullopt)}};
+    MailComposeModel *vm = nullptr;
+};
+
+// 1,000 aliases to send from: the picker builds about two screens of them, a click picks one,
+// and an alias that changes or goes away changes its own row, the others keep their items.
+TEST_F(MailPagesTest, ComposeBuildsTheAliasesOnScreen)
+{
+    ComposeOverAliases compose(ComposeOverAliases::aliases(1000));
+    MailComposeModel *vm = compose.vm;
+    QmlHarness harness;
+    QQuickItem *frame = compose.show(harness);
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return vm->aliases().size() == 1000; }));
+    harness.waitForFrame();
+    ASSERT_TRUE(child(frame, QStringLiteral("mail-compose-form")));
+    int built = 0;
+    for (int i = 0; i < 1000; ++i)
+        built += child(frame, QStringLiteral("mail-from-alias%1").arg(i)) ? 1 : 0;
+    EXPECT_GT(built, 5);
+    EXPECT_LT(built, 40);
+    EXPECT_EQ(vm->chosenAlias().value_or(QString()), "alias0");
+
+    // A click on the fourth alias sends from it.
+    QQuickItem *fourth = child(frame, QStringLiteral("mail-from-alias3"));
+    ASSERT_TRUE(fourth);
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {},
+                      fourth->mapToScene(QPointF(fourth->width() / 2, fourth->height() / 2)).toPoint());
+    EXPECT_EQ(vm->chosenAlias().value_or(QString()), "alias3");
+    screenshot(harness, QStringLiteral("compose_many_aliases"));
+
+    // The first alias goes and the second is switched off: the third keeps its item.
+    const QPointer<QQuickItem> third = child(frame, QStringLiteral("mail-from-alias2"));
+    ASSERT_TRUE(third);
+    compose.refresh(ComposeOverAliases::aliases(1000, 1, 1));
+    ASSERT_TRUE(waitUntil([&] { return vm->aliases().size() == 999; }));
+    harness.waitForFrame();
+    EXPECT_FALSE(child(frame, QStringLiteral("mail-from-alias0")));
+    EXPECT_LT(child(frame, QStringLiteral("mail-from-alias1"))->opacity(), 1);
+    EXPECT_EQ(child(frame, QStringLiteral("mail-from-alias2")), third.data());
+    expectClean(harness);
+}
+
+// The message's fields sit under the aliases in one list: a field keeps the keyboard while an
+// alias goes away under it, and Tab goes on to the next field.
+TEST_F(MailPagesTest, ComposeFieldsKeepTheKeyboardWhileTheAliasesChange)
+{
+    ComposeOverAliases compose(ComposeOverAliases::aliases(3));
+    QmlHarness harness;
+    QQuickItem *frame = compose.show(harness);
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return compose.vm->aliases().size() == 3; }));
+    harness.waitForFrame();
+    const QStringList lost = typeWord(*harness.window(), child(frame, QStringLiteral("mail-to")), QStringLiteral("ada@example.org"),
+                                      [&](int key) {
+                                          if (key == 3)
+                                              compose.refresh(ComposeOverAliases::aliases(3, 1));
+                                      });
+    EXPECT_TRUE(lost.isEmpty()) << lost.join('\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return compose.vm->aliases().size() == 2; }));
+    EXPECT_EQ(compose.vm->to(), "ada@example.org");
+    QTest::keyClick(harness.window(), Qt::Key_Tab);
+    typeText(harness.window(), QStringLiteral("Lyon"));
+    EXPECT_EQ(compose.vm->subject(), "Lyon");
+    expectClean(harness);
 }
 
 }  // namespace

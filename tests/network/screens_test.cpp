@@ -1,9 +1,11 @@
 #include "auth_test_support.h"
 #include "qml_harness.h"
 #include "network_test_support.h"
+#include "row_signals.h"
 #include "vpn_engine_doubles.h"
 
 #include "features/network/application/monitor_ban_cards.h"
+#include "features/network/application/monitor_regroup.h"
 #include "features/network/application/monitor_routing_proof.h"
 #include "features/network/application/monitor_speed_limits.h"
 #include "features/network/application/usage_day_history.h"
@@ -14,6 +16,7 @@
 #include "features/vpn/application/vpn_usage_reporter.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
 
+#include <QPointer>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -453,6 +456,70 @@ TEST_F(NetworkScreensTest, AppSheetLimitsAndDestinations)
     }
     delete zoom;
     delete others;
+}
+
+// An app with 3,000 destinations: its sheet builds about two screens of rows, and a
+// destination that changes or goes away changes its own row, the others keep their items.
+TEST_F(NetworkScreensTest, AppSheetBuildsTheDestinationsOnScreen)
+{
+    static QList<vpn::VpnTrafficService> cards;
+    const auto card = [](int from, bool firstDirect) {
+        vpn::VpnTrafficService zoom;
+        zoom.name = QStringLiteral("Zoom");
+        for (int i = from; i < 3000; ++i) {
+            vpn::VpnTrafficDestination destination;
+            destination.host = QStringLiteral("edge-%1.zoom.us").arg(i);
+            destination.ip = QStringLiteral("203.0.%1.%2").arg(i / 250).arg(i % 250);
+            destination.route = firstDirect && i == 1 ? QStringLiteral("direct") : QStringLiteral("proxy");
+            destination.downBytes = 10'000'000 - i;
+            zoom.destinations.append(destination);
+        }
+        return QList<vpn::VpnTrafficService>{zoom};
+    };
+    cards = card(0, false);
+    auto own = makeContainer({vpn::v2rayEngineProvider.overrideWithValue(engine()),
+                              monitorSheetServicesProvider.overrideWith([](core::Ref &) { return cards; })});
+    auto *zoom = new MonitorAppSheetModel(*own, QStringLiteral("Zoom"));
+    {
+    QmlHarness harness;
+    QQuickItem *frame = harness.show(R"(
+        import QtQuick
+        import "qrc:/ostrel/network"
+        Item {
+            property var zoom: null
+            width: 400
+            height: 800
+            MonitorAppSheet { width: 400; height: implicitHeight; vm: parent.zoom }
+        })", {{QStringLiteral("zoom"), QVariant::fromValue<QObject *>(zoom)}});
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+    harness.waitForFrame();
+    EXPECT_EQ(zoom->rows()->rowCount(), 3000);
+    QQuickItem *list = findNamedItem(frame, QStringLiteral("sheet-destinations"));
+    ASSERT_TRUE(list);
+    const int built = int(list->property("contentItem").value<QQuickItem *>()->childItems().size());
+    EXPECT_GT(built, 5);
+    EXPECT_LT(built, 40);
+    EXPECT_EQ(labelText(findNamedItem(frame, QStringLiteral("sheet-row-live:edge-1.zoom.us")), QStringLiteral("line2")),
+              QStringLiteral("203.0.0.1 · PROXY"));
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("network_app_sheet_long")));
+
+    // The first destination goes, the second turns direct: the third keeps its item.
+    const QPointer<QQuickItem> third = findNamedItem(frame, QStringLiteral("sheet-row-live:edge-2.zoom.us"));
+    ASSERT_TRUE(third);
+    ostrel::testing::RowSignals told(zoom->rows());
+    cards = card(1, true);
+    own->invalidate(monitorSheetServicesProvider);
+    settleEvents();
+    harness.waitForFrame();
+    EXPECT_EQ(told.reset.size(), 0);
+    EXPECT_EQ(told.removed.size(), 1);
+    EXPECT_FALSE(findNamedItem(frame, QStringLiteral("sheet-row-live:edge-0.zoom.us")));
+    EXPECT_EQ(labelText(findNamedItem(frame, QStringLiteral("sheet-row-live:edge-1.zoom.us")), QStringLiteral("line2")),
+              QStringLiteral("203.0.0.1 · DIRECT"));
+    EXPECT_EQ(findNamedItem(frame, QStringLiteral("sheet-row-live:edge-2.zoom.us")), third.data());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+    delete zoom;
 }
 
 TEST_F(NetworkScreensTest, ThrottleDialogOffersItsThreeChoices)

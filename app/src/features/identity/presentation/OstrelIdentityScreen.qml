@@ -54,21 +54,26 @@ OstrelScaffold {
         }
     }
 
-    Flickable {
+    // The page is one list, so that a long list of sessions is built as it scrolls: the card,
+    // its details and the sessions' caption are its header, the sessions its rows.
+    OstrelListView {
+        id: list
+
+        objectName: "identity.list"
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: column.implicitHeight + 20
         boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        model: root.vm.sessionsRetry.view === OstrelAsyncRetryModel.Data ? root.vm.sessionRows : null
 
-        Column {
-            id: column
-
+        header: Column {
             x: 20
-            y: 8
-            width: parent.width - 40
+            width: list.width - 40
+            topPadding: 8
+            // The sessions' block is empty over rows, and a column leaves out an empty item
+            // with its spacing.
+            bottomPadding: list.count > 0 ? 14 : 0
             spacing: 14
 
             OstrelLabel {
@@ -276,102 +281,111 @@ OstrelScaffold {
 
             OstrelAsyncRetry {
                 width: parent.width
-                height: root.vm.sessionsRetry.view === OstrelAsyncRetryModel.Data ? sessionsCard.height : 120
+                height: root.vm.sessionsRetry.view === OstrelAsyncRetryModel.Data
+                        ? (list.count > 0 ? 0 : emptyCard.height) : 120
                 model: root.vm.sessionsRetry
 
                 Rectangle {
-                    id: sessionsCard
+                    id: emptyCard
 
-                    objectName: "identity.sessions"
+                    visible: list.count === 0
                     width: parent.width
-                    height: root.vm.sessions.length > 0 ? sessionRows.implicitHeight : emptyNote.implicitHeight + 28
+                    height: emptyNote.implicitHeight + 28
                     color: root.tokens.surface
                     border.width: 1
                     border.color: root.tokens.hairline
 
                     OstrelLabel {
                         id: emptyNote
-                        visible: root.vm.sessions.length === 0
                         x: 14
                         y: 14
                         size: 12
                         color: root.tokens.ink50
                         text: root.vm.texts.noActiveSessions
                     }
+                }
+            }
+        }
 
-                    Column {
-                        id: sessionRows
+        delegate: OstrelCardListRow {
+            id: session
 
+            required property string sid
+            required property bool current
+            required property string kind
+            required property string label
+            required property string lastActive
+            required property bool last
+            required property int index
+
+            width: list.width
+            inset: 20
+            firstRow: session.index === 0
+            lastRow: session.last
+            // The card's edges lie over its rows, as 64 high as ever.
+            rowHeight: 64 - (session.firstRow ? 1 : 0) - (session.lastRow ? 1 : 0)
+
+            Item {
+                objectName: "identity.session." + session.sid
+                width: session.innerWidth
+                height: session.rowHeight
+
+                Rectangle {
+                    id: sessionTile
+                    x: 13
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 32
+                    height: 32
+                    color: root.tokens.surface2
+
+                    OstrelIcon {
+                        anchors.centerIn: parent
+                        name: OstrelIconName.Phone
+                        size: 14
+                        color: session.current ? "#FF4200" : root.tokens.ink
+                    }
+                }
+
+                Column {
+                    anchors.left: sessionTile.right
+                    anchors.leftMargin: 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 13
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 2
+
+                    OstrelLabel {
+                        mono: true
+                        size: 9
+                        letter: 0.16
+                        color: session.current ? "#FF4200" : root.tokens.ink50
+                        text: session.kind
+                    }
+
+                    OstrelLabel {
+                        objectName: "label"
                         width: parent.width
+                        size: 14
+                        weight: 500
+                        elide: Text.ElideRight
+                        text: session.label
+                    }
 
-                        Repeater {
-                            model: root.vm.sessions
-
-                            delegate: Item {
-                                required property var modelData
-                                required property int index
-
-                                width: sessionRows.width
-                                height: 64
-
-                                Rectangle {
-                                    visible: parent.index > 0
-                                    width: parent.width
-                                    height: 1
-                                    color: root.tokens.hairline
-                                }
-
-                                Rectangle {
-                                    id: sessionTile
-                                    x: 14
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 32
-                                    height: 32
-                                    color: root.tokens.surface2
-
-                                    OstrelIcon {
-                                        anchors.centerIn: parent
-                                        name: OstrelIconName.Phone
-                                        size: 14
-                                        color: modelData.current ? "#FF4200" : root.tokens.ink
-                                    }
-                                }
-
-                                Column {
-                                    anchors.left: sessionTile.right
-                                    anchors.leftMargin: 12
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 14
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 2
-
-                                    OstrelLabel {
-                                        mono: true
-                                        size: 9
-                                        letter: 0.16
-                                        color: modelData.current ? "#FF4200" : root.tokens.ink50
-                                        text: modelData.kind
-                                    }
-
-                                    OstrelLabel {
-                                        width: parent.width
-                                        size: 14
-                                        weight: 500
-                                        elide: Text.ElideRight
-                                        text: modelData.label
-                                    }
-
-                                    OstrelLabel {
-                                        size: 11
-                                        color: root.tokens.ink50
-                                        text: modelData.lastActive
-                                    }
-                                }
-                            }
-                        }
+                    OstrelLabel {
+                        size: 11
+                        color: root.tokens.ink50
+                        text: session.lastActive
                     }
                 }
             }
+        }
+
+        footer: Column {
+            x: 20
+            width: list.width - 40
+            topPadding: 14
+            bottomPadding: 12
+            spacing: 14
 
             Text {
                 objectName: "identity.manageDevices"

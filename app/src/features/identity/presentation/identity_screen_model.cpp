@@ -22,8 +22,10 @@ IdentityScreenModel::IdentityScreenModel(core::ProviderContainer &container, Set
                                          QObject *parent)
     : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
       m_now(now ? std::move(now) : NowSource([] { return QDateTime::currentDateTime(); })),
-      m_profileRetry(new ui::OstrelAsyncRetryModel(this)), m_sessionsRetry(new ui::OstrelAsyncRetryModel(this))
+      m_profileRetry(new ui::OstrelAsyncRetryModel(this)), m_sessionsRetry(new ui::OstrelAsyncRetryModel(this)),
+      m_sessionRows(this)
 {
+    connect(this, &IdentityScreenModel::changed, this, &IdentityScreenModel::syncSessionRows);
     settings::setRetryLabels(*m_profileRetry);
     settings::setRetryLabels(*m_sessionsRetry);
     m_profileRetry->setOnRetry([this] { retryAll(); });
@@ -41,6 +43,7 @@ IdentityScreenModel::IdentityScreenModel(core::ProviderContainer &container, Set
     m_profile = m_container.read(settings::profileProvider);
     m_profileRetry->setValue(m_profile);
     m_sessionsRetry->setValue(m_container.read(settings::devicesSummaryProvider));
+    syncSessionRows();
 }
 
 const api::Profile *IdentityScreenModel::profile() const { return m_profile.valueOrNull(); }
@@ -94,23 +97,54 @@ QVariantList IdentityScreenModel::detailRows() const
             row("phone", rows.locale(), p.locale.isEmpty() ? kDash : p.locale, activity)};
 }
 
+QVariant IdentitySessionRow::value(int role) const
+{
+    switch (role) {
+    case SidRole: return key;
+    case CurrentRole: return current;
+    case KindRole: return kind;
+    case LabelRole: return label;
+    case LastActiveRole: return lastActive;
+    case LastRole: return last;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> IdentitySessionRow::roleNames()
+{
+    return {{SidRole, "sid"},     {CurrentRole, "current"},       {KindRole, "kind"},
+            {LabelRole, "label"}, {LastActiveRole, "lastActive"}, {LastRole, "last"}};
+}
+
+void IdentityScreenModel::syncSessionRows()
+{
+    QList<IdentitySessionRow> rows;
+    const auto devices = m_container.read(settings::devicesSummaryProvider);
+    if (const api::DevicesSummary *summary = devices.valueOrNull()) {
+        const auto texts = l10n::tr().identity();
+        const QDateTime now = m_now();
+        rows.reserve(summary->sessions.size());
+        for (const api::DeviceSession &session : summary->sessions) {
+            const bool current = settings::isThisDevice(session, *summary);
+            rows.append({session.sid, current, current ? texts.thisDevice() : texts.device(), session.label,
+                         texts.rows().lastActive(settings::identity_screen::_humanTime(session.lastSeenAt, now))});
+        }
+    }
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_sessionRows.update(std::move(rows));
+}
+
 QVariantList IdentityScreenModel::sessions() const
 {
-    const auto devices = m_container.read(settings::devicesSummaryProvider);
-    const api::DevicesSummary *summary = devices.valueOrNull();
-    if (!summary)
-        return {};
-    const auto texts = l10n::tr().identity();
-    const QDateTime now = m_now();
     QVariantList list;
-    for (const api::DeviceSession &session : summary->sessions) {
-        const bool current = settings::isThisDevice(session, *summary);
+    for (const IdentitySessionRow &row : m_sessionRows.rows()) {
         list.append(QVariantMap{
-            {QStringLiteral("sid"), session.sid},
-            {QStringLiteral("current"), current},
-            {QStringLiteral("kind"), current ? texts.thisDevice() : texts.device()},
-            {QStringLiteral("label"), session.label},
-            {QStringLiteral("lastActive"), texts.rows().lastActive(settings::identity_screen::_humanTime(session.lastSeenAt, now))},
+            {QStringLiteral("sid"), row.key},
+            {QStringLiteral("current"), row.current},
+            {QStringLiteral("kind"), row.kind},
+            {QStringLiteral("label"), row.label},
+            {QStringLiteral("lastActive"), row.lastActive},
         });
     }
     return list;

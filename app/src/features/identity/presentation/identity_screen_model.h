@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/settings/presentation/settings_navigation.h"
+#include "ui/ostrel/keyed_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/profile_models.h>
@@ -19,6 +20,23 @@ namespace api = ostrel::api;
 using settings::NowSource;
 using settings::SettingsNavigation;
 
+// One signed-in session of the identity page, keyed by its sid: whether it is this device, its
+// kind and label, when it was last active, and whether it is the last row of the card.
+struct IdentitySessionRow {
+    enum Role { SidRole = Qt::UserRole + 1, CurrentRole, KindRole, LabelRole, LastActiveRole, LastRole };
+
+    QString key;
+    bool current = false;
+    QString kind;
+    QString label;
+    QString lastActive;
+    bool last = false;
+
+    bool operator==(const IdentitySessionRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 // "/identity": the account's one identity as a card, its details with their verification
 // state, and its signed-in sessions. Either block retries both values.
 class IdentityScreenModel : public QObject {
@@ -34,6 +52,8 @@ class IdentityScreenModel : public QObject {
     Q_PROPERTY(QVariantList detailRows READ detailRows NOTIFY changed)
     // Maps of sid, current, kind, label and lastActive, in the summary's order.
     Q_PROPERTY(QVariantList sessions READ sessions NOTIFY changed)
+    // The same sessions as rows of IdentitySessionRow's roles, changed row by row.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *sessionRows READ sessionRows CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -49,6 +69,7 @@ public:
     QString created() const;
     QVariantList detailRows() const;
     QVariantList sessions() const;
+    ui::KeyedRowsModel *sessionRows() { return &m_sessionRows; }
     QVariantMap texts() const;
 
     Q_INVOKABLE void back() { m_navigation.back(QStringLiteral("/settings")); }
@@ -64,6 +85,7 @@ signals:
 
 private:
     const api::Profile *profile() const;
+    void syncSessionRows();
 
     core::ProviderContainer &m_container;
     SettingsNavigation m_navigation;
@@ -73,6 +95,7 @@ private:
     core::AsyncValue<api::Profile> m_profile;
     core::Subscription m_profileWatch;
     core::Subscription m_devicesWatch;
+    ui::KeyedRows<IdentitySessionRow> m_sessionRows;
 };
 
 // Makes the identity page's view model for QML, as the singleton IdentityScreens of the

@@ -34,23 +34,23 @@ OstrelScaffold {
         onBack: root.vm.back()
     }
 
-    Flickable {
+    // The form is one list, so that a long list of aliases is built as it scrolls: the "From"
+    // caption is its header, the aliases its rows, the message and its notes its footer.
+    OstrelListView {
         id: form
 
+        objectName: "mail-compose-form"
         visible: root.vm && !root.vm.sent
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: footer.top
-        contentHeight: fields.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        model: root.vm ? root.vm.aliasRows : null
 
-        Column {
-            id: fields
-
+        header: Column {
             x: 16
-            width: parent.width - 32
+            width: form.width - 32
 
             MailLabel {
                 caption: root.vm ? root.vm.texts.from : ""
@@ -66,98 +66,88 @@ OstrelScaffold {
                 color: root.tokens.danger
                 text: root.vm ? root.vm.texts.noActiveAlias : ""
             }
+        }
 
-            Rectangle {
-                visible: root.vm && !root.vm.noAliases
-                width: parent.width
-                height: visible ? aliasRows.implicitHeight + 2 : 0
-                color: root.tokens.surface
-                border.width: 1
-                border.color: root.tokens.hairline
+        delegate: OstrelCardListRow {
+            id: aliasRow
 
-                Column {
-                    id: aliasRows
+            required property string localPart
+            required property string title
+            required property string address
+            required property bool active
+            required property bool chosen
+            required property bool last
+            required property int index
 
-                    x: 1
-                    y: 1
-                    width: parent.width - 2
+            width: form.width
+            firstRow: aliasRow.index === 0
+            lastRow: aliasRow.last
+            rowHeight: 52
 
-                    Repeater {
-                        model: root.vm ? root.vm.aliases : []
+            Item {
+                objectName: "mail-from-" + aliasRow.localPart
+                width: aliasRow.innerWidth
+                height: aliasRow.rowHeight
+                opacity: aliasRow.active ? 1 : 0.45
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: aliasRow.title
+                Accessible.checked: aliasRow.chosen
 
-                        delegate: Item {
-                            id: aliasRow
+                Rectangle {
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    radius: 8
+                    color: "transparent"
+                    border.width: 1.5
+                    border.color: aliasRow.chosen ? root.tokens.accent : root.tokens.ink50
 
-                            required property var modelData
-                            required property int index
-
-                            objectName: "mail-from-" + modelData.localPart
-                            width: aliasRows.width
-                            height: 52
-                            opacity: modelData.active ? 1 : 0.45
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: modelData.title
-                            Accessible.checked: modelData.chosen
-
-                            Rectangle {
-                                visible: aliasRow.index > 0
-                                width: parent.width
-                                height: 1
-                                color: root.tokens.hairline
-                            }
-
-                            Rectangle {
-                                x: 14
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 16
-                                height: 16
-                                radius: 8
-                                color: "transparent"
-                                border.width: 1.5
-                                border.color: aliasRow.modelData.chosen ? root.tokens.accent : root.tokens.ink50
-
-                                Rectangle {
-                                    visible: aliasRow.modelData.chosen
-                                    anchors.centerIn: parent
-                                    width: 8
-                                    height: 8
-                                    radius: 4
-                                    color: root.tokens.accent
-                                }
-                            }
-
-                            Column {
-                                x: 42
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 56
-                                spacing: 2
-
-                                OstrelLabel {
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    size: 13
-                                    text: aliasRow.modelData.title
-                                }
-
-                                OstrelLabel {
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    mono: true
-                                    size: 10
-                                    color: root.tokens.ink50
-                                    text: aliasRow.modelData.address
-                                }
-                            }
-
-                            MouseArea {
-                                anchors.fill: parent
-                                enabled: aliasRow.modelData.active
-                                onClicked: root.vm.choose(aliasRow.modelData.localPart)
-                            }
-                        }
+                    Rectangle {
+                        visible: aliasRow.chosen
+                        anchors.centerIn: parent
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: root.tokens.accent
                     }
                 }
+
+                Column {
+                    x: 42
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 56
+                    spacing: 2
+
+                    OstrelLabel {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        size: 13
+                        text: aliasRow.title
+                    }
+
+                    OstrelLabel {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        mono: true
+                        size: 10
+                        color: root.tokens.ink50
+                        text: aliasRow.address
+                    }
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: aliasRow.active
+                    onClicked: root.vm.choose(aliasRow.localPart)
+                }
             }
+        }
+
+        footer: Column {
+            x: 16
+            width: form.width - 32
+            bottomPadding: 24
 
             MailLabel {
                 caption: root.vm ? root.vm.texts.messageLabel : ""

@@ -13,9 +13,28 @@ bool mailLooksLikeAddress(const QString &text)
     return shape.match(text).hasMatch();
 }
 
+QVariant MailComposeAliasRow::value(int role) const
+{
+    switch (role) {
+    case LocalPartRole: return key;
+    case TitleRole: return title;
+    case AddressRole: return address;
+    case ActiveRole: return active;
+    case ChosenRole: return chosen;
+    case LastRole: return last;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MailComposeAliasRow::roleNames()
+{
+    return {{LocalPartRole, "localPart"}, {TitleRole, "title"},   {AddressRole, "address"},
+            {ActiveRole, "active"},       {ChosenRole, "chosen"}, {LastRole, "last"}};
+}
+
 MailComposeModel::MailComposeModel(core::ProviderContainer &container, MailPlatform platform,
                                    std::optional<MailComposeDraft> draft, QObject *parent)
-    : QObject(parent), m_container(container), m_platform(std::move(platform))
+    : QObject(parent), m_container(container), m_platform(std::move(platform)), m_aliasRows(this)
 {
     if (draft) {
         m_prefillFrom = draft->fromAlias;
@@ -52,8 +71,26 @@ void MailComposeModel::reload()
         if (pick)
             m_chosen = pick->localPart;
     }
-    emit changed();
+    announce();
     emit fieldsChanged();
+}
+
+void MailComposeModel::announce()
+{
+    const QString off = mailText(QStringLiteral("mail.off"));
+    QList<MailComposeAliasRow> rows;
+    rows.reserve(m_aliases.size());
+    for (const api::MailAlias &alias : m_aliases) {
+        const QString label = alias.label.value_or(QString());
+        QString title = label.isEmpty() ? alias.localPart : label;
+        if (!alias.active)
+            title += QStringLiteral(" · ") + off;
+        rows.append({alias.localPart, title, alias.address, alias.active, m_chosen == alias.localPart});
+    }
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_aliasRows.update(std::move(rows));
+    emit changed();
 }
 
 void MailComposeModel::setTo(const QString &text)
@@ -92,16 +129,12 @@ std::optional<api::MailAlias> MailComposeModel::sendingAlias() const
 QVariantList MailComposeModel::aliases() const
 {
     QVariantList rows;
-    for (const api::MailAlias &alias : m_aliases) {
-        const QString label = alias.label.value_or(QString());
-        QString title = label.isEmpty() ? alias.localPart : label;
-        if (!alias.active)
-            title += QStringLiteral(" · ") + mailText(QStringLiteral("mail.off"));
-        rows.append(QVariantMap{{QStringLiteral("localPart"), alias.localPart},
-                                {QStringLiteral("title"), title},
-                                {QStringLiteral("address"), alias.address},
-                                {QStringLiteral("active"), alias.active},
-                                {QStringLiteral("chosen"), m_chosen == alias.localPart}});
+    for (const MailComposeAliasRow &row : m_aliasRows.rows()) {
+        rows.append(QVariantMap{{QStringLiteral("localPart"), row.key},
+                                {QStringLiteral("title"), row.title},
+                                {QStringLiteral("address"), row.address},
+                                {QStringLiteral("active"), row.active},
+                                {QStringLiteral("chosen"), row.chosen}});
     }
     return rows;
 }
@@ -179,7 +212,7 @@ void MailComposeModel::choose(const QString &localPart)
     for (const api::MailAlias &alias : m_aliases) {
         if (alias.localPart == localPart && alias.active) {
             m_chosen = localPart;
-            emit changed();
+            announce();
             emit fieldsChanged();
             return;
         }

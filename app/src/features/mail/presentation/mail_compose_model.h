@@ -4,6 +4,7 @@
 #include "features/mail/application/mail_compose_draft.h"
 #include "features/mail/presentation/mail_platform.h"
 #include "features/mail/presentation/mail_texts.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <models/mail_models.h>
 
@@ -16,6 +17,23 @@
 
 namespace ostrel::mail {
 
+// One alias of the compose page's sender picker, keyed by its local part: its title and
+// address, whether it is on and chosen, and whether it is the last row of the card.
+struct MailComposeAliasRow {
+    enum Role { LocalPartRole = Qt::UserRole + 1, TitleRole, AddressRole, ActiveRole, ChosenRole, LastRole };
+
+    QString key;
+    QString title;
+    QString address;
+    bool active = false;
+    bool chosen = false;
+    bool last = false;
+
+    bool operator==(const MailComposeAliasRow &) const = default;
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+};
+
 // "/mail/compose": a plain-text message from one of the active aliases, within the daily
 // limit of the overview, started from a draft when the route brings one. After a send the page
 // shows the sent confirmation with the counts of the send's answer.
@@ -27,6 +45,8 @@ class MailComposeModel : public QObject {
     Q_PROPERTY(bool noAliases READ noAliases NOTIFY changed)
     // Maps of localPart, title, address, active and chosen, in the list's order.
     Q_PROPERTY(QVariantList aliases READ aliases NOTIFY changed)
+    // The same aliases as rows of MailComposeAliasRow's roles, for the picker.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *aliasRows READ aliasRows CONSTANT)
     Q_PROPERTY(QString toNote READ toNote NOTIFY fieldsChanged)
     Q_PROPERTY(bool limitReached READ limitReached NOTIFY changed)
     Q_PROPERTY(QString limitNote READ limitNote NOTIFY changed)
@@ -52,6 +72,7 @@ public:
     void setBody(const QString &text);
     bool noAliases() const { return m_aliases.isEmpty(); }
     QVariantList aliases() const;
+    ui::KeyedRowsModel *aliasRows() { return &m_aliasRows; }
     QString toNote() const;
     bool limitReached() const;
     QString limitNote() const;
@@ -74,7 +95,7 @@ public:
     Q_INVOKABLE void back();
     // The sent page's button: closes the page when there is one to return to.
     Q_INVOKABLE void backToMail();
-    Q_INVOKABLE void retranslate() { emit changed(); emit fieldsChanged(); }
+    Q_INVOKABLE void retranslate() { announce(); emit fieldsChanged(); }
 
 signals:
     void changed();
@@ -89,6 +110,8 @@ private:
     };
 
     void reload();
+    // The picker's rows again (only those that differ change), then changed.
+    void announce();
     QCoro::Task<> runSend(api::MailAlias from);
 
     core::ProviderContainer &m_container;
@@ -105,6 +128,7 @@ private:
     bool m_sending = false;
     MailErrorView m_error;
     std::optional<SentRecord> m_sent;
+    ui::KeyedRows<MailComposeAliasRow> m_aliasRows;
 };
 
 // The recipient test: something, "@", something, ".", something (not anchored).

@@ -16,21 +16,24 @@ Rectangle {
     objectName: "monitor-app-sheet"
     color: root.tokens.surface
     // The window caps the sheet; its frame sizes it from this, so its own height cannot.
-    implicitHeight: Math.min(flick.contentHeight, (Window.height > 0 ? Window.height : 900) * 0.88)
+    implicitHeight: Math.min(list.contentHeight, (Window.height > 0 ? Window.height : 900) * 0.88)
 
     Component.onCompleted: root.vm.setToastContext(root)
 
-    Flickable {
-        id: flick
-        anchors.fill: parent
-        contentHeight: body.implicitHeight + 32
-        clip: true
+    // The sheet's one list, so that an app's destinations are built as they scroll: the header,
+    // limits and label are its header, the destinations its rows (each over its piece of the
+    // card's frame), the no-flow line and the footnote its footer.
+    OstrelListView {
+        id: list
 
-        Column {
-            id: body
+        objectName: "sheet-destinations"
+        anchors.fill: parent
+        model: root.vm.rows
+
+        header: Column {
             x: 16
-            y: 10
-            width: parent.width - 32
+            width: list.width - 32
+            topPadding: 10
 
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -126,47 +129,71 @@ Rectangle {
 
             Item { width: 1; height: 18 }
             MonitorSheetLabel { text: root.vm.destinationsLabel }
+        }
+
+        delegate: Item {
+            id: sheetDelegate
+
+            required property var model
+            required property int index
+
+            x: 16
+            width: list.width - 32
+            height: rowColumn.implicitHeight + (sheetDelegate.index === 0 ? 1 : 0) + (sheetDelegate.model.last ? 1 : 0)
+            clip: true
+
+            // The frame runs on past the piece's open ends, where the clip cuts it off.
             Rectangle {
+                y: sheetDelegate.index === 0 ? 0 : -14
                 width: parent.width
-                height: rows.implicitHeight + 2
+                height: sheetDelegate.height - y + (sheetDelegate.model.last ? 0 : 14)
+                radius: 12
+                color: "transparent"
+                border.width: 1
+                border.color: root.tokens.hairline
+            }
+
+            Column {
+                id: rowColumn
+                x: 1
+                y: sheetDelegate.index === 0 ? 1 : 0
+                width: parent.width - 2
+                MonitorEarlierLabel {
+                    objectName: sheetDelegate.model.earlierBefore ? "sheet-earlier" : ""
+                    visible: sheetDelegate.model.earlierBefore
+                    width: parent.width
+                    text: root.vm.earlierText
+                }
+                MonitorSheetDestinationRow { width: parent.width; destination: sheetDelegate.model }
+            }
+        }
+
+        footer: Column {
+            x: 16
+            width: list.width - 32
+
+            Rectangle {
+                visible: root.vm.rows.count === 0
+                width: parent.width
+                height: visible ? 36 : 0
                 radius: 12
                 color: "transparent"
                 border.width: 1
                 border.color: root.tokens.hairline
                 clip: true
-                Column {
-                    id: rows
+                OstrelLabel {
+                    objectName: "sheet-no-flow"
                     x: 1
                     y: 1
                     width: parent.width - 2
-                    Repeater {
-                        model: root.vm.rows
-                        delegate: Column {
-                            id: sheetDelegate
-                            required property var model
-                            width: rows.width
-                            MonitorEarlierLabel {
-                                objectName: sheetDelegate.model.earlierBefore ? "sheet-earlier" : ""
-                                visible: sheetDelegate.model.earlierBefore
-                                width: parent.width
-                                text: root.vm.earlierText
-                            }
-                            MonitorSheetDestinationRow { width: parent.width; destination: sheetDelegate.model }
-                        }
-                    }
-                    OstrelLabel {
-                        objectName: "sheet-no-flow"
-                        visible: root.vm.rows.count === 0
-                        width: parent.width
-                        height: visible ? 34 : 0
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        mono: true
-                        size: 10
-                        color: root.tokens.ink30
-                        text: root.vm.noFlowText
-                        Rectangle { anchors.fill: parent; z: -1; color: Qt.rgba(1, 0.259, 0, 0.05) }
-                    }
+                    height: 34
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    mono: true
+                    size: 10
+                    color: root.tokens.ink30
+                    text: root.vm.noFlowText
+                    Rectangle { anchors.fill: parent; z: -1; color: Qt.rgba(1, 0.259, 0, 0.05) }
                 }
             }
             Item { width: 1; height: 14 }
@@ -177,6 +204,7 @@ Rectangle {
                 color: root.tokens.ink50
                 text: root.vm.footnote
             }
+            Item { width: 1; height: 22 }
         }
     }
 }

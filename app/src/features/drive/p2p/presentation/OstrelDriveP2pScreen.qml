@@ -73,6 +73,9 @@ OstrelScaffold {
     ListView {
         id: list
 
+        // The device whose card files are dragged over: each piece of its card lights up.
+        property string dropOver: ""
+
         objectName: "p2p-running"
         visible: root.vm.status === "running"
         anchors.top: bar.bottom
@@ -139,30 +142,37 @@ OstrelScaffold {
             required property int inboxIndex
             required property bool first
             required property bool last
+            required property int outgoingIndex
+            required property bool closes
 
             x: 16
             width: list.width - 32
-            sourceComponent: entry.kind === "device" ? deviceRow : entry.kind === "inboxHead" ? inboxHead : inboxRow
+            sourceComponent: entry.kind === "device" || entry.kind === "outgoing" ? deviceRow : entry.kind === "inboxHead" ? inboxHead : inboxRow
 
             Component {
                 id: deviceRow
 
-                Item {
-                    height: device.implicitHeight + 10
-
-                    P2pDeviceRow {
-                        id: device
-
-                        y: 10
-                        width: parent.width
-                        device: entry.row
-                        texts: root.vm.texts
-                        onSendRequested: {
-                            root.pickingFor = entry.row.deviceId
-                            picker.open()
-                        }
-                        onConfirmRequested: root.vm.confirm(entry.row.deviceId)
-                        onDropped: (urls) => root.vm.send(entry.row.deviceId, urls)
+                P2pDeviceRow {
+                    device: entry.row
+                    texts: root.vm.texts
+                    head: entry.kind === "device"
+                    outgoingIndex: entry.outgoingIndex
+                    closes: entry.closes
+                    highlighted: list.dropOver === entry.row.deviceId
+                    onDragHovered: (inside) => {
+                        if (inside)
+                            list.dropOver = entry.row.deviceId
+                        else if (list.dropOver === entry.row.deviceId)
+                            list.dropOver = ""
+                    }
+                    onSendRequested: {
+                        root.pickingFor = entry.row.deviceId
+                        picker.open()
+                    }
+                    onConfirmRequested: root.vm.confirm(entry.row.deviceId)
+                    onDropped: (urls) => {
+                        list.dropOver = ""
+                        root.vm.send(entry.row.deviceId, urls)
                     }
                 }
             }

@@ -113,6 +113,8 @@ QVariant P2pPageRow::value(int role) const
     case InboxIndexRole: return inboxIndex;
     case FirstRole: return first;
     case LastRole: return last;
+    case OutgoingIndexRole: return outgoingIndex;
+    case ClosesRole: return closes;
     default: return {};
     }
 }
@@ -120,7 +122,8 @@ QVariant P2pPageRow::value(int role) const
 QHash<int, QByteArray> P2pPageRow::roleNames()
 {
     return {{KeyRole, "key"},     {KindRole, "kind"},   {RowRole, "row"},
-            {InboxIndexRole, "inboxIndex"}, {FirstRole, "first"}, {LastRole, "last"}};
+            {InboxIndexRole, "inboxIndex"}, {FirstRole, "first"}, {LastRole, "last"},
+            {OutgoingIndexRole, "outgoingIndex"}, {ClosesRole, "closes"}};
 }
 
 void P2pScreenModel::syncRows()
@@ -129,9 +132,18 @@ void P2pScreenModel::syncRows()
     const QVariantList shownDevices = devices();
     const QVariantList shownInbox = inbox();
     rows.reserve(shownDevices.size() + shownInbox.size() + 1);
+    // Each file sent to a device is a row of its own, so that a long queue is built as it scrolls.
     for (const QVariant &device : shownDevices) {
-        const QVariantMap map = device.toMap();
-        rows.append(P2pPageRow{QStringLiteral("d/") + map.value(QStringLiteral("deviceId")).toString(), QStringLiteral("device"), map});
+        QVariantMap map = device.toMap();
+        const QVariantList outgoing = map.take(QStringLiteral("outgoing")).toList();
+        const QString deviceId = map.value(QStringLiteral("deviceId")).toString();
+        rows.append(P2pPageRow{QStringLiteral("d/") + deviceId, QStringLiteral("device"), map, -1, false, false, -1, outgoing.isEmpty()});
+        for (qsizetype i = 0; i < outgoing.size(); ++i) {
+            QVariantMap file = map;
+            file.insert(outgoing[i].toMap());
+            rows.append(P2pPageRow{QStringLiteral("o/%1/%2").arg(deviceId, file.value(QStringLiteral("file")).toString()),
+                                   QStringLiteral("outgoing"), file, -1, false, false, int(i), i == outgoing.size() - 1});
+        }
     }
     rows.append(P2pPageRow{QStringLiteral("inbox"), QStringLiteral("inboxHead"), {{QStringLiteral("empty"), shownInbox.isEmpty()}}});
     for (qsizetype i = 0; i < shownInbox.size(); ++i) {

@@ -12,17 +12,22 @@
 
 namespace ostrel::drive {
 
-// One row of the transfer page's list: a device, the inbox's heading (with its empty text), or
-// a received file (`first` and `last` of the inbox draw the card's top and bottom).
+// One row of the transfer page's list: a device's head, a file sent to it, the inbox's heading
+// (with its empty text), or a received file (`first` and `last` of the inbox draw the card's
+// top and bottom). The last row of a device's card (`closes`) holds its buttons.
 struct P2pPageRow {
-    enum Role { KeyRole = Qt::UserRole + 1, KindRole, RowRole, InboxIndexRole, FirstRole, LastRole };
+    enum Role { KeyRole = Qt::UserRole + 1, KindRole, RowRole, InboxIndexRole, FirstRole, LastRole, OutgoingIndexRole, ClosesRole };
 
     QString key;
-    QString kind;  // "device", "inboxHead" or "inbox"
-    QVariantMap row;  // a device's or a file's map, as devices() and inbox() give them
+    QString kind;  // "device", "outgoing", "inboxHead" or "inbox"
+    // A device's map as devices() gives it without its files, a file sent to it as that map with
+    // its line and done, or a received file's map as inbox() gives it.
+    QVariantMap row;
     int inboxIndex = -1;
     bool first = false;
     bool last = false;
+    int outgoingIndex = -1;
+    bool closes = false;
 
     bool operator==(const P2pPageRow &) const = default;
     QVariant value(int role) const;
@@ -37,8 +42,8 @@ class P2pScreenModel : public QObject {
     // "starting", "running", "disabled", "failed" or "stopped".
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString selfLine READ selfLine NOTIFY changed)
-    // Maps of deviceId, name, code, connected, needsConfirm, meta and outgoing (maps of line
-    // and done), in roster order.
+    // Maps of deviceId, name, code, connected, needsConfirm, meta and outgoing (maps of file,
+    // line and done), in roster order.
     Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
     Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY changed)
     // Maps of location, name and meta, newest first.

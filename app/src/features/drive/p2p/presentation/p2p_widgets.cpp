@@ -31,8 +31,9 @@ QVariantMap p2pDeviceRow(const P2pDeviceView &device)
         case TransferState::transferring: state = texts.transferring(); break;
         case TransferState::done: state = texts.done(); break;
         }
-        outgoing.append(QVariantMap{{QStringLiteral("line"), file.name + QStringLiteral(" · ") + p2pSize(file.size)
-                                                                 + QStringLiteral(" · ") + state},
+        const QString line = file.name + QStringLiteral(" · ") + p2pSize(file.size) + QStringLiteral(" · ") + state;
+        outgoing.append(QVariantMap{{QStringLiteral("file"), file.name},
+                                    {QStringLiteral("line"), line},
                                     {QStringLiteral("done"), file.state == TransferState::done}});
     }
     const QString sep = QStringLiteral(" · ");
