@@ -263,22 +263,38 @@ QString AffiliateBalanceModel::pendingHeader() const
     return affText(QStringLiteral("affiliate.balancePage.pendingHeader"), {{QStringLiteral("count"), balance() ? balance()->pendingItems.size() : 0}});
 }
 
+namespace {
+
+bool samePending(const QList<api::AffiliatePendingItem> &a, const QList<api::AffiliatePendingItem> &b)
+{
+    const auto same = [](const api::AffiliatePendingItem &x, const api::AffiliatePendingItem &y) {
+        return x.amountCents == y.amountCents && x.product == y.product && x.email == y.email && x.paidAt == y.paidAt
+            && x.availableOn == y.availableOn;
+    };
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), same);
+}
+
+}  // namespace
+
 void AffiliateBalanceModel::syncPending()
 {
+    const QList<api::AffiliatePendingItem> items = balance() ? balance()->pendingItems : QList<api::AffiliatePendingItem>{};
+    if (!m_textsStale && samePending(items, m_shown))
+        return;
+    m_textsStale = false;
+    m_shown = items;
     QList<AffiliatePendingRow> rows;
-    if (balance()) {
-        rows.reserve(balance()->pendingItems.size());
-        for (const api::AffiliatePendingItem &item : balance()->pendingItems) {
-            AffiliatePendingRow row;
-            row.key = QString::number(rows.size() + 1);
-            row.product = item.product.value_or(QStringLiteral("\u2014"));
-            row.line = affText(QStringLiteral("affiliate.balancePage.paidOn"),
-                               {{QStringLiteral("email"), item.email.value_or(QStringLiteral("***"))}, {QStringLiteral("date"), affDay(item.paidAt)}});
-            row.amount = QStringLiteral("+") + affMoney(item.amountCents);
-            row.availableOn =
-                affText(QStringLiteral("affiliate.balancePage.availableOn"), {{QStringLiteral("date"), affDay(item.availableOn)}}).toUpper();
-            rows.append(std::move(row));
-        }
+    rows.reserve(items.size());
+    for (const api::AffiliatePendingItem &item : items) {
+        AffiliatePendingRow row;
+        row.key = QString::number(rows.size() + 1);
+        row.product = item.product.value_or(QStringLiteral("\u2014"));
+        row.line = affText(QStringLiteral("affiliate.balancePage.paidOn"),
+                           {{QStringLiteral("email"), item.email.value_or(QStringLiteral("***"))}, {QStringLiteral("date"), affDay(item.paidAt)}});
+        row.amount = QStringLiteral("+") + affMoney(item.amountCents);
+        row.availableOn =
+            affText(QStringLiteral("affiliate.balancePage.availableOn"), {{QStringLiteral("date"), affDay(item.availableOn)}}).toUpper();
+        rows.append(std::move(row));
     }
     if (!rows.isEmpty())
         rows.last().last = true;
@@ -356,6 +372,12 @@ QVariantMap AffiliateBalanceModel::texts() const
             {QStringLiteral("matured"), affText(QStringLiteral("affiliate.balancePage.matured"))},
             {QStringLiteral("carried"), affText(QStringLiteral("affiliate.balancePage.carried"))},
             {QStringLiteral("requested"), affText(QStringLiteral("affiliate.status.requested"))}};
+}
+
+void AffiliateBalanceModel::retranslate()
+{
+    m_textsStale = true;
+    AffiliatePageModel::retranslate();
 }
 
 void AffiliateBalanceModel::withdraw()

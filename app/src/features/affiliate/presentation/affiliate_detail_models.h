@@ -192,16 +192,21 @@ public:
     bool withdrawEnabled() const;
     QVariantMap texts() const;
 
+    void retranslate() override;
     Q_INVOKABLE void withdraw();
 
 private:
     const api::AffiliateBalance *balance() const { return m_value.valueOrNull(); }
+    // Brings the rows to the pending commissions; unchanged ones in an unchanged locale cost nothing.
     void syncPending();
 
     ui::OstrelAsyncRetryModel m_retry;
     core::AsyncValue<api::AffiliateBalance> m_value;
     core::Subscription m_watch;
     ui::KeyedRows<AffiliatePendingRow> m_pending;
+    // What the rows were made from.
+    QList<api::AffiliatePendingItem> m_shown;
+    bool m_textsStale = true;
 };
 
 // "/affiliate/payouts": paid totals and every withdrawal, one of them open at a time, with
