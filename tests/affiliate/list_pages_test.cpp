@@ -84,17 +84,6 @@ api::AffiliateBalance manyPending(int count)
     return balance;
 }
 
-// What the labels under `root` read.
-QStringList textsUnder(QQuickItem *root)
-{
-    QStringList texts;
-    if (root->inherits("QQuickText"))
-        texts.append(root->property("text").toString());
-    for (QQuickItem *child : root->childItems())
-        texts.append(textsUnder(child));
-    return texts;
-}
-
 // The items under `root` whose object name starts with `prefix`.
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &prefix)
 {

@@ -68,18 +68,6 @@ protected:
         }
         return nullptr;
     }
-    // What the labels under `root` read.
-    static QStringList labelsUnder(QQuickItem *root)
-    {
-        QStringList texts;
-        if (!root)
-            return texts;
-        if (root->inherits("QQuickText"))
-            texts.append(root->property("text").toString());
-        for (QQuickItem *child : root->childItems())
-            texts.append(labelsUnder(child));
-        return texts;
-    }
     // The home on its contacts tab, with its model and its rows; null items when it failed.
     struct ContactsTab {
         QQuickItem *page = nullptr;
@@ -393,20 +381,20 @@ TEST_F(CallPagesTest, ThePersonPageBuildsOnlyTheCallsOnScreen)
     EXPECT_GT(countNamed(page, row), 5);
     EXPECT_LT(countNamed(page, row), 50);
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-detail-name")));
-    EXPECT_TRUE(labelsUnder(findNamedItem(page, row + QStringLiteral("call_ada_1"))).contains(QStringLiteral("Incoming")));
+    EXPECT_TRUE(textsUnder(findNamedItem(page, row + QStringLiteral("call_ada_1"))).contains(QStringLiteral("Incoming")));
     EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_contact_many_calls")));
 
     // The pull: a new call on top, the second one longer.
     const QPointer<QQuickItem> first = findNamedItem(page, row + QStringLiteral("call_ada_0"));
     const QPointer<QQuickItem> second = findNamedItem(page, row + QStringLiteral("call_ada_1"));
-    const QStringList before = labelsUnder(second);
+    const QStringList before = textsUnder(second);
     container->invalidate(recentCallsProvider);
     ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, row + QStringLiteral("call_ada_new")) != nullptr; }, 15000));
     harness.waitForFrame();
     EXPECT_EQ(findNamedItem(page, row + QStringLiteral("call_ada_0")), first.data());
     EXPECT_EQ(findNamedItem(page, row + QStringLiteral("call_ada_1")), second.data());
     EXPECT_TRUE(before.contains(QStringLiteral("1:00"))) << before.join(u'|').toStdString();
-    EXPECT_TRUE(labelsUnder(second).contains(QStringLiteral("10:00"))) << labelsUnder(second).join(u'|').toStdString();
+    EXPECT_TRUE(textsUnder(second).contains(QStringLiteral("10:00"))) << textsUnder(second).join(u'|').toStdString();
     EXPECT_LT(countNamed(page, row), 50);
 
     auto *list = findNamedItem(page, QStringLiteral("call-detail-list"));

@@ -56,16 +56,6 @@ protected:
         waitOrThrow(engine()->connectByUri(kLink, QStringLiteral("US")));
         ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::connected; }));
     }
-    // What the labels under `root` read.
-    static QStringList labelsUnder(QQuickItem *root)
-    {
-        QStringList texts;
-        if (root->inherits("QQuickText"))
-            texts.append(root->property("text").toString());
-        for (QQuickItem *child : root->childItems())
-            texts.append(labelsUnder(child));
-        return texts;
-    }
     static int itemsNamed(QQuickItem *root, const QString &prefix)
     {
         int count = root->objectName().startsWith(prefix) ? 1 : 0;
@@ -429,11 +419,11 @@ TEST_F(DiagnosticsPageTest, TheRemoteConfigServersAreRowsBuiltOnScreen)
         const int twoScreens = 2 * int(list->height()) / 22;
         QQuickItem *head = findNamedItem(page, row + QStringLiteral("sub:sub_0"));
         ASSERT_TRUE(head);
-        EXPECT_TRUE(labelsUnder(head).contains(QStringLiteral("sub_enabled=true expired=false enabled=true count=50")))
-            << labelsUnder(head).join(u'|').toStdString();
+        EXPECT_TRUE(textsUnder(head).contains(QStringLiteral("sub_enabled=true expired=false enabled=true count=50")))
+            << textsUnder(head).join(u'|').toStdString();
         QQuickItem *second = findNamedItem(page, row + QStringLiteral("node:sub_0:2"));
         ASSERT_TRUE(second);
-        EXPECT_TRUE(labelsUnder(second).contains(QStringLiteral("#2 vless vless 10.0.0.2:443"))) << labelsUnder(second).join(u'|').toStdString();
+        EXPECT_TRUE(textsUnder(second).contains(QStringLiteral("#2 vless vless 10.0.0.2:443"))) << textsUnder(second).join(u'|').toStdString();
         EXPECT_GT(itemsNamed(page, row), 2);
         EXPECT_LT(itemsNamed(page, row), twoScreens);
 
@@ -448,7 +438,7 @@ TEST_F(DiagnosticsPageTest, TheRemoteConfigServersAreRowsBuiltOnScreen)
         EXPECT_EQ(findNamedItem(page, row + QStringLiteral("node:sub_0:2")), changed.data());
         ASSERT_TRUE(changed);
         EXPECT_FALSE(findNamedItem(changed, QStringLiteral("node-test-2"))->isVisible());
-        EXPECT_TRUE(labelsUnder(changed).filter(QStringLiteral("vmess")).size() > 0) << labelsUnder(changed).join(u'|').toStdString();
+        EXPECT_TRUE(textsUnder(changed).filter(QStringLiteral("vmess")).size() > 0) << textsUnder(changed).join(u'|').toStdString();
 
         // The last subscription's last server, TESTed from its row.
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
