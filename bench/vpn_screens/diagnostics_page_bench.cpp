@@ -2,20 +2,16 @@
 // subscriptions: opening it, one scroll of a page height and a refresh of the report that brings
 // the same servers; rowsBuilt counts the rows the list built.
 #include "features/vpn/application/vpn_config_diagnostics.h"
-#include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/application/vpn_probes.h"
 #include "features/vpn/presentation/vpn_diagnostics_models.h"
-#include "features/vpn/presentation/vpn_screens.h"
+#include "vpn_bench_device.h"
 
 #include <list_page_bench.h>
 #include <page_bench.h>
 #include <qml_harness.h>
-#include <signed_out_device.h>
-#include <vpn_engine_doubles.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -61,21 +57,13 @@ VpnSystemProbeReport probed()
 }
 
 struct Page {
-    QTemporaryDir prefsDir;
-    std::shared_ptr<ostrel::testing::FakeEngineClock> clock = std::make_shared<ostrel::testing::FakeEngineClock>();
-    std::shared_ptr<V2rayEngine> engine = std::make_shared<V2rayEngine>(
-        V2rayEngine::Dependencies{std::make_shared<ostrel::testing::ScriptedTunnelBridge>(), clock, nullptr, {}});
-    core::ProviderContainer container{pagebench::signedOutDevice(
-        prefsDir,
-        {v2rayEngineProvider.overrideWithValue(engine), vpnEngineClockProvider.overrideWithValue(std::shared_ptr<EngineClock>(clock)),
-         vpnSystemProbeProvider.overrideWithValue(VpnSystemProbe([]() -> QCoro::Task<VpnSystemProbeReport> { co_return probed(); })),
+    bench::VpnBenchDevice device;
+    core::ProviderContainer container{device.overrides(
+        {vpnSystemProbeProvider.overrideWithValue(VpnSystemProbe([]() -> QCoro::Task<VpnSystemProbeReport> { co_return probed(); })),
          vpnConfigDiagnosticsProvider.overrideWith([](core::Ref &) -> QCoro::Task<VpnConfigDiagnosticsReport> { co_return twoHundredServers(); }),
          vpnTargetSublinkNodeDiagnosticProvider.overrideWith(
              [](core::Ref &) -> QCoro::Task<VpnSublinkNodeDiagnosticReport> { co_return VpnSublinkNodeDiagnosticReport{}; })})};
-    VpnScreens screens{container, VpnNavigation{.push = [](const QString &) {}, .pop = [] {}, .canPop = [] { return false; },
-                                                .go = [](const QString &) {}}};
-
-    Page() { registerVpnQmlTypes(&screens); }
+    bench::VpnBenchScreens screens{container};
 };
 
 // One for the run: the Ostrel.Vpn singleton serves one container.
