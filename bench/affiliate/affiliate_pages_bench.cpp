@@ -1,7 +1,8 @@
-// The referrals and payouts pages of an affiliate with 2,000 of each, QML included: each page
-// built offscreen over fixed data, timed by the longest time the event loop was held up while
-// it opened, scrolled a page height, changed (a filter chip, one row opened) and refreshed
-// with the same data, with the number of rows built.
+// The referrals and payouts pages of an affiliate with 2,000 of each and the balance page with
+// 1,000 pending commissions, QML included: each page built offscreen over fixed data, timed by
+// the longest time the event loop was held up while it opened, scrolled a page height, changed
+// (a filter chip, one row opened) and refreshed with the same data, with the number of rows
+// built.
 #include "features/affiliate/application/affiliate_providers.h"
 #include "features/affiliate/presentation/affiliate_screens.h"
 
@@ -21,6 +22,7 @@ using namespace ostrel;
 using namespace ostrel::affiliate;
 
 constexpr int kCount = 2000;
+constexpr int kPending = 1000;
 const QSize kWindow(400, 800);
 
 QDateTime dayBefore(int days) { return QDateTime(QDate(2026, 6, 1), QTime(9, 30), QTimeZone::utc()).addDays(-days); }
@@ -77,12 +79,31 @@ api::AffiliateReferrals twoThousandReferrals()
     return out;
 }
 
+api::AffiliateBalance thousandPending()
+{
+    api::AffiliateBalance out;
+    for (int n = 0; n < kPending; ++n) {
+        api::AffiliatePendingItem item;
+        item.amountCents = 1250 + 13 * n;
+        item.product = n % 2 ? QStringLiteral("Ostrel Plus, 1 year") : QStringLiteral("eSIM 5 GB");
+        item.email = QStringLiteral("%1***@example.org").arg(QChar(u'a' + n % 26));
+        item.paidAt = dayBefore(n % 30);
+        item.availableOn = dayBefore(n % 30 - 30);
+        out.pendingItems.append(item);
+        out.pendingCents += item.amountCents;
+    }
+    out.availableCents = 8450;
+    out.unpaidTotalCents = out.pendingCents + out.availableCents;
+    return out;
+}
+
 // One container and screens for the run: the QML singleton serves one engine.
 AffiliateScreens &screens(core::ProviderContainer *&container)
 {
     static core::ProviderContainer held({affiliateProvider.overrideWithValue(api::Affiliate{}),
                                          affiliatePayoutsProvider.overrideWithValue(twoThousandPayouts()),
-                                         affiliateReferralsProvider.overrideWithValue(twoThousandReferrals())});
+                                         affiliateReferralsProvider.overrideWithValue(twoThousandReferrals()),
+                                         affiliateBalanceProvider.overrideWithValue(thousandPending())});
     static AffiliateScreens made(held, AffiliateNavigation{});
     static const bool registered = (registerAffiliateQmlTypes(&made), true);
     (void)registered;
@@ -96,6 +117,7 @@ struct Page {
 };
 const Page kPayouts{"AffiliatePayoutsScreen", "payout-WD"};
 const Page kReferrals{"AffiliateReferralsScreen", "referral-"};
+const Page kBalance{"AffiliateBalanceScreen", "pending-"};
 
 QQuickItem *openPage(QmlHarness &harness, const Page &page)
 {
@@ -161,6 +183,15 @@ void referralsRefresh(benchmark::State &state)
     });
 }
 
+void balanceOpen(benchmark::State &state) { open(state, kBalance); }
+void balanceScroll(benchmark::State &state) { onOpenPage(state, kBalance, scroll); }
+void balanceRefresh(benchmark::State &state)
+{
+    onOpenPage(state, kBalance, [](core::ProviderContainer &container, QQuickItem *, int) {
+        container.invalidate(affiliateBalanceProvider);
+    });
+}
+
 #define PAGE_BENCHMARK(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
 PAGE_BENCHMARK(payoutsOpen);
 PAGE_BENCHMARK(payoutsScroll);
@@ -170,6 +201,9 @@ PAGE_BENCHMARK(referralsOpen);
 PAGE_BENCHMARK(referralsScroll);
 PAGE_BENCHMARK(referralsFilter);
 PAGE_BENCHMARK(referralsRefresh);
+PAGE_BENCHMARK(balanceOpen);
+PAGE_BENCHMARK(balanceScroll);
+PAGE_BENCHMARK(balanceRefresh);
 
 }  // namespace
 

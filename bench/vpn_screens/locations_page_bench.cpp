@@ -10,18 +10,16 @@
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/presentation/vpn_locations_model.h"
 #include "features/vpn/presentation/vpn_screens.h"
+#include "vpn_bench_device.h"
 #include "vpn_bench_nodes.h"
 
 #include <list_page_bench.h>
 #include <page_bench.h>
 #include <page_rounds.h>
 #include <qml_harness.h>
-#include <signed_out_device.h>
-#include <vpn_engine_doubles.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -81,30 +79,22 @@ private:
 };
 
 struct Page {
-    QTemporaryDir prefsDir;
-    std::shared_ptr<ostrel::testing::FakeEngineClock> clock = std::make_shared<ostrel::testing::FakeEngineClock>();
-    std::shared_ptr<V2rayEngine> engine = std::make_shared<V2rayEngine>(
-        V2rayEngine::Dependencies{std::make_shared<ostrel::testing::ScriptedTunnelBridge>(), clock, nullptr, {}});
-    std::shared_ptr<ShownLatency> latency = std::make_shared<ShownLatency>(clock);
+    bench::VpnBenchDevice device;
+    std::shared_ptr<ShownLatency> latency = std::make_shared<ShownLatency>(device.clock);
     std::shared_ptr<auth::MagicLinkSession> session = std::make_shared<auth::MagicLinkSession>(
         std::make_shared<platform::InMemorySecureStore>(), nullptr,
         api::MobileAuthBundle{api::MobileTokenPair{QStringLiteral("access"), QStringLiteral("refresh")}, QStringLiteral("user_1"),
                               QStringLiteral("user@example.com"), std::nullopt});
-    core::ProviderContainer container{pagebench::signedOutDevice(
-        prefsDir,
+    core::ProviderContainer container{device.overrides(
         {auth::magicLinkSessionProvider.overrideWith([session = session](core::Ref &ref) {
              ref.notifyOn(session.get(), &auth::MagicLinkSession::changed);
              return session;
          }),
-         v2rayEngineProvider.overrideWithValue(engine), vpnEngineClockProvider.overrideWithValue(std::shared_ptr<EngineClock>(clock)),
          vpnNodeLatencyProvider.overrideWith([latency = latency] { return latency; }),
          vpnSummaryProvider.overrideWithValue(std::optional<api::VpnSummary>()),
          meVpnServersProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<api::MeVpnNode>> { co_return bench::serviceNodes(kServiceServers); }),
          byoServersProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::ByoVpnServerList> { co_return ownServers(); })})};
-    VpnScreens screens{container, VpnNavigation{.push = [](const QString &) {}, .pop = [] {}, .canPop = [] { return false; },
-                                                .go = [](const QString &) {}}};
-
-    Page() { registerVpnQmlTypes(&screens); }
+    bench::VpnBenchScreens screens{container};
 };
 
 // One for the run: the Ostrel.Vpn singleton serves one container.
@@ -163,7 +153,7 @@ void locationsLatencyRun(benchmark::State &state)
 // A tick of the tunnel that changes nothing the rows show.
 void locationsEngineTick(benchmark::State &state)
 {
-    onOpenPage(state, {}, [](VpnLocationsModel &, QQuickItem *) { emit page().engine->changed(); });
+    onOpenPage(state, {}, [](VpnLocationsModel &, QQuickItem *) { emit page().device.engine->changed(); });
 }
 
 BENCHMARK_CAPTURE(locationsPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -66,6 +66,24 @@ api::AffiliateReferrals manyReferrals()
     return referrals;
 }
 
+// `count` pending commissions of $10.01 and up, a product and a buyer each.
+api::AffiliateBalance manyPending(int count)
+{
+    api::AffiliateBalance balance;
+    for (int i = 1; i <= count; ++i) {
+        api::AffiliatePendingItem item;
+        item.amountCents = 1000 + i;
+        item.product = QStringLiteral("Ostrel Plus %1").arg(i);
+        item.email = QStringLiteral("u%1***@example.com").arg(i);
+        item.paidAt = kStart.addDays(-i);
+        item.availableOn = kStart.addDays(30 - i);
+        balance.pendingItems.append(item);
+        balance.pendingCents += item.amountCents;
+    }
+    balance.unpaidTotalCents = balance.pendingCents;
+    return balance;
+}
+
 // The items under `root` whose object name starts with `prefix`.
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &prefix)
 {
@@ -85,6 +103,9 @@ public:
             affiliate::affiliateProvider.overrideWithValue(api::Affiliate{}),
             affiliate::affiliatePayoutsProvider.overrideWithValue(manyPayouts()),
             affiliate::affiliateReferralsProvider.overrideWithValue(manyReferrals()),
+            affiliate::affiliateBalanceProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::AffiliateBalance> {
+                co_return api::AffiliateBalance(balance);  // a copy: the task takes what it returns
+            }),
         });
         screens = std::make_unique<affiliate::AffiliateScreens>(*container, affiliate::AffiliateNavigation{});
         affiliate::registerAffiliateQmlTypes(screens.get());
@@ -107,6 +128,7 @@ protected:
         return page;
     }
 
+    static inline api::AffiliateBalance balance = manyPending(kRows);
     static inline std::unique_ptr<core::ProviderContainer> container;
     static inline std::unique_ptr<affiliate::AffiliateScreens> screens;
 };
@@ -173,6 +195,45 @@ TEST_F(AffiliateListPagesTest, ReferralsBuildTheRowsOnScreenUnderEveryFilter)
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("referral-1")));
     EXPECT_EQ(findNamedItem(page, QStringLiteral("referral-2")), second.data());
     EXPECT_LT(itemsNamed(page, QStringLiteral("referral-")).size(), 30);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST_F(AffiliateListPagesTest, BalanceBuildsThePendingRowsOnScreenAndChangesOneInPlace)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, "AffiliateBalanceScreen", QStringLiteral("pending-1"));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    EXPECT_GT(itemsNamed(page, QStringLiteral("pending-")).size(), 3);
+    EXPECT_LT(itemsNamed(page, QStringLiteral("pending-")).size(), 30);
+    EXPECT_TRUE(textsUnder(findNamedItem(page, QStringLiteral("pending-1"))).contains(QStringLiteral("Ostrel Plus 1")));
+    EXPECT_TRUE(textsUnder(findNamedItem(page, QStringLiteral("pending-2"))).contains(QStringLiteral("+$10.02")));
+    EXPECT_FALSE(findNamedItem(page, QStringLiteral("pending-60")));
+
+    // A refresh that changes the second commission changes its row and keeps the others' items.
+    const QPointer<QQuickItem> first = findNamedItem(page, QStringLiteral("pending-1"));
+    const QPointer<QQuickItem> second = findNamedItem(page, QStringLiteral("pending-2"));
+    balance.pendingItems[1].amountCents = 4200;
+    container->invalidate(affiliate::affiliateBalanceProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *row = findNamedItem(page, QStringLiteral("pending-2"));
+        return row && textsUnder(row).contains(QStringLiteral("+$42.00"));
+    }));
+    EXPECT_EQ(findNamedItem(page, QStringLiteral("pending-1")), first.data());
+    EXPECT_EQ(findNamedItem(page, QStringLiteral("pending-2")), second.data());
+
+    // The last one is built once scrolled to, under the other rows.
+    auto *list = page->property("flick").value<QQuickItem *>();
+    ASSERT_TRUE(list);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    harness.waitForFrame();
+    QQuickItem *last = findNamedItem(page, QStringLiteral("pending-60"));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(textsUnder(last).contains(QStringLiteral("Ostrel Plus 60")));
+    EXPECT_LT(itemsNamed(page, QStringLiteral("pending-")).size(), 30);
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("bal-withdraw")));
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("affiliate_balance_end")));
+    balance = manyPending(kRows);
+    container->invalidate(affiliate::affiliateBalanceProvider);
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

@@ -350,6 +350,70 @@ TEST_F(CallPagesTest, TheCallSmsAndVoicemailTabsBuildOnlyTheRowsOnScreen)
     container->invalidate(voicemailsProvider);
 }
 
+// A contact with a page of calls (the server's 100, one short): the person page builds the calls
+// on screen only, a live pull that changes one call and brings a new one changes those rows and
+// keeps every other row's item, and the first call is built again once scrolled back to.
+TEST_F(CallPagesTest, ThePersonPageBuildsOnlyTheCallsOnScreen)
+{
+    constexpr int kCalls = 99;
+    // Every call with Ada's number, the newest first; `longer` lasts 10 minutes, `fresh` first.
+    const auto answer = [](int longer, bool fresh) {
+        json calls = json::array();
+        const auto call = [](const std::string &id, int n, int seconds) {
+            return json{{"id", id}, {"direction", n % 2 ? "inbound" : "outbound"}, {"answered_at", "2026-03-01T10:00:00Z"},
+                        {"counterpart", "+14155550199"}, {"started_at", "2026-03-01T10:00:00Z"}, {"duration_seconds", seconds}};
+        };
+        if (fresh)
+            calls.push_back(call("call_ada_new", 1, 5));
+        for (int n = 0; n < kCalls; ++n)
+            calls.push_back(call("call_ada_" + std::to_string(n), n, n == longer ? 600 : 60));
+        return json{{"data", calls}, {"meta", {{"total", calls.size()}, {"per_page", 100}, {"current_page", 1}, {"last_page", 1}}}}.dump();
+    };
+    callFault("/calls", {{"mode", "status"}, {"status", 200}, {"body", answer(-1, false)}, {"times", 1}});
+    callFault("/calls", {{"mode", "status"}, {"status", 200}, {"body", answer(1, true)}, {"times", 100}});
+    container->invalidate(recentCallsProvider);
+    QmlHarness harness;
+    QQuickItem *page = open(harness, callContactScreenUrl(), {{QStringLiteral("contactId"), QStringLiteral("ct_ada")}});
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    const QString row = QStringLiteral("call-detail-recent-");
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, row + QStringLiteral("call_ada_0")) != nullptr; }, 15000));
+    harness.waitForFrame();
+    EXPECT_GT(countNamed(page, row), 5);
+    EXPECT_LT(countNamed(page, row), 50);
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-detail-name")));
+    EXPECT_TRUE(textsUnder(findNamedItem(page, row + QStringLiteral("call_ada_1"))).contains(QStringLiteral("Incoming")));
+    EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_contact_many_calls")));
+
+    // The pull: a new call on top, the second one longer.
+    const QPointer<QQuickItem> first = findNamedItem(page, row + QStringLiteral("call_ada_0"));
+    const QPointer<QQuickItem> second = findNamedItem(page, row + QStringLiteral("call_ada_1"));
+    const QStringList before = textsUnder(second);
+    container->invalidate(recentCallsProvider);
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, row + QStringLiteral("call_ada_new")) != nullptr; }, 15000));
+    harness.waitForFrame();
+    EXPECT_EQ(findNamedItem(page, row + QStringLiteral("call_ada_0")), first.data());
+    EXPECT_EQ(findNamedItem(page, row + QStringLiteral("call_ada_1")), second.data());
+    EXPECT_TRUE(before.contains(QStringLiteral("1:00"))) << before.join(u'|').toStdString();
+    EXPECT_TRUE(textsUnder(second).contains(QStringLiteral("10:00"))) << textsUnder(second).join(u'|').toStdString();
+    EXPECT_LT(countNamed(page, row), 50);
+
+    auto *list = findNamedItem(page, QStringLiteral("call-detail-list"));
+    ASSERT_TRUE(list);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, row + QStringLiteral("call_ada_98")));
+    EXPECT_FALSE(findNamedItem(page, row + QStringLiteral("call_ada_0")));
+    EXPECT_LT(countNamed(page, row), 50);
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    harness.waitForFrame();
+    EXPECT_TRUE(findNamedItem(page, row + QStringLiteral("call_ada_0")));
+    EXPECT_TRUE(findNamedItem(page, QStringLiteral("call-detail-name"))->isVisible());
+    expectClean(harness);
+
+    backend->clearFaults();
+    container->invalidate(recentCallsProvider);
+}
+
 // The SMS tab scrolled to its end: a conversation 36 places down, above the rows on show, that
 // gets a new message moves to the top in one step, and the row at the top of the view stays.
 // A pull that changes too much for steps starts the list over, and that row still stays.

@@ -468,14 +468,14 @@ TEST_F(CallScreensTest, PersonViewsOfCallsAndContacts)
     ASSERT_TRUE(waitUntil([&] { return missing.state() == "notFound"; }));
 
     CallPersonModel ada(*container, recordingPlatform(log), CallPersonModel::Kind::contact, QStringLiteral("ct_ada"));
-    ASSERT_TRUE(waitUntil([&] { return ada.state() == "ready" && !ada.history().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return ada.state() == "ready" && ada.history()->count() > 0; }));
     person = ada.person();
     EXPECT_EQ(person.value("subtitle"), "Analytical Engines");
     EXPECT_EQ(person.value("numbers").toList().at(0).toMap().value("value").toString(), "+1 (415) 555-0199");
     EXPECT_EQ(person.value("favouriteText"), QString::fromUtf8("★ FAVORITE"));
-    const QVariantMap line = ada.history().at(0).toMap();
-    EXPECT_EQ(line.value("word"), "Missed");
-    EXPECT_EQ(line.value("duration"), QString::fromUtf8("—"));
+    const CallPersonCallRow &line = ada.history()->rows().at(0);
+    EXPECT_EQ(line.word, "Missed");
+    EXPECT_EQ(line.duration, QString::fromUtf8("—"));
     ada.text();
     EXPECT_EQ(log->lastMove(), "push /call/sms/new?to=%2B14155550199");
     ada.toggleFavourite();

@@ -243,6 +243,18 @@ QQuickItem *findNamedItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+QStringList textsUnder(QQuickItem *root)
+{
+    QStringList texts;
+    if (!root)
+        return texts;
+    if (root->inherits("QQuickText"))
+        texts.append(root->property("text").toString());
+    for (QQuickItem *child : root->childItems())
+        texts.append(textsUnder(child));
+    return texts;
+}
+
 QStringList typeWord(QQuickWindow &window, QQuickItem *input, const QString &word, const std::function<void(int)> &afterKey)
 {
     if (!input)

@@ -60,6 +60,9 @@ bool waitForFrame(QQuickWindow &window, int ms = 5000);
 // delegates of repeaters too); null when there is none.
 QQuickItem *findNamedItem(QQuickItem *root, const QString &name);
 
+// What the text items at or under `root` read, in the order of the visual tree; none for null.
+QStringList textsUnder(QQuickItem *root);
+
 // Clicks a text field (an OstrelInput or the text item itself) and types `word` into it key by
 // key, as a person does; `afterKey(i)` runs after the i-th key (a reload arriving mid-word).
 // Gives one line for each key after which the field no longer held the keyboard, naming the

@@ -7,13 +7,18 @@
 #include "features/vpn/application/xray_share_link.h"
 #include "features/vpn/presentation/vpn_diagnostics_models.h"
 #include "features/vpn/presentation/vpn_log_panel_model.h"
+#include "features/vpn/presentation/vpn_screens.h"
+#include "qml_harness.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace ostrel;
 using namespace ostrel::vpn;
@@ -50,6 +55,19 @@ protected:
     {
         waitOrThrow(engine()->connectByUri(kLink, QStringLiteral("US")));
         ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::connected; }));
+    }
+    static int itemsNamed(QQuickItem *root, const QString &prefix)
+    {
+        int count = root->objectName().startsWith(prefix) ? 1 : 0;
+        for (QQuickItem *child : root->childItems())
+            count += itemsNamed(child, prefix);
+        return count;
+    }
+    // A tap at the middle of `item`, as a finger gives it.
+    static void click(QmlHarness &harness, QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     static QStringList toastsOf(const QSignalSpy &spy)
     {
@@ -273,6 +291,7 @@ TEST_F(DiagnosticsTest, AReportPanelKeepsWhatItShowedWhileItReloads)
     VpnReportPanelModel panel(*container, VpnReportPanelModel::Report::remoteConfig);
     ASSERT_TRUE(settleUntil([&] { return panel.state() == "failed"; }));
     EXPECT_EQ(panel.failure(), "Fetch failed: runtime_error");
+    EXPECT_EQ(panel.rows()->count(), 0);
 
     panel.reload();
     settleEvents();
@@ -281,18 +300,20 @@ TEST_F(DiagnosticsTest, AReportPanelKeepsWhatItShowedWhileItReloads)
     ASSERT_TRUE(settleUntil([&] { return panel.state() == "loaded"; }));
     EXPECT_EQ(panel.summary(), "subs 2  nodes 2");
     EXPECT_EQ(panel.parseStatus(), "PARSE FAIL 1");
-    const QVariantList blocks = panel.blocks();
-    ASSERT_EQ(blocks.size(), 2);
-    EXPECT_EQ(blocks[0].toMap()["title"].toString(), "Subscription …5678  sub=…5678");
-    EXPECT_EQ(blocks[0].toMap()["status"].toString(), "sub_enabled=true expired=false enabled=true count=2");
-    const QVariantList nodes = blocks[0].toMap()["nodes"].toList();
-    EXPECT_TRUE(nodes[0].toMap()["canTest"].toBool());
-    EXPECT_EQ(nodes[0].toMap()["head"].toString(), "#1 vless vless 127.0.0.1:443");
-    EXPECT_FALSE(nodes[1].toMap()["canTest"].toBool());
-    EXPECT_FALSE(nodes[1].toMap()["error"].toString().isEmpty());
-    EXPECT_EQ(blocks[1].toMap()["title"].toString(), "Subscription none  sub=none");
-    EXPECT_TRUE(blocks[1].toMap()["status"].toString().endsWith(" fetch=empty subId"));
-    EXPECT_FALSE(blocks[1].toMap()["empty"].toBool());
+    // Each subscription's head, then its nodes.
+    const QList<VpnReportRow> rows = panel.rows()->rows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].title, "Subscription …5678  sub=…5678");
+    EXPECT_EQ(rows[0].status, "sub_enabled=true expired=false enabled=true count=2");
+    EXPECT_TRUE(rows[1].isNode);
+    EXPECT_TRUE(rows[1].canTest);
+    EXPECT_EQ(rows[1].head, "#1 vless vless 127.0.0.1:443");
+    EXPECT_FALSE(rows[2].canTest);
+    EXPECT_FALSE(rows[2].error.isEmpty());
+    EXPECT_FALSE(rows[3].isNode);
+    EXPECT_EQ(rows[3].title, "Subscription none  sub=none");
+    EXPECT_TRUE(rows[3].status.endsWith(" fetch=empty subId"));
+    EXPECT_FALSE(rows[3].empty);
 
     // TEST logs the node's safe summary and dials it.
     panel.test(1);
@@ -344,6 +365,94 @@ TEST_F(DiagnosticsTest, TheQuickLinkScreenOnlyParsesAndRestartsItsStatus)
     EXPECT_EQ(model.status(), "Restarting\u2026");
     EXPECT_FALSE(model.connected());
     EXPECT_TRUE(bridge->calls.filter("connect").isEmpty());
+}
+
+// REMOTE CONFIG with 200 servers on the diagnostics page: the page builds the rows on screen
+// only, a refresh that changes one server and adds one changes those rows and keeps every other
+// row's item, and TEST of a row far down still dials its server.
+class DiagnosticsPageTest : public DiagnosticsTest {
+protected:
+    static constexpr int kSubscriptions = 4;
+    static constexpr int kNodesEach = 50;
+
+    // Every subscription's servers; `broken` (0 for none) is no link, and `extra` adds one.
+    static VpnConfigDiagnosticsReport manyServers(int broken, bool extra)
+    {
+        VpnConfigDiagnosticsReport report;
+        for (int s = 0; s < kSubscriptions; ++s) {
+            VpnConfigDiagnosticSubscription sub;
+            sub.subId = QStringLiteral("sub_%1").arg(s);
+            sub.enabled = true;
+            sub.configEnabled = true;
+            for (int n = 1; n <= kNodesEach + (extra && s == 0 ? 1 : 0); ++n) {
+                const int index = s * 100 + n;
+                sub.nodes.append(vpnDiagnosticNode(index, index == broken ? QStringLiteral("vmess://broken")
+                                                                          : QStringLiteral("vless://u@10.0.%1.%2:443?security=tls#Node%20%3")
+                                                                                .arg(s).arg(n).arg(index)));
+            }
+            sub.count = sub.nodes.size();
+            report.subscriptions.append(sub);
+        }
+        return report;
+    }
+};
+
+TEST_F(DiagnosticsPageTest, TheRemoteConfigServersAreRowsBuiltOnScreen)
+{
+    auto shown = std::make_shared<VpnConfigDiagnosticsReport>(manyServers(0, false));
+    container = makeVpnContainer({vpnConfigDiagnosticsProvider.overrideWith(
+        [shown](core::Ref &) -> QCoro::Task<VpnConfigDiagnosticsReport> { co_return VpnConfigDiagnosticsReport(*shown); })});
+    VpnScreens screens(*container, navigation());
+    registerVpnQmlTypes(&screens);
+    {
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(vpnDiagnosticsScreenUrl(), {}, QSize(400, 800));
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        const QString row = QStringLiteral("vpn-report-");
+        ASSERT_TRUE(settleUntil([&] { return findNamedItem(page, QStringLiteral("vpn-remote-config-refresh")) != nullptr
+                                             && findNamedItem(page, QStringLiteral("vpn-remote-config-refresh"))->isVisible(); }));
+        QQuickItem *list = findNamedItem(page, QStringLiteral("vpn-diagnostics-list"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->property("count").toInt(), kSubscriptions * (kNodesEach + 1));
+        harness.waitForFrame();
+        // About two screens of rows at most, a row being at least a line of 22 pixels.
+        const int twoScreens = 2 * int(list->height()) / 22;
+        QQuickItem *head = findNamedItem(page, row + QStringLiteral("sub:sub_0"));
+        ASSERT_TRUE(head);
+        EXPECT_TRUE(textsUnder(head).contains(QStringLiteral("sub_enabled=true expired=false enabled=true count=50")))
+            << textsUnder(head).join(u'|').toStdString();
+        QQuickItem *second = findNamedItem(page, row + QStringLiteral("node:sub_0:2"));
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(textsUnder(second).contains(QStringLiteral("#2 vless vless 10.0.0.2:443"))) << textsUnder(second).join(u'|').toStdString();
+        EXPECT_GT(itemsNamed(page, row), 2);
+        EXPECT_LT(itemsNamed(page, row), twoScreens);
+
+        // REFRESH, with the second server broken and a new one after the first subscription's last.
+        const QPointer<QQuickItem> first = findNamedItem(page, row + QStringLiteral("node:sub_0:1"));
+        const QPointer<QQuickItem> changed = second;
+        *shown = manyServers(2, true);
+        click(harness, findNamedItem(page, QStringLiteral("vpn-remote-config-refresh")));
+        ASSERT_TRUE(settleUntil([&] { return list->property("count").toInt() == kSubscriptions * (kNodesEach + 1) + 1; }));
+        harness.waitForFrame();
+        EXPECT_EQ(findNamedItem(page, row + QStringLiteral("node:sub_0:1")), first.data());
+        EXPECT_EQ(findNamedItem(page, row + QStringLiteral("node:sub_0:2")), changed.data());
+        ASSERT_TRUE(changed);
+        EXPECT_FALSE(findNamedItem(changed, QStringLiteral("node-test-2"))->isVisible());
+        EXPECT_TRUE(textsUnder(changed).filter(QStringLiteral("vmess")).size() > 0) << textsUnder(changed).join(u'|').toStdString();
+
+        // The last subscription's last server, TESTed from its row.
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        harness.waitForFrame();
+        EXPECT_LT(itemsNamed(page, row), twoScreens);
+        QQuickItem *test = findNamedItem(page, QStringLiteral("node-test-350"));
+        ASSERT_TRUE(test);
+        click(harness, test);
+        EXPECT_EQ(logLines().filter(QStringLiteral("  manual test node #350 ")).size(), 1) << logLines().join(u'\n').toStdString();
+        EXPECT_TRUE(findNamedItem(page, QStringLiteral("vpn-target-node")));
+        harness.saveScreenshot(QStringLiteral("vpn_diagnostics_servers_end"));
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+    QmlHarness::shutdownEngine();
 }
 
 }  // namespace

@@ -3,8 +3,8 @@ import Ostrel.Ui
 
 // A horizontal slice of an AffCard, for a card whose rows a list builds: the surface with the
 // side borders, and the top or bottom edge on the first or last slice. Content sits inside
-// the card's padding.
-Rectangle {
+// the card's padding. The borders lie beside the surface, not on it, as an AffCard's do.
+Item {
     id: root
 
     default property alias content: inner.data
@@ -12,14 +12,15 @@ Rectangle {
     property bool bottomEdge: false
     property real padding: 16
 
-    color: OstrelTheme.tokens.surface
+    readonly property real edgeTop: root.topEdge ? 1 : 0
+    readonly property real edgeBottom: root.bottomEdge ? 1 : 0
 
-    Item {
-        id: inner
-
-        x: root.padding
-        width: root.width - 2 * root.padding
-        height: root.height
+    Rectangle {
+        x: 1
+        y: root.edgeTop
+        width: root.width - 2
+        height: root.height - root.edgeTop - root.edgeBottom
+        color: OstrelTheme.tokens.surface
     }
 
     Rectangle {
@@ -38,15 +39,25 @@ Rectangle {
     }
 
     Rectangle {
+        y: root.edgeTop
         width: 1
-        height: root.height
+        height: root.height - root.edgeTop - root.edgeBottom
         color: OstrelTheme.tokens.hairline
     }
 
     Rectangle {
         x: root.width - 1
+        y: root.edgeTop
         width: 1
-        height: root.height
+        height: root.height - root.edgeTop - root.edgeBottom
         color: OstrelTheme.tokens.hairline
+    }
+
+    Item {
+        id: inner
+
+        x: root.padding
+        width: root.width - 2 * root.padding
+        height: root.height
     }
 }

@@ -15,6 +15,10 @@ AffPage {
     subtitle: root.vm ? root.vm.intro : ""
     hasBottom: root.vm !== null && root.vm.loaded
 
+    // The pending commissions are rows of the page's list, inside a card drawn in slices.
+    readonly property bool loaded: root.vm !== null && root.vm.retry.view === OstrelAsyncRetryModel.Data
+    rows: root.loaded ? root.vm.pending : null
+
     onPageChanged: {
         if (!root.vm && root.page)
             root.vm = AffiliateScreens.balanceModel(root)
@@ -113,127 +117,143 @@ AffPage {
                 text: root.vm.pendingHeader
             }
 
-            AffCard {
-                spacing: 0
+            AffCardSlice {
+                topEdge: true
+                width: parent.width
+                height: 16 + (none.visible ? none.implicitHeight : 0)
 
                 OstrelLabel {
-                    visible: root.vm.pending.length === 0
+                    id: none
+
+                    y: 16
+                    visible: root.vm.pending.count === 0
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     size: 13
                     color: OstrelTheme.tokens.ink50
                     text: root.vm.texts.none
                 }
+            }
+        }
+    }
 
-                Repeater {
-                    model: root.vm.pending
+    tail: [
+        AffCardSlice {
+            visible: root.loaded
+            bottomEdge: true
+            width: parent.width
+            height: 16
+        },
 
-                    delegate: Item {
-                        id: item
+        AffLabel {
+            visible: root.loaded && root.vm.hasSplit
+            text: root.vm ? root.vm.texts.available : ""
+        },
 
-                        required property var modelData
-                        required property int index
+        AffCard {
+            objectName: "bal-available-split"
+            visible: root.loaded && root.vm.hasSplit
 
-                        width: parent.width
-                        height: Math.max(itemLeft.implicitHeight, itemRight.implicitHeight) + 20
-
-                        Column {
-                            id: itemLeft
-                            y: 10
-                            width: parent.width - itemRight.width - 12
-                            spacing: 3
-
-                            OstrelLabel {
-                                width: parent.width
-                                elide: Text.ElideRight
-                                size: 13
-                                weight: 600
-                                text: item.modelData.product
-                            }
-
-                            OstrelLabel {
-                                width: parent.width
-                                elide: Text.ElideRight
-                                size: 11.5
-                                color: OstrelTheme.tokens.ink50
-                                text: item.modelData.line
-                            }
-                        }
-
-                        Column {
-                            id: itemRight
-                            y: 10
-                            anchors.right: parent.right
-                            spacing: 3
-
-                            OstrelLabel {
-                                anchors.right: parent.right
-                                mono: true
-                                size: 13
-                                color: OstrelTheme.tokens.accent
-                                text: item.modelData.amount
-                            }
-
-                            OstrelLabel {
-                                anchors.right: parent.right
-                                mono: true
-                                size: 8.5
-                                color: OstrelTheme.tokens.ink50
-                                text: item.modelData.availableOn
-                            }
-                        }
-
-                        Rectangle {
-                            visible: item.index < root.vm.pending.length - 1
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: 1
-                            color: OstrelTheme.tokens.hairline
-                        }
-                    }
-                }
+            AffKV {
+                key: root.vm ? root.vm.texts.matured : ""
+                value: root.vm ? root.vm.matured : ""
             }
 
-            AffLabel {
-                visible: root.vm.hasSplit
-                text: root.vm.texts.available
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: OstrelTheme.tokens.hairline
             }
 
-            AffCard {
-                objectName: "bal-available-split"
-                visible: root.vm.hasSplit
+            AffKV {
+                key: root.vm ? root.vm.texts.carried : ""
+                value: root.vm ? root.vm.carried : ""
+            }
+        },
 
-                AffKV {
-                    key: root.vm.texts.matured
-                    value: root.vm.matured
-                }
+        AffLabel {
+            visible: root.loaded && root.vm.inProgressKey.length > 0
+            text: root.vm ? root.vm.texts.requested : ""
+        },
 
-                Rectangle {
-                    width: parent.width
-                    height: 1
-                    color: OstrelTheme.tokens.hairline
-                }
+        AffCard {
+            objectName: "bal-in-progress"
+            visible: root.loaded && root.vm.inProgressKey.length > 0
 
-                AffKV {
-                    key: root.vm.texts.carried
-                    value: root.vm.carried
-                }
+            AffKV {
+                key: root.vm ? root.vm.inProgressKey : ""
+                value: root.vm ? root.vm.inProgressAmount : ""
+            }
+        }
+    ]
+
+    row: AffCardSlice {
+        id: item
+
+        required property string key
+        required property string product
+        required property string line
+        required property string amount
+        required property string availableOn
+        required property bool last
+
+        objectName: "pending-" + key
+        x: 20
+        width: ListView.view.width - 40
+        height: Math.max(itemLeft.implicitHeight, itemRight.implicitHeight) + 20
+
+        Column {
+            id: itemLeft
+            y: 10
+            width: parent.width - itemRight.width - 12
+            spacing: 3
+
+            OstrelLabel {
+                width: parent.width
+                elide: Text.ElideRight
+                size: 13
+                weight: 600
+                text: item.product
             }
 
-            AffLabel {
-                visible: root.vm.inProgressKey.length > 0
-                text: root.vm.texts.requested
+            OstrelLabel {
+                width: parent.width
+                elide: Text.ElideRight
+                size: 11.5
+                color: OstrelTheme.tokens.ink50
+                text: item.line
+            }
+        }
+
+        Column {
+            id: itemRight
+            y: 10
+            anchors.right: parent.right
+            spacing: 3
+
+            OstrelLabel {
+                anchors.right: parent.right
+                mono: true
+                size: 13
+                color: OstrelTheme.tokens.accent
+                text: item.amount
             }
 
-            AffCard {
-                objectName: "bal-in-progress"
-                visible: root.vm.inProgressKey.length > 0
-
-                AffKV {
-                    key: root.vm.inProgressKey
-                    value: root.vm.inProgressAmount
-                }
+            OstrelLabel {
+                anchors.right: parent.right
+                mono: true
+                size: 8.5
+                color: OstrelTheme.tokens.ink50
+                text: item.availableOn
             }
+        }
+
+        Rectangle {
+            visible: !item.last
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: OstrelTheme.tokens.hairline
         }
     }
 }

@@ -229,6 +229,8 @@ AffiliateBalanceModel::AffiliateBalanceModel(core::ProviderContainer &container,
     : AffiliatePageModel(container, std::move(navigation), parent)
 {
     m_watch = watchInto(affiliateBalanceProvider, m_retry, m_value);
+    connect(this, &AffiliatePageModel::changed, this, &AffiliateBalanceModel::syncPending);
+    syncPending();
 }
 
 QString AffiliateBalanceModel::intro() const
@@ -261,23 +263,68 @@ QString AffiliateBalanceModel::pendingHeader() const
     return affText(QStringLiteral("affiliate.balancePage.pendingHeader"), {{QStringLiteral("count"), balance() ? balance()->pendingItems.size() : 0}});
 }
 
-QVariantList AffiliateBalanceModel::pending() const
+namespace {
+
+bool samePending(const QList<api::AffiliatePendingItem> &a, const QList<api::AffiliatePendingItem> &b)
 {
-    QVariantList out;
-    if (!balance())
-        return out;
-    for (const api::AffiliatePendingItem &item : balance()->pendingItems) {
-        out.append(QVariantMap{
-            {QStringLiteral("product"), item.product.value_or(QStringLiteral("\u2014"))},
-            {QStringLiteral("line"), affText(QStringLiteral("affiliate.balancePage.paidOn"),
-                                             {{QStringLiteral("email"), item.email.value_or(QStringLiteral("***"))},
-                                              {QStringLiteral("date"), affDay(item.paidAt)}})},
-            {QStringLiteral("amount"), QStringLiteral("+") + affMoney(item.amountCents)},
-            {QStringLiteral("availableOn"),
-             affText(QStringLiteral("affiliate.balancePage.availableOn"), {{QStringLiteral("date"), affDay(item.availableOn)}}).toUpper()},
-        });
+    const auto same = [](const api::AffiliatePendingItem &x, const api::AffiliatePendingItem &y) {
+        return x.amountCents == y.amountCents && x.product == y.product && x.email == y.email && x.paidAt == y.paidAt
+            && x.availableOn == y.availableOn;
+    };
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), same);
+}
+
+}  // namespace
+
+void AffiliateBalanceModel::syncPending()
+{
+    const QList<api::AffiliatePendingItem> items = balance() ? balance()->pendingItems : QList<api::AffiliatePendingItem>{};
+    if (!m_textsStale && samePending(items, m_shown))
+        return;
+    m_textsStale = false;
+    m_shown = items;
+    QList<AffiliatePendingRow> rows;
+    rows.reserve(items.size());
+    for (const api::AffiliatePendingItem &item : items) {
+        AffiliatePendingRow row;
+        row.key = QString::number(rows.size() + 1);
+        row.product = item.product.value_or(QStringLiteral("\u2014"));
+        row.line = affText(QStringLiteral("affiliate.balancePage.paidOn"),
+                           {{QStringLiteral("email"), item.email.value_or(QStringLiteral("***"))}, {QStringLiteral("date"), affDay(item.paidAt)}});
+        row.amount = QStringLiteral("+") + affMoney(item.amountCents);
+        row.availableOn =
+            affText(QStringLiteral("affiliate.balancePage.availableOn"), {{QStringLiteral("date"), affDay(item.availableOn)}}).toUpper();
+        rows.append(std::move(row));
     }
-    return out;
+    if (!rows.isEmpty())
+        rows.last().last = true;
+    m_pending.update(std::move(rows));
+}
+
+QVariant AffiliatePendingRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole:
+        return key;
+    case ProductRole:
+        return product;
+    case LineRole:
+        return line;
+    case AmountRole:
+        return amount;
+    case AvailableOnRole:
+        return availableOn;
+    case LastRole:
+        return last;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> AffiliatePendingRow::roleNames()
+{
+    return {{KeyRole, "key"},       {ProductRole, "product"},         {LineRole, "line"},
+            {AmountRole, "amount"}, {AvailableOnRole, "availableOn"}, {LastRole, "last"}};
 }
 
 bool AffiliateBalanceModel::hasSplit() const { return balance() && balance()->maturedCents && balance()->carriedCents; }
@@ -325,6 +372,12 @@ QVariantMap AffiliateBalanceModel::texts() const
             {QStringLiteral("matured"), affText(QStringLiteral("affiliate.balancePage.matured"))},
             {QStringLiteral("carried"), affText(QStringLiteral("affiliate.balancePage.carried"))},
             {QStringLiteral("requested"), affText(QStringLiteral("affiliate.status.requested"))}};
+}
+
+void AffiliateBalanceModel::retranslate()
+{
+    m_textsStale = true;
+    AffiliatePageModel::retranslate();
 }
 
 void AffiliateBalanceModel::withdraw()

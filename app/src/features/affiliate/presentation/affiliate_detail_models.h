@@ -79,6 +79,29 @@ struct AffiliatePayoutRow {
     bool operator==(const AffiliatePayoutRow &) const = default;
 };
 
+// One pending commission of the balance page, its texts made once per change.
+struct AffiliatePendingRow {
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        ProductRole,
+        LineRole,
+        AmountRole,
+        AvailableOnRole,
+        LastRole,
+    };
+
+    QString key;  // its place in the list as received, from 1
+    QString product;
+    QString line;
+    QString amount;
+    QString availableOn;
+    bool last = false;
+
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+    bool operator==(const AffiliatePendingRow &) const = default;
+};
+
 // "/affiliate/referrals": the tiles, visitors by source, and the referrals under a filter.
 class AffiliateReferralsModel : public AffiliatePageModel {
     Q_OBJECT
@@ -139,8 +162,8 @@ class AffiliateBalanceModel : public AffiliatePageModel {
     // {label, amount, cents, colour ("ok", "accent", "ink72")} per part above 0.
     Q_PROPERTY(QVariantList parts READ parts NOTIFY changed)
     Q_PROPERTY(QString pendingHeader READ pendingHeader NOTIFY changed)
-    // {product, line, amount, availableOn} per pending commission.
-    Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
+    // The pending commissions (AffiliatePendingRow's roles), built as the list scrolls.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *pending READ pending CONSTANT)
     Q_PROPERTY(bool hasSplit READ hasSplit NOTIFY changed)
     Q_PROPERTY(QString matured READ matured NOTIFY changed)
     Q_PROPERTY(QString carried READ carried NOTIFY changed)
@@ -159,7 +182,7 @@ public:
     QString total() const;
     QVariantList parts() const;
     QString pendingHeader() const;
-    QVariantList pending() const;
+    ui::KeyedRows<AffiliatePendingRow> *pending() { return &m_pending; }
     bool hasSplit() const;
     QString matured() const;
     QString carried() const;
@@ -169,14 +192,21 @@ public:
     bool withdrawEnabled() const;
     QVariantMap texts() const;
 
+    void retranslate() override;
     Q_INVOKABLE void withdraw();
 
 private:
     const api::AffiliateBalance *balance() const { return m_value.valueOrNull(); }
+    // Brings the rows to the pending commissions; unchanged ones in an unchanged locale cost nothing.
+    void syncPending();
 
     ui::OstrelAsyncRetryModel m_retry;
     core::AsyncValue<api::AffiliateBalance> m_value;
     core::Subscription m_watch;
+    ui::KeyedRows<AffiliatePendingRow> m_pending;
+    // What the rows were made from.
+    QList<api::AffiliatePendingItem> m_shown;
+    bool m_textsStale = true;
 };
 
 // "/affiliate/payouts": paid totals and every withdrawal, one of them open at a time, with

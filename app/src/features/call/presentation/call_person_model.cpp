@@ -85,6 +85,13 @@ void CallPersonModel::reload()
     if (m_kind == Kind::contact)
         m_contact = m_container.read(callContactProvider(m_id));
     m_hasActions = m_container.read(callUiActionsProvider) != nullptr;
+    syncHistory();
+    emit changed();
+}
+
+void CallPersonModel::retranslate()
+{
+    syncHistory();
     emit changed();
 }
 
@@ -189,11 +196,13 @@ QVariantMap CallPersonModel::person() const
     };
 }
 
-QVariantList CallPersonModel::history() const
+void CallPersonModel::syncHistory()
 {
-    QVariantList rows;
-    if (!m_calls.hasValue())
-        return rows;
+    QList<CallPersonCallRow> rows;
+    if (!m_calls.hasValue()) {
+        m_history.update(std::move(rows));
+        return;
+    }
     const auto person = contact();
     QStringList numbers = person ? person->phones : QStringList{};
     const auto shownCall = call();
@@ -212,15 +221,38 @@ QVariantList CallPersonModel::history() const
         const char *word = row.direction == CallDirection::missed     ? "call.contact.missed"
                            : row.direction == CallDirection::outgoing ? "call.contact.outgoing"
                                                                       : "call.contact.incoming";
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), row.id},
-            {QStringLiteral("direction"), callDirectionName(row)},
-            {QStringLiteral("word"), callText(QLatin1String(word))},
-            {QStringLiteral("duration"), row.duration.count() > 0 ? callDurationText(row.duration) : QStringLiteral("—")},
-            {QStringLiteral("when"), callWhenText(row.startedAt, now)},
+        rows.append(CallPersonCallRow{
+            row.id,
+            callDirectionName(row),
+            callText(QLatin1String(word)),
+            row.duration.count() > 0 ? callDurationText(row.duration) : QStringLiteral("—"),
+            callWhenText(row.startedAt, now),
         });
     }
-    return rows;
+    m_history.update(std::move(rows));
+}
+
+QVariant CallPersonCallRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole:
+        return key;
+    case DirectionRole:
+        return direction;
+    case WordRole:
+        return word;
+    case DurationRole:
+        return duration;
+    case WhenRole:
+        return when;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CallPersonCallRow::roleNames()
+{
+    return {{KeyRole, "key"}, {DirectionRole, "direction"}, {WordRole, "word"}, {DurationRole, "duration"}, {WhenRole, "when"}};
 }
 
 QVariantMap CallPersonModel::texts() const

@@ -3,6 +3,7 @@
 #include "core/providers/providers.h"
 #include "features/call/domain/call_records.h"
 #include "features/call/presentation/call_platform.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -18,6 +19,21 @@ std::optional<CallContact> callContactFor(const QList<CallContact> &contacts, co
 // number of a real region; none otherwise.
 std::optional<QString> callContactE164(const QString &typed);
 
+// A call with the person, for the person view's list.
+struct CallPersonCallRow {
+    enum Role { KeyRole = Qt::UserRole + 1, DirectionRole, WordRole, DurationRole, WhenRole };
+
+    QString key;  // the call's id
+    QString direction;
+    QString word;
+    QString duration;
+    QString when;
+
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+    bool operator==(const CallPersonCallRow &) const = default;
+};
+
 // The person view of "/call/calls/:callId" (a recent call) and "/call/contacts/:contactId"
 // (a contact): who it is, the text action, the numbers, the favourite mark and the calls
 // with that person.
@@ -28,8 +44,8 @@ class CallPersonModel : public QObject {
     // title, subtitle, initials, blocked, favourite (shown, on, enabled, text), numbers
     // (key, value), email, addShown, addEnabled, textEnabled, notYet.
     Q_PROPERTY(QVariantMap person READ person NOTIFY changed)
-    // Maps of id, direction, word, duration and when.
-    Q_PROPERTY(QVariantList history READ history NOTIFY changed)
+    // The calls with the person (CallPersonCallRow's roles), built as the list scrolls.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *history READ history CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -40,20 +56,21 @@ public:
 
     QString state() const;
     QVariantMap person() const;
-    QVariantList history() const;
+    ui::KeyedRows<CallPersonCallRow> *history() { return &m_history; }
     QVariantMap texts() const;
 
     Q_INVOKABLE void text();
     Q_INVOKABLE void addToContacts();
     Q_INVOKABLE void toggleFavourite();
     Q_INVOKABLE void back();
-    Q_INVOKABLE void retranslate() { emit changed(); }
+    Q_INVOKABLE void retranslate();
 
 signals:
     void changed();
 
 private:
     void reload();
+    void syncHistory();
     std::optional<RecentCall> call() const;
     std::optional<CallContact> contact() const;
     std::optional<QString> primaryNumber() const;
@@ -68,6 +85,7 @@ private:
     std::optional<QList<CallContact>> m_contacts;
     core::AsyncValue<std::optional<CallContact>> m_contact;
     bool m_hasActions = false;
+    ui::KeyedRows<CallPersonCallRow> m_history;
 };
 
 // "/call/contacts/new": name, phone (in E.164), company and e-mail; saved once.

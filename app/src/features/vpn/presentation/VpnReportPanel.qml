@@ -2,7 +2,7 @@ import QtQuick
 import Ostrel.Ui
 
 // REMOTE CONFIG and TARGET SUBLINK NODE: loading, failed with RETRY, or the report. Its rules
-// live in VpnReportPanelModel.
+// live in VpnReportPanelModel; REMOTE CONFIG's rows (VpnReportRow) are drawn by the page's list.
 VpnDiagPanel {
     id: root
 
@@ -88,86 +88,12 @@ VpnDiagPanel {
         }
     }
     OstrelLabel {
-        visible: root.loaded && !root.target && root.vm.blocks.length === 0
+        visible: root.loaded && !root.target && root.vm.rows.count === 0
         mono: true
         size: 10
         color: root.tokens.ink50
         text: "No VPN subscriptions returned."
     }
-    Repeater {
-        model: root.loaded && !root.target ? root.vm.blocks : []
-        delegate: Column {
-            required property var modelData
-            width: root.width - 20
-            spacing: 4
-            Rectangle { width: parent.width; height: 1; color: root.tokens.hairline }
-            OstrelLabel { width: parent.width; elide: Text.ElideRight; mono: true; size: 10; text: modelData.title }
-            OstrelLabel {
-                width: parent.width
-                wrapMode: Text.WrapAnywhere
-                mono: true
-                size: 9
-                color: modelData.failed ? root.tokens.danger : root.tokens.ink50
-                text: modelData.status
-            }
-            OstrelLabel {
-                visible: modelData.empty
-                mono: true
-                size: 9
-                color: root.tokens.ink50
-                text: "No nodes in config payload."
-            }
-            Repeater {
-                model: modelData.nodes
-                delegate: Column {
-                    required property var modelData
-                    width: root.width - 20
-                    Item {
-                        width: parent.width
-                        height: 18
-                        OstrelLabel {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 48
-                            elide: Text.ElideRight
-                            mono: true
-                            size: 9
-                            color: modelData.error !== "" ? root.tokens.danger : root.tokens.ink50
-                            text: modelData.head
-                        }
-                        VpnTextAction {
-                            objectName: "node-test-" + modelData.index
-                            visible: modelData.canTest
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            color: root.tokens.accent
-                            text: "TEST"
-                            onTapped: root.vm.test(modelData.index)
-                        }
-                    }
-                    OstrelLabel {
-                        visible: modelData.remark !== ""
-                        width: parent.width
-                        elide: Text.ElideRight
-                        mono: true
-                        size: 9
-                        color: root.tokens.ink50
-                        text: modelData.remark
-                    }
-                    OstrelLabel {
-                        visible: modelData.error !== ""
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 3
-                        mono: true
-                        size: 9
-                        color: root.tokens.danger
-                        text: modelData.error
-                    }
-                }
-            }
-        }
-    }
-
     // TARGET SUBLINK NODE's report.
     OstrelLabel {
         visible: root.loaded && root.target

@@ -380,6 +380,7 @@ VpnReportPanelModel::VpnReportPanelModel(core::ProviderContainer &container, Rep
             else
                 m_target = value.value();
         }
+        syncRows();
         emit changed();
     };
     if (m_report == Report::remoteConfig) {
@@ -418,40 +419,80 @@ QString VpnReportPanelModel::parseStatus() const
     return parseOk() ? QStringLiteral("PARSE OK") : QStringLiteral("PARSE FAIL %1").arg(m_config->parseFailures());
 }
 
-QVariantList VpnReportPanelModel::blocks() const
+void VpnReportPanelModel::syncRows()
 {
-    QVariantList blocks;
-    if (!m_config)
-        return blocks;
-    for (const VpnConfigDiagnosticSubscription &sub : m_config->subscriptions) {
-        const QString shortId = shortSubId(sub.subId);
-        const QString title = sub.name.value_or(QStringLiteral("Subscription ") + shortId) + QStringLiteral("  sub=") + shortId;
-        QString status = QStringLiteral("sub_enabled=%1 expired=%2 ")
-                             .arg(sub.enabled ? QStringLiteral("true") : QStringLiteral("false"),
-                                  sub.expired ? QStringLiteral("true") : QStringLiteral("false"));
-        if (sub.error) {
-            status += QStringLiteral("fetch=") + *sub.error;
-        } else {
-            status += QStringLiteral("enabled=%1 count=%2")
-                          .arg(sub.configEnabled ? (*sub.configEnabled ? QStringLiteral("true") : QStringLiteral("false"))
-                                                 : QStringLiteral("null"),
-                               sub.count ? QString::number(*sub.count) : QStringLiteral("null"));
+    QList<VpnReportRow> rows;
+    if (m_config && !m_error) {
+        for (const VpnConfigDiagnosticSubscription &sub : m_config->subscriptions) {
+            const QString shortId = shortSubId(sub.subId);
+            VpnReportRow head;
+            head.key = QStringLiteral("sub:") + sub.subId;
+            head.title = sub.name.value_or(QStringLiteral("Subscription ") + shortId) + QStringLiteral("  sub=") + shortId;
+            head.status = QStringLiteral("sub_enabled=%1 expired=%2 ")
+                              .arg(sub.enabled ? QStringLiteral("true") : QStringLiteral("false"),
+                                   sub.expired ? QStringLiteral("true") : QStringLiteral("false"));
+            if (sub.error) {
+                head.status += QStringLiteral("fetch=") + *sub.error;
+            } else {
+                head.status += QStringLiteral("enabled=%1 count=%2")
+                                   .arg(sub.configEnabled ? (*sub.configEnabled ? QStringLiteral("true") : QStringLiteral("false"))
+                                                          : QStringLiteral("null"),
+                                        sub.count ? QString::number(*sub.count) : QStringLiteral("null"));
+            }
+            head.failed = sub.error.has_value();
+            head.empty = sub.nodes.isEmpty() && !sub.error;
+            rows.append(head);
+            for (const VpnConfigDiagnosticNode &node : sub.nodes) {
+                VpnReportRow row;
+                row.key = QStringLiteral("node:%1:%2").arg(sub.subId).arg(node.index);
+                row.isNode = true;
+                row.index = node.index;
+                row.head = nodeHeadLine(node);
+                row.remark = node.remark;
+                row.error = node.error.value_or(QString());
+                row.canTest = node.canTest();
+                rows.append(row);
+            }
         }
-        QVariantList nodes;
-        for (const VpnConfigDiagnosticNode &node : sub.nodes) {
-            nodes.append(QVariantMap{{QStringLiteral("index"), node.index},
-                                     {QStringLiteral("head"), nodeHeadLine(node)},
-                                     {QStringLiteral("remark"), node.remark},
-                                     {QStringLiteral("error"), node.error.value_or(QString())},
-                                     {QStringLiteral("canTest"), node.canTest()}});
-        }
-        blocks.append(QVariantMap{{QStringLiteral("title"), title},
-                                  {QStringLiteral("status"), status},
-                                  {QStringLiteral("failed"), sub.error.has_value()},
-                                  {QStringLiteral("empty"), sub.nodes.isEmpty() && !sub.error},
-                                  {QStringLiteral("nodes"), nodes}});
     }
-    return blocks;
+    m_rows.update(std::move(rows));
+}
+
+QVariant VpnReportRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole:
+        return key;
+    case IsNodeRole:
+        return isNode;
+    case TitleRole:
+        return title;
+    case StatusRole:
+        return status;
+    case FailedRole:
+        return failed;
+    case EmptyRole:
+        return empty;
+    case IndexRole:
+        return index;
+    case HeadRole:
+        return head;
+    case RemarkRole:
+        return remark;
+    case ErrorRole:
+        return error;
+    case CanTestRole:
+        return canTest;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> VpnReportRow::roleNames()
+{
+    return {{KeyRole, "key"},       {IsNodeRole, "isNode"}, {TitleRole, "title"},         {StatusRole, "status"},
+            {FailedRole, "failed"}, {EmptyRole, "empty"},   {IndexRole, "nodeIndex"},     {HeadRole, "head"},
+            {RemarkRole, "remark"}, {ErrorRole, "error"},   {CanTestRole, "canTest"}};
 }
 
 QString VpnReportPanelModel::targetLine() const

@@ -5,6 +5,7 @@
 #include "features/vpn/application/vpn_config_diagnostics.h"
 #include "features/vpn/application/vpn_probes.h"
 #include "features/vpn/presentation/vpn_navigation.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QObject>
 #include <QPointer>
@@ -163,6 +164,40 @@ private:
     std::vector<core::Subscription> m_watches;
 };
 
+// A row of REMOTE CONFIG's report for its list view: a subscription's head (its title and
+// status, whether its fetch failed or it has no nodes) or one of its nodes.
+struct VpnReportRow {
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        IsNodeRole,
+        TitleRole,
+        StatusRole,
+        FailedRole,
+        EmptyRole,
+        IndexRole,
+        HeadRole,
+        RemarkRole,
+        ErrorRole,
+        CanTestRole,
+    };
+
+    QString key;  // "sub:<id>" or "node:<subscription id>:<index>"
+    bool isNode = false;
+    QString title;
+    QString status;
+    bool failed = false;
+    bool empty = false;
+    int index = 0;  // a node's, from 1
+    QString head;
+    QString remark;
+    QString error;
+    bool canTest = false;
+
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+    bool operator==(const VpnReportRow &) const = default;
+};
+
 // REMOTE CONFIG and TARGET SUBLINK NODE: a report loaded by its provider, the last settled
 // report or failure kept while it reloads.
 class VpnReportPanelModel : public QObject {
@@ -170,11 +205,12 @@ class VpnReportPanelModel : public QObject {
     // "loading" (first load), "failed" or "loaded".
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
-    // Loaded REMOTE CONFIG: the summary row and one block per subscription.
+    // Loaded REMOTE CONFIG: the summary row, then per subscription its head and its nodes
+    // (VpnReportRow's roles), none unless loaded.
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QString parseStatus READ parseStatus NOTIFY changed)
     Q_PROPERTY(bool parseOk READ parseOk NOTIFY changed)
-    Q_PROPERTY(QVariantList blocks READ blocks NOTIFY changed)
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
     // Loaded TARGET SUBLINK NODE.
     Q_PROPERTY(QString targetLine READ targetLine NOTIFY changed)
     Q_PROPERTY(QString targetRemark READ targetRemark NOTIFY changed)
@@ -190,7 +226,7 @@ public:
     QString summary() const;
     QString parseStatus() const;
     bool parseOk() const;
-    QVariantList blocks() const;
+    ui::KeyedRows<VpnReportRow> *rows() { return &m_rows; }
     QString targetLine() const;
     QString targetRemark() const;
     QVariantMap match() const;
@@ -209,6 +245,7 @@ signals:
 
 private:
     const VpnSublinkNodeDiagnosticCandidate *matched() const;
+    void syncRows();
 
     core::ProviderContainer &m_container;
     Report m_report;
@@ -216,6 +253,7 @@ private:
     std::optional<VpnSublinkNodeDiagnosticReport> m_target;
     std::exception_ptr m_error;
     core::Subscription m_watch;
+    ui::KeyedRows<VpnReportRow> m_rows;
 };
 
 // The developer quick-link screen: the built-in test links parsed once, a flat graph every
