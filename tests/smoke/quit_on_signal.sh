@@ -14,6 +14,26 @@ catches_term() {
     [ -n "$mask" ] && [ $(( 0x$mask & 0x4000 )) -ne 0 ]
 }
 
+# wait_for WHAT LIMIT PAUSE COMMAND...: until COMMAND succeeds; the app ending first, or LIMIT
+# tries of it, fails the run saying that the app WHAT.
+wait_for() {
+    what=$1 limit=$2 pause=$3
+    shift 3
+    tries=0
+    until "$@"; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt "$limit" ] || ! kill -0 "$pid" 2>/dev/null; then
+            echo "$name: the app $what"
+            cat "$work/out-$name"
+            kill -9 "$pid" 2>/dev/null
+            exit 1
+        fi
+        sleep "$pause"
+    done
+}
+
+drew_first_frame() { grep -q "first-frame rss_kb=" "$work/out-$name"; }
+
 # run NAME SIGNAL WHEN: starts the app on a new data folder and sends SIGNAL when WHEN is met:
 # "caught" (as soon as the app handles it), "frame" (after its first frame), or a number of
 # seconds after the start.
@@ -23,32 +43,10 @@ run() {
     OSTREL_FIRST_FRAME_EXIT=2 TMPDIR="$work/tmp-$name" OSTREL_DATA_DIR="$work/data-$name" \
         OSTREL_API_HOSTS=http://127.0.0.1:9/api "$app" >"$work/out-$name" 2>&1 &
     pid=$!
-    tries=0
     case $when in
-    caught)
-        until catches_term "$pid"; do
-            tries=$((tries + 1))
-            if [ "$tries" -gt 6000 ] || ! kill -0 "$pid" 2>/dev/null; then
-                echo "$name: the app never caught SIGTERM"
-                cat "$work/out-$name"
-                kill -9 "$pid" 2>/dev/null
-                exit 1
-            fi
-            sleep 0.01
-        done ;;
-    frame)
-        until grep -q "first-frame rss_kb=" "$work/out-$name"; do
-            tries=$((tries + 1))
-            if [ "$tries" -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
-                echo "$name: the app drew no first frame"
-                cat "$work/out-$name"
-                kill -9 "$pid" 2>/dev/null
-                exit 1
-            fi
-            sleep 0.1
-        done ;;
-    *)
-        sleep "$when" ;;
+    caught) wait_for "never caught SIGTERM" 6000 0.01 catches_term "$pid" ;;
+    frame) wait_for "drew no first frame" 600 0.1 drew_first_frame ;;
+    *) sleep "$when" ;;
     esac
     kill -"$sig" "$pid"
     wait "$pid"
