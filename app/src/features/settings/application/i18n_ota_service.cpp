@@ -187,8 +187,8 @@ QCoro::Task<int> I18nOtaService::applyCached(l10n::AppLocale locale)
     try {
         if (QFileInfo::exists(cachePath(code))) {
             const auto check = co_await validator();
-            // A cached bundle of a megabyte is read and checked in the thread pool, so start-up
-            // does not wait on it before the first frame.
+            // A cached bundle of a megabyte is read and checked in the thread pool: the window's
+            // thread stays free, and start-up's limit for this step can end the wait.
             auto read = [self, code, check] {
                 QMap<QString, QString> accepted;
                 if (const std::optional<api::I18nBundle> cached = self->readCache(code))
