@@ -208,7 +208,11 @@ TEST_F(CallSettingsScreensTest, SettingsRowFollowsTheLine)
     auto container = makeCallContainer({callSettingsRowOverride()});
     EXPECT_EQ(container->read(settings::settingsCallRowProvider).subtitle, "Not available yet");
     email = signIn(*container).email;
-    ASSERT_TRUE(waitUntil([&] { return !container->read(settings::settingsCallRowProvider).value.isEmpty(); }));
+    // The balance and the line's numbers arrive apart, in either order.
+    ASSERT_TRUE(waitUntil([&] {
+        const settings::SettingsCallRow shown = container->read(settings::settingsCallRowProvider);
+        return !shown.value.isEmpty() && shown.subtitle != QStringLiteral("Not available yet");
+    }));
     const settings::SettingsCallRow row = container->read(settings::settingsCallRowProvider);
     EXPECT_EQ(row.subtitle, "US, GB");
     EXPECT_EQ(row.value, "$12.50");
