@@ -70,16 +70,15 @@ SettingsScreens::SettingsScreens(core::ProviderContainer &container, SettingsNav
 
 void SettingsScreens::tellChangeNotSaved()
 {
-    QQuickItem *front = nullptr;
-    if (auto *window = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow()))
-        front = window->contentItem();
+    // The focused window, else the first one shown.
+    auto *front = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow());
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (front)
             break;
-        if (auto *shown = qobject_cast<QQuickWindow *>(window); shown && shown->isVisible())
-            front = shown->contentItem();
+        if (window->isVisible())
+            front = qobject_cast<QQuickWindow *>(window);
     }
-    m_container.read(settingsSaveNoticeProvider)->changeNotSaved(m_parts.toasts(front));
+    m_container.read(settingsSaveNoticeProvider)->changeNotSaved(m_parts.toasts(front ? front->contentItem() : nullptr));
 }
 
 AccountScreenModel *SettingsScreens::accountModel(QObject *owner)
