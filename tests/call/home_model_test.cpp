@@ -19,9 +19,11 @@ TEST_F(CallHomeModelTest, CardBadgesAndTheSmsTab)
     auto container = makeCallContainer();
     signIn(*container);
     auto model = home(*container, CallSegment::sms);
+    // The wallet and the line's numbers arrive apart, in either order.
     ASSERT_TRUE(waitUntil([&] {
         return model->sms().value("loaded").toBool() && model->voicemail().value("loaded").toBool() &&
-               model->card().value("balanceShown").toBool() && model->sms().value("footnote").toString().contains("$");
+               model->card().value("balanceShown").toBool() && model->sms().value("footnote").toString().contains("$") &&
+               !model->card().value("country").toString().isEmpty();
     }));
 
     const QVariantMap card = model->card();
