@@ -4,6 +4,7 @@
 #include "features/vault/presentation/vault_screens.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 using namespace ostrel::vault;
 using namespace ostrel::vault::test;
@@ -105,6 +106,29 @@ TEST_F(VaultPagesTest, TheVaultPageInEachOfItsStates)
     EXPECT_EQ(vm->rows()->rowCount(), 1);
     vm->setSearch(QString());
 
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A person who opens the locked vault types the master password and presses Return, with no
+// click into the field first.
+TEST_F(VaultPagesTest, TheLockedPageTakesTheMasterPasswordFromTheKeyboard)
+{
+    container->set(vaultKeyProvider, VaultKeyRef());
+    QmlHarness harness;
+    QQuickItem *page = open(harness, vaultScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<VaultScreenModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready") && vm->locked(); }));
+    harness.waitForFrame();
+    QQuickItem *field = child(page, QStringLiteral("vault-lock-first"))->property("field").value<QQuickItem *>();
+    ASSERT_TRUE(field);
+    const QQuickItem *holder = harness.window()->activeFocusItem();
+    EXPECT_TRUE(field->hasActiveFocus()) << "the keyboard is on "
+                                         << (holder ? holder->metaObject()->className() : "nothing");
+    for (const QChar c : kDemoMasterPassword)
+        QTest::keyClick(harness.window(), c.toLatin1());
+    QTest::keyClick(harness.window(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !vm->locked(); }, 30000));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

@@ -132,6 +132,8 @@ OstrelScaffold {
         Loader {
             anchors.fill: parent
             active: root.vm.locked && root.vm.status === "ready"
+            // The master password field takes the keyboard as the lock shows.
+            focus: active
             sourceComponent: Component {
                 VaultLockView { lock: root.vm.lock }
             }

@@ -85,6 +85,8 @@ Column {
                     width: column.width - (trailingLoader.item ? trailingLoader.width + 8 : 0) - (suffixText.visible ? suffixText.width + 6 : 0)
                     sourceComponent: root.lines > 1 ? areaComponent : fieldComponent
                     anchors.verticalCenter: parent.verticalCenter
+                    // A loader is a focus scope: the field's own focus reaches the window only through it.
+                    focus: root.autofocus
                 }
 
                 Text {
