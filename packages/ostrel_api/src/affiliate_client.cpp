@@ -50,10 +50,18 @@ QCoro::Task<Json> AffiliateClient::post(QString path, QString accessToken, std::
     co_return answer;
 }
 
+template <typename T>
+QCoro::Task<T> AffiliateClient::getRecord(QString path, QString accessToken) const
+{
+    const QUrl url = core_.endpoint(kBase + path);
+    // The lists run to thousands of rows: read them where the parse ran, not on the window's thread.
+    auto read = [](Json &&answer) { return T::fromJson(payload(answer)); };
+    co_return co_await core_.sendAndRead("GET", url, accessToken, std::move(read));
+}
+
 QCoro::Task<Affiliate> AffiliateClient::getAffiliate(QString accessToken) const
 {
-    const Json answer = co_await get(QString(), accessToken);
-    co_return Affiliate::fromJson(payload(answer));
+    return getRecord<Affiliate>(QString(), std::move(accessToken));
 }
 
 QCoro::Task<Affiliate> AffiliateClient::activate(QString accessToken) const
@@ -71,20 +79,17 @@ QCoro::Task<std::optional<AffiliateRulesState>> AffiliateClient::acceptRules(QSt
 
 QCoro::Task<AffiliateReferrals> AffiliateClient::getReferrals(QString accessToken) const
 {
-    const Json answer = co_await get(QStringLiteral("/referrals"), accessToken);
-    co_return AffiliateReferrals::fromJson(payload(answer));
+    return getRecord<AffiliateReferrals>(QStringLiteral("/referrals"), std::move(accessToken));
 }
 
 QCoro::Task<AffiliateBalance> AffiliateClient::getBalance(QString accessToken) const
 {
-    const Json answer = co_await get(QStringLiteral("/balance"), accessToken);
-    co_return AffiliateBalance::fromJson(payload(answer));
+    return getRecord<AffiliateBalance>(QStringLiteral("/balance"), std::move(accessToken));
 }
 
 QCoro::Task<AffiliatePayouts> AffiliateClient::getWithdrawals(QString accessToken) const
 {
-    const Json answer = co_await get(QStringLiteral("/withdrawals"), accessToken);
-    co_return AffiliatePayouts::fromJson(payload(answer));
+    return getRecord<AffiliatePayouts>(QStringLiteral("/withdrawals"), std::move(accessToken));
 }
 
 QCoro::Task<QString> AffiliateClient::getPayoutReceiptUrl(QString accessToken, QString reference) const

@@ -60,6 +60,9 @@ public:
 private:
     QCoro::Task<Json> get(QString path, QString accessToken, QueryItems query = {}) const;
     QCoro::Task<Json> post(QString path, QString accessToken, std::optional<Json> body = std::nullopt) const;
+    // GET, with the answer turned into the record T by T::fromJson(payload) in the thread pool.
+    template <typename T>
+    QCoro::Task<T> getRecord(QString path, QString accessToken) const;
 
     ApiRequestCore core_;
 };

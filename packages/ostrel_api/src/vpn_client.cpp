@@ -40,8 +40,9 @@ QCoro::Task<QList<OstrelVpnSubscription>> VpnClient::listVpnSubscriptions(QStrin
 
 QCoro::Task<MeVpnConfig> VpnClient::fetchVpnServers(QString accessToken) const
 {
-    const Json answer = co_await core_.send("GET", core_.endpoint(QStringLiteral("/me/vpn/config")), accessToken);
-    co_return MeVpnConfig::fromJson(answer);
+    // Hundreds of servers: read where the parse ran, off the window's thread.
+    auto read = [](Json &&answer) { return MeVpnConfig::fromJson(answer); };
+    co_return co_await core_.sendAndRead("GET", core_.endpoint(QStringLiteral("/me/vpn/config")), accessToken, std::move(read));
 }
 
 QCoro::Task<OstrelVpnConfig> VpnClient::getVpnConfig(QString accessToken, QString subscriptionId) const
@@ -71,8 +72,8 @@ QCoro::Task<VpnUsage> VpnClient::getUsageCurrent(QString accessToken) const
 
 QCoro::Task<ByoVpnServerList> VpnClient::listByoServers(QString accessToken) const
 {
-    const Json answer = co_await core_.send("GET", core_.endpoint(QStringLiteral("/vpn/byo-servers")), accessToken);
-    co_return ByoVpnServerList::fromJson(answer);
+    auto read = [](Json &&answer) { return ByoVpnServerList::fromJson(answer); };
+    co_return co_await core_.sendAndRead("GET", core_.endpoint(QStringLiteral("/vpn/byo-servers")), accessToken, std::move(read));
 }
 
 QCoro::Task<ByoEnrollment> VpnClient::createByoServer(QString accessToken, QString name) const
