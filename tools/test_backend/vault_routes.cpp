@@ -46,6 +46,7 @@ struct Vault {
     Json profile;  // null until the device creates one
     std::vector<Item> items;
     long long nextItem = 1;
+    QByteArray demoKey;  // the demo account's vault key, to seal entries added for measuring
 };
 
 // The demo account's vault opens with this master password (recovery code below); the
@@ -92,6 +93,14 @@ std::string wrap(const QByteArray &wrapping, const QByteArray &vaultKey)
     return (nonce + seal(wrapping, nonce, vaultKey)).toBase64().toStdString();
 }
 
+void addSealed(Vault &vault, const Json &entry)
+{
+    const QByteArray nonce = randomBytes(12);
+    const QByteArray plain = QByteArray::fromStdString(entry.dump());
+    vault.items.push_back({vault.nextItem++, "login", seal(vault.demoKey, nonce, plain).toBase64().toStdString(),
+                           nonce.toBase64().toStdString(), isoFromNow(-30 * 24 * 3600), isoFromNow(-2 * 24 * 3600)});
+}
+
 Vault seedVault(const User &user)
 {
     Vault vault;
@@ -113,12 +122,9 @@ Vault seedVault(const User &user)
         {{"title", "bank.example"}, {"url", "bank.example"}, {"username", "demo.user"},
          {"password", "correct horse battery staple"}, {"strength", "strong"}},
     };
-    for (const Json &entry : entries) {
-        const QByteArray nonce = randomBytes(12);
-        const QByteArray plain = QByteArray::fromStdString(entry.dump());
-        vault.items.push_back({vault.nextItem++, "login", seal(vaultKey, nonce, plain).toBase64().toStdString(),
-                               nonce.toBase64().toStdString(), isoFromNow(-30 * 24 * 3600), isoFromNow(-2 * 24 * 3600)});
-    }
+    vault.demoKey = vaultKey;
+    for (const Json &entry : entries)
+        addSealed(vault, entry);
     return vault;
 }
 
@@ -200,6 +206,24 @@ void addVaultRoutes(Router &router, Store &store)
             return problemResponse(400, "Bad Request", "invalid_request", "email must name a known account");
         vaults->of(*user) = Vault();
         return jsonResponse(200, Json{{"reset", true}});
+    });
+
+    // {"count"}: the demo account's vault gets that many more entries, for measuring a big vault.
+    router.post("/__control/vault/demo-entries", [vaults, &store](const Request &request) {
+        const std::optional<Json> body = jsonObjectBody(request);
+        const Json count = body ? body->value("count", Json()) : Json();
+        User *user = store.userByEmail("demo@example.com");
+        if (!user || !count.is_number_integer() || count.get<long long>() < 1 || count.get<long long>() > 100000)
+            return problemResponse(400, "Bad Request", "invalid_request", "count must be 1 to 100000");
+        Vault &vault = vaults->of(*user);
+        if (vault.demoKey.isEmpty())
+            return problemResponse(409, "Conflict", "invalid_request", "the demo vault was reset");
+        for (long long i = 0; i < count.get<long long>(); ++i) {
+            const std::string n = std::to_string(vault.nextItem);
+            addSealed(vault, Json{{"title", "site" + n + ".example"}, {"url", "site" + n + ".example"},
+                                  {"username", "user" + n}, {"password", "pw-" + n + "-Xq7!"}, {"strength", "medium"}});
+        }
+        return jsonResponse(200, Json{{"entries", vault.items.size()}});
     });
 
     // {"email", "profile"}: that account's key profile becomes the object as given, for shapes

@@ -33,17 +33,68 @@ using namespace std::chrono_literals;
 // sign-out just before it.
 constexpr std::chrono::milliseconds kQuitWaitLimit = 3s;
 
-// Dev builds take "--open LOCATION" (scripts/run passes it on), to reach pages that no
-// screen links to yet. Release builds ignore it.
-std::optional<QString> locationToOpen()
+// Dev and loopback builds take "--open LOCATION" (scripts/run passes it on), to reach pages
+// that no screen links to yet; given again, each next location is pushed over the one before.
+// For measuring a page, "--reopen-after SECONDS" goes back from the last one and opens it again,
+// and "--stall-log FILE" logs the window thread's stalls. Release builds ignore all three.
+struct DevOpening {
+    QStringList locations;
+    std::optional<int> reopenAfterSeconds;
+    QString stallLog;
+};
+
+DevOpening devOpening()
 {
+    DevOpening opening;
     if (!build::kAllowLoopbackHosts)
-        return std::nullopt;
+        return opening;
     const QStringList arguments = QCoreApplication::arguments();
-    const qsizetype at = arguments.indexOf(QStringLiteral("--open"));
-    if (at < 0 || at + 1 >= arguments.size() || !arguments[at + 1].startsWith(u'/'))
-        return std::nullopt;
-    return arguments[at + 1];
+    for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
+        const QString &name = arguments[at];
+        const QString &value = arguments[at + 1];
+        if (name == QStringLiteral("--open") && value.startsWith(u'/'))
+            opening.locations.append(value);
+        else if (name == QStringLiteral("--reopen-after") && value.toInt() > 0)
+            opening.reopenAfterSeconds = value.toInt();
+        else if (name == QStringLiteral("--stall-log"))
+            opening.stallLog = value;
+    }
+    return opening;
+}
+
+// The start-up redirects settle before the first move; each move waits as long again.
+constexpr std::chrono::milliseconds kOpenStep = 1500ms;
+
+void startDevOpening(OstrelRun &run)
+{
+    const DevOpening opening = devOpening();
+    core::Router *router = &run.runtime->root().router();
+    if (!opening.stallLog.isEmpty())
+        run.stallLog = StallLog::start(opening.stallLog, *router);
+    StallLog *log = run.stallLog.get();
+    const auto moveAt = [router](std::chrono::milliseconds at, auto move) { QTimer::singleShot(at, router, move); };
+    std::chrono::milliseconds at = kOpenStep;
+    for (const QString &location : opening.locations) {
+        moveAt(at, [router, log, location] {
+            if (log)
+                log->mark(QStringLiteral("open ") + location);
+            router->push(location);
+        });
+        at += kOpenStep;
+    }
+    if (!opening.reopenAfterSeconds || opening.locations.isEmpty())
+        return;
+    at += std::chrono::seconds(*opening.reopenAfterSeconds) - kOpenStep;
+    moveAt(at, [router, log] {
+        if (log)
+            log->mark(QStringLiteral("close"));
+        router->pop();
+    });
+    moveAt(at + kOpenStep, [router, log, location = opening.locations.last()] {
+        if (log)
+            log->mark(QStringLiteral("reopen ") + location);
+        router->push(location);
+    });
 }
 
 }  // namespace
@@ -59,11 +110,8 @@ QCoro::Task<void> startOstrel(OstrelRun &run)
         run.runtime.reset();
         run.failure = showStartupFailure(std::current_exception());
     }
-    if (const auto location = locationToOpen(); location && run.runtime) {
-        // After the start-up redirects have settled.
-        core::Router *router = &run.runtime->root().router();
-        QTimer::singleShot(1500, router, [router, target = *location] { router->push(target); });
-    }
+    if (run.runtime)
+        startDevOpening(run);
 }
 
 int runOstrel(int argc, char **argv)
@@ -82,6 +130,7 @@ int runOstrel(int argc, char **argv)
     const int code = application.exec();
     // Before the interface goes, and its HTTP clients abort what is still on its way.
     platform::QuitWait::instance().drain(kQuitWaitLimit);
+    run.stallLog.reset();
     run.runtime.reset();
     return code;
 }

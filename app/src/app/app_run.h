@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/bootstrap.h"
+#include "app/stall_log.h"
 #include "app/startup_failure_window.h"
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,7 @@ struct OstrelRun {
     QmlStart qml;  // made as start-up begins, handed to the interface
     std::unique_ptr<AppRuntime> runtime;
     std::unique_ptr<StartupFailureWindow> failure;
+    std::unique_ptr<StallLog> stallLog;  // dev and loopback builds, when asked for
 };
 
 // The names the process's settings and paths are kept under; set before anything reads them.
