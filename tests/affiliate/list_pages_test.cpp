@@ -5,7 +5,9 @@
 #include "qml_harness.h"
 
 #include "features/affiliate/application/affiliate_providers.h"
+#include "features/affiliate/presentation/affiliate_detail_models.h"
 #include "features/affiliate/presentation/affiliate_screens.h"
+#include "l10n/locale_settings.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -83,6 +85,9 @@ api::AffiliateBalance manyPending(int count)
     balance.unpaidTotalCents = balance.pendingCents;
     return balance;
 }
+
+// What the payouts provider answers; a test changes it between reads.
+api::AffiliatePayouts answeredPayouts;
 
 // The items under `root` whose object name starts with `prefix`.
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &prefix)
@@ -167,6 +172,69 @@ TEST_F(AffiliateListPagesTest, PayoutsBuildTheRowsOnScreenAndKeepThemWhenOneOpen
     harness.waitForFrame();
     EXPECT_EQ(findNamedItem(page, QStringLiteral("payout-WD-0003")), third.data());
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A payout row is worded (dates, amounts, texts) once per change of its withdrawal or of the
+// language: a page opened again words none, a refresh words only what changed.
+TEST(AffiliatePayoutRows, PayoutRowsAreWordedOncePerChangeAcrossPages)
+{
+    answeredPayouts = manyPayouts();
+    core::ProviderContainer container(std::vector<core::Override>{
+        affiliate::affiliateProvider.overrideWithValue(api::Affiliate{}),
+        affiliate::affiliatePayoutsProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::AffiliatePayouts> {
+            co_return api::AffiliatePayouts(answeredPayouts);
+        }),
+    });
+    const auto worded = [&] { return container.read(affiliate::affiliatePayoutRowsProvider)->rowsWorded(); };
+    const auto open = [&](std::optional<QString> ref = std::nullopt) {
+        auto page = std::make_unique<affiliate::AffiliatePayoutsModel>(container, affiliate::AffiliateNavigation{}, std::move(ref));
+        EXPECT_TRUE(waitUntil([&] { return page->rows()->count() == kRows; }));
+        return page;
+    };
+    const auto refresh = [&] {
+        container.invalidate(affiliate::affiliatePayoutsProvider);
+        EXPECT_TRUE(waitUntil([&] { return !container.read(affiliate::affiliatePayoutsProvider).isLoading(); }));
+    };
+
+    open().reset();
+    EXPECT_EQ(worded(), kRows);
+    {
+        // Opened again, with a row open: nothing is worded again.
+        const auto again = open(QStringLiteral("WD-0002"));
+        EXPECT_EQ(worded(), kRows);
+        EXPECT_TRUE(again->rows()->rows()[1].expanded);
+        EXPECT_FALSE(again->rows()->rows()[0].expanded);
+        EXPECT_TRUE(again->rows()->rows().last().last);
+        EXPECT_EQ(again->rows()->rows()[3].status, "REQUESTED");
+
+        // A refresh with one withdrawal changed words that one; the same answer again, none.
+        answeredPayouts.items[3].status = QStringLiteral("rejected");
+        answeredPayouts.items[3].rejectionReason = QStringLiteral("Name mismatch");
+        refresh();
+        EXPECT_EQ(worded(), kRows + 1);
+        EXPECT_EQ(again->rows()->rows()[3].status, "REJECTED");
+        EXPECT_TRUE(again->rows()->rows()[3].struck);
+        refresh();
+        EXPECT_EQ(worded(), kRows + 1);
+    }
+
+    // Another language words every row once more, then no more on the next page.
+    QCoro::waitFor(l10n::LocaleSettings::instance().setLocale(l10n::AppLocale::frFr));
+    open().reset();
+    EXPECT_EQ(worded(), 2 * kRows + 1);
+    open().reset();
+    EXPECT_EQ(worded(), 2 * kRows + 1);
+    QCoro::waitFor(l10n::LocaleSettings::instance().setLocale(l10n::AppLocale::en));
+    open().reset();
+    EXPECT_EQ(worded(), 3 * kRows + 1);
+
+    // So does another time zone: the local days may be others.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    const auto page = open();
+    EXPECT_EQ(worded(), 4 * kRows + 1);
+    EXPECT_EQ(page->rows()->rows()[0].line, "Mar 5, 2026 \u00b7 WD-0001");  // Mar 4, 15:07 UTC
+    qputenv("TZ", zone);
 }
 
 TEST_F(AffiliateListPagesTest, ReferralsBuildTheRowsOnScreenUnderEveryFilter)

@@ -2,11 +2,13 @@
 
 #include "api/api_client_providers.h"
 #include "core/platform/platform_providers.h"
+#include "core/platform/quit_wait.h"
 #include "features/drive/p2p/application/p2p_controller.h"
 #include "features/drive/p2p/application/p2p_providers.h"
 
 #include <devices_client.h>
 #include <inbox.h>
+#include <inbox_index.h>
 #include <platform_http_client.h>
 #include <syncthing_rest.h>
 #include <xml_tree.h>
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 
@@ -353,6 +356,60 @@ TEST_F(P2pEndToEndTest, TheRosterTimerAppliesARosterTurnedOff)
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
     EXPECT_TRUE(waitUntil([&] { return a->state().status == P2pStatus::disabled; }, 20000))
         << int(a->state().status);
+}
+
+// An inbox of thousands: its collect and read run in the thread pool and the list arrives
+// whole, newest first. A removal runs there too; a quit waits for it, and one that lands after
+// its controller's container went changes nothing but the index.
+TEST_F(P2pEndToEndTest, AnInboxOfThousandsIsReadInTheThreadPool)
+{
+    constexpr int kFiles = 3000;
+    const QString email = QStringLiteral("p2p.inbox.%1@example.com").arg(++accounts);
+    auto a = side(email);
+    // In place before the first tick: a damaged index over thousands of received files, and two
+    // finished files from a peer.
+    ASSERT_TRUE(QDir().mkpath(a->sink()));
+    ASSERT_TRUE(QDir().mkpath(a->home() + QStringLiteral("/in/ABCDEFG")));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(write(a->sink() + QStringLiteral("/received-%1.txt").arg(i), "x"));
+    ASSERT_TRUE(write(a->home() + QStringLiteral("/inbox.json"), "not json"));
+    ASSERT_TRUE(write(a->home() + QStringLiteral("/in/ABCDEFG/late.txt"), "late"));
+
+    ASSERT_TRUE(waitUntil([&] { return running(*a) && a->state().inbox.size() == kFiles + 1; }, 60000))
+        << int(a->state().status) << " " << a->state().inbox.size();
+    const std::shared_ptr<sync::InboxMover> mover = a->controller()->inboxMover();
+    ASSERT_TRUE(mover);
+    EXPECT_NE(mover->lastReadOn(), nullptr);
+    EXPECT_NE(mover->lastReadOn(), QThread::currentThread());
+    const QList<InboxItem> shown = a->state().inbox;
+    EXPECT_EQ(shown.first().name, "late.txt");
+    EXPECT_EQ(shown.first().from, "ABCDEFG");
+
+    // A removal holds the quit until the index is written and the list is swapped in.
+    auto removing = a->controller()->removeInboxItem(shown.first());
+    EXPECT_GE(platform::QuitWait::instance().held(), 1);
+    EXPECT_TRUE(platform::QuitWait::instance().drain(10s));
+    ASSERT_EQ(a->state().inbox.size(), kFiles);
+    EXPECT_EQ(a->state().inbox.first(), shown[1]);
+    EXPECT_FALSE(QFile::exists(shown.first().location));
+    EXPECT_EQ(mover->items().size(), kFiles);
+
+    // Stopped, and the container gone while a removal is on its way: the index is written whole.
+    waitOrThrow(a->controller()->stopReceiving());
+    auto late = a->controller()->removeInboxItem(shown[1]);
+    a->watch = {};
+    a->container.reset();
+    EXPECT_TRUE(platform::QuitWait::instance().drain(10s));
+    QFile index(a->home() + QStringLiteral("/inbox.json"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const std::optional<QList<InboxItem>> written = sync::readInboxIndex(index.readAll());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), kFiles - 1);
+    EXPECT_FALSE(QFile::exists(a->home() + QStringLiteral("/inbox.json.tmp")));
 }
 
 TEST_F(P2pEndToEndTest, ATakenIdentityIsReplacedAndAnotherAccountWipesTheHome)

@@ -316,6 +316,44 @@ TEST_F(InboxTest, TheIndexIsReadAgainOnlyWhenItsFileChanged)
     EXPECT_TRUE(mover.items().isEmpty());
 }
 
+// A tick's collect and a removal from the screen run in the thread pool, maybe at once: they
+// take turns on the index, so none loses another's update and no file is stored twice.
+TEST_F(InboxTest, RunsAtOnceTakeTurnsOnTheIndex)
+{
+    constexpr int kFiles = 120;
+    for (int i = 0; i < kFiles; ++i)
+        writeFile(home.path() + QStringLiteral("/in/PEER%1/f%2.txt").arg(i % 3).arg(i), "x");
+    std::atomic<int> failed{0};
+    std::vector<std::thread> runs;
+    for (int i = 0; i < 6; ++i) {
+        runs.emplace_back([&] {
+            try {
+                mover.collect();
+                mover.items();
+            } catch (const std::exception &) {
+                ++failed;
+            }
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
+    EXPECT_EQ(failed.load(), 0);
+    const QList<InboxItem> collected = mover.items();
+    ASSERT_EQ(collected.size(), kFiles);
+    EXPECT_EQ(QDir(sink->directory()).entryList(QDir::Files).size(), kFiles);
+
+    // Removals at once, each from its own thread: every one of them is gone from the index,
+    // and each write counts in the revision.
+    const quint64 before = mover.index().revision;
+    runs.clear();
+    for (int i = 0; i < 6; ++i)
+        runs.emplace_back([&, i] { mover.remove(collected[i]); });
+    for (std::thread &run : runs)
+        run.join();
+    EXPECT_EQ(mover.items(), collected.mid(6));
+    EXPECT_EQ(mover.index().revision, before + 6);
+}
+
 TEST_F(InboxTest, ADamagedIndexIsRebuiltFromTheSinkDirectory)
 {
     writeFile(sink->directory() + QStringLiteral("/kept.txt"), "abc");

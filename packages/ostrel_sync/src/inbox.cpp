@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <stdexcept>
@@ -73,11 +74,12 @@ std::optional<InboxMover::IndexStamp> InboxMover::stamp() const
     return IndexStamp{info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
-void InboxMover::writeIndex(const QList<InboxItem> &items) const
+void InboxMover::writeIndex(const QList<InboxItem> &items)
 {
     kept_.reset();
     if (const auto failure = platform::writeFileAtomically(indexPath(), writeInboxIndex(items), 0600))
         throw std::runtime_error("cannot write the inbox index: " + failure->toStdString());
+    ++writes_;
     kept_ = items;
     keptStamp_ = stamp();
 }
@@ -90,7 +92,7 @@ std::optional<QList<InboxItem>> InboxMover::readIndex() const
     return readInboxIndex(file.readAll());
 }
 
-QList<InboxItem> InboxMover::rebuild() const
+QList<InboxItem> InboxMover::rebuild()
 {
     QFileInfoList files;
     for (const QFileInfo &f : regularFiles(sink_->directory(), QDir::Hidden))
@@ -105,8 +107,16 @@ QList<InboxItem> InboxMover::rebuild() const
     return items;
 }
 
-QList<InboxItem> InboxMover::items()
+InboxIndex InboxMover::index()
 {
+    const std::lock_guard lock(mutex_);
+    QList<InboxItem> items = readItems();
+    return InboxIndex{std::move(items), writes_};
+}
+
+QList<InboxItem> InboxMover::readItems()
+{
+    lastReadOn_ = QThread::currentThread();
     const std::optional<IndexStamp> now = stamp();
     if (!now)
         return {};
@@ -122,6 +132,7 @@ QList<InboxItem> InboxMover::items()
 
 QList<InboxItem> InboxMover::collect()
 {
+    const std::lock_guard lock(mutex_);
     const QString root = home_ + QStringLiteral("/in");
     QList<InboxItem> collected;
     if (!QFileInfo(root).isDir())
@@ -135,7 +146,7 @@ QList<InboxItem> InboxMover::collect()
             if (!name)
                 continue;
             if (!index)
-                index = items();
+                index = readItems();
             const qint64 size = file.size();
             const QString location = sink_->store(file.absoluteFilePath(), *name);
             const InboxItem item{*name, size, peer.fileName(), QDateTime::currentDateTime(), location};
@@ -149,8 +160,9 @@ QList<InboxItem> InboxMover::collect()
 
 void InboxMover::remove(const InboxItem &item)
 {
+    const std::lock_guard lock(mutex_);
     sink_->remove(item.location);
-    QList<InboxItem> index = items();
+    QList<InboxItem> index = readItems();
     index.removeIf([&](const InboxItem &entry) { return entry.location == item.location; });
     writeIndex(index);
 }

@@ -4,8 +4,12 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+
+class QThread;
 
 namespace ostrel::sync {
 
@@ -41,10 +45,18 @@ private:
     QString directory_;
 };
 
+// The index as one read saw it, and how many times its mover had written it by then: of two
+// reads, the one with the higher revision is the later.
+struct InboxIndex {
+    QList<InboxItem> items;
+    quint64 revision = 0;
+};
+
 // Takes finished files out of the incoming folders into the sink and keeps inbox.json, the
-// index of what was received (oldest first). Every call reads and writes the index within one
-// turn of the event loop, so its updates run one after another. The index last read or
-// written is kept and read again only when the file's time or size changed.
+// index of what was received (oldest first). Calls may come from any thread (the thread pool
+// runs them off the window's); each holds one lock for its whole run, so their reads and
+// writes of the index never interleave. The index last read or written is kept and read
+// again only when the file's time or size changed.
 class InboxMover {
 public:
     InboxMover(QString home, std::shared_ptr<InboxSink> sink);
@@ -53,18 +65,23 @@ public:
     // index cannot be written.
     QList<InboxItem> collect();
     // The index; a damaged or unreadable one is rebuilt from the sink's directory.
-    QList<InboxItem> items();
+    QList<InboxItem> items() { return index().items; }
+    InboxIndex index();
     void remove(const InboxItem &item);
+    // The thread of the last read of the index, none before it.
+    QThread *lastReadOn() const { return lastReadOn_.load(); }
 
     // The last path part without control characters, trimmed; none for names that would
     // leave the directory or belong to the engine.
     static std::optional<QString> safeName(const QString &raw);
 
 private:
+    // These run under the lock.
+    QList<InboxItem> readItems();
     QString indexPath() const;
-    void writeIndex(const QList<InboxItem> &items) const;
+    void writeIndex(const QList<InboxItem> &items);
     std::optional<QList<InboxItem>> readIndex() const;
-    QList<InboxItem> rebuild() const;
+    QList<InboxItem> rebuild();
 
     // What the index file was when it was last read or written.
     struct IndexStamp {
@@ -76,8 +93,11 @@ private:
 
     QString home_;
     std::shared_ptr<InboxSink> sink_;
-    mutable std::optional<QList<InboxItem>> kept_;
-    mutable std::optional<IndexStamp> keptStamp_;
+    std::mutex mutex_;
+    std::optional<QList<InboxItem>> kept_;
+    std::optional<IndexStamp> keptStamp_;
+    quint64 writes_ = 0;
+    std::atomic<QThread *> lastReadOn_{nullptr};
 };
 
 }  // namespace ostrel::sync

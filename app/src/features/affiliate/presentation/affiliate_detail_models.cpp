@@ -3,13 +3,16 @@
 #include "core/platform/external_apps.h"
 #include "features/affiliate/application/affiliate_providers.h"
 #include "features/affiliate/presentation/affiliate_ui.h"
+#include "l10n/translations.h"
 #include "ui/ostrel/widgets/friendly_error.h"
 
 #include <api_host_resolver.h>
 
 #include <QPointer>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <iterator>
 
 namespace ostrel::affiliate {
 
@@ -388,9 +391,13 @@ void AffiliateBalanceModel::withdraw()
 
 // Payouts.
 
+const core::Provider<std::shared_ptr<AffiliatePayoutRows>> affiliatePayoutRowsProvider{
+    "affiliatePayoutRowsProvider", [](core::Ref &) { return std::make_shared<AffiliatePayoutRows>(); }};
+
 AffiliatePayoutsModel::AffiliatePayoutsModel(core::ProviderContainer &container, AffiliateNavigation navigation,
                                              std::optional<QString> ref, QObject *parent)
-    : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref))
+    : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref)),
+      m_payoutRows(container.read(affiliatePayoutRowsProvider))
 {
     m_watch = watchInto(affiliatePayoutsProvider, m_retry, m_value);
     connect(this, &AffiliatePageModel::changed, this, &AffiliatePayoutsModel::syncRows);
@@ -412,7 +419,7 @@ QVariantList AffiliatePayoutsModel::tiles() const
             tile(affText(QStringLiteral("affiliate.payoutsPage.payouts")), QString::number(p->paidCount))};
 }
 
-AffiliatePayoutRow AffiliatePayoutsModel::rowOf(const api::AffiliateWithdrawal &w) const
+AffiliatePayoutRow AffiliatePayoutRows::word(const api::AffiliateWithdrawal &w)
 {
     AffiliatePayoutRow row;
     row.key = w.reference;
@@ -440,9 +447,41 @@ AffiliatePayoutRow AffiliatePayoutsModel::rowOf(const api::AffiliateWithdrawal &
     row.amount = affMoney(w.amountCents);
     row.struck = w.status == QStringLiteral("rejected");
     row.status = affStatus(w.status).toUpper();
-    row.expanded = m_expanded == w.reference;
     row.receipt = w.status == QStringLiteral("paid");
     return row;
+}
+
+QList<AffiliatePayoutRow> AffiliatePayoutRows::rowsOf(const QList<api::AffiliateWithdrawal> &items)
+{
+    const std::shared_ptr<const void> texts = l10n::tr().shared();
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (m_texts.owner_before(texts) || texts.owner_before(m_texts) || zone != m_zone) {
+        m_rows.clear();
+        m_texts = texts;
+        m_zone = zone;
+    }
+    QHash<QString, QList<Worded>> kept;
+    QList<AffiliatePayoutRow> rows;
+    rows.reserve(items.size());
+    for (const api::AffiliateWithdrawal &w : items) {
+        const auto same = [&w](const Worded &entry) { return entry.withdrawal == w; };
+        QList<Worded> &mine = kept[w.reference];
+        auto found = std::find_if(mine.begin(), mine.end(), same);
+        if (found == mine.end()) {
+            QList<Worded> &before = m_rows[w.reference];
+            if (const auto old = std::find_if(before.begin(), before.end(), same); old != before.end()) {
+                mine.append(std::move(*old));
+                before.erase(old);
+            } else {
+                mine.append(Worded{w, word(w)});
+                ++m_worded;
+            }
+            found = std::prev(mine.end());
+        }
+        rows.append(found->row);
+    }
+    m_rows = std::move(kept);
+    return rows;
 }
 
 void AffiliatePayoutsModel::syncRows()
@@ -453,10 +492,9 @@ void AffiliatePayoutsModel::syncRows()
         return;
     m_textsStale = false;
     m_shown = items;
-    QList<AffiliatePayoutRow> rows;
-    rows.reserve(items.size());
-    for (const api::AffiliateWithdrawal &w : items)
-        rows.append(rowOf(w));
+    QList<AffiliatePayoutRow> rows = m_payoutRows->rowsOf(items);
+    for (AffiliatePayoutRow &row : rows)
+        row.expanded = m_expanded == row.reference;
     if (!rows.isEmpty())
         rows.last().last = true;
     m_rows.update(std::move(rows));

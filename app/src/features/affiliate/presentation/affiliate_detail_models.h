@@ -6,10 +6,13 @@
 
 #include <models/affiliate_models.h>
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace ostrel::affiliate {
@@ -78,6 +81,34 @@ struct AffiliatePayoutRow {
     static QHash<int, QByteArray> roleNames();
     bool operator==(const AffiliatePayoutRow &) const = default;
 };
+
+// The payout rows worded for the withdrawals last shown, kept for the run beside the payouts
+// provider, which goes with its page: a row costs ICU date formats, so a page opened again or
+// a refresh words only the withdrawals that changed. Another text tree (a language or new
+// downloaded texts) or time zone words them all again.
+class AffiliatePayoutRows {
+public:
+    // The rows of the withdrawals in their order, none open and none marked last. Rows of
+    // withdrawals no longer listed are let go.
+    QList<AffiliatePayoutRow> rowsOf(const QList<api::AffiliateWithdrawal> &items);
+    // How many rows were worded so far.
+    qint64 rowsWorded() const { return m_worded; }
+
+private:
+    struct Worded {
+        api::AffiliateWithdrawal withdrawal;
+        AffiliatePayoutRow row;
+    };
+    static AffiliatePayoutRow word(const api::AffiliateWithdrawal &w);
+
+    // By reference; one entry per version of a reference an answer gives twice.
+    QHash<QString, QList<Worded>> m_rows;
+    std::weak_ptr<const void> m_texts;
+    QByteArray m_zone;
+    qint64 m_worded = 0;
+};
+
+extern const core::Provider<std::shared_ptr<AffiliatePayoutRows>> affiliatePayoutRowsProvider;
 
 // One pending commission of the balance page, its texts made once per change.
 struct AffiliatePendingRow {
@@ -238,15 +269,15 @@ public:
 
 private:
     QCoro::Task<> runReceipt(QString reference);
-    // Brings the rows to the withdrawals; unchanged withdrawals in an unchanged locale cost nothing.
+    // Brings the rows to the withdrawals; those worded before, on any page, cost nothing.
     void syncRows();
-    AffiliatePayoutRow rowOf(const api::AffiliateWithdrawal &w) const;
 
     ui::OstrelAsyncRetryModel m_retry;
     std::optional<QString> m_expanded;
     core::AsyncValue<api::AffiliatePayouts> m_value;
     core::Subscription m_watch;
     ui::KeyedRows<AffiliatePayoutRow> m_rows;
+    std::shared_ptr<AffiliatePayoutRows> m_payoutRows;
     // What the rows were made from.
     QList<api::AffiliateWithdrawal> m_shown;
     bool m_textsStale = true;

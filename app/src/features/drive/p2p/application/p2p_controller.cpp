@@ -3,6 +3,7 @@
 #include "api/api_client_providers.h"
 #include "core/platform/app_info.h"
 #include "core/platform/atomic_file.h"
+#include "core/platform/quit_wait.h"
 #include "features/auth/application/device_fingerprint.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "features/auth/application/with_auto_refresh.h"
@@ -14,6 +15,7 @@
 #include <exceptions.h>
 #include <sync_log.h>
 #include <transfer_folders.h>
+#include <util/in_background.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace ostrel::drive {
@@ -283,6 +286,7 @@ QCoro::Task<> P2pController::startProper(auth::SessionStamp stamp)
     const std::shared_ptr<sync::InboxSink> sink = co_await std::move(sinking);
     m_sender = std::make_shared<sync::Sender>(m_rest, *m_home, m_handle->deviceId);
     m_inbox = std::make_shared<sync::InboxMover>(*m_home, sink);
+    m_inboxRevision = 0;
     m_confirmedOrder.clear();
     m_confirmed = loadConfirmed();
     checkCurrent(stamp);
@@ -510,13 +514,37 @@ QCoro::Task<> P2pController::confirmDevice(QString deviceId)
     co_await std::move(ticking);
 }
 
+P2pController::InboxListing P2pController::listingOf(sync::InboxIndex index)
+{
+    std::reverse(index.items.begin(), index.items.end());
+    return InboxListing{std::move(index.items), index.revision};
+}
+
+QList<InboxItem> P2pController::inboxToShow(InboxListing listing)
+{
+    if (listing.revision < m_inboxRevision && stateOrNull())
+        return stateOrNull()->inbox;
+    m_inboxRevision = listing.revision;
+    return std::move(listing.newestFirst);
+}
+
 QCoro::Task<> P2pController::removeInboxItem(InboxItem item)
 {
     const auto keep = self();
-    if (m_inbox)
-        m_inbox->remove(item);
-    QCoro::Task<> ticking = tick();
-    co_await std::move(ticking);
+    const auto inbox = m_inbox;
+    if (!inbox)
+        co_return;
+    const int generation = m_generation;
+    // The file and the index go in the thread pool; a quit waits for the index to be written.
+    const platform::QuitWait::Hold held = platform::QuitWait::instance().hold();
+    auto removing = [inbox, item] {
+        inbox->remove(item);
+        return listingOf(inbox->index());
+    };
+    QCoro::Task<InboxListing> running = api::inBackground(std::move(removing));
+    InboxListing left = co_await std::move(running);
+    if (generation == m_generation && mounted() && stateOrNull())
+        setState(stateOrNull()->withLists(stateOrNull()->devices, inboxToShow(std::move(left))));
 }
 
 QCoro::Task<> P2pController::refreshRoster()
@@ -583,15 +611,21 @@ QCoro::Task<> P2pController::tick()
             devices.append(P2pDeviceView{peer.syncDeviceId, peer.name, peer.platform, connected,
                                          !m_confirmed.contains(peer.syncDeviceId), outgoing});
         }
-        QList<InboxItem> received;
+        std::optional<InboxListing> received;
         if (inbox) {
-            inbox->collect();
-            const QList<InboxItem> items = inbox->items();
-            for (auto it = items.crbegin(); it != items.crend(); ++it)
-                received.append(*it);
+            // Moving files and writing the index can take a while: the thread pool does it, and a
+            // quit waits for the index to be written.
+            const platform::QuitWait::Hold held = platform::QuitWait::instance().hold();
+            auto collecting = [inbox] {
+                inbox->collect();
+                return listingOf(inbox->index());
+            };
+            QCoro::Task<InboxListing> reading = api::inBackground(std::move(collecting));
+            received = co_await std::move(reading);
         }
         if (generation == m_generation && mounted() && stateOrNull()) {
-            const P2pState next = stateOrNull()->withLists(std::move(devices), std::move(received));
+            QList<InboxItem> shown = received ? inboxToShow(std::move(*received)) : QList<InboxItem>{};
+            const P2pState next = stateOrNull()->withLists(std::move(devices), std::move(shown));
             setState(next);
             QCoro::Task<> busy = m_engine->setBusy(next.busy());
             co_await std::move(busy);

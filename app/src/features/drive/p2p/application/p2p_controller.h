@@ -27,8 +27,9 @@ namespace ostrel::drive {
 // Direct transfer for the signed-in account: registers this device, reads the account's
 // device roster, claims the engine home, starts the engine with the roster's relay, publishes
 // this device's engine id and keeps the engine's devices and folders those of the roster.
-// Every 2 s a tick reads connections, outgoing files and the inbox; every 600 s the roster is
-// read again. Start, stop and account switches run one after another.
+// Every 2 s a tick reads connections, outgoing files and the inbox (collected and read in the
+// thread pool); every 600 s the roster is read again. Start, stop and account switches run one
+// after another.
 class P2pController : public core::Notifier<P2pState> {
 public:
     ~P2pController() override;
@@ -41,9 +42,14 @@ public:
     QCoro::Task<> send(QString deviceId, QStringList files);
     // Throws std::invalid_argument for an id of another shape.
     QCoro::Task<> confirmDevice(QString deviceId);
+    // Deletes the received file and drops it from the index in the thread pool, then shows the
+    // list that is left.
     QCoro::Task<> removeInboxItem(InboxItem item);
     QCoro::Task<> refreshRoster();
     QCoro::Task<> tick();
+
+    // The inbox of the running engine, none before the first start.
+    std::shared_ptr<sync::InboxMover> inboxMover() const { return m_inbox; }
 
     QString notificationTitle = QStringLiteral("Ostrel");
     QString notificationText;
@@ -87,6 +93,14 @@ private:
     QCoro::Task<> shutdownTo(P2pStatus status);
     QCoro::Task<> accountSwitch(bool signedIn);
     void publish(P2pStatus status, std::optional<QString> selfCode = std::nullopt);
+    // The received files newest first, and the revision of the index read they come from.
+    struct InboxListing {
+        QList<InboxItem> newestFirst;
+        quint64 revision = 0;
+    };
+    static InboxListing listingOf(sync::InboxIndex index);
+    // The listing's files, or those on show when they come from a later write of the index.
+    QList<InboxItem> inboxToShow(InboxListing listing);
     void onEngineExit(int generation);
 
     core::Ref m_ref;
@@ -96,6 +110,7 @@ private:
     std::shared_ptr<const sync::SyncthingRest> m_rest;
     std::shared_ptr<sync::Sender> m_sender;
     std::shared_ptr<sync::InboxMover> m_inbox;
+    quint64 m_inboxRevision = 0;
     QList<api::P2pPeer> m_peers;
     std::optional<sync::RelaySettings> m_relay;
     std::optional<QString> m_home;
