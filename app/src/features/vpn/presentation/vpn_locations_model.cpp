@@ -435,7 +435,7 @@ void VpnLocationsModel::syncRows()
 
 void VpnLocationsModel::retranslate()
 {
-    // Every row's texts are the language's.
+    // The rows kept are in the language that was.
     m_built.clear();
     update();
 }
@@ -448,9 +448,11 @@ const ui::OstrelMapRow &VpnLocationsModel::builtRow(const QString &key, RowInput
         built.used = 0;
     }
     const qsizetype repeat = built.used++;
+    const bool first = at == 0;
+    const bool last = at == of - 1;
     if (repeat < built.rows.size()) {
         const BuiltRow &kept = built.rows[repeat];
-        if (kept.at == at && kept.of == of && kept.inputs == inputs)
+        if (kept.first == first && kept.last == last && kept.inputs == inputs)
             return kept.row;
     } else {
         built.rows.resize(repeat + 1);
@@ -471,11 +473,11 @@ const ui::OstrelMapRow &VpnLocationsModel::builtRow(const QString &key, RowInput
         },
         inputs);
     made.row = mapRow(key, kind, std::move(row));
-    made.row.row[QStringLiteral("first")] = at == 0;
-    made.row.row[QStringLiteral("last")] = at == of - 1;
+    made.row.row[QStringLiteral("first")] = first;
+    made.row.row[QStringLiteral("last")] = last;
     made.inputs = std::move(inputs);
-    made.at = at;
-    made.of = of;
+    made.first = first;
+    made.last = last;
     return made.row;
 }
 

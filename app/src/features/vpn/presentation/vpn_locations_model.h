@@ -155,7 +155,7 @@ private:
     static QVariantMap localRow(const LocalRowInputs &inputs);
     static QVariantMap devRow(const DevRowInputs &inputs);
     // The row of `key` at `at` of a box of `of` rows: the one built before when its inputs
-    // and place are the same, else built now.
+    // are the same and it is still the box's first or last as it was, else built now.
     const ui::OstrelMapRow &builtRow(const QString &key, RowInputs inputs, qsizetype at, qsizetype of);
     // Drops the built rows of servers no longer in their lists; a row hidden by the search
     // stays, to be shown again as it was.
@@ -194,8 +194,8 @@ private:
     ui::KeyedRows<ui::OstrelMapRow> m_rows;
     struct BuiltRow {
         RowInputs inputs;
-        qsizetype at = 0;
-        qsizetype of = 0;
+        bool first = false;
+        bool last = false;
         ui::OstrelMapRow row;
     };
     // By row key, one for each time an answer repeats the key; `used` counts this pass's.
