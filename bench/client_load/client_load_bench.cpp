@@ -2,6 +2,7 @@
 // files, 5,000 mail messages, and a vault of 5,000 and 20,000 entries unlocked (its list read
 // and every entry decrypted). The time of each run is the longest gap of a 2 ms timer on the
 // event loop while the load runs, which is what the window would show as a freeze.
+#include "event_loop_gap.h"
 #include "features/vault/data/vault_crypto.h"
 #include "features/vault/data/vault_repository.h"
 
@@ -11,10 +12,8 @@
 #include <vault_client.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -83,48 +82,13 @@ std::shared_ptr<api::HttpClient> http()
     return shared;
 }
 
-// Runs the load on the event loop and gives the longest gap between two ticks of a 2 ms timer.
-qint64 longestGapMs(const std::function<QCoro::Task<>()> &load)
-{
-    QTimer ticker;
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    ticker.setInterval(2);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.restart());
-    });
-    bool done = false;
-    std::exception_ptr failure;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await load();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    sinceTick.start();
-    ticker.start();
-    QCoro::Task<> running = run();
-    QElapsedTimer limit;
-    limit.start();
-    while (!done && limit.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    // The gap that ends with the load, up to now.
-    longest = std::max(longest, sinceTick.elapsed());
-    ticker.stop();
-    if (failure)
-        std::rethrow_exception(failure);
-    return longest;
-}
-
 void timeLoads(benchmark::State &state, qint64 goalMs, const std::function<QCoro::Task<>()> &load)
 {
     qint64 worst = 0;
     for (auto _ : state) {
         qint64 gap = 0;
         try {
-            gap = longestGapMs(load);
+            gap = bench::longestGapMs(load);
         } catch (const std::exception &error) {
             state.SkipWithError(error.what());
             g_overGoal = true;

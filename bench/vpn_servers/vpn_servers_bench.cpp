@@ -1,7 +1,9 @@
-// chooseFastest over 100 loopback listeners, all answering or all refusing; the blocklist
-// sync's list arithmetic on 1,000 entries.
+// chooseFastest over 100 loopback listeners, all answering or all refusing, and the longest
+// hold of the event loop during a pick over 500; the blocklist sync's list arithmetic on 1,000
+// entries.
 
 #include "async_test_support.h"
+#include "event_loop_gap.h"
 #include "features/vpn/application/blocklist_sync.h"
 #include "features/vpn/application/fastest_server.h"
 
@@ -62,6 +64,43 @@ void BM_ChooseFastestAllRefuse(benchmark::State &state)
 }
 BENCHMARK(BM_ChooseFastestAllAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChooseFastestAllRefuse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pick over 500 servers, half answering and half refusing, timed by the longest the window's
+// thread goes without a turn of its event loop while the probes start and end.
+void BM_ChooseFastestWindowHold(benchmark::State &state)
+{
+    QTcpServer answering;
+    answering.setListenBacklogSize(1000);
+    answering.setMaxPendingConnections(1000);
+    answering.listen(QHostAddress::LocalHost);
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const int ports[] = {answering.serverPort(), closed.serverPort()};
+    closed.close();
+    QList<AutoPickCandidate> candidates;
+    for (int i = 0; i < 500; ++i) {
+        const QString id = QStringLiteral("n%1").arg(i);
+        const int port = ports[i % 2];
+        candidates.append({id, VpnNode{id, QStringLiteral("vless"), QStringLiteral("127.0.0.1"), port,
+                                       QStringLiteral("vless://u@127.0.0.1:%1").arg(port), VpnProtocolKind::vless}});
+    }
+    qint64 worst = 0;
+    for (auto _ : state) {
+        int answered = 0;
+        const qint64 gap = bench::longestGapMs([&]() -> QCoro::Task<> {
+            const AutoPickResult result = co_await chooseFastest(candidates);
+            answered = result.answered;
+        });
+        if (answered != 250)
+            state.SkipWithError("unexpected answers");
+        while (QTcpSocket *accepted = answering.nextPendingConnection())
+            delete accepted;
+        worst = std::max(worst, gap);
+        state.SetIterationTime(double(gap) / 1000.0);
+    }
+    state.counters["worst_gap_ms"] = double(worst);
+}
+BENCHMARK(BM_ChooseFastestWindowHold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 1,000 account entries, 1,000 operations (half of them on present values), then the upload
 // merge against 1,000 local values.

@@ -345,3 +345,56 @@ TEST_F(LocationsModelTest, ALatencyChangesOnlyItsRowAndTheSameDataChangesNothing
     ASSERT_TRUE(settleUntil([&] { return !model->refreshing(); }));
     EXPECT_EQ(seen.all(), 0) << changedKeys().join(u' ').toStdString();
 }
+
+TEST_F(LocationsModelTest, ARowIsWorkedOutAgainOnlyWhenWhatItShowsChanges)
+{
+    auto latency = std::make_shared<ShownLatency>();
+    container = makeVpnContainer({vpnNodeLatencyProvider.overrideWith([latency] { return latency; })});
+    signIn();
+    addPasted(QStringLiteral("p1"), QStringLiteral("Pasted"), QStringLiteral("vless://u@127.0.0.6:443#Pasted"));
+    auto model = open();
+    ASSERT_TRUE(loaded(*model));
+    ASSERT_TRUE(settleUntil([&] { return !container->read(vpnNodeLatencyProvider).running; }));
+    latency->show(latencies(20));
+    ASSERT_TRUE(settleUntil([&] { return rowsOf(*model, "local").size() == 1; }));
+    ASSERT_EQ(rowsOf(*model, "me").size(), 4);
+    ASSERT_EQ(rowsOf(*model, "byo").size(), 1);
+    ASSERT_EQ(container->read(activeVpnNodeIdProvider), QStringLiteral("nl-ams-02"));
+
+    VpnNode chosen;
+    chosen.rawUri = QStringLiteral("vless://u@chosen.test:443");
+    const struct {
+        const char *change;
+        std::function<void()> make;
+        int rebuilt;
+    } steps[] = {
+        {"one server's latency", [&] { latency->show(latencies(25)); }, 1},
+        {"nothing: the same times, a tick of the tunnel, a refresh with the same servers",
+         [&] {
+             latency->show(latencies(25));
+             emit engine()->changed();
+             model->refresh();
+             EXPECT_TRUE(settleUntil([&] { return !model->refreshing(); }));
+         },
+         0},
+        // The measurement on opening chose the quickest, Amsterdam.
+        {"another server chosen: the one it was and the one it is",
+         [&] {
+             container->set(activeSublinkServerProvider, std::optional<VpnNode>(chosen));
+             container->set(activeVpnNodeIdProvider, std::optional<QString>(QStringLiteral("de-fra-01")));
+         },
+         2},
+        // The one row left is now the first of its box; the rows hidden meanwhile are kept.
+        {"a search", [&] { model->setSearch(QStringLiteral("Tokyo")); }, 1},
+        {"the search cleared", [&] { model->setSearch(QString()); }, 1},
+        {"the language", [&] { model->retranslate(); }, 6},
+    };
+    for (const auto &step : steps) {
+        const int before = model->rowBuilds();
+        step.make();
+        settleEvents();
+        EXPECT_EQ(model->rowBuilds() - before, step.rebuilt) << step.change;
+    }
+    EXPECT_EQ(rowsOf(*model, "me")[0].toMap()["chosen"], true);
+    EXPECT_EQ(rowsOf(*model, "me")[1].toMap()["latency"].toMap()["text"].toString(), "25ms");
+}

@@ -17,6 +17,13 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
 using namespace ostrel;
 using namespace ostrel::vpn;
 using auth::test::BackendTest;
@@ -29,11 +36,48 @@ using namespace std::chrono_literals;
 
 namespace {
 
-AutoPickCandidate candidate(const QString &id, const QString &host)
+AutoPickCandidate candidate(const QString &id, const QString &host, int port = 443)
 {
-    return {id, VpnNode{id, QStringLiteral("vless"), host, 443, QStringLiteral("vless://u@") + host + QStringLiteral(":443"),
+    return {id, VpnNode{id, QStringLiteral("vless"), host, port, QStringLiteral("vless://u@%1:%2").arg(host).arg(port),
                         VpnProtocolKind::vless}};
 }
+
+// A loopback port whose queue of connections is full and never taken: a connect to it neither
+// succeeds nor fails, it only waits.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        m_listening = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_listening, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_listening, 0) != 0 ||
+            ::getsockname(m_listening, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        // The queue holds one connection; a second one fills nothing more but makes sure.
+        for (int i = 0; i < 2; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&address), length);
+            m_fillers.push_back(filler);
+        }
+        QThread::msleep(50);
+    }
+    ~SilentPort()
+    {
+        for (const int filler : m_fillers)
+            ::close(filler);
+        ::close(m_listening);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listening = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
 
 // Answers by host; a host not in the table does not answer.
 struct ScriptedTimer {
@@ -106,6 +150,38 @@ TEST(FastestServer, TcpProbeAgainstLoopback)
     EXPECT_FALSE(waitOrThrow(defaultTcpConnectTimer(QStringLiteral("127.0.0.1"), port, 1500ms)));
     EXPECT_FALSE(waitOrThrow(defaultTcpConnectTimer(QStringLiteral("no-such-host.invalid"), 443, 1500ms)));
     EXPECT_FALSE(waitOrThrow(defaultTcpConnectTimer(QStringLiteral("127.0.0.1"), 0, 1500ms)));
+}
+
+// Hundreds of probes started in slices wait for a few shared deadlines: each still ends with its
+// own answer, the silent ones at their limit.
+TEST(FastestServer, ManyCandidatesSharingOneDeadline)
+{
+    QTcpServer answering;
+    answering.setListenBacklogSize(1000);
+    answering.setMaxPendingConnections(1000);
+    ASSERT_TRUE(answering.listen(QHostAddress::LocalHost));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int refusing = closed.serverPort();
+    closed.close();
+    SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    ASSERT_FALSE(waitOrThrow(defaultTcpConnectTimer(QStringLiteral("127.0.0.1"), silent.port(), 100ms)));
+
+    const int ports[] = {answering.serverPort(), refusing, silent.port()};
+    QList<AutoPickCandidate> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(candidate(QStringLiteral("n%1").arg(i), QStringLiteral("127.0.0.1"), ports[i % 3]));
+    const AutoPickResult result = waitOrThrow(chooseFastest(many));
+    EXPECT_EQ(result.tried, 300);
+    EXPECT_EQ(result.answered, 100);
+    ASSERT_EQ(result.times.size(), 300);
+    int wrong = 0;
+    for (int i = 0; i < 300; ++i)
+        wrong += result.times[i].first != many[i].id || result.times[i].second.has_value() != (i % 3 == 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(result.winner.node.port, answering.serverPort());
+    EXPECT_TRUE(result.bestMs);
 }
 
 TEST(FastestServer, LabelsFlagDefaultAndFallback)

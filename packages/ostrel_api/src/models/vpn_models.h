@@ -32,6 +32,7 @@ struct MeVpnNode {
     std::optional<double> load;          // 0.0 to 1.0; none when not a number
 
     static MeVpnNode fromJson(const Json &object);
+    friend bool operator==(const MeVpnNode &, const MeVpnNode &) = default;
 };
 
 // The account's service nodes.
@@ -108,6 +109,7 @@ struct ByoVpnServer {
     std::optional<QString> installState;
 
     static ByoVpnServer fromJson(const Json &object);
+    friend bool operator==(const ByoVpnServer &, const ByoVpnServer &) = default;
 };
 
 struct ByoVpnServerList {

@@ -2,6 +2,7 @@
 
 #include "core/async/detail/outcome.h"
 #include "core/async/single_flight.h"
+#include "core/async/sleep.h"
 #include "core/async/with_timeout.h"
 #include "core/platform/platform_providers.h"
 #include "features/vpn/application/active_vpn_selection_providers.h"
@@ -14,6 +15,7 @@
 
 #include <exceptions.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -22,6 +24,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace ostrel::vpn {
 
@@ -32,6 +38,72 @@ namespace {
 const QString kAutoPick = QStringLiteral("ostrel.vpn.auto_pick");
 const QString kAutoPickMigrated = QStringLiteral("ostrel.vpn.auto_pick_default_migrated");
 constexpr std::chrono::seconds kCandidateLimit{10};
+// How long the probes' start holds the window's thread before the event loop takes a turn,
+// and the least it takes each time, so that a pick goes on however busy the window is.
+constexpr std::chrono::milliseconds kProbeSlice{8};
+constexpr std::chrono::milliseconds kLeastProbeSlice{1};
+
+// One timer per deadline, however many attempts wait for it: a pick starts hundreds of
+// probes in one go, and each would otherwise bring timers of its own. Deadlines fall on a
+// grid of the monotonic clock, so the probes started within one grid step share theirs; a
+// limit thus runs up to one step longer than asked. The timers are the application's
+// children, so none outlives the quit.
+class ProbeDeadlines : public QObject {
+public:
+    static constexpr std::chrono::milliseconds kGrid{10};
+
+    static ProbeDeadlines &instance()
+    {
+        static QPointer<ProbeDeadlines> shared;
+        if (!shared)
+            shared = new ProbeDeadlines(QCoreApplication::instance());
+        return *shared;
+    }
+
+    // Fires `wake` once `limit` has passed, unless the one who waits has gone by then.
+    void afterLimit(std::chrono::milliseconds limit, std::weak_ptr<core::detail::WakeEvent> wake)
+    {
+        const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        const qint64 grid = kGrid.count();
+        const qint64 deadline = (now + std::max<qint64>(limit.count(), 0) + grid - 1) / grid * grid;
+        Waiting &waiting = m_waiting[deadline];
+        if (!waiting.timer) {
+            waiting.timer = new QTimer(this);
+            waiting.timer->setSingleShot(true);
+            waiting.timer->setTimerType(Qt::PreciseTimer);
+            connect(waiting.timer, &QTimer::timeout, this, [this, deadline] { fire(deadline); });
+            waiting.timer->start(std::chrono::milliseconds(deadline - now));
+        }
+        waiting.wakes.push_back(std::move(wake));
+    }
+
+private:
+    using QObject::QObject;
+
+    struct Waiting {
+        QTimer *timer = nullptr;
+        std::vector<std::weak_ptr<core::detail::WakeEvent>> wakes;
+    };
+
+    void fire(qint64 deadline)
+    {
+        const auto it = m_waiting.find(deadline);
+        if (it == m_waiting.end())
+            return;
+        // Taken out first: a woken attempt may wait for a new deadline at once.
+        Waiting waiting = std::move(it->second);
+        m_waiting.erase(it);
+        waiting.timer->deleteLater();
+        for (const std::weak_ptr<core::detail::WakeEvent> &weak : waiting.wakes) {
+            if (const std::shared_ptr<core::detail::WakeEvent> wake = weak.lock())
+                wake->fire();
+        }
+    }
+
+    std::map<qint64, Waiting> m_waiting;  // by deadline, in ms of the monotonic clock
+};
 
 // The addresses of a name within the limit; a literal needs no lookup.
 QCoro::Task<QList<QHostAddress>> resolve(QString host, std::chrono::milliseconds limit)
@@ -42,28 +114,30 @@ QCoro::Task<QList<QHostAddress>> resolve(QString host, std::chrono::milliseconds
     struct Lookup {
         core::detail::WakeEvent done;
         QList<QHostAddress> addresses;
-        int id = -1;
+        bool answered = false;
     };
     auto lookup = std::make_shared<Lookup>();
     // Deleted later: the wait may end inside its callbacks.
     auto *context = new QObject;
-    lookup->id = QHostInfo::lookupHost(host, context, [lookup](const QHostInfo &info) {
+    const int id = QHostInfo::lookupHost(host, context, [lookup](const QHostInfo &info) {
         lookup->addresses = info.addresses();
+        lookup->answered = true;
         lookup->done.fire();
     });
-    QTimer::singleShot(limit, context, [lookup] {
-        QHostInfo::abortHostLookup(lookup->id);
-        lookup->done.fire();
-    });
+    ProbeDeadlines::instance().afterLimit(limit, std::shared_ptr<core::detail::WakeEvent>(lookup, &lookup->done));
     co_await lookup->done.wait();
+    if (!lookup->answered)
+        QHostInfo::abortHostLookup(id);
     context->deleteLater();
     co_return lookup->addresses;
 }
 
+// Ends at the first of: connected, an error (a refusal comes at once), the connect's limit,
+// the limit of the whole attempt.
 QCoro::Task<std::optional<std::chrono::microseconds>> connectOnce(QHostAddress address, int port,
-                                                                  std::chrono::milliseconds limit)
+                                                                  std::chrono::milliseconds connectLimit,
+                                                                  std::chrono::milliseconds attemptLimit)
 {
-    // Ends at the first of: connected, an error (a refusal comes at once), the limit.
     struct Attempt {
         core::detail::WakeEvent done;
         QElapsedTimer stopwatch;
@@ -79,7 +153,9 @@ QCoro::Task<std::optional<std::chrono::microseconds>> connectOnce(QHostAddress a
         attempt->done.fire();
     });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [attempt] { attempt->done.fire(); });
-    QTimer::singleShot(limit, socket, [attempt] { attempt->done.fire(); });
+    const std::shared_ptr<core::detail::WakeEvent> wake(attempt, &attempt->done);
+    ProbeDeadlines::instance().afterLimit(connectLimit, wake);
+    ProbeDeadlines::instance().afterLimit(attemptLimit, wake);
     attempt->stopwatch.start();
     socket->connectToHost(address, quint16(port));
     co_await attempt->done.wait();
@@ -110,10 +186,9 @@ QCoro::Task<std::optional<std::chrono::microseconds>> defaultTcpConnectTimer(QSt
         const QList<QHostAddress> addresses = co_await std::move(resolving);
         if (addresses.isEmpty())
             co_return std::nullopt;
-        QCoro::Task<std::optional<std::chrono::microseconds>> connecting = connectOnce(addresses.front(), port, limit);
-        std::optional<std::optional<std::chrono::microseconds>> bounded =
-            co_await core::withTimeout(std::move(connecting), limit + 200ms);
-        co_return bounded ? *bounded : std::nullopt;
+        QCoro::Task<std::optional<std::chrono::microseconds>> connecting =
+            connectOnce(addresses.front(), port, limit, limit + 200ms);
+        co_return co_await std::move(connecting);
     } catch (...) {
         co_return std::nullopt;
     }
@@ -123,11 +198,27 @@ QCoro::Task<AutoPickResult> chooseFastest(QList<AutoPickCandidate> candidates, T
 {
     if (candidates.isEmpty())
         throw AutoPickNoServer();
-    // Every probe starts before the first is awaited.
+    // Every probe starts before the first is awaited, in slices of the window's thread time
+    // with a turn of the event loop between them, so that hundreds of sockets opened in one go
+    // do not hold the window. A slice and the turn before it share one budget: that turn took
+    // the answers to the slice before, which on a near network come all at once and cost about
+    // what their starts did; before the first slice, half the budget is kept for them.
     std::vector<QCoro::Task<std::optional<std::chrono::microseconds>>> probes;
     probes.reserve(std::size_t(candidates.size()));
-    for (const AutoPickCandidate &candidate : candidates)
+    QElapsedTimer slice;
+    slice.start();
+    std::chrono::nanoseconds budget = kProbeSlice / 2;
+    for (const AutoPickCandidate &candidate : candidates) {
+        if (std::chrono::nanoseconds(slice.nsecsElapsed()) >= budget) {
+            QElapsedTimer turn;
+            turn.start();
+            co_await core::sleepFor(0ms);
+            budget = std::max<std::chrono::nanoseconds>(kProbeSlice - std::chrono::nanoseconds(turn.nsecsElapsed()),
+                                                        kLeastProbeSlice);
+            slice.restart();
+        }
         probes.push_back(timer(candidate.node.host, candidate.node.port, kFastestProbeLimit));
+    }
     AutoPickResult result;
     result.tried = int(candidates.size());
     std::optional<std::chrono::microseconds> best;

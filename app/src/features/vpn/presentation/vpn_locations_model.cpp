@@ -422,6 +422,8 @@ bool appendStateBox(QList<ui::OstrelMapRow> &out, const QString &name, const QVa
 
 void VpnLocationsModel::syncRows()
 {
+    ++m_pass;
+    keepBuilt();
     QList<ui::OstrelMapRow> rows;
     rows.reserve(m_devShown.size() + m_localShown.size() + m_byoShown.size() + m_meShown.size() + 12);
     appendDevRows(rows);
@@ -431,31 +433,151 @@ void VpnLocationsModel::syncRows()
     m_rows.update(std::move(rows));
 }
 
-void VpnLocationsModel::appendDevRows(QList<ui::OstrelMapRow> &out) const
+void VpnLocationsModel::retranslate()
+{
+    // The rows kept are in the language that was.
+    m_built.clear();
+    update();
+}
+
+const ui::OstrelMapRow &VpnLocationsModel::builtRow(const QString &key, RowInputs inputs, qsizetype at, qsizetype of)
+{
+    BuiltRows &built = m_built[key];
+    if (built.pass != m_pass) {
+        built.pass = m_pass;
+        built.used = 0;
+    }
+    const qsizetype repeat = built.used++;
+    const bool first = at == 0;
+    const bool last = at == of - 1;
+    if (repeat < built.rows.size()) {
+        const BuiltRow &kept = built.rows[repeat];
+        if (kept.first == first && kept.last == last && kept.inputs == inputs)
+            return kept.row;
+    } else {
+        built.rows.resize(repeat + 1);
+    }
+    ++m_rowBuilds;
+    BuiltRow &made = built.rows[repeat];
+    auto [kind, row] = std::visit(
+        [](const auto &what) -> std::pair<QString, QVariantMap> {
+            using Inputs = std::decay_t<decltype(what)>;
+            if constexpr (std::is_same_v<Inputs, MeRowInputs>)
+                return {QStringLiteral("me"), meRow(what)};
+            else if constexpr (std::is_same_v<Inputs, ByoRowInputs>)
+                return {QStringLiteral("byo"), byoRow(what)};
+            else if constexpr (std::is_same_v<Inputs, LocalRowInputs>)
+                return {QStringLiteral("local"), localRow(what)};
+            else
+                return {QStringLiteral("dev"), devRow(what)};
+        },
+        inputs);
+    made.row = mapRow(key, kind, std::move(row));
+    made.row.row[QStringLiteral("first")] = first;
+    made.row.row[QStringLiteral("last")] = last;
+    made.inputs = std::move(inputs);
+    made.first = first;
+    made.last = last;
+    return made.row;
+}
+
+void VpnLocationsModel::keepBuilt()
+{
+    const auto versions = std::make_tuple(m_meVersion, m_byoVersion, m_localVersion);
+    if (m_builtVersions == versions)
+        return;
+    m_builtVersions = versions;
+    // How often each list gives each key: the rows any search may show.
+    QHash<QString, qsizetype> listed;
+    for (const api::MeVpnNode &node : valueOr(m_container.read(meVpnServersProvider)))
+        ++listed[QStringLiteral("me:") + node.serverId];
+    if (const api::ByoVpnServerList *own = m_container.read(byoServersProvider).valueOrNull()) {
+        for (const api::ByoVpnServer &server : own->servers)
+            ++listed[QStringLiteral("byo:") + server.nodeId];
+    }
+    QHash<QString, QString> pastedLinks;
+    for (const LocalVpnNode &link : valueOr(m_container.read(localVpnNodesProvider))) {
+        ++listed[QStringLiteral("local:") + link.id];
+        if (const auto known = m_pastedLinks.constFind(link.rawUri); known != m_pastedLinks.constEnd())
+            pastedLinks.insert(link.rawUri, *known);
+    }
+    m_pastedLinks = std::move(pastedLinks);
+    for (const DevTestServer &server : devTestServers())
+        ++listed[QStringLiteral("dev:") + QString::number(server.id)];
+    for (auto it = m_built.begin(); it != m_built.end();) {
+        const qsizetype times = listed.value(it.key());
+        if (times == 0) {
+            it = m_built.erase(it);
+            continue;
+        }
+        if (it->rows.size() > times)
+            it->rows.resize(times);
+        ++it;
+    }
+}
+
+QString VpnLocationsModel::pastedLink(const LocalVpnNode &link)
+{
+    if (const auto known = m_pastedLinks.constFind(link.rawUri); known != m_pastedLinks.constEnd())
+        return *known;
+    QString dialled = link.rawUri;
+    try {
+        dialled = link.toVpnNode().rawUri;
+    } catch (const FormatError &) {
+    }
+    m_pastedLinks.insert(link.rawUri, dialled);
+    return dialled;
+}
+
+QVariantMap VpnLocationsModel::devRow(const DevRowInputs &inputs)
+{
+    const DevTestServer &server = inputs.server;
+    QStringList second;
+    if (!server.host.isEmpty())
+        second.append(server.host + u':' + QString::number(server.port));
+    second.append(server.network.toUpper());
+    second.append(server.security.isEmpty() ? QStringLiteral("NO-TLS") : server.security.toUpper());
+    return {{QStringLiteral("id"), server.id},
+            {QStringLiteral("protocol"), server.protocol.toUpper()},
+            {QStringLiteral("title"), server.label.isEmpty() ? QStringLiteral("(no label)") : server.label},
+            {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
+            {QStringLiteral("chosen"), inputs.chosen}};
+}
+
+void VpnLocationsModel::appendDevRows(QList<ui::OstrelMapRow> &out)
 {
     if (m_devShown.isEmpty())
         return;
     out.append(headerRow(QStringLiteral("dev"), QStringLiteral("DEV \u00b7 TEST SERVERS"), QString::number(m_devShown.size()),
                          QStringLiteral("accent"), QString()));
     const std::optional<DevTestServer> chosen = m_container.read(activeDevServerProvider);
-    QList<ui::OstrelMapRow> box;
-    for (const DevTestServer &server : m_devShown) {
-        QStringList second;
-        if (!server.host.isEmpty())
-            second.append(server.host + u':' + QString::number(server.port));
-        second.append(server.network.toUpper());
-        second.append(server.security.isEmpty() ? QStringLiteral("NO-TLS") : server.security.toUpper());
-        box.append(mapRow(QStringLiteral("dev:") + QString::number(server.id), QStringLiteral("dev"),
-                          {{QStringLiteral("id"), server.id},
-                           {QStringLiteral("protocol"), server.protocol.toUpper()},
-                           {QStringLiteral("title"), server.label.isEmpty() ? QStringLiteral("(no label)") : server.label},
-                           {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
-                           {QStringLiteral("chosen"), chosen && chosen->id == server.id}}));
+    for (qsizetype i = 0; i < m_devShown.size(); ++i) {
+        const DevTestServer &server = m_devShown[i];
+        out.append(builtRow(QStringLiteral("dev:") + QString::number(server.id),
+                            DevRowInputs{server, chosen && chosen->id == server.id}, i, m_devShown.size()));
     }
-    appendBox(out, std::move(box));
 }
 
-void VpnLocationsModel::appendLocalRows(QList<ui::OstrelMapRow> &out) const
+QVariantMap VpnLocationsModel::localRow(const LocalRowInputs &inputs)
+{
+    const LocalVpnNode &link = inputs.link;
+    QString title;
+    QString second = kDash;
+    try {
+        const VpnNode node = link.toVpnNode();
+        title = node.remark;
+        if (!node.host.isEmpty())
+            second = node.host + u':' + QString::number(node.port);
+    } catch (const FormatError &) {
+        title = link.label.trimmed();
+    }
+    return {{QStringLiteral("id"), link.id},
+            {QStringLiteral("title"), title.isEmpty() ? t("vpn.locations.unnamedServer") : title},
+            {QStringLiteral("second"), second},
+            {QStringLiteral("chosen"), inputs.chosen}};
+}
+
+void VpnLocationsModel::appendLocalRows(QList<ui::OstrelMapRow> &out)
 {
     const QVariantMap section = localSection();
     if (!section.value(QStringLiteral("shown")).toBool())
@@ -470,30 +592,33 @@ void VpnLocationsModel::appendLocalRows(QList<ui::OstrelMapRow> &out) const
                                  {QStringLiteral("border"), QStringLiteral("danger")}})))
         return;
     const std::optional<QString> chosen = chosenLink();
-    QList<ui::OstrelMapRow> box;
-    for (const LocalVpnNode &link : m_localShown) {
-        QString title;
-        QString second = kDash;
-        QString raw = link.rawUri;
-        try {
-            const VpnNode node = link.toVpnNode();
-            title = node.remark;
-            raw = node.rawUri;
-            if (!node.host.isEmpty())
-                second = node.host + u':' + QString::number(node.port);
-        } catch (const FormatError &) {
-            title = link.label.trimmed();
-        }
-        box.append(mapRow(QStringLiteral("local:") + link.id, QStringLiteral("local"),
-                          {{QStringLiteral("id"), link.id},
-                           {QStringLiteral("title"), title.isEmpty() ? t("vpn.locations.unnamedServer") : title},
-                           {QStringLiteral("second"), second},
-                           {QStringLiteral("chosen"), chosen && *chosen == raw}}));
+    for (qsizetype i = 0; i < m_localShown.size(); ++i) {
+        const LocalVpnNode &link = m_localShown[i];
+        out.append(builtRow(QStringLiteral("local:") + link.id, LocalRowInputs{link, chosen && *chosen == pastedLink(link)}, i,
+                            m_localShown.size()));
     }
-    appendBox(out, std::move(box));
 }
 
-void VpnLocationsModel::appendByoRows(QList<ui::OstrelMapRow> &out) const
+QVariantMap VpnLocationsModel::byoRow(const ByoRowInputs &inputs)
+{
+    const api::ByoVpnServer &server = inputs.server;
+    const bool ready = server.online && server.hasConfig;
+    QStringList second;
+    if (!ready)
+        second.append(server.online ? t("vpn.locations.nodeSettingUp") : t("vpn.locations.nodeOffline"));
+    if (server.host && !server.host->isEmpty())
+        second.append(*server.host);
+    return {{QStringLiteral("id"), server.nodeId},
+            {QStringLiteral("ready"), ready},
+            {QStringLiteral("title"), server.name.isEmpty() ? server.nodeId : server.name},
+            {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
+            {QStringLiteral("chosen"), inputs.chosen},
+            {QStringLiteral("mine"), t("vpn.locations.mineChip")},
+            {QStringLiteral("rename"), t("vpn.byoManage.rename")},
+            {QStringLiteral("delete"), t("vpn.byoManage.delete")}};
+}
+
+void VpnLocationsModel::appendByoRows(QList<ui::OstrelMapRow> &out)
 {
     const QVariantMap section = byoSection();
     const QString state = section.value(QStringLiteral("state")).toString();
@@ -511,29 +636,11 @@ void VpnLocationsModel::appendByoRows(QList<ui::OstrelMapRow> &out) const
         return;
     const std::optional<ActiveByoSelection> chosen = m_container.read(activeByoSelectionProvider);
     const std::optional<QString> link = chosenLink();
-    // A row's own texts, so that a change elsewhere on the page reaches no row.
-    const QString mine = t("vpn.locations.mineChip");
-    const QString rename = t("vpn.byoManage.rename");
-    const QString remove = t("vpn.byoManage.delete");
-    QList<ui::OstrelMapRow> box;
-    for (const api::ByoVpnServer &server : m_byoShown) {
-        const bool ready = server.online && server.hasConfig;
-        QStringList second;
-        if (!ready)
-            second.append(server.online ? t("vpn.locations.nodeSettingUp") : t("vpn.locations.nodeOffline"));
-        if (server.host && !server.host->isEmpty())
-            second.append(*server.host);
-        box.append(mapRow(QStringLiteral("byo:") + server.nodeId, QStringLiteral("byo"),
-                          {{QStringLiteral("id"), server.nodeId},
-                           {QStringLiteral("ready"), ready},
-                           {QStringLiteral("title"), server.name.isEmpty() ? server.nodeId : server.name},
-                           {QStringLiteral("second"), second.join(QStringLiteral(" \u00b7 "))},
-                           {QStringLiteral("chosen"), chosen && link && chosen->nodeId == server.nodeId && chosen->raw == *link},
-                           {QStringLiteral("mine"), mine},
-                           {QStringLiteral("rename"), rename},
-                           {QStringLiteral("delete"), remove}}));
+    for (qsizetype i = 0; i < m_byoShown.size(); ++i) {
+        const api::ByoVpnServer &server = m_byoShown[i];
+        const bool isChosen = chosen && link && chosen->nodeId == server.nodeId && chosen->raw == *link;
+        out.append(builtRow(QStringLiteral("byo:") + server.nodeId, ByoRowInputs{server, isChosen}, i, m_byoShown.size()));
     }
-    appendBox(out, std::move(box));
     out.append(mapRow(QStringLiteral("byo-hint"), QStringLiteral("hint"), {{QStringLiteral("text"), section.value(QStringLiteral("hint"))}}));
 }
 
@@ -554,23 +661,36 @@ VpnLocationsModel::MeRowFacts VpnLocationsModel::meRowFacts() const
     return facts;
 }
 
-QVariantMap VpnLocationsModel::meRow(const api::MeVpnNode &node, const MeRowFacts &facts) const
+VpnLocationsModel::MeRowInputs VpnLocationsModel::meRowInputs(const api::MeVpnNode &node, const MeRowFacts &facts) const
 {
+    MeRowInputs inputs{.node = node};
+    inputs.chosen = facts.linkChosen && facts.activeNodeId == node.serverId;
+    if (inputs.chosen)
+        inputs.connectedLatency = facts.connectedLatency;
+    inputs.spinner = facts.latencyRunning && !facts.live;
+    if (const auto measured = facts.times.constFind(node.serverId); measured != facts.times.constEnd()) {
+        inputs.measured = *measured;
+        inputs.live = facts.live;
+    }
+    return inputs;
+}
+
+QVariantMap VpnLocationsModel::meRow(const MeRowInputs &inputs)
+{
+    const api::MeVpnNode &node = inputs.node;
     const VpnPlace place = VpnPlace::of(node.countryCode, node.city);
-    const bool chosen = facts.linkChosen && facts.activeNodeId == node.serverId;
     QVariantMap cell{{QStringLiteral("kind"), QStringLiteral("none")}};
     const auto ping = [](qint64 ms) { return vpnText(QStringLiteral("vpn.home.pingMs"), {{QStringLiteral("ping"), ms}}); };
-    const auto measured = facts.times.constFind(node.serverId);
-    if (chosen && facts.connectedLatency) {
+    if (inputs.connectedLatency) {
         cell = {{QStringLiteral("kind"), QStringLiteral("text")},
-                {QStringLiteral("text"), ping(*facts.connectedLatency)},
+                {QStringLiteral("text"), ping(*inputs.connectedLatency)},
                 {QStringLiteral("color"), QStringLiteral("ink72")}};
-    } else if (facts.latencyRunning && !facts.live) {
+    } else if (inputs.spinner) {
         cell = {{QStringLiteral("kind"), QStringLiteral("spinner")}};
-    } else if (measured != facts.times.constEnd()) {
+    } else if (inputs.measured) {
         cell = {{QStringLiteral("kind"), QStringLiteral("text")},
-                {QStringLiteral("text"), *measured ? ping(**measured) : t("vpn.locations.latencyTimeout")},
-                {QStringLiteral("color"), locations::latencyColor(*measured, facts.live)}};
+                {QStringLiteral("text"), *inputs.measured ? ping(**inputs.measured) : t("vpn.locations.latencyTimeout")},
+                {QStringLiteral("color"), locations::latencyColor(*inputs.measured, inputs.live)}};
     }
     return {{QStringLiteral("id"), node.serverId},
             {QStringLiteral("flagCode"), placeCode(place)},
@@ -582,10 +702,10 @@ QVariantMap VpnLocationsModel::meRow(const api::MeVpnNode &node, const MeRowFact
             {QStringLiteral("loadColor"), node.load ? locations::loadColor(*node.load) : QString()},
             {QStringLiteral("latency"), cell},
             {QStringLiteral("dialable"), DesktopVpnBridge::dialsProtocolWord(node.protocol.value_or(QString()))},
-            {QStringLiteral("chosen"), chosen}};
+            {QStringLiteral("chosen"), inputs.chosen}};
 }
 
-void VpnLocationsModel::appendMeRows(QList<ui::OstrelMapRow> &out) const
+void VpnLocationsModel::appendMeRows(QList<ui::OstrelMapRow> &out)
 {
     const QVariantMap section = meSection();
     const QString name = QStringLiteral("me");
@@ -597,11 +717,10 @@ void VpnLocationsModel::appendMeRows(QList<ui::OstrelMapRow> &out) const
                                  {QStringLiteral("border"), QStringLiteral("danger")}})))
         return;
     const MeRowFacts facts = meRowFacts();
-    QList<ui::OstrelMapRow> box;
-    box.reserve(m_meShown.size());
-    for (const api::MeVpnNode &node : m_meShown)
-        box.append(mapRow(QStringLiteral("me:") + node.serverId, QStringLiteral("me"), meRow(node, facts)));
-    appendBox(out, std::move(box));
+    for (qsizetype i = 0; i < m_meShown.size(); ++i) {
+        const api::MeVpnNode &node = m_meShown[i];
+        out.append(builtRow(QStringLiteral("me:") + node.serverId, meRowInputs(node, facts), i, m_meShown.size()));
+    }
 }
 
 void VpnLocationsModel::back() { m_navigation.pop(); }

@@ -18,6 +18,8 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 namespace ostrel::vpn {
@@ -68,6 +70,8 @@ public:
 
     bool retryArmed() const { return m_retry && m_retry->active(); }
     int filterRuns() const { return m_meFilter.runs(); }
+    // How many server rows (of every section) have been worked out so far.
+    int rowBuilds() const { return m_rowBuilds; }
     // Tests answer the confirmation in place of a dialog.
     void setConfirm(std::function<QCoro::Task<bool>(QString, QString, QString, QString)> confirm) { m_confirm = std::move(confirm); }
 
@@ -85,7 +89,7 @@ public:
     Q_INVOKABLE void selectLocal(const QString &id);
     Q_INVOKABLE void removeLocal(const QString &id);
     Q_INVOKABLE void selectDev(int id);
-    Q_INVOKABLE void retranslate() { update(); }
+    Q_INVOKABLE void retranslate();
 
 signals:
     void changed();
@@ -94,10 +98,10 @@ private:
     void update();
     void engineChanged();
     void syncRows();
-    void appendDevRows(QList<ui::OstrelMapRow> &out) const;
-    void appendLocalRows(QList<ui::OstrelMapRow> &out) const;
-    void appendByoRows(QList<ui::OstrelMapRow> &out) const;
-    void appendMeRows(QList<ui::OstrelMapRow> &out) const;
+    void appendDevRows(QList<ui::OstrelMapRow> &out);
+    void appendLocalRows(QList<ui::OstrelMapRow> &out);
+    void appendByoRows(QList<ui::OstrelMapRow> &out);
+    void appendMeRows(QList<ui::OstrelMapRow> &out);
     void followRetry();
     void latencyFreshness();
     void refetchOnOpening();
@@ -117,7 +121,47 @@ private:
         QHash<QString, std::optional<qint64>> times;  // by server id, the first time of each
     };
     MeRowFacts meRowFacts() const;
-    QVariantMap meRow(const api::MeVpnNode &node, const MeRowFacts &facts) const;
+    // All that a server row shows comes from its inputs (and the language), so a row is worked
+    // out again only when they change. Facts a row does not show are left out of them. No
+    // member initialisers: the variant of them must be default-constructible inside the class.
+    struct MeRowInputs {
+        api::MeVpnNode node;
+        bool chosen;
+        std::optional<int> connectedLatency;            // only for the chosen row
+        bool spinner;
+        std::optional<std::optional<qint64>> measured;  // a measured time, none for no answer
+        bool live;  // only beside a measured time
+        friend bool operator==(const MeRowInputs &, const MeRowInputs &) = default;
+    };
+    struct ByoRowInputs {
+        api::ByoVpnServer server;
+        bool chosen;
+        friend bool operator==(const ByoRowInputs &, const ByoRowInputs &) = default;
+    };
+    struct LocalRowInputs {
+        LocalVpnNode link;
+        bool chosen;
+        friend bool operator==(const LocalRowInputs &, const LocalRowInputs &) = default;
+    };
+    struct DevRowInputs {
+        DevTestServer server;
+        bool chosen;
+        friend bool operator==(const DevRowInputs &, const DevRowInputs &) = default;
+    };
+    using RowInputs = std::variant<MeRowInputs, ByoRowInputs, LocalRowInputs, DevRowInputs>;
+    MeRowInputs meRowInputs(const api::MeVpnNode &node, const MeRowFacts &facts) const;
+    static QVariantMap meRow(const MeRowInputs &inputs);
+    static QVariantMap byoRow(const ByoRowInputs &inputs);
+    static QVariantMap localRow(const LocalRowInputs &inputs);
+    static QVariantMap devRow(const DevRowInputs &inputs);
+    // The row of `key` at `at` of a box of `of` rows: the one built before when its inputs
+    // are the same and it is still the box's first or last as it was, else built now.
+    const ui::OstrelMapRow &builtRow(const QString &key, RowInputs inputs, qsizetype at, qsizetype of);
+    // Drops the built rows of servers no longer in their lists; a row hidden by the search
+    // stays, to be shown again as it was.
+    void keepBuilt();
+    // The link a pasted row dials, parsed once per row.
+    QString pastedLink(const LocalVpnNode &link);
     void commitSwitch(const QString &link, const QString &label);
     void done();
     QCoro::Task<> runSelectAutoFastest();
@@ -148,6 +192,23 @@ private:
     std::optional<std::pair<bool, bool>> m_latencyKeys;
     std::optional<std::pair<bool, std::optional<int>>> m_engineFacts;
     ui::KeyedRows<ui::OstrelMapRow> m_rows;
+    struct BuiltRow {
+        RowInputs inputs;
+        bool first = false;
+        bool last = false;
+        ui::OstrelMapRow row;
+    };
+    // By row key, one for each time an answer repeats the key; `used` counts this pass's.
+    struct BuiltRows {
+        quint64 pass = 0;
+        qsizetype used = 0;
+        QList<BuiltRow> rows;
+    };
+    QHash<QString, BuiltRows> m_built;
+    quint64 m_pass = 0;
+    std::optional<std::tuple<quint64, quint64, quint64>> m_builtVersions;
+    QHash<QString, QString> m_pastedLinks;  // by stored link
+    int m_rowBuilds = 0;
     std::unique_ptr<EngineTimer> m_retry;
     QMetaObject::Connection m_engineConnection;
     std::vector<core::Subscription> m_watches;
