@@ -8,8 +8,10 @@
 #include "features/settings/presentation/settings_home_model.h"
 #include "features/settings/presentation/vpn_reset_sheet_model.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
+#include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
 #include "vpn_errors.h"
 
+#include <QAbstractItemModel>
 #include <QDateTime>
 #include <QSignalSpy>
 
@@ -18,13 +20,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The home's sections as the page reads them: a row model of key, title and rows, where rows
+// is a row model of each row's map under "row"; null when the property holds no row model.
+QAbstractItemModel *sectionsOf(const SettingsHomeModel &model)
+{
+    return model.property("sections").value<QAbstractItemModel *>();
+}
+
+QVariant roleValue(const QAbstractItemModel &rows, int row, const char *role)
+{
+    return rows.data(rows.index(row, 0), rows.roleNames().key(role, -1));
+}
+
+QAbstractItemModel *rowsOf(const QAbstractItemModel &sections, int section)
+{
+    return roleValue(sections, section, "rows").value<QAbstractItemModel *>();
+}
+
 // The row of `id` in the home's sections, empty when absent.
 QVariantMap rowOf(const SettingsHomeModel &model, const QString &id)
 {
-    for (const QVariant &section : model.sections()) {
-        for (const QVariant &row : section.toMap().value(QStringLiteral("rows")).toList()) {
-            if (row.toMap().value(QStringLiteral("id")).toString() == id)
-                return row.toMap();
+    const QAbstractItemModel *sections = sectionsOf(model);
+    for (int s = 0; sections && s < sections->rowCount(); ++s) {
+        const QAbstractItemModel *rows = rowsOf(*sections, s);
+        for (int r = 0; rows && r < rows->rowCount(); ++r) {
+            const QVariantMap row = roleValue(*rows, r, "row").toMap();
+            if (row.value(QStringLiteral("id")).toString() == id)
+                return row;
         }
     }
     return {};
@@ -33,9 +55,31 @@ QVariantMap rowOf(const SettingsHomeModel &model, const QString &id)
 QStringList sectionKeys(const SettingsHomeModel &model)
 {
     QStringList keys;
-    for (const QVariant &section : model.sections())
-        keys.append(section.toMap().value(QStringLiteral("key")).toString());
+    const QAbstractItemModel *sections = sectionsOf(model);
+    for (int s = 0; sections && s < sections->rowCount(); ++s)
+        keys.append(roleValue(*sections, s, "key").toString());
     return keys;
+}
+
+// What a row model signals, a line each: "changed 2-2", "inserted 3-3", "removed 0-1",
+// "moved", "reset".
+std::shared_ptr<QStringList> signalsOf(QAbstractItemModel *rows)
+{
+    auto log = std::make_shared<QStringList>();
+    const auto span = [log](const char *what) {
+        return [log, what](const QModelIndex &, int first, int last) {
+            log->append(QStringLiteral("%1 %2-%3").arg(QLatin1String(what)).arg(first).arg(last));
+        };
+    };
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, rows, [log](const QModelIndex &from, const QModelIndex &to) {
+        log->append(QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row()));
+    });
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, rows, span("inserted"));
+    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, rows, span("removed"));
+    QObject::connect(rows, &QAbstractItemModel::rowsMoved, rows, [log] { log->append(QStringLiteral("moved")); });
+    QObject::connect(rows, &QAbstractItemModel::modelReset, rows, [log] { log->append(QStringLiteral("reset")); });
+    QObject::connect(rows, &QAbstractItemModel::layoutChanged, rows, [log] { log->append(QStringLiteral("layout")); });
+    return log;
 }
 
 TEST(VersionTapStreak, SevenTapsWithinThreeSecondsOfTheFirstSwitch)
@@ -118,7 +162,8 @@ TEST_F(HomeModelTest, SignedOutShowsOnlyTheTitleAndTheReset)
     auto container = open(std::nullopt);
     auto model = home(*container);
     EXPECT_FALSE(model->signedIn());
-    EXPECT_TRUE(model->sections().isEmpty());
+    ASSERT_TRUE(sectionsOf(*model));
+    EXPECT_EQ(sectionsOf(*model)->rowCount(), 0);
     QSignalSpy opened(model.get(), &SettingsHomeModel::resetSheetRequested);
     model->tapRow(QStringLiteral("resetVpn"));
     EXPECT_EQ(opened.count(), 1);
@@ -221,8 +266,9 @@ TEST_F(HomeModelTest, SectionsFollowTheFeatureSwitchesAndTheMailOverview)
                                    QStringLiteral("/settings/profile/edit")}));
 }
 
-// The page rebuilds every section on their signal: a change that leaves them as they were
-// (new texts, an answer equal to the last) must not send it; a change of a row does.
+// The page keeps the items of the rows that stay: a change that leaves the home as it was (new
+// texts, an answer equal to the last) signals nothing, and a change of rows signals those rows
+// alone, in their own section, while the sections stay as they were.
 TEST_F(HomeModelTest, TheSectionsSignalOnlyWhenTheyChange)
 {
     api::MailOverview overview;
@@ -231,17 +277,43 @@ TEST_F(HomeModelTest, TheSectionsSignalOnlyWhenTheyChange)
                           {mail::mailOverviewProvider.overrideWithValue(std::optional<api::MailOverview>(overview))});
     auto model = home(*container);
     ASSERT_TRUE(waitUntil([&] { return container->read(mail::mailOverviewProvider).hasValue(); }));
-    const QMetaObject *meta = model->metaObject();
-    QSignalSpy sections(model.get(), meta->property(meta->indexOfProperty("sections")).notifySignal());
-    ASSERT_TRUE(sections.isValid());
+    QAbstractItemModel *sections = sectionsOf(*model);
+    ASSERT_TRUE(sections);
+    const std::shared_ptr<QStringList> sectionSignals = signalsOf(sections);
+    QMap<QString, std::shared_ptr<QStringList>> rowSignals;
+    for (int s = 0; s < sections->rowCount(); ++s) {
+        QAbstractItemModel *rows = rowsOf(*sections, s);
+        ASSERT_TRUE(rows) << s;
+        rowSignals.insert(roleValue(*sections, s, "key").toString(), signalsOf(rows));
+    }
+    ASSERT_EQ(rowSignals.size(), 5);
+    // Of each section its rows' signals since the last step; unnamed sections: none.
+    const auto expectSignals = [&](const char *step, const QMap<QString, QStringList> &expected) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(*sectionSignals, QStringList());
+        sectionSignals->clear();
+        for (auto it = rowSignals.cbegin(); it != rowSignals.cend(); ++it) {
+            EXPECT_EQ(*it.value(), expected.value(it.key())) << it.key().toStdString();
+            it.value()->clear();
+        }
+    };
+
     model->retranslate();
-    EXPECT_EQ(sections.count(), 0);
+    expectSignals("the same texts", {});
+
+    model->setThemeMode(int(ui::OstrelMode::Light));
+    ASSERT_TRUE(waitUntil([&] { return model->themeMode() == int(ui::OstrelMode::Light); }));
+    expectSignals("the theme", {{QStringLiteral("app"), {QStringLiteral("changed 0-0")}}});
+    EXPECT_EQ(rowOf(*model, QStringLiteral("appearance")).value(QStringLiteral("glyph")).toString(), QStringLiteral("sun"));
+
+    // The developer row comes last: the help row above it is no longer the last.
     for (int tap = 0; tap < 7; ++tap) {
         model->tapVersion(nullptr);
         now = now.addMSecs(300);
     }
-    EXPECT_EQ(sections.count(), 1);
-    EXPECT_FALSE(rowOf(*model, QStringLiteral("developer")).isEmpty());
+    expectSignals("developer mode", {{QStringLiteral("app"), {QStringLiteral("changed 2-2"), QStringLiteral("inserted 3-3")}}});
+    EXPECT_FALSE(rowOf(*model, QStringLiteral("help")).value(QStringLiteral("last")).toBool());
+    EXPECT_TRUE(rowOf(*model, QStringLiteral("developer")).value(QStringLiteral("last")).toBool());
 }
 
 TEST_F(HomeModelTest, SevenTapsSwitchDeveloperModeEvenWhenTheStoreRefuses)

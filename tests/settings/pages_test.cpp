@@ -6,9 +6,12 @@
 
 #include "api/api_client_providers.h"
 #include "api/api_providers.h"
+#include "features/mail/application/mail_providers.h"
+#include "features/settings/application/devices_providers.h"
 #include "features/settings/application/settings_app_sources.h"
 #include "features/settings/presentation/settings_save_notice.h"
 #include "features/settings/presentation/settings_screens.h"
+#include "features/support/application/support_providers.h"
 #include "features/update/application/app_update_controller.h"
 #include "features/update/presentation/update_gate_model.h"
 #include "features/vpn/application/vpn_engine_providers.h"
@@ -18,8 +21,10 @@
 #include <blocklist_client.h>
 #include <config_client.h>
 #include <push_client.h>
+#include <tickets_client.h>
 
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtTest/QTest>
 
@@ -54,6 +59,7 @@ protected:
                  app::pushClientProvider.overrideWithValue(std::make_shared<api::PushClient>(backend->baseUrl(), http, 5s)),
                  app::blocklistClientProvider.overrideWithValue(std::make_shared<api::BlocklistClient>(backend->baseUrl(), http)),
                  app::configClientProvider.overrideWithValue(std::make_shared<api::ConfigClient>(backend->baseUrl(), http, 5s)),
+                 app::ticketsClientProvider.overrideWithValue(std::make_shared<api::TicketsClient>(backend->baseUrl(), http, 5s)),
                  update::installedVersionProvider.overrideWithValue(QStringLiteral("2.3.0")),
                  settingsGrantedFeaturesProvider.overrideWithValue(QSet<QString>{QStringLiteral("drive"), QStringLiteral("agents")}),
                  vpn::vpnTunnelBridgeProvider.overrideWithValue(std::make_shared<ostrel::testing::ScriptedTunnelBridge>()),
@@ -106,9 +112,9 @@ protected:
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
     // The settings home once the profile has loaded; null (with a failure) when it did not.
-    QQuickItem *showHome(QmlHarness &harness)
+    QQuickItem *showHome(QmlHarness &harness, QSize size = QSize(420, 820))
     {
-        QQuickItem *page = harness.showPage(settingsScreenUrl());
+        QQuickItem *page = harness.showPage(settingsScreenUrl(), {}, size);
         auto *vm = pageModel<SettingsHomeModel>(page);
         if (!vm) {
             ADD_FAILURE() << harness.warnings().join('\n').toStdString();
@@ -572,11 +578,9 @@ TEST_F(SettingsPagesTest, AThemeChangeTheDataFolderRefusesIsToldOnce)
 {
     QmlHarness harness;
     // Tall enough for the App section's segment without scrolling.
-    QQuickItem *page = harness.showPage(settingsScreenUrl(), {}, QSize(420, 1800));
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickItem *page = showHome(harness, QSize(420, 1800));
+    ASSERT_TRUE(page);
     auto *vm = pageModel<SettingsHomeModel>(page);
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitUntil([&] { return container->read(profileProvider).hasValue() && !vm->profileLoading(); }));
     harness.waitForFrame();
     // Every row holds the segment; the appearance row shows it.
     const auto pick = [&](const char *glyph, ui::OstrelMode mode) {
@@ -644,6 +648,119 @@ TEST_F(SettingsPagesTest, AnAutoConnectChangeTheDataFolderRefusesIsToldOnce)
     QTest::qWait(20);
     EXPECT_EQ(toasts().shown->size(), 1u);
     ASSERT_TRUE(QDir(blocker).removeRecursively());
+}
+
+// The items of the home's sections and rows, by name.
+QHash<QString, QPointer<QQuickItem>> sectionAndRowItems(QQuickItem *root)
+{
+    QHash<QString, QPointer<QQuickItem>> found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        const QString name = item->objectName();
+        if (name.startsWith(QLatin1String("settings.section.")) || name.startsWith(QLatin1String("settings.row.")))
+            found.insert(name, item);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+// A change of one row (the theme picked, the support badge going and coming back) changes that
+// row alone, and a row added or taken away (the developer row) leaves the others: every other
+// section and row stays the item it was, and the row that holds the keyboard keeps it.
+TEST_F(SettingsPagesTest, AChangeOfOneRowKeepsTheItemsOfTheOthers)
+{
+    QmlHarness harness;
+    // Tall enough for the App section's segment and the version footer without scrolling.
+    QQuickItem *page = showHome(harness, QSize(420, 1800));
+    ASSERT_TRUE(page);
+    auto *vm = pageModel<SettingsHomeModel>(page);
+    const auto unread = [&] { return container->read(support::ticketsUnreadProvider).count; };
+    // The seeded account holds one staff reply not read yet.
+    ASSERT_TRUE(waitUntil([&] {
+        return container->read(devicesSummaryProvider).hasValue() &&
+               container->read(currentDeviceLabelProvider).hasValue() &&
+               !container->read(mail::mailOverviewProvider).isLoading() && unread() == 1;
+    }));
+    harness.waitForFrame();
+    QQuickWindow *window = harness.window();
+    const QHash<QString, QPointer<QQuickItem>> before = sectionAndRowItems(page);
+    ASSERT_TRUE(before.contains(QStringLiteral("settings.row.help")));
+    ASSERT_TRUE(before.contains(QStringLiteral("settings.section.app")));
+    const auto expectSameItems = [&](const char *step, const QStringList &added = {}) {
+        SCOPED_TRACE(step);
+        const QHash<QString, QPointer<QQuickItem>> now = sectionAndRowItems(page);
+        for (const QString &name : added)
+            EXPECT_TRUE(now.contains(name)) << name.toStdString();
+        EXPECT_EQ(now.size(), before.size() + added.size());
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            EXPECT_TRUE(it.value()) << it.key().toStdString() << " was destroyed";
+            EXPECT_EQ(now.value(it.key()).data(), it.value().data()) << it.key().toStdString();
+        }
+    };
+    const QPointer<QQuickItem> help = before.value(QStringLiteral("settings.row.help"));
+    const auto badgeShown = [&] {
+        QQuickItem *badge = help ? findNamedItem(help, QStringLiteral("settings-support-badge")) : nullptr;
+        return badge && badge->isVisible();
+    };
+    EXPECT_TRUE(badgeShown());
+
+    // The theme picked: the appearance row reads the new mode.
+    QQuickItem *sun = findNamedItem(before.value(QStringLiteral("settings.row.appearance")), QStringLiteral("settings.theme.sun"));
+    ASSERT_TRUE(sun);
+    QTest::mouseClick(window, Qt::LeftButton, {}, sun->mapToScene(QPointF(sun->width() / 2, sun->height() / 2)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return vm->themeMode() == int(ui::OstrelMode::Light); }));
+    harness.waitForFrame();
+    expectSameItems("theme");
+    EXPECT_TRUE(textsUnder(before.value(QStringLiteral("settings.row.appearance"))).contains(QStringLiteral("Light")));
+
+    // The keyboard on the help row while its badge goes (the reply read elsewhere) and comes
+    // back (a new reply).
+    window->requestActivate();
+    for (int i = 0; i < 40 && focusedName(window) != QLatin1String("settings.row.help"); ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(focusedName(window), QStringLiteral("settings.row.help"));
+    const QString token = container->read(auth::magicLinkSessionProvider)->bundle()->tokens.accessToken;
+    ASSERT_EQ(backend->call("GET", QStringLiteral("/api/me/tickets/1202"), {},
+                            {{"Authorization", "Bearer " + token.toUtf8()}}).status, 200);
+    const auto expectUnread = [&](qint64 count, const char *step) {
+        SCOPED_TRACE(step);
+        container->notifier(support::ticketsUnreadProvider)->refresh();
+        ASSERT_TRUE(waitUntil([&] { return unread() == count; }));
+        harness.waitForFrame();
+        EXPECT_EQ(badgeShown(), count > 0);
+        expectSameItems(step);
+        EXPECT_EQ(focusedName(window), QStringLiteral("settings.row.help"));
+    };
+    expectUnread(0, "badge gone");
+
+    const QString email = container->read(auth::magicLinkSessionProvider)->bundle()->email;
+    ASSERT_EQ(backend->call("POST", QStringLiteral("/__control/tickets/reply"),
+                            QByteArray::fromStdString(nlohmann::json{{"email", email.toStdString()}, {"ticket_id", 1202}}.dump()),
+                            {{"Content-Type", "application/json"}}).status, 201);
+    expectUnread(1, "badge back");
+
+    // Seven taps on the version footer add the developer row below the help row, and seven
+    // more take it away.
+    QQuickItem *version = findNamedItem(page, QStringLiteral("settings.version"));
+    ASSERT_TRUE(version);
+    const auto tapVersionSevenTimes = [&] {
+        const QPoint at = version->mapToScene(QPointF(version->width() / 2, version->height() / 2)).toPoint();
+        for (int tap = 0; tap < 7; ++tap)
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    };
+    tapVersionSevenTimes();
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("settings.row.developer")); }));
+    harness.waitForFrame();
+    expectSameItems("developer row added", {QStringLiteral("settings.row.developer")});
+    screenshot(harness, QStringLiteral("home_full"));
+    tapVersionSevenTimes();
+    ASSERT_TRUE(waitUntil([&] { return !findNamedItem(page, QStringLiteral("settings.row.developer")); }));
+    expectSameItems("developer row gone");
+
+    vm->setThemeMode(int(ui::OstrelMode::System));
+    ASSERT_TRUE(waitUntil([&] { return vm->themeMode() == int(ui::OstrelMode::System); }));
+    expectClean(harness);
 }
 
 // Last: signing out leaves the shared container signed out.

@@ -184,15 +184,19 @@ OstrelScaffold {
 
             }
 
+            // A handful of sections, each a handful of rows: a change of one row changes that
+            // row's item alone.
             Repeater {
                 model: root.vm.sections
 
                 Column {
                     id: sectionColumn
 
-                    required property var modelData
+                    required property string key
+                    required property string title
+                    required property var rows
 
-                    objectName: "settings.section." + modelData.key
+                    objectName: "settings.section." + key
                     width: column.width
 
                     Item {
@@ -204,7 +208,7 @@ OstrelScaffold {
 
                             y: 18
                             width: parent.width
-                            text: sectionColumn.modelData.title
+                            text: sectionColumn.title
                             textFormat: Text.PlainText
                             color: root.tokens.ink50
                             font: OstrelText.mono(9, 0.18)
@@ -213,27 +217,25 @@ OstrelScaffold {
 
                     Rectangle {
                         width: parent.width
-                        height: rows.implicitHeight + 2
+                        height: sectionRows.implicitHeight + 2
                         color: root.tokens.surface
                         border.width: 1
                         border.color: root.tokens.hairline
 
                         Column {
-                            id: rows
+                            id: sectionRows
 
                             x: 1
                             y: 1
                             width: parent.width - 2
 
                             Repeater {
-                                model: sectionColumn.modelData.rows
+                                model: sectionColumn.rows
 
                                 SettingsIconRow {
-                                    required property var modelData
-                                    required property int index
+                                    required property var row
 
-                                    spec: modelData
-                                    last: index === sectionColumn.modelData.rows.length - 1
+                                    spec: row
                                 }
                             }
                         }
@@ -319,7 +321,6 @@ OstrelScaffold {
         id: row
 
         property var spec
-        property bool last: false
 
         readonly property bool tapped: row.spec.trailing !== "segment"
 
@@ -481,7 +482,7 @@ OstrelScaffold {
         }
 
         Rectangle {
-            visible: !row.last
+            visible: !row.spec.last
             anchors.bottom: parent.bottom
             x: 14
             width: parent.width - 14

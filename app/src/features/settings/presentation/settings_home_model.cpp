@@ -21,6 +21,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 
 namespace ostrel::settings {
 
@@ -60,21 +61,23 @@ struct RowSpec {
     QString tint;
     QString trailing = QStringLiteral("chevron");
 
-    QVariantMap toMap() const
+    QVariantMap toMap(bool last) const
     {
         return {{QStringLiteral("id"), id},           {QStringLiteral("icon"), icon},
                 {QStringLiteral("glyph"), glyph},     {QStringLiteral("title"), title},
                 {QStringLiteral("subtitle"), subtitle}, {QStringLiteral("value"), value},
-                {QStringLiteral("tint"), tint},       {QStringLiteral("trailing"), trailing}};
+                {QStringLiteral("tint"), tint},       {QStringLiteral("trailing"), trailing},
+                {QStringLiteral("last"), last}};
     }
 };
 
-QVariantMap section(const QString &key, const QString &title, const std::vector<RowSpec> &rows)
+QList<ui::OstrelMapRow> mapRows(const std::vector<RowSpec> &rows)
 {
-    QVariantList list;
-    for (const RowSpec &row : rows)
-        list.append(row.toMap());
-    return {{QStringLiteral("key"), key}, {QStringLiteral("title"), title.toUpper()}, {QStringLiteral("rows"), list}};
+    QList<ui::OstrelMapRow> list;
+    list.reserve(qsizetype(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        list.append({rows[i].id, rows[i].toMap(i + 1 == rows.size())});
+    return list;
 }
 
 // Where each row leads.
@@ -95,6 +98,21 @@ QString routeOf(const QString &id)
 }
 
 }  // namespace
+
+QVariant SettingsSectionRow::value(int role) const
+{
+    switch (role) {
+    case KeyRole: return key;
+    case TitleRole: return title;
+    case RowsRole: return QVariant::fromValue(static_cast<QObject *>(rows));
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> SettingsSectionRow::roleNames()
+{
+    return {{KeyRole, "key"}, {TitleRole, "title"}, {RowsRole, "rows"}};
+}
 
 bool VersionTapStreak::tap(const QDateTime &now)
 {
@@ -131,7 +149,7 @@ SettingsHomeModel::SettingsHomeModel(core::ProviderContainer &container, Setting
     m_watches.push_back(m_container.listen(settingsFeatureSwitchesProvider, changedAny));
     connect(ui::PlatformBrightness::instance(), &ui::PlatformBrightness::changed, this, &SettingsHomeModel::changed);
     followEngine();
-    m_sections = buildSections();
+    refreshSections();
 }
 
 void SettingsHomeModel::followEngine()
@@ -212,22 +230,39 @@ std::optional<QString> SettingsHomeModel::devicesValue() const
     return QStringLiteral("%1/%2").arg(summary.value().activeCount).arg(*summary.value().limit);
 }
 
+// Each section's rows go to its own rows model first, so that the section itself changes only
+// when its title does.
 void SettingsHomeModel::refreshSections()
 {
-    QVariantList built = buildSections();
-    if (built == m_sections)
-        return;
-    m_sections = std::move(built);
-    emit sectionsChanged();
+    QList<SettingsSectionRow> sections;
+    QSet<QString> shown;
+    for (BuiltSection &built : buildSections()) {
+        ui::KeyedRows<ui::OstrelMapRow> *&rows = m_sectionRows[built.key];
+        if (!rows)
+            rows = new ui::KeyedRows<ui::OstrelMapRow>(this);
+        rows->update(std::move(built.rows));
+        shown.insert(built.key);
+        sections.append({built.key, built.title, rows});
+    }
+    m_sections.update(std::move(sections));
+    m_sectionRows.removeIf([&shown](const auto &entry) {
+        if (shown.contains(entry.key()))
+            return false;
+        entry.value()->deleteLater();
+        return true;
+    });
 }
 
-QVariantList SettingsHomeModel::buildSections() const
+QList<SettingsHomeModel::BuiltSection> SettingsHomeModel::buildSections() const
 {
     if (!signedIn())
         return {};
     const auto texts = l10n::tr().settings();
     const QMap<QString, bool> switches = m_container.read(settingsFeatureSwitchesProvider);
-    QVariantList list;
+    QList<BuiltSection> list;
+    const auto section = [](const QString &key, const QString &title, const std::vector<RowSpec> &rows) {
+        return BuiltSection{key, title.toUpper(), mapRows(rows)};
+    };
 
     list.append(section(QStringLiteral("account"), texts.sectionAccount(),
                         {{.id = QStringLiteral("devices"), .glyph = QStringLiteral("laptop"), .title = texts.devices(),

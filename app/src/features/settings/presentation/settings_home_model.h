@@ -4,12 +4,14 @@
 #include "core/providers/providers.h"
 #include "features/settings/presentation/settings_navigation.h"
 #include "features/settings/presentation/settings_toasts.h"
+#include "ui/ostrel/keyed_rows.h"
 
+#include <QHash>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -38,6 +40,22 @@ private:
     std::optional<QDateTime> m_start;
 };
 
+// One section of the settings home: its key, its title and its rows, each row a map of id,
+// icon (an OstrelIconName or -1), glyph (a drawn icon when icon is -1), title, subtitle, value,
+// tint ("" or "danger"), trailing ("chevron", "badge", "dev" or "segment") and last. The rows
+// model stays the same for the section's key, so a change of rows leaves the section as it was.
+struct SettingsSectionRow {
+    enum Role { KeyRole = Qt::UserRole + 1, TitleRole, RowsRole };
+
+    QString key;
+    QString title;
+    ui::KeyedRows<ui::OstrelMapRow> *rows = nullptr;
+
+    QVariant value(int role) const;
+    static QHash<int, QByteArray> roleNames();
+    bool operator==(const SettingsSectionRow &) const = default;
+};
+
 // "/settings": the settings home. Signed in (either session): the profile card, the Account,
 // Mail, phone line, VPN and App sections, the sign-out button and the version footer; signed
 // out: the title and "Reset VPN". Every row opens a page or the reset sheet; only the theme
@@ -49,11 +67,8 @@ class SettingsHomeModel : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
-    // Maps of key, title and rows; a row: id, icon (an OstrelIconName or -1), glyph (a drawn
-    // icon when icon is -1), title, subtitle, value, tint ("" or "danger") and trailing
-    // ("chevron", "badge", "dev" or "segment"). Signalled only when they differ from the last,
-    // since the page rebuilds every section on it.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    // Rows of SettingsSectionRow, changed row by row: a change of one row signals that row alone.
+    Q_PROPERTY(ostrel::ui::KeyedRowsModel *sections READ sections CONSTANT)
     // The theme mode as OstrelMode (dark, light, system).
     Q_PROPERTY(int themeMode READ themeMode NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
@@ -69,7 +84,7 @@ public:
     QString name() const;
     QString email() const;
     QString initials() const;
-    QVariantList sections() const { return m_sections; }
+    ui::KeyedRows<SettingsSectionRow> *sections() { return &m_sections; }
     int themeMode() const;
     QString versionText() const;
     bool signingOut() const { return m_signingOut; }
@@ -86,11 +101,16 @@ public:
 
 signals:
     void changed();
-    void sectionsChanged();
     void resetSheetRequested();
 
 private:
-    QVariantList buildSections() const;
+    // A section as built, before its rows reach its rows model.
+    struct BuiltSection {
+        QString key;
+        QString title;
+        QList<ui::OstrelMapRow> rows;
+    };
+    QList<BuiltSection> buildSections() const;
     void refreshSections();
     QString deviceLine() const;
     std::optional<QString> devicesValue() const;
@@ -104,7 +124,8 @@ private:
     DevModeToggle m_toggleDevMode;
     VersionTapStreak m_streak;
     bool m_signingOut = false;
-    QVariantList m_sections;
+    ui::KeyedRows<SettingsSectionRow> m_sections;
+    QHash<QString, ui::KeyedRows<ui::OstrelMapRow> *> m_sectionRows;
     std::vector<core::Subscription> m_watches;
     QMetaObject::Connection m_engineChanges;
 };
