@@ -9,10 +9,8 @@
 #include <api_host_resolver.h>
 
 #include <QPointer>
-#include <QTimeZone>
 
 #include <algorithm>
-#include <iterator>
 
 namespace ostrel::affiliate {
 
@@ -391,35 +389,9 @@ void AffiliateBalanceModel::withdraw()
 
 // Payouts.
 
-const core::Provider<std::shared_ptr<AffiliatePayoutRows>> affiliatePayoutRowsProvider{
-    "affiliatePayoutRowsProvider", [](core::Ref &) { return std::make_shared<AffiliatePayoutRows>(); }};
+namespace {
 
-AffiliatePayoutsModel::AffiliatePayoutsModel(core::ProviderContainer &container, AffiliateNavigation navigation,
-                                             std::optional<QString> ref, QObject *parent)
-    : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref)),
-      m_payoutRows(container.read(affiliatePayoutRowsProvider))
-{
-    m_watch = watchInto(affiliatePayoutsProvider, m_retry, m_value);
-    connect(this, &AffiliatePageModel::changed, this, &AffiliatePayoutsModel::syncRows);
-    syncRows();
-}
-
-void AffiliatePayoutsModel::retranslate()
-{
-    m_textsStale = true;
-    AffiliatePageModel::retranslate();
-}
-
-QVariantList AffiliatePayoutsModel::tiles() const
-{
-    const api::AffiliatePayouts *p = m_value.valueOrNull();
-    if (!p)
-        return {};
-    return {tile(affText(QStringLiteral("affiliate.payoutsPage.paidLifetime")), affMoney(p->paidLifetimeCents), true),
-            tile(affText(QStringLiteral("affiliate.payoutsPage.payouts")), QString::number(p->paidCount))};
-}
-
-AffiliatePayoutRow AffiliatePayoutRows::word(const api::AffiliateWithdrawal &w)
+AffiliatePayoutRow payoutRowOf(const api::AffiliateWithdrawal &w)
 {
     AffiliatePayoutRow row;
     row.key = w.reference;
@@ -451,37 +423,36 @@ AffiliatePayoutRow AffiliatePayoutRows::word(const api::AffiliateWithdrawal &w)
     return row;
 }
 
-QList<AffiliatePayoutRow> AffiliatePayoutRows::rowsOf(const QList<api::AffiliateWithdrawal> &items)
+}  // namespace
+
+const core::Provider<std::shared_ptr<AffiliatePayoutRows>> affiliatePayoutRowsProvider{
+    "affiliatePayoutRowsProvider", [](core::Ref &) {
+        return std::make_shared<AffiliatePayoutRows>([](const api::AffiliateWithdrawal &w) { return w.reference; }, payoutRowOf);
+    }};
+
+AffiliatePayoutsModel::AffiliatePayoutsModel(core::ProviderContainer &container, AffiliateNavigation navigation,
+                                             std::optional<QString> ref, QObject *parent)
+    : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref)),
+      m_payoutRows(container.read(affiliatePayoutRowsProvider))
 {
-    const std::shared_ptr<const void> texts = l10n::tr().shared();
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (m_texts.owner_before(texts) || texts.owner_before(m_texts) || zone != m_zone) {
-        m_rows.clear();
-        m_texts = texts;
-        m_zone = zone;
-    }
-    QHash<QString, QList<Worded>> kept;
-    QList<AffiliatePayoutRow> rows;
-    rows.reserve(items.size());
-    for (const api::AffiliateWithdrawal &w : items) {
-        const auto same = [&w](const Worded &entry) { return entry.withdrawal == w; };
-        QList<Worded> &mine = kept[w.reference];
-        auto found = std::find_if(mine.begin(), mine.end(), same);
-        if (found == mine.end()) {
-            QList<Worded> &before = m_rows[w.reference];
-            if (const auto old = std::find_if(before.begin(), before.end(), same); old != before.end()) {
-                mine.append(std::move(*old));
-                before.erase(old);
-            } else {
-                mine.append(Worded{w, word(w)});
-                ++m_worded;
-            }
-            found = std::prev(mine.end());
-        }
-        rows.append(found->row);
-    }
-    m_rows = std::move(kept);
-    return rows;
+    m_watch = watchInto(affiliatePayoutsProvider, m_retry, m_value);
+    connect(this, &AffiliatePageModel::changed, this, &AffiliatePayoutsModel::syncRows);
+    syncRows();
+}
+
+void AffiliatePayoutsModel::retranslate()
+{
+    m_textsStale = true;
+    AffiliatePageModel::retranslate();
+}
+
+QVariantList AffiliatePayoutsModel::tiles() const
+{
+    const api::AffiliatePayouts *p = m_value.valueOrNull();
+    if (!p)
+        return {};
+    return {tile(affText(QStringLiteral("affiliate.payoutsPage.paidLifetime")), affMoney(p->paidLifetimeCents), true),
+            tile(affText(QStringLiteral("affiliate.payoutsPage.payouts")), QString::number(p->paidCount))};
 }
 
 void AffiliatePayoutsModel::syncRows()

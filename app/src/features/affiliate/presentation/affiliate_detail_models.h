@@ -2,6 +2,7 @@
 
 #include "features/affiliate/presentation/affiliate_page_model.h"
 #include "ui/ostrel/keyed_rows.h"
+#include "ui/ostrel/worded_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/affiliate_models.h>
@@ -82,32 +83,10 @@ struct AffiliatePayoutRow {
     bool operator==(const AffiliatePayoutRow &) const = default;
 };
 
-// The payout rows worded for the withdrawals last shown, kept for the run beside the payouts
-// provider, which goes with its page: a row costs ICU date formats, so a page opened again or
-// a refresh words only the withdrawals that changed. Another text tree (a language or new
-// downloaded texts) or time zone words them all again.
-class AffiliatePayoutRows {
-public:
-    // The rows of the withdrawals in their order, none open and none marked last. Rows of
-    // withdrawals no longer listed are let go.
-    QList<AffiliatePayoutRow> rowsOf(const QList<api::AffiliateWithdrawal> &items);
-    // How many rows were worded so far.
-    qint64 rowsWorded() const { return m_worded; }
-
-private:
-    struct Worded {
-        api::AffiliateWithdrawal withdrawal;
-        AffiliatePayoutRow row;
-    };
-    static AffiliatePayoutRow word(const api::AffiliateWithdrawal &w);
-
-    // By reference; one entry per version of a reference an answer gives twice.
-    QHash<QString, QList<Worded>> m_rows;
-    std::weak_ptr<const void> m_texts;
-    QByteArray m_zone;
-    qint64 m_worded = 0;
-};
-
+// The payout rows worded for the withdrawals last shown, by reference, kept for the run beside
+// the payouts provider, which goes with its page: a page opened again or a refresh words only
+// the withdrawals that changed.
+using AffiliatePayoutRows = ui::WordedRows<api::AffiliateWithdrawal, AffiliatePayoutRow>;
 extern const core::Provider<std::shared_ptr<AffiliatePayoutRows>> affiliatePayoutRowsProvider;
 
 // One pending commission of the balance page, its texts made once per change.
