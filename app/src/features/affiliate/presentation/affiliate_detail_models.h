@@ -49,6 +49,11 @@ struct AffiliateReferralListRow {
     bool operator==(const AffiliateReferralListRow &) const = default;
 };
 
+// The referral rows worded for the referrals last shown, kept for the run like the payouts'.
+using AffiliateReferralRows = ui::WordedRows<api::AffiliateReferralRow, AffiliateReferralListRow>;
+
+extern const core::Provider<std::shared_ptr<AffiliateReferralRows>> affiliateReferralRowsProvider;
+
 // One withdrawal of the payouts page, its texts made once per change.
 struct AffiliatePayoutRow {
     enum Role {
@@ -112,6 +117,11 @@ struct AffiliatePendingRow {
     bool operator==(const AffiliatePendingRow &) const = default;
 };
 
+// The pending commissions' rows worded for those last shown, kept for the run like the payouts'.
+using AffiliatePendingRows = ui::WordedRows<api::AffiliatePendingItem, AffiliatePendingRow>;
+
+extern const core::Provider<std::shared_ptr<AffiliatePendingRows>> affiliatePendingRowsProvider;
+
 // "/affiliate/referrals": the tiles, visitors by source, and the referrals under a filter.
 class AffiliateReferralsModel : public AffiliatePageModel {
     Q_OBJECT
@@ -146,16 +156,16 @@ public:
     Q_INVOKABLE void setFilter(const QString &filter);
 
 private:
-    // Brings the rows to the referrals under the filter; the texts of each referral are made
-    // once per change of the referrals or the language.
+    // Brings the rows to the referrals under the filter; those worded before, on any page,
+    // cost nothing.
     void syncRows();
-    AffiliateReferralListRow rowOf(const api::AffiliateReferralRow &row) const;
 
     ui::OstrelAsyncRetryModel m_retry;
     QString m_filter = QStringLiteral("all");
     core::AsyncValue<api::AffiliateReferrals> m_value;
     core::Subscription m_watch;
     ui::KeyedRows<AffiliateReferralListRow> m_rows;
+    std::shared_ptr<AffiliateReferralRows> m_referralRows;
     // What the rows were made from: the referrals and every referral's row, filter aside.
     QList<api::AffiliateReferralRow> m_shown;
     QList<AffiliateReferralListRow> m_made;
@@ -207,13 +217,14 @@ public:
 
 private:
     const api::AffiliateBalance *balance() const { return m_value.valueOrNull(); }
-    // Brings the rows to the pending commissions; unchanged ones in an unchanged locale cost nothing.
+    // Brings the rows to the pending commissions; those worded before, on any page, cost nothing.
     void syncPending();
 
     ui::OstrelAsyncRetryModel m_retry;
     core::AsyncValue<api::AffiliateBalance> m_value;
     core::Subscription m_watch;
     ui::KeyedRows<AffiliatePendingRow> m_pending;
+    std::shared_ptr<AffiliatePendingRows> m_pendingRows;
     // What the rows were made from.
     QList<api::AffiliatePendingItem> m_shown;
     bool m_textsStale = true;
