@@ -144,11 +144,6 @@ QHash<int, QByteArray> P2pPageRow::roleNames()
 void P2pScreenModel::syncRows()
 {
     const P2pState state = m_container.read(p2pControllerProvider);
-    if (!m_textsStale && state.devices == m_shownDevices && state.inbox == m_shownInbox)
-        return;
-    m_textsStale = false;
-    m_shownDevices = state.devices;
-    m_shownInbox = state.inbox;
     // A file's sender is the first device of its code, else the code itself.
     QHash<QString, QString> names;
     names.reserve(state.devices.size());
@@ -160,20 +155,28 @@ void P2pScreenModel::syncRows()
     received.reserve(state.inbox.size());
     for (const InboxItem &item : state.inbox)
         received.append(P2pInboxEntry{item, names.value(item.from, item.from)});
+    const bool devicesChanged = m_textsStale || state.devices != m_shownDevices;
+    const bool filesChanged = m_textsStale || received != m_shownFiles;
+    if (!devicesChanged && !filesChanged)
+        return;
+    m_textsStale = false;
+    m_shownDevices = state.devices;
+    if (filesChanged) {
+        m_fileRows = m_files.rowsOf(received);
+        for (qsizetype i = 0; i < m_fileRows.size(); ++i) {
+            m_fileRows[i].inboxIndex = int(i);
+            m_fileRows[i].first = i == 0;
+            m_fileRows[i].last = i == m_fileRows.size() - 1;
+        }
+        m_shownFiles = std::move(received);
+    }
 
     QList<P2pPageRow> rows;
     for (QList<P2pPageRow> &card : m_cards.rowsOf(state.devices))
         rows.append(std::move(card));
-    QList<P2pPageRow> files = m_files.rowsOf(received);
-    rows.reserve(rows.size() + files.size() + 1);
-    rows.append(P2pPageRow{QStringLiteral("inbox"), QStringLiteral("inboxHead"), {{QStringLiteral("empty"), files.isEmpty()}}});
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        P2pPageRow &file = files[i];
-        file.inboxIndex = int(i);
-        file.first = i == 0;
-        file.last = i == files.size() - 1;
-        rows.append(std::move(file));
-    }
+    rows.reserve(rows.size() + m_fileRows.size() + 1);
+    rows.append(P2pPageRow{QStringLiteral("inbox"), QStringLiteral("inboxHead"), {{QStringLiteral("empty"), m_fileRows.isEmpty()}}});
+    rows.append(m_fileRows);
     m_rows.update(std::move(rows));
 }
 

@@ -36,11 +36,17 @@ struct P2pPageRow {
     static QHash<int, QByteArray> roleNames();
 };
 
-// A received file with its sender's name as the page shows it.
+// A received file with its sender's name as the page shows it. Two are equal when their rows
+// read the same: the time of receipt is not shown (and local times are slow to compare), the
+// sender's code only through the sender.
 struct P2pInboxEntry {
     InboxItem item;
     QString sender;
-    bool operator==(const P2pInboxEntry &) const = default;
+    bool operator==(const P2pInboxEntry &other) const
+    {
+        return item.location == other.item.location && item.name == other.item.name && item.size == other.item.size
+            && sender == other.sender;
+    }
 };
 
 // Sending to the user's own devices: the state the controller publishes, and its actions.
@@ -95,9 +101,10 @@ private:
     // A device's head and its files' rows; a received file's row, placed in the list later.
     ui::WordedRows<P2pDeviceView, QList<P2pPageRow>> m_cards;
     ui::WordedRows<P2pInboxEntry, P2pPageRow> m_files;
-    // What the list was made from.
+    // What the list was made from, and the received files' rows as last placed.
     QList<P2pDeviceView> m_shownDevices;
-    QList<InboxItem> m_shownInbox;
+    QList<P2pInboxEntry> m_shownFiles;
+    QList<P2pPageRow> m_fileRows;
     bool m_textsStale = true;
 };
 
