@@ -1,6 +1,7 @@
 // The direct-transfer page with its QML, built offscreen over 50 devices and 2,000 received
 // files, and over one device with 500 files sent to it: opening the page, one scroll of a page
-// height and a tick that publishes the same state again; rowsBuilt counts the delegates built.
+// height, a tick that publishes the same state again and one where a file sent to one device
+// changes its state while the inbox stays; rowsBuilt counts the delegates built.
 #include "features/drive/p2p/application/p2p_controller.h"
 #include "features/drive/presentation/drive_screens.h"
 
@@ -47,13 +48,27 @@ P2pState oneDeviceQueue()
 class ShownController : public P2pController {
 public:
     bool queue = false;
-    void tick() { setState(shown()); }
+    // Flips the state of the first device's file on each tick that moves.
+    bool moving = false;
+    bool delivered = false;
+    void tick()
+    {
+        if (moving)
+            delivered = !delivered;
+        setState(shown());
+    }
 
 protected:
     P2pState build(core::Ref &) override { return shown(); }
 
 private:
-    P2pState shown() const { return queue ? oneDeviceQueue() : manyDevicesAndFiles(); }
+    P2pState shown() const
+    {
+        P2pState state = queue ? oneDeviceQueue() : manyDevicesAndFiles();
+        if (delivered)
+            state.devices[0].outgoing[0].state = sync::TransferState::done;
+        return state;
+    }
 };
 
 struct Page {
@@ -72,10 +87,12 @@ Page &page()
     return made;
 }
 
-void transferPage(benchmark::State &state, ListPageStep step, bool queue)
+void transferPage(benchmark::State &state, ListPageStep step, bool queue, bool moving = false)
 {
     Page &shown = page();
     shown.controller->queue = queue;
+    shown.controller->moving = moving;
+    shown.controller->delivered = false;
     shown.controller->tick();
     pagebench::runListPageStep(
         state, step, [](QmlHarness &harness) { return harness.showPage(driveP2pScreenUrl(), {}, QSize(400, 800)); },
@@ -84,6 +101,7 @@ void transferPage(benchmark::State &state, ListPageStep step, bool queue)
 BENCHMARK_CAPTURE(transferPage, open, ListPageStep::open, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(transferPage, scroll, ListPageStep::scroll, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(transferPage, refresh, ListPageStep::refresh, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(transferPage, tick, ListPageStep::refresh, false, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 // One device with 500 files sent to it.
 BENCHMARK_CAPTURE(transferPage, queueOpen, ListPageStep::open, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(transferPage, queueScroll, ListPageStep::scroll, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

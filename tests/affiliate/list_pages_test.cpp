@@ -86,8 +86,10 @@ api::AffiliateBalance manyPending(int count)
     return balance;
 }
 
-// What the payouts provider answers; a test changes it between reads.
+// What the payouts, referrals and balance providers answer; a test changes them between reads.
 api::AffiliatePayouts answeredPayouts;
+api::AffiliateReferrals answeredReferrals;
+api::AffiliateBalance answeredBalance;
 
 // The items under `root` whose object name starts with `prefix`.
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &prefix)
@@ -234,6 +236,92 @@ TEST(AffiliatePayoutRows, PayoutRowsAreWordedOncePerChangeAcrossPages)
     const auto page = open();
     EXPECT_EQ(worded(), 4 * kRows + 1);
     EXPECT_EQ(page->rows()->rows()[0].line, "Mar 5, 2026 \u00b7 WD-0001");  // Mar 4, 15:07 UTC
+    qputenv("TZ", zone);
+}
+
+// So are referral rows and pending commissions' rows: a page opened again or a filter words
+// none, a refresh words only what changed.
+TEST(AffiliateReferralAndPendingRows, RowsAreWordedOncePerChangeAcrossPages)
+{
+    answeredReferrals = manyReferrals();
+    answeredBalance = manyPending(kRows);
+    core::ProviderContainer container(std::vector<core::Override>{
+        affiliate::affiliateProvider.overrideWithValue(api::Affiliate{}),
+        affiliate::affiliateReferralsProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::AffiliateReferrals> {
+            co_return api::AffiliateReferrals(answeredReferrals);
+        }),
+        affiliate::affiliateBalanceProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::AffiliateBalance> {
+            co_return api::AffiliateBalance(answeredBalance);
+        }),
+    });
+    // Referral rows and pending rows worded so far.
+    using Worded = std::pair<qint64, qint64>;
+    const auto worded = [&] {
+        return Worded{container.read(affiliate::affiliateReferralRowsProvider)->rowsWorded(),
+                      container.read(affiliate::affiliatePendingRowsProvider)->rowsWorded()};
+    };
+    struct Pages {
+        std::unique_ptr<affiliate::AffiliateReferralsModel> referrals;
+        std::unique_ptr<affiliate::AffiliateBalanceModel> balance;
+    };
+    const auto open = [&] {
+        Pages pages{std::make_unique<affiliate::AffiliateReferralsModel>(container, affiliate::AffiliateNavigation{}),
+                    std::make_unique<affiliate::AffiliateBalanceModel>(container, affiliate::AffiliateNavigation{})};
+        EXPECT_TRUE(waitUntil([&] { return pages.referrals->rows()->count() == kRows && pages.balance->pending()->count() == kRows; }));
+        return pages;
+    };
+    const auto refresh = [&] {
+        container.invalidate(affiliate::affiliateReferralsProvider);
+        container.invalidate(affiliate::affiliateBalanceProvider);
+        EXPECT_TRUE(waitUntil([&] {
+            return !container.read(affiliate::affiliateReferralsProvider).isLoading()
+                && !container.read(affiliate::affiliateBalanceProvider).isLoading();
+        }));
+    };
+
+    open();
+    EXPECT_EQ(worded(), Worded(kRows, kRows));
+    {
+        const Pages again = open();
+        EXPECT_EQ(worded(), Worded(kRows, kRows));
+        again.referrals->setFilter(QStringLiteral("paid"));
+        again.referrals->setFilter(QStringLiteral("all"));
+        EXPECT_EQ(worded(), Worded(kRows, kRows));
+        EXPECT_EQ(again.referrals->rows()->rows()[1].status, "PAID");
+        EXPECT_TRUE(again.referrals->rows()->rows().last().last);
+        EXPECT_EQ(again.referrals->rows()->rows()[1].key, "2");
+        EXPECT_TRUE(again.balance->pending()->rows().last().last);
+
+        // One referral refunded and one commission changed: those two are worded.
+        answeredReferrals.items[1].status = QStringLiteral("refunded");
+        answeredBalance.pendingItems[3].amountCents = 4200;
+        refresh();
+        EXPECT_EQ(worded(), Worded(kRows + 1, kRows + 1));
+        EXPECT_EQ(again.referrals->rows()->rows()[1].status, "REFUNDED");
+        EXPECT_TRUE(again.referrals->rows()->rows()[1].struck);
+        EXPECT_EQ(again.balance->pending()->rows()[3].amount, "+$42.00");
+        EXPECT_EQ(again.balance->pending()->rows()[3].key, "4");
+        refresh();
+        EXPECT_EQ(worded(), Worded(kRows + 1, kRows + 1));
+    }
+
+    // Another language words every row once more, then no more on the next page.
+    QCoro::waitFor(l10n::LocaleSettings::instance().setLocale(l10n::AppLocale::frFr));
+    open();
+    EXPECT_EQ(worded(), Worded(2 * kRows + 1, 2 * kRows + 1));
+    open();
+    EXPECT_EQ(worded(), Worded(2 * kRows + 1, 2 * kRows + 1));
+    QCoro::waitFor(l10n::LocaleSettings::instance().setLocale(l10n::AppLocale::en));
+    open();
+    EXPECT_EQ(worded(), Worded(3 * kRows + 1, 3 * kRows + 1));
+
+    // So does another time zone: the local days may be others.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    const Pages pages = open();
+    EXPECT_EQ(worded(), Worded(4 * kRows + 1, 4 * kRows + 1));
+    EXPECT_EQ(pages.referrals->rows()->rows()[0].line, "Ostrel Plus \u00b7 Mar 6 \u00b7 newsletter");  // Mar 5, 15:07 UTC
+    EXPECT_EQ(pages.balance->pending()->rows()[0].line, "u1***@example.com \u00b7 paid Mar 5");      // Mar 4, 15:07 UTC
     qputenv("TZ", zone);
 }
 

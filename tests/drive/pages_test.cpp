@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace ostrel::drive;
 using namespace ostrel::drive::test;
 
@@ -398,6 +400,58 @@ TEST_F(DrivePagesTest, TheTransferListChangesRowByRow)
     EXPECT_EQ(told.reset.size(), 0);
     ASSERT_EQ(told.inserted.size(), 1);
     EXPECT_EQ(told.inserted[0][1].toInt(), 2);
+    harness.waitForFrame();
+    expectClean(harness);
+}
+
+// Every tick publishes the whole roster and inbox: a device's card is built again only when
+// the device changed, a received file's row only when the file or its sender's name changed.
+TEST_F(DrivePagesTest, TheTransferPageBuildsARowOncePerChange)
+{
+    QmlHarness harness;
+    const auto [page, vm, controller] = openTransfer(harness);
+    ASSERT_TRUE(page && vm && controller) << harness.warnings().join('\n').toStdString();
+    const QString laptop = QStringLiteral("YUZQFKE-3MI45GY-M3M2QUI-RHPLERP-CIWVE3W-CZZQT5Y-RN7MLUV-7AGJLQ3");
+    const auto file = [](int i, const QString &from) {
+        return InboxItem{QStringLiteral("f%1.txt").arg(i), 10, from, QDateTime(QDate(2026, 1, 2), QTime(3, 4)),
+                         QStringLiteral("/tmp/x/f%1.txt").arg(i)};
+    };
+    P2pState state{P2pStatus::running, QStringLiteral("ABCDEFG"),
+                   {P2pDeviceView{office, QStringLiteral("Office PC"), QStringLiteral("windows"), true, false, {}},
+                    P2pDeviceView{laptop, QStringLiteral("MacBook Air"), QStringLiteral("macos"), false, true,
+                                  {OutgoingFile{QStringLiteral("photo.jpg"), 2048, TransferState::transferring}}}},
+                   {}};
+    for (int i = 0; i < 40; ++i)
+        state.inbox.append(file(i, (i % 2 ? office : laptop).left(7)));
+    controller->show(P2pState{P2pStatus::running, QStringLiteral("ABCDEFG"), {}, {}});
+    qint64 before = vm->rowsBuilt();
+    controller->show(state);
+    EXPECT_EQ(vm->rowsBuilt() - before, 2 + 40);
+
+    struct Step {
+        const char *what;
+        std::function<void(P2pState &)> change;
+        qint64 built;
+    };
+    const Step steps[] = {
+        {"nothing but the own code", [](P2pState &s) { s.selfCode = QStringLiteral("HIJKLMN"); }, 0},
+        {"one new file", [&](P2pState &s) { s.inbox.prepend(file(40, office.left(7))); }, 1},
+        {"one file gone", [](P2pState &s) { s.inbox.removeAt(2); }, 0},
+        {"a file delivered", [](P2pState &s) { s.devices[1].outgoing[0].state = TransferState::done; }, 1},
+        {"the office online", [](P2pState &s) { s.devices[0].connected = false; }, 1},
+        // The laptop's 20 files name it.
+        {"the laptop renamed", [](P2pState &s) { s.devices[1].name = QStringLiteral("Work Mac"); }, 1 + 20},
+        // Its files now show its code.
+        {"the laptop gone", [](P2pState &s) { s.devices.removeAt(1); }, 20},
+    };
+    for (const Step &step : steps) {
+        step.change(state);
+        before = vm->rowsBuilt();
+        controller->show(state);
+        EXPECT_EQ(vm->rowsBuilt() - before, step.built) << step.what;
+    }
+    EXPECT_EQ(vm->inbox()[0].toMap()["meta"], "1 KB · From Office PC");
+    EXPECT_EQ(vm->inbox()[1].toMap()["meta"], "1 KB · From YUZQFKE");
     harness.waitForFrame();
     expectClean(harness);
 }

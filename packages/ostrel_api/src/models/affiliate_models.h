@@ -169,6 +169,7 @@ struct AffiliatePendingItem {
     std::optional<QDateTime> availableOn;
 
     static AffiliatePendingItem fromJson(const Json &object);
+    bool operator==(const AffiliatePendingItem &) const = default;
 };
 
 // The earnings balance; never fails.

@@ -9,10 +9,8 @@
 #include <api_host_resolver.h>
 
 #include <QPointer>
-#include <QTimeZone>
 
 #include <algorithm>
-#include <iterator>
 
 namespace ostrel::affiliate {
 
@@ -29,8 +27,56 @@ QVariantMap tile(const QString &label, const QString &value, bool ok = false)
 
 // Referrals.
 
+namespace {
+
+// Referrals and pending commissions have no id: the masked e-mail and a time tell most apart,
+// and the rest of the item the others.
+QString looseKey(const QString &email, const std::optional<QDateTime> &at)
+{
+    return email + QLatin1Char('\n') + (at ? QString::number(at->toMSecsSinceEpoch()) : QString());
+}
+
+AffiliateReferralListRow referralRowOf(const api::AffiliateReferralRow &row)
+{
+    AffiliateReferralListRow out;
+    const QString product = row.product.value_or(affText(QStringLiteral("affiliate.referralsPage.noPurchase")));
+    const QString source = row.source.isEmpty() ? affText(QStringLiteral("affiliate.referralsPage.direct")) : row.source;
+    const QString day = affDay(row.paidAt ? row.paidAt : row.signedUpAt);
+    QString status;
+    out.statusColor = QStringLiteral("muted");
+    if (row.status == QStringLiteral("pending")) {
+        status = affText(QStringLiteral("affiliate.referralsPage.maturesOn"), {{QStringLiteral("date"), affDay(row.availableOn)}});
+        out.statusColor = QStringLiteral("accent");
+    } else {
+        status = affStatus(row.status);
+        if (row.status == QStringLiteral("available"))
+            out.statusColor = QStringLiteral("ok");
+        else if (row.status == QStringLiteral("paid"))
+            out.statusColor = QStringLiteral("ink72");
+        else if (row.status == QStringLiteral("refunded"))
+            out.statusColor = QStringLiteral("danger");
+    }
+    const bool earned = row.commissionCents >= 1;
+    out.email = row.email;
+    out.line = QStringList{product, day, source}.join(kDot);
+    out.status = status.toUpper();
+    out.paid = affMoney(row.paidCents);
+    out.struck = row.status == QStringLiteral("refunded");
+    out.commission = earned ? QStringLiteral("+") + affMoney(row.commissionCents) : affMoney(0);
+    out.commissionOk = earned;
+    return out;
+}
+
+}  // namespace
+
+const core::Provider<std::shared_ptr<AffiliateReferralRows>> affiliateReferralRowsProvider{
+    "affiliateReferralRowsProvider", [](core::Ref &) {
+        return std::make_shared<AffiliateReferralRows>(
+            [](const api::AffiliateReferralRow &row) { return looseKey(row.email, row.signedUpAt); }, referralRowOf);
+    }};
+
 AffiliateReferralsModel::AffiliateReferralsModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
-    : AffiliatePageModel(container, std::move(navigation), parent)
+    : AffiliatePageModel(container, std::move(navigation), parent), m_referralRows(container.read(affiliateReferralRowsProvider))
 {
     m_watch = watchInto(affiliateReferralsProvider, m_retry, m_value);
     connect(this, &AffiliatePageModel::changed, this, &AffiliateReferralsModel::syncRows);
@@ -97,37 +143,6 @@ QVariantList AffiliateReferralsModel::filters() const
     return out;
 }
 
-AffiliateReferralListRow AffiliateReferralsModel::rowOf(const api::AffiliateReferralRow &row) const
-{
-    AffiliateReferralListRow out;
-    const QString product = row.product.value_or(affText(QStringLiteral("affiliate.referralsPage.noPurchase")));
-    const QString source = row.source.isEmpty() ? affText(QStringLiteral("affiliate.referralsPage.direct")) : row.source;
-    const QString day = affDay(row.paidAt ? row.paidAt : row.signedUpAt);
-    QString status;
-    out.statusColor = QStringLiteral("muted");
-    if (row.status == QStringLiteral("pending")) {
-        status = affText(QStringLiteral("affiliate.referralsPage.maturesOn"), {{QStringLiteral("date"), affDay(row.availableOn)}});
-        out.statusColor = QStringLiteral("accent");
-    } else {
-        status = affStatus(row.status);
-        if (row.status == QStringLiteral("available"))
-            out.statusColor = QStringLiteral("ok");
-        else if (row.status == QStringLiteral("paid"))
-            out.statusColor = QStringLiteral("ink72");
-        else if (row.status == QStringLiteral("refunded"))
-            out.statusColor = QStringLiteral("danger");
-    }
-    const bool earned = row.commissionCents >= 1;
-    out.email = row.email;
-    out.line = QStringList{product, day, source}.join(kDot);
-    out.status = status.toUpper();
-    out.paid = affMoney(row.paidCents);
-    out.struck = row.status == QStringLiteral("refunded");
-    out.commission = earned ? QStringLiteral("+") + affMoney(row.commissionCents) : affMoney(0);
-    out.commissionOk = earned;
-    return out;
-}
-
 void AffiliateReferralsModel::syncRows()
 {
     const api::AffiliateReferrals *r = m_value.valueOrNull();
@@ -135,12 +150,9 @@ void AffiliateReferralsModel::syncRows()
     if (m_textsStale || items != m_shown) {
         m_textsStale = false;
         m_shown = items;
-        m_made.clear();
-        m_made.reserve(items.size());
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            m_made.append(rowOf(items[i]));
-            m_made.last().key = QString::number(i + 1);
-        }
+        m_made = m_referralRows->rowsOf(items);
+        for (qsizetype i = 0; i < m_made.size(); ++i)
+            m_made[i].key = QString::number(i + 1);
     }
     QList<AffiliateReferralListRow> rows;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -228,8 +240,30 @@ void AffiliateReferralsModel::retranslate()
 
 // Balance.
 
+namespace {
+
+AffiliatePendingRow pendingRowOf(const api::AffiliatePendingItem &item)
+{
+    AffiliatePendingRow row;
+    row.product = item.product.value_or(QStringLiteral("\u2014"));
+    row.line = affText(QStringLiteral("affiliate.balancePage.paidOn"),
+                       {{QStringLiteral("email"), item.email.value_or(QStringLiteral("***"))}, {QStringLiteral("date"), affDay(item.paidAt)}});
+    row.amount = QStringLiteral("+") + affMoney(item.amountCents);
+    row.availableOn =
+        affText(QStringLiteral("affiliate.balancePage.availableOn"), {{QStringLiteral("date"), affDay(item.availableOn)}}).toUpper();
+    return row;
+}
+
+}  // namespace
+
+const core::Provider<std::shared_ptr<AffiliatePendingRows>> affiliatePendingRowsProvider{
+    "affiliatePendingRowsProvider", [](core::Ref &) {
+        return std::make_shared<AffiliatePendingRows>(
+            [](const api::AffiliatePendingItem &item) { return looseKey(item.email.value_or(QString()), item.paidAt); }, pendingRowOf);
+    }};
+
 AffiliateBalanceModel::AffiliateBalanceModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
-    : AffiliatePageModel(container, std::move(navigation), parent)
+    : AffiliatePageModel(container, std::move(navigation), parent), m_pendingRows(container.read(affiliatePendingRowsProvider))
 {
     m_watch = watchInto(affiliateBalanceProvider, m_retry, m_value);
     connect(this, &AffiliatePageModel::changed, this, &AffiliateBalanceModel::syncPending);
@@ -266,39 +300,16 @@ QString AffiliateBalanceModel::pendingHeader() const
     return affText(QStringLiteral("affiliate.balancePage.pendingHeader"), {{QStringLiteral("count"), balance() ? balance()->pendingItems.size() : 0}});
 }
 
-namespace {
-
-bool samePending(const QList<api::AffiliatePendingItem> &a, const QList<api::AffiliatePendingItem> &b)
-{
-    const auto same = [](const api::AffiliatePendingItem &x, const api::AffiliatePendingItem &y) {
-        return x.amountCents == y.amountCents && x.product == y.product && x.email == y.email && x.paidAt == y.paidAt
-            && x.availableOn == y.availableOn;
-    };
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), same);
-}
-
-}  // namespace
-
 void AffiliateBalanceModel::syncPending()
 {
     const QList<api::AffiliatePendingItem> items = balance() ? balance()->pendingItems : QList<api::AffiliatePendingItem>{};
-    if (!m_textsStale && samePending(items, m_shown))
+    if (!m_textsStale && items == m_shown)
         return;
     m_textsStale = false;
     m_shown = items;
-    QList<AffiliatePendingRow> rows;
-    rows.reserve(items.size());
-    for (const api::AffiliatePendingItem &item : items) {
-        AffiliatePendingRow row;
-        row.key = QString::number(rows.size() + 1);
-        row.product = item.product.value_or(QStringLiteral("\u2014"));
-        row.line = affText(QStringLiteral("affiliate.balancePage.paidOn"),
-                           {{QStringLiteral("email"), item.email.value_or(QStringLiteral("***"))}, {QStringLiteral("date"), affDay(item.paidAt)}});
-        row.amount = QStringLiteral("+") + affMoney(item.amountCents);
-        row.availableOn =
-            affText(QStringLiteral("affiliate.balancePage.availableOn"), {{QStringLiteral("date"), affDay(item.availableOn)}}).toUpper();
-        rows.append(std::move(row));
-    }
+    QList<AffiliatePendingRow> rows = m_pendingRows->rowsOf(items);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].key = QString::number(i + 1);
     if (!rows.isEmpty())
         rows.last().last = true;
     m_pending.update(std::move(rows));
@@ -391,35 +402,9 @@ void AffiliateBalanceModel::withdraw()
 
 // Payouts.
 
-const core::Provider<std::shared_ptr<AffiliatePayoutRows>> affiliatePayoutRowsProvider{
-    "affiliatePayoutRowsProvider", [](core::Ref &) { return std::make_shared<AffiliatePayoutRows>(); }};
+namespace {
 
-AffiliatePayoutsModel::AffiliatePayoutsModel(core::ProviderContainer &container, AffiliateNavigation navigation,
-                                             std::optional<QString> ref, QObject *parent)
-    : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref)),
-      m_payoutRows(container.read(affiliatePayoutRowsProvider))
-{
-    m_watch = watchInto(affiliatePayoutsProvider, m_retry, m_value);
-    connect(this, &AffiliatePageModel::changed, this, &AffiliatePayoutsModel::syncRows);
-    syncRows();
-}
-
-void AffiliatePayoutsModel::retranslate()
-{
-    m_textsStale = true;
-    AffiliatePageModel::retranslate();
-}
-
-QVariantList AffiliatePayoutsModel::tiles() const
-{
-    const api::AffiliatePayouts *p = m_value.valueOrNull();
-    if (!p)
-        return {};
-    return {tile(affText(QStringLiteral("affiliate.payoutsPage.paidLifetime")), affMoney(p->paidLifetimeCents), true),
-            tile(affText(QStringLiteral("affiliate.payoutsPage.payouts")), QString::number(p->paidCount))};
-}
-
-AffiliatePayoutRow AffiliatePayoutRows::word(const api::AffiliateWithdrawal &w)
+AffiliatePayoutRow payoutRowOf(const api::AffiliateWithdrawal &w)
 {
     AffiliatePayoutRow row;
     row.key = w.reference;
@@ -451,37 +436,36 @@ AffiliatePayoutRow AffiliatePayoutRows::word(const api::AffiliateWithdrawal &w)
     return row;
 }
 
-QList<AffiliatePayoutRow> AffiliatePayoutRows::rowsOf(const QList<api::AffiliateWithdrawal> &items)
+}  // namespace
+
+const core::Provider<std::shared_ptr<AffiliatePayoutRows>> affiliatePayoutRowsProvider{
+    "affiliatePayoutRowsProvider", [](core::Ref &) {
+        return std::make_shared<AffiliatePayoutRows>([](const api::AffiliateWithdrawal &w) { return w.reference; }, payoutRowOf);
+    }};
+
+AffiliatePayoutsModel::AffiliatePayoutsModel(core::ProviderContainer &container, AffiliateNavigation navigation,
+                                             std::optional<QString> ref, QObject *parent)
+    : AffiliatePageModel(container, std::move(navigation), parent), m_expanded(std::move(ref)),
+      m_payoutRows(container.read(affiliatePayoutRowsProvider))
 {
-    const std::shared_ptr<const void> texts = l10n::tr().shared();
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (m_texts.owner_before(texts) || texts.owner_before(m_texts) || zone != m_zone) {
-        m_rows.clear();
-        m_texts = texts;
-        m_zone = zone;
-    }
-    QHash<QString, QList<Worded>> kept;
-    QList<AffiliatePayoutRow> rows;
-    rows.reserve(items.size());
-    for (const api::AffiliateWithdrawal &w : items) {
-        const auto same = [&w](const Worded &entry) { return entry.withdrawal == w; };
-        QList<Worded> &mine = kept[w.reference];
-        auto found = std::find_if(mine.begin(), mine.end(), same);
-        if (found == mine.end()) {
-            QList<Worded> &before = m_rows[w.reference];
-            if (const auto old = std::find_if(before.begin(), before.end(), same); old != before.end()) {
-                mine.append(std::move(*old));
-                before.erase(old);
-            } else {
-                mine.append(Worded{w, word(w)});
-                ++m_worded;
-            }
-            found = std::prev(mine.end());
-        }
-        rows.append(found->row);
-    }
-    m_rows = std::move(kept);
-    return rows;
+    m_watch = watchInto(affiliatePayoutsProvider, m_retry, m_value);
+    connect(this, &AffiliatePageModel::changed, this, &AffiliatePayoutsModel::syncRows);
+    syncRows();
+}
+
+void AffiliatePayoutsModel::retranslate()
+{
+    m_textsStale = true;
+    AffiliatePageModel::retranslate();
+}
+
+QVariantList AffiliatePayoutsModel::tiles() const
+{
+    const api::AffiliatePayouts *p = m_value.valueOrNull();
+    if (!p)
+        return {};
+    return {tile(affText(QStringLiteral("affiliate.payoutsPage.paidLifetime")), affMoney(p->paidLifetimeCents), true),
+            tile(affText(QStringLiteral("affiliate.payoutsPage.payouts")), QString::number(p->paidCount))};
 }
 
 void AffiliatePayoutsModel::syncRows()

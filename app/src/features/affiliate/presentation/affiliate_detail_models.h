@@ -2,6 +2,7 @@
 
 #include "features/affiliate/presentation/affiliate_page_model.h"
 #include "ui/ostrel/keyed_rows.h"
+#include "ui/ostrel/worded_rows.h"
 #include "ui/ostrel/widgets/async_retry.h"
 
 #include <models/affiliate_models.h>
@@ -48,6 +49,11 @@ struct AffiliateReferralListRow {
     bool operator==(const AffiliateReferralListRow &) const = default;
 };
 
+// The referral rows worded for the referrals last shown, kept for the run like the payouts'.
+using AffiliateReferralRows = ui::WordedRows<api::AffiliateReferralRow, AffiliateReferralListRow>;
+
+extern const core::Provider<std::shared_ptr<AffiliateReferralRows>> affiliateReferralRowsProvider;
+
 // One withdrawal of the payouts page, its texts made once per change.
 struct AffiliatePayoutRow {
     enum Role {
@@ -82,32 +88,10 @@ struct AffiliatePayoutRow {
     bool operator==(const AffiliatePayoutRow &) const = default;
 };
 
-// The payout rows worded for the withdrawals last shown, kept for the run beside the payouts
-// provider, which goes with its page: a row costs ICU date formats, so a page opened again or
-// a refresh words only the withdrawals that changed. Another text tree (a language or new
-// downloaded texts) or time zone words them all again.
-class AffiliatePayoutRows {
-public:
-    // The rows of the withdrawals in their order, none open and none marked last. Rows of
-    // withdrawals no longer listed are let go.
-    QList<AffiliatePayoutRow> rowsOf(const QList<api::AffiliateWithdrawal> &items);
-    // How many rows were worded so far.
-    qint64 rowsWorded() const { return m_worded; }
-
-private:
-    struct Worded {
-        api::AffiliateWithdrawal withdrawal;
-        AffiliatePayoutRow row;
-    };
-    static AffiliatePayoutRow word(const api::AffiliateWithdrawal &w);
-
-    // By reference; one entry per version of a reference an answer gives twice.
-    QHash<QString, QList<Worded>> m_rows;
-    std::weak_ptr<const void> m_texts;
-    QByteArray m_zone;
-    qint64 m_worded = 0;
-};
-
+// The payout rows worded for the withdrawals last shown, by reference, kept for the run beside
+// the payouts provider, which goes with its page: a page opened again or a refresh words only
+// the withdrawals that changed.
+using AffiliatePayoutRows = ui::WordedRows<api::AffiliateWithdrawal, AffiliatePayoutRow>;
 extern const core::Provider<std::shared_ptr<AffiliatePayoutRows>> affiliatePayoutRowsProvider;
 
 // One pending commission of the balance page, its texts made once per change.
@@ -132,6 +116,11 @@ struct AffiliatePendingRow {
     static QHash<int, QByteArray> roleNames();
     bool operator==(const AffiliatePendingRow &) const = default;
 };
+
+// The pending commissions' rows worded for those last shown, kept for the run like the payouts'.
+using AffiliatePendingRows = ui::WordedRows<api::AffiliatePendingItem, AffiliatePendingRow>;
+
+extern const core::Provider<std::shared_ptr<AffiliatePendingRows>> affiliatePendingRowsProvider;
 
 // "/affiliate/referrals": the tiles, visitors by source, and the referrals under a filter.
 class AffiliateReferralsModel : public AffiliatePageModel {
@@ -167,16 +156,16 @@ public:
     Q_INVOKABLE void setFilter(const QString &filter);
 
 private:
-    // Brings the rows to the referrals under the filter; the texts of each referral are made
-    // once per change of the referrals or the language.
+    // Brings the rows to the referrals under the filter; those worded before, on any page,
+    // cost nothing.
     void syncRows();
-    AffiliateReferralListRow rowOf(const api::AffiliateReferralRow &row) const;
 
     ui::OstrelAsyncRetryModel m_retry;
     QString m_filter = QStringLiteral("all");
     core::AsyncValue<api::AffiliateReferrals> m_value;
     core::Subscription m_watch;
     ui::KeyedRows<AffiliateReferralListRow> m_rows;
+    std::shared_ptr<AffiliateReferralRows> m_referralRows;
     // What the rows were made from: the referrals and every referral's row, filter aside.
     QList<api::AffiliateReferralRow> m_shown;
     QList<AffiliateReferralListRow> m_made;
@@ -228,13 +217,14 @@ public:
 
 private:
     const api::AffiliateBalance *balance() const { return m_value.valueOrNull(); }
-    // Brings the rows to the pending commissions; unchanged ones in an unchanged locale cost nothing.
+    // Brings the rows to the pending commissions; those worded before, on any page, cost nothing.
     void syncPending();
 
     ui::OstrelAsyncRetryModel m_retry;
     core::AsyncValue<api::AffiliateBalance> m_value;
     core::Subscription m_watch;
     ui::KeyedRows<AffiliatePendingRow> m_pending;
+    std::shared_ptr<AffiliatePendingRows> m_pendingRows;
     // What the rows were made from.
     QList<api::AffiliatePendingItem> m_shown;
     bool m_textsStale = true;

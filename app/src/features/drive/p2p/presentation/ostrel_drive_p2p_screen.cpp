@@ -23,10 +23,34 @@ QCoro::Task<> logged(QCoro::Task<> action, QString what)
     }
 }
 
+// A device's head, then one row per file sent to it, so that a long queue is built as it scrolls.
+QList<P2pPageRow> cardOf(const P2pDeviceView &device)
+{
+    QVariantMap map = p2pDeviceRow(device);
+    const QVariantList outgoing = map.take(QStringLiteral("outgoing")).toList();
+    QList<P2pPageRow> rows;
+    rows.reserve(outgoing.size() + 1);
+    rows.append(P2pPageRow{QStringLiteral("d/") + device.deviceId, QStringLiteral("device"), map, -1, false, false, -1, outgoing.isEmpty()});
+    for (qsizetype i = 0; i < outgoing.size(); ++i) {
+        QVariantMap file = map;
+        file.insert(outgoing[i].toMap());
+        rows.append(P2pPageRow{QStringLiteral("o/%1/%2").arg(device.deviceId, file.value(QStringLiteral("file")).toString()),
+                               QStringLiteral("outgoing"), file, -1, false, false, int(i), i == outgoing.size() - 1});
+    }
+    return rows;
+}
+
+P2pPageRow fileRowOf(const P2pInboxEntry &entry)
+{
+    return P2pPageRow{QStringLiteral("i/") + entry.item.location, QStringLiteral("inbox"), p2pInboxRow(entry.item, entry.sender)};
+}
+
 }  // namespace
 
 P2pScreenModel::P2pScreenModel(core::ProviderContainer &container, DriveNavigation navigation, QObject *parent)
-    : QObject(parent), m_container(container), m_navigation(std::move(navigation))
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
+      m_cards([](const P2pDeviceView &device) { return device.deviceId; }, cardOf),
+      m_files([](const P2pInboxEntry &entry) { return entry.item.location; }, fileRowOf)
 {
     connect(this, &P2pScreenModel::changed, this, &P2pScreenModel::syncRows);
     m_watch = m_container.listen(p2pControllerProvider, [this](const P2pState &) { emit changed(); });
@@ -77,31 +101,22 @@ QString P2pScreenModel::selfLine() const
     return l10n::tr().drive().p2p().thisDevice(m_container.read(p2pControllerProvider).selfCode.value_or(QString()));
 }
 
-QVariantList P2pScreenModel::devices() const
-{
-    QVariantList rows;
-    for (const P2pDeviceView &device : m_container.read(p2pControllerProvider).devices)
-        rows.append(p2pDeviceRow(device));
-    return rows;
-}
-
 bool P2pScreenModel::hasDevices() const { return !m_container.read(p2pControllerProvider).devices.isEmpty(); }
 
 QVariantList P2pScreenModel::inbox() const
 {
-    const P2pState state = m_container.read(p2pControllerProvider);
     QVariantList rows;
-    for (const InboxItem &item : state.inbox) {
-        QString sender = item.from;
-        for (const P2pDeviceView &device : state.devices) {
-            if (device.code() == item.from) {
-                sender = device.name;
-                break;
-            }
-        }
-        rows.append(p2pInboxRow(item, sender));
+    for (const P2pPageRow &row : m_rows.rows()) {
+        if (row.kind == QStringLiteral("inbox"))
+            rows.append(row.row);
     }
     return rows;
+}
+
+void P2pScreenModel::retranslate()
+{
+    m_textsStale = true;
+    emit changed();
 }
 
 QVariant P2pPageRow::value(int role) const
@@ -128,29 +143,40 @@ QHash<int, QByteArray> P2pPageRow::roleNames()
 
 void P2pScreenModel::syncRows()
 {
-    QList<P2pPageRow> rows;
-    const QVariantList shownDevices = devices();
-    const QVariantList shownInbox = inbox();
-    rows.reserve(shownDevices.size() + shownInbox.size() + 1);
-    // Each file sent to a device is a row of its own, so that a long queue is built as it scrolls.
-    for (const QVariant &device : shownDevices) {
-        QVariantMap map = device.toMap();
-        const QVariantList outgoing = map.take(QStringLiteral("outgoing")).toList();
-        const QString deviceId = map.value(QStringLiteral("deviceId")).toString();
-        rows.append(P2pPageRow{QStringLiteral("d/") + deviceId, QStringLiteral("device"), map, -1, false, false, -1, outgoing.isEmpty()});
-        for (qsizetype i = 0; i < outgoing.size(); ++i) {
-            QVariantMap file = map;
-            file.insert(outgoing[i].toMap());
-            rows.append(P2pPageRow{QStringLiteral("o/%1/%2").arg(deviceId, file.value(QStringLiteral("file")).toString()),
-                                   QStringLiteral("outgoing"), file, -1, false, false, int(i), i == outgoing.size() - 1});
+    const P2pState state = m_container.read(p2pControllerProvider);
+    // A file's sender is the first device of its code, else the code itself.
+    QHash<QString, QString> names;
+    names.reserve(state.devices.size());
+    for (const P2pDeviceView &device : state.devices) {
+        if (!names.contains(device.code()))
+            names.insert(device.code(), device.name);
+    }
+    QList<P2pInboxEntry> received;
+    received.reserve(state.inbox.size());
+    for (const InboxItem &item : state.inbox)
+        received.append(P2pInboxEntry{item, names.value(item.from, item.from)});
+    const bool devicesChanged = m_textsStale || state.devices != m_shownDevices;
+    const bool filesChanged = m_textsStale || received != m_shownFiles;
+    if (!devicesChanged && !filesChanged)
+        return;
+    m_textsStale = false;
+    m_shownDevices = state.devices;
+    if (filesChanged) {
+        m_fileRows = m_files.rowsOf(received);
+        for (qsizetype i = 0; i < m_fileRows.size(); ++i) {
+            m_fileRows[i].inboxIndex = int(i);
+            m_fileRows[i].first = i == 0;
+            m_fileRows[i].last = i == m_fileRows.size() - 1;
         }
+        m_shownFiles = std::move(received);
     }
-    rows.append(P2pPageRow{QStringLiteral("inbox"), QStringLiteral("inboxHead"), {{QStringLiteral("empty"), shownInbox.isEmpty()}}});
-    for (qsizetype i = 0; i < shownInbox.size(); ++i) {
-        const QVariantMap map = shownInbox[i].toMap();
-        rows.append(P2pPageRow{QStringLiteral("i/") + map.value(QStringLiteral("location")).toString(), QStringLiteral("inbox"), map,
-                               int(i), i == 0, i == shownInbox.size() - 1});
-    }
+
+    QList<P2pPageRow> rows;
+    for (QList<P2pPageRow> &card : m_cards.rowsOf(state.devices))
+        rows.append(std::move(card));
+    rows.reserve(rows.size() + m_fileRows.size() + 1);
+    rows.append(P2pPageRow{QStringLiteral("inbox"), QStringLiteral("inboxHead"), {{QStringLiteral("empty"), m_fileRows.isEmpty()}}});
+    rows.append(m_fileRows);
     m_rows.update(std::move(rows));
 }
 
