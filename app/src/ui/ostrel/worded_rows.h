@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/ostrel/system_zone.h"
+
 #include "l10n/translations.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <functional>
@@ -34,7 +35,7 @@ public:
     QList<Row> rowsOf(const QList<Item> &items)
     {
         const std::shared_ptr<const void> texts = l10n::tr().shared();
-        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        const QByteArray zone = systemZoneId();
         if (m_texts.owner_before(texts) || texts.owner_before(m_texts) || zone != m_zone) {
             m_rows.clear();
             m_texts = texts;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_locale.h"
 #include "l10n/translations.h"
+#include "ui/ostrel/system_zone.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
@@ -11,7 +12,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QStringList>
-#include <QTimeZone>
 
 #include <cstdlib>
 #include <memory>
@@ -45,7 +45,7 @@ QString qtText(const icu::UnicodeString &text)
 // and kept: a pattern generator is costly to make, and lists format a date per row.
 const icu::SimpleDateFormat *formatterOf(const QString &tag, const QString &skeleton)
 {
-    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
+    const QByteArray zoneId = ui::systemZoneId();
     const QString key = tag + QLatin1Char('|') + skeleton + QLatin1Char('|') + QString::fromUtf8(zoneId);
     thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> made;
     if (const auto found = made.constFind(key); found != made.constEnd())
