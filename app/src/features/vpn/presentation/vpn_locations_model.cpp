@@ -491,7 +491,9 @@ void VpnLocationsModel::keepBuilt()
     QHash<QString, qsizetype> listed;
     for (const api::MeVpnNode &node : valueOr(m_container.read(meVpnServersProvider)))
         ++listed[QStringLiteral("me:") + node.serverId];
-    if (const api::ByoVpnServerList *own = m_container.read(byoServersProvider).valueOrNull()) {
+    // Held: the list lives in the value read, not past it.
+    const auto ownServers = m_container.read(byoServersProvider);
+    if (const api::ByoVpnServerList *own = ownServers.valueOrNull()) {
         for (const api::ByoVpnServer &server : own->servers)
             ++listed[QStringLiteral("byo:") + server.nodeId];
     }
