@@ -118,6 +118,12 @@ TEST_F(PagesTest, TheInvoiceListAndAnInvoice)
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("invoice-1003")));
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("invoices.filter.call")));
     EXPECT_TRUE(findNamedItem(page, QStringLiteral("invoices-email-note"))->isVisible());
+    // The year's summary shows what the list holds, not the empty list the page opened on.
+    // Early in a year some of the demo's invoices fall into the last one.
+    if (QDate::currentDate().dayOfYear() > 41) {
+        EXPECT_EQ(textOf(page, QStringLiteral("invoices-summary-spent")), "$83.78");
+        EXPECT_EQ(textOf(page, QStringLiteral("invoices-summary-count")), "4");
+    }
     screenshot(harness, QStringLiteral("invoices"));
 
     QmlHarness detailHarness;

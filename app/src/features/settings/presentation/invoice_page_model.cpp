@@ -10,11 +10,11 @@ InvoicePageModel::InvoicePageModel(core::ProviderContainer &container, InvoiceNa
 {
     m_invoicesWatch = m_container.listen(vpn::invoicesProvider, [this](const core::AsyncValue<QList<MobileInvoice>> &value) {
         m_invoices = value;
-        emit changed();
+        announceChange();
     });
     m_accountWatch = m_container.listen(invoiceAccountProvider, [this](const std::optional<InvoiceAccount> &account) {
         m_account = account;
-        emit changed();
+        announceChange();
     });
     m_invoices = m_container.read(vpn::invoicesProvider);
     m_account = m_container.read(invoiceAccountProvider);

@@ -18,7 +18,7 @@ class InvoicePageModel : public QObject {
 
 public:
     Q_INVOKABLE void back();
-    Q_INVOKABLE void retranslate() { emit changed(); }
+    Q_INVOKABLE void retranslate() { announceChange(); }
 
 signals:
     void changed();
@@ -31,6 +31,14 @@ protected:
     const InvoiceNavigation &navigation() const { return m_navigation; }
     const core::AsyncValue<QList<MobileInvoice>> &invoices() const { return m_invoices; }
     const std::optional<InvoiceAccount> &account() const { return m_account; }
+    // What a page works out from the list and the account, redone before `changed` goes out:
+    // QML's bindings hear a signal before any slot connected to it does.
+    virtual void update() {}
+    void announceChange()
+    {
+        update();
+        emit changed();
+    }
 
 private:
     core::ProviderContainer &m_container;

@@ -37,12 +37,10 @@ InvoicesModel::InvoicesModel(core::ProviderContainer &container, InvoiceNavigati
       m_today(today ? std::move(today) : Today([] { return QDate::currentDate(); })),
       m_rows(new ui::KeyedRows<InvoiceListRow>(this))
 {
-    // Connected before any view, so that the rows are current when the view hears of a change.
-    connect(this, &InvoicePageModel::changed, this, &InvoicesModel::updateRows);
-    updateRows();
+    update();
 }
 
-void InvoicesModel::updateRows()
+void InvoicesModel::update()
 {
     m_summary = invoices().hasValue() ? invoiceYearSummary(invoices().value(), m_today().year()) : InvoiceYearSummary{};
     QList<InvoiceListRow> rows;
@@ -170,7 +168,7 @@ void InvoicesModel::selectFilter(const QString &name)
     for (InvoiceFilter filter : kFilters) {
         if (invoiceFilterName(filter) == name && filter != m_filter) {
             m_filter = filter;
-            emit changed();
+            announceChange();
         }
     }
 }

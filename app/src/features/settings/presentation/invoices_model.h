@@ -77,7 +77,7 @@ public:
     Q_INVOKABLE void refresh();
 
 private:
-    void updateRows();
+    void update() override;
 
     Today m_today;
     // The year's totals, worked out at each change rather than at each read.
