@@ -2,108 +2,25 @@
 // files, 5,000 mail messages, and a vault of 5,000 and 20,000 entries unlocked (its list read
 // and every entry decrypted). The time of each run is the longest gap of a 2 ms timer on the
 // event loop while the load runs, which is what the window would show as a freeze.
-#include "event_loop_gap.h"
+#include "client_load.h"
 #include "features/vault/data/vault_crypto.h"
 #include "features/vault/data/vault_repository.h"
 
 #include <drive_client.h>
 #include <mail_client.h>
-#include <tunnel_aware_client.h>
 #include <vault_client.h>
-
-#include <QCoreApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <string>
 
 namespace {
 
 using namespace ostrel;
-using namespace std::chrono_literals;
+using namespace ostrel::bench;
 using Json = nlohmann::json;
-
-#ifdef NDEBUG
-constexpr qint64 kGoalMs = 50;
-constexpr qint64 kVaultGoalMs = 100;
-#else
-constexpr qint64 kGoalMs = 100;
-constexpr qint64 kVaultGoalMs = 300;
-#endif
-
-bool g_overGoal = false;
-
-// Answers every request on loopback with one JSON body, whatever was asked.
-class CannedServer {
-public:
-    CannedServer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto request = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-                    request->append(socket->readAll());
-                    if (!request->contains("\r\n\r\n"))
-                        return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                  QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n");
-                    socket->write(m_body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    void setBody(QByteArray body) { m_body = std::move(body); }
-    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(m_server.serverPort())); }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_body;
-};
-
-CannedServer &server()
-{
-    static CannedServer shared;
-    return shared;
-}
-
-std::shared_ptr<api::HttpClient> http()
-{
-    static std::shared_ptr<api::HttpClient> shared(api::createOstrelHttpClient());
-    return shared;
-}
-
-void timeLoads(benchmark::State &state, qint64 goalMs, const std::function<QCoro::Task<>()> &load)
-{
-    qint64 worst = 0;
-    for (auto _ : state) {
-        qint64 gap = 0;
-        try {
-            gap = bench::longestGapMs(load);
-        } catch (const std::exception &error) {
-            state.SkipWithError(error.what());
-            g_overGoal = true;
-            return;
-        }
-        worst = std::max(worst, gap);
-        state.SetIterationTime(double(gap) / 1000.0);
-    }
-    state.counters["worst_gap_ms"] = double(worst);
-    if (worst > goalMs) {
-        g_overGoal = true;
-        state.SkipWithError(("a gap of " + std::to_string(worst) + " ms, over the goal of " +
-                             std::to_string(goalMs) + " ms").c_str());
-    }
-}
 
 QByteArray driveFolder(int count)
 {
@@ -195,12 +112,3 @@ BENCHMARK(mailMessagesLoad)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(vaultUnlockLoad)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_overGoal ? 1 : 0;
-}
