@@ -2,6 +2,7 @@
 
 #include "core/router/router.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
@@ -39,6 +40,9 @@ std::unique_ptr<StallLog> StallLog::start(const QString &path, core::Router &rou
     State *s = state.get();
     s->router = &router;
     s->clock.start();
+    // The wall clock at the log's zero, so that a script can place its own actions (a pull, a
+    // key) among the log's lines.
+    s->write("start " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
     s->timer.setTimerType(Qt::PreciseTimer);
     s->timer.setInterval(kTickMs);
     QObject::connect(&s->timer, &QTimer::timeout, [s] {
