@@ -354,6 +354,27 @@ TEST_F(DrivePagesTest, TheEntryWithoutARosterShowsTheVolumes)
                   {{"Content-Type", "application/json"}});
 }
 
+// With the roster on, "/drive" loads the transfer page once, once the roster is known: the
+// volumes page is never made on the way.
+TEST_F(DrivePagesTest, TheEntryWithARosterLoadsTheTransferPageAlone)
+{
+    // The roster comes late, so that the page is seen while it waits.
+    ASSERT_GE(backend->addFault({{"path", "/api/me/drive/p2p/peers"}, {"mode", "delay_head"}, {"ms", 300}, {"times", 1}}), 0);
+    const auto clear = qScopeGuard([] { backend->clearFaults(); });
+    QmlHarness harness;
+    QQuickItem *page = open(harness, driveEntryScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<DriveEntryModel>(page);
+    QQuickItem *shown = findNamedItem(page, "drive-entry-page");
+    ASSERT_TRUE(vm && shown);
+    ASSERT_EQ(vm->view(), "loading");
+    QSignalSpy loads(shown, SIGNAL(loaded()));
+    ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, "driveP2pScreen") != nullptr; }));
+    harness.waitForFrame();
+    EXPECT_EQ(loads.size(), 1);
+    expectClean(harness);
+}
+
 // The transfer page's devices and received files are one list model that a tick changes row
 // by row: the same state again signals nothing, a newly received file is one insert.
 TEST_F(DrivePagesTest, TheTransferListChangesRowByRow)

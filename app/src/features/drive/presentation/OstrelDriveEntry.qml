@@ -27,8 +27,9 @@ OstrelScaffold {
 
         objectName: "drive-entry-page"
         anchors.fill: parent
-        active: root.vm.view !== "loading"
-        source: root.vm.view === "p2p" ? DriveScreens.p2pPage() : DriveScreens.volumesPage()
+        // `source` alone decides: an `active` beside it turned on before `source` turned to the
+        // transfer page, and the volumes page was made for nothing.
+        source: root.vm.view === "p2p" ? DriveScreens.p2pPage() : root.vm.view === "volumes" ? DriveScreens.volumesPage() : ""
         onLoaded: {
             item.page = root.page
             item.app = root.app
