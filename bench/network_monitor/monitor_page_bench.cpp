@@ -18,6 +18,9 @@
 #include <signed_out_device.h>
 #include <vpn_engine_doubles.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -98,8 +101,17 @@ Page &page()
 void monitorPage(benchmark::State &state, ListPageStep step)
 {
     Page &shown = page();
+    // The rows follow the page once the pool has worked out their destinations' facts.
+    const auto open = [](QmlHarness &harness) {
+        QQuickItem *shownPage = harness.showPage(networkAnalyzerScreenUrl(), {}, QSize(400, 800));
+        QQuickItem *list = shownPage ? findNamedItem(shownPage, QStringLiteral("network-scroll")) : nullptr;
+        const QDeadlineTimer deadline(10000);
+        while (list && list->property("count").toInt() == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        return shownPage;
+    };
     pagebench::runListPageStep(
-        state, step, [](QmlHarness &harness) { return harness.showPage(networkAnalyzerScreenUrl(), {}, QSize(400, 800)); },
+        state, step, open,
         QStringLiteral("network-scroll"), [&shown](QQuickItem *) { shown.container.invalidate(monitorServicesProvider); });
 }
 BENCHMARK_CAPTURE(monitorPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

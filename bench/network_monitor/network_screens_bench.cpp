@@ -7,6 +7,9 @@
 #include "packaged_geosite.h"
 
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <benchmark/benchmark.h>
 
 using namespace ostrel;
@@ -38,6 +41,16 @@ QList<vpn::VpnTrafficService> twelveCards(int tick)
 // One rebuild of the panel's lists: the stable order of cards and hosts, every row as the
 // panel shows it (site labels from a warm cache, ban targets on "Others") and the keyed
 // lists updated by difference (the bytes of every row change, as they do each second).
+
+// The first rebuild leaves its facts to the pool; the ticks timed are the ones after it.
+void firstRebuild(MonitorPanelLists &lists, MonitorOrder &order, const MonitorRowContext &context)
+{
+    lists.update(order.cards(twelveCards(0)), order, context);
+    const QDeadlineTimer deadline(10000);
+    while (lists.rows()->count() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+}
+
 void BM_PanelRebuild(benchmark::State &state)
 {
     MonitorRowContext context;
@@ -47,6 +60,7 @@ void BM_PanelRebuild(benchmark::State &state)
     context.limits = {{QStringLiteral("App 1"), vpn::AppSpeedLimit{1048576, 0}}};
     MonitorOrder order;
     MonitorPanelLists lists;
+    firstRebuild(lists, order, context);
     int tick = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -66,6 +80,7 @@ void BM_PanelRebuildRowsMove(benchmark::State &state)
     context.blockedDomains = {QStringLiteral("h5.card11.youtube.com")};
     MonitorOrder order;
     MonitorPanelLists lists;
+    firstRebuild(lists, order, context);
     int tick = 0;
     for (auto _ : state) {
         state.PauseTiming();

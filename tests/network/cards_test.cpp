@@ -168,6 +168,24 @@ TEST(MonitorCards, BannedRowsStayInTheirCards)
     EXPECT_EQ(noOthers.last().iconKey, QStringLiteral("ellipsis.circle"));
 }
 
+// The row of a blocked destination without traffic carries its address only when it is one.
+TEST(MonitorCards, BannedRowsOfAddressesCarryTheAddress)
+{
+    const struct {
+        const char *target;
+        bool address;
+    } cases[] = {
+        {"198.51.100.7", true}, {"0.0.0.0", true},       {"255.255.255.255", true}, {"2001:db8::1", true},
+        {"256.1.1.1", false},   {"1.2.3", false},        {"1.2.3.4.5", false},      {"1..2.3", false},
+        {"1.2.3.", false},      {"1234.1.1.1", false},   {"a.b.c.d", false},        {"tracker.test", false},
+    };
+    for (const auto &c : cases) {
+        const auto out = withBannedRows({}, {QString::fromUtf8(c.target)}, {});
+        ASSERT_EQ(out.size(), 1) << c.target;
+        EXPECT_EQ(out[0].destinations[0].ip, c.address ? QString::fromUtf8(c.target) : QString()) << c.target;
+    }
+}
+
 TEST(MonitorCards, BanTargets)
 {
     EXPECT_EQ(monitorBanTarget(dest("WWW.Example.COM.")), QStringLiteral("www.example.com"));

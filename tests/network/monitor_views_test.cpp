@@ -7,6 +7,7 @@
 #include "features/network/presentation/usage_month.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,47 @@ TEST(MonitorPanelLists, TheCardsAreOneListOfRows)
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
     EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+}
+
+// A rebuild that brings many destinations not seen before leaves their facts to the pool: the
+// list keeps what it showed until every row is known, and a rebuild that comes meanwhile is
+// what then shows. A few new destinations are worked out at once.
+TEST(MonitorPanelLists, ManyNewDestinationsShowOnceTheirFactsAreKnown)
+{
+    const auto blockedCard = [](int count, int from) {
+        QList<vpn::VpnTrafficDestination> rows;
+        for (int i = from; i < from + count; ++i)
+            rows.append(testing::dest(QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250), 0, 0,
+                                      QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250)));
+        return testing::card(QStringLiteral("Others"), 0, 0, rows);
+    };
+    const auto hostCount = [](MonitorPanelLists &lists) {
+        MonitorDestinationRows *rows = lists.hostsOf(QStringLiteral("Others"));
+        return rows ? rows->count() : 0;
+    };
+    MonitorOrder order;
+    MonitorPanelLists lists;
+    MonitorRowContext context;
+    for (int i = 0; i < 5000; ++i)
+        context.blockedDomains.insert(QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250));
+
+    lists.update(order.cards({blockedCard(1, 0)}), order, context);
+    EXPECT_EQ(hostCount(lists), 1);
+    lists.update(order.cards({blockedCard(3000, 0)}), order, context);
+    EXPECT_EQ(hostCount(lists), 1);
+    lists.update(order.cards({blockedCard(5000, 0)}), order, context);
+    EXPECT_EQ(hostCount(lists), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hostCount(lists) == 5000; }, 10000));
+    for (const MonitorDestinationItem &item : lists.hostsOf(QStringLiteral("Others"))->rows()) {
+        ASSERT_TRUE(item.banned && item.blocked) << item.host.toStdString();
+        ASSERT_EQ(item.banTarget, item.host);
+        ASSERT_EQ(item.ip, item.host);
+    }
+    lists.update(order.cards({blockedCard(5002, 0)}), order, context);
+    EXPECT_EQ(hostCount(lists), 5002);
+    const MonitorDestinationItem &added = lists.hostsOf(QStringLiteral("Others"))->rows().back();
+    EXPECT_EQ(added.ip, QStringLiteral("10.0.20.1"));
+    EXPECT_FALSE(added.banned);
 }
 
 QDateTime at(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(12, 0)); }

@@ -14,22 +14,28 @@ namespace {
 
 const QString kOthers = QStringLiteral("Others");
 
+// Four dot-separated numbers of one to three digits, each at most 255; read in place, since
+// every blocked destination without a row is asked.
 bool isIpv4Literal(const QString &text)
 {
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return false;
-        for (QChar c : part) {
-            if (c < u'0' || c > u'9')
+    int parts = 0;
+    int digits = 0;
+    int value = 0;
+    for (QChar c : text) {
+        if (c == u'.') {
+            if (digits == 0 || ++parts > 3)
                 return false;
-        }
-        if (part.toInt() > 255)
+            digits = value = 0;
+        } else if (c >= u'0' && c <= u'9' && digits < 3) {
+            ++digits;
+            value = value * 10 + (c.unicode() - u'0');
+            if (value > 255)
+                return false;
+        } else {
             return false;
+        }
     }
-    return true;
+    return parts == 3 && digits > 0;
 }
 
 vpn::VpnTrafficDestination placeholderRow(const QString &target)

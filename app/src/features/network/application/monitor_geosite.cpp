@@ -46,11 +46,24 @@ std::optional<QString> MonitorGeoSite::identify(const QString &host)
         return std::nullopt;
     if (const auto *cached = cache_.find(*normalized))
         return *cached;
+    std::optional<QString> label = labelOf(*normalized);
+    cache_.insert(*normalized, label);
+    return label;
+}
+
+std::optional<QString> MonitorGeoSite::identifyUncached(const QString &host) const
+{
+    const std::optional<QString> normalized = normalizeHost(host);
+    return normalized ? labelOf(*normalized) : std::nullopt;
+}
+
+std::optional<QString> MonitorGeoSite::labelOf(const QString &normalized) const
+{
     std::optional<QString> label;
-    if (const auto exact = indexes_.exact.constFind(*normalized); exact != indexes_.exact.constEnd()) {
+    if (const auto exact = indexes_.exact.constFind(normalized); exact != indexes_.exact.constEnd()) {
         label = *exact;
     } else {
-        QStringView candidate(*normalized);
+        QStringView candidate(normalized);
         for (;;) {
             if (const auto found = indexes_.suffix.constFind(candidate.toString()); found != indexes_.suffix.constEnd()) {
                 label = *found;
@@ -62,7 +75,6 @@ std::optional<QString> MonitorGeoSite::identify(const QString &host)
             candidate = candidate.sliced(dot + 1);
         }
     }
-    cache_.insert(*normalized, label);
     return label;
 }
 

@@ -26,7 +26,7 @@ inline constexpr qsizetype kMonitorGeoSiteMaxBytes = 8 * 1024 * 1024;
 MonitorGeoSiteIndexes _verifiedIndexes(QByteArrayView bytes, QStringView expectedDigest);
 
 // Names the service of a host from the site tables, with a cache of the last 2,000 hosts
-// asked (misses too). UI thread only.
+// asked (misses too). `identify` is for the UI thread only.
 class MonitorGeoSite {
 public:
     static constexpr std::size_t kCacheSize = 2000;
@@ -35,6 +35,8 @@ public:
 
     // The label of the host's service, or none; never fails.
     std::optional<QString> identify(const QString &host);
+    // The same without the cache: it reads only the tables, so any thread may ask.
+    std::optional<QString> identifyUncached(const QString &host) const;
     // normalizeMonitorHost.
     static std::optional<QString> normalizeHost(QStringView text) { return normalizeMonitorHost(text); }
 
@@ -42,6 +44,8 @@ public:
     const RecentCache<std::optional<QString>> &cache() const { return cache_; }
 
 private:
+    std::optional<QString> labelOf(const QString &normalized) const;
+
     MonitorGeoSiteIndexes indexes_;
     RecentCache<std::optional<QString>> cache_{kCacheSize};
 };

@@ -50,6 +50,14 @@ std::optional<MonitorIpOwner> MonitorIpOwners::lookup(const QString &text)
     return data_->owners[owner];
 }
 
+std::optional<MonitorIpOwner> MonitorIpOwners::lookupUncached(const QString &text) const
+{
+    const quint32 owner = _find(*data_, text.trimmed());
+    if (owner == 0 || owner >= data_->owners.size())
+        return std::nullopt;
+    return data_->owners[owner];
+}
+
 MonitorIpOwnersStore::MonitorIpOwnersStore(Settings settings) : settings_(std::move(settings))
 {
     if (!settings_.decode) {

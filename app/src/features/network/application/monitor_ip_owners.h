@@ -23,7 +23,8 @@
 
 namespace ostrel::network {
 
-// A decoded list with a cache of the last 2,000 addresses asked (misses too). UI thread only.
+// A decoded list with a cache of the last 2,000 addresses asked (misses too). `lookup` is for
+// the UI thread only.
 class MonitorIpOwners {
 public:
     static constexpr std::size_t kCacheSize = 2000;
@@ -31,6 +32,8 @@ public:
     explicit MonitorIpOwners(std::shared_ptr<const MonitorIpOwnersData> data) : data_(std::move(data)) {}
 
     std::optional<MonitorIpOwner> lookup(const QString &text);
+    // The same without the cache: it reads only the list, so any thread may ask.
+    std::optional<MonitorIpOwner> lookupUncached(const QString &text) const;
     const MonitorIpOwnersData &data() const { return *data_; }
     const RecentCache<quint32> &cache() const { return cache_; }
 

@@ -262,32 +262,58 @@ std::optional<QString> monitorIpRowLine(const QString &ownerText, const vpn::Vpn
     return parts.join(QStringLiteral(" · "));
 }
 
+namespace {
+
+// The label line and the country from a service look-up and an owner look-up, each asked at
+// most once.
+template <typename Identify, typename Lookup>
+MonitorDestinationLabels labelsOf(const vpn::VpnTrafficDestination &destination, const Identify &identify,
+                                  const Lookup &lookup)
+{
+    MonitorDestinationLabels labels;
+    if (auto service = identify(destination.host)) {
+        labels.line = std::move(service);
+        return labels;
+    }
+    if (!monitorIpBytes(destination.host))
+        return labels;
+    const std::optional<MonitorIpOwner> owner = lookup(destination.host);
+    // The flag is the row's badge, the rest its text.
+    labels.line = monitorIpRowLine(owner ? monitorIpOwnerText(*owner) : QString(), destination);
+    if (owner && owner->country && !monitorCountryFlag(*owner->country).isEmpty())
+        labels.country = owner->country->trimmed().toUpper();
+    return labels;
+}
+
+template <typename Site, typename Owners>
+auto cachedLookups(Site *geoSite, Owners *owners)
+{
+    return std::pair{[geoSite](const QString &host) { return geoSite ? geoSite->identify(host) : std::nullopt; },
+                     [owners](const QString &host) { return owners ? owners->lookup(host) : std::nullopt; }};
+}
+
+}  // namespace
+
 std::optional<QString> monitorDestinationLabel(MonitorGeoSite *geoSite, MonitorIpOwners *owners,
                                                const vpn::VpnTrafficDestination &destination)
 {
-    if (geoSite) {
-        if (auto service = geoSite->identify(destination.host))
-            return service;
-    }
-    if (!monitorIpBytes(destination.host))
-        return std::nullopt;
-    QString ownerText;
-    if (owners) {
-        if (const auto owner = owners->lookup(destination.host))
-            ownerText = monitorIpOwnerText(*owner);  // the flag is the row's badge
-    }
-    return monitorIpRowLine(ownerText, destination);
+    const auto [identify, lookup] = cachedLookups(geoSite, owners);
+    return labelsOf(destination, identify, lookup).line;
 }
 
 std::optional<QString> monitorDestinationCountry(MonitorGeoSite *geoSite, MonitorIpOwners *owners,
                                                  const vpn::VpnTrafficDestination &destination)
 {
-    if ((geoSite && geoSite->identify(destination.host)) || !owners || !monitorIpBytes(destination.host))
-        return std::nullopt;
-    const auto owner = owners->lookup(destination.host);
-    if (!owner || !owner->country || monitorCountryFlag(*owner->country).isEmpty())
-        return std::nullopt;
-    return owner->country->trimmed().toUpper();
+    const auto [identify, lookup] = cachedLookups(geoSite, owners);
+    return labelsOf(destination, identify, lookup).country;
+}
+
+MonitorDestinationLabels monitorDestinationLabels(const MonitorGeoSite *geoSite, const MonitorIpOwners *owners,
+                                                  const vpn::VpnTrafficDestination &destination)
+{
+    return labelsOf(
+        destination, [geoSite](const QString &host) { return geoSite ? geoSite->identifyUncached(host) : std::nullopt; },
+        [owners](const QString &host) { return owners ? owners->lookupUncached(host) : std::nullopt; });
 }
 
 QString monitorLastSeenText(const QDateTime &time, const QDateTime &now)

@@ -78,6 +78,14 @@ std::optional<QString> monitorDestinationCountry(MonitorGeoSite *geoSite, Monito
                                                  const vpn::VpnTrafficDestination &destination);
 std::optional<QString> monitorDestinationLabel(MonitorGeoSite *geoSite, MonitorIpOwners *owners,
                                                const vpn::VpnTrafficDestination &destination);
+// Both of the above from one look-up in each table, past the tables' caches, so that the
+// pool may work them out.
+struct MonitorDestinationLabels {
+    std::optional<QString> line;
+    std::optional<QString> country;
+};
+MonitorDestinationLabels monitorDestinationLabels(const MonitorGeoSite *geoSite, const MonitorIpOwners *owners,
+                                                  const vpn::VpnTrafficDestination &destination);
 // "14:05" for today, else "3/8", in the interface locale's skeletons "Hm" and "Md".
 QString monitorLastSeenText(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
 // The card's glyph: one of twelve shapes, else the globe.

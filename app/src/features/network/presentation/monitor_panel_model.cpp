@@ -4,6 +4,7 @@
 #include "features/network/application/monitor_geosite.h"
 #include "features/network/application/monitor_ip_owners.h"
 #include "features/network/application/monitor_regroup.h"
+#include "features/network/domain/background_work.h"
 #include "features/network/presentation/monitor_panel.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/domain/smart_route_rules.h"
@@ -34,9 +35,9 @@ Facts factsOf(const vpn::VpnTrafficDestination &destination, bool banRow, const 
 {
     Facts facts;
     facts.ip = _shownIp(destination.ip).value_or(QString());
-    facts.labelLine = monitorDestinationLabel(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
-    facts.labelCountry =
-        monitorDestinationCountry(context.geoSite.get(), context.owners.get(), destination).value_or(QString());
+    MonitorDestinationLabels labels = monitorDestinationLabels(context.geoSite.get(), context.owners.get(), destination);
+    facts.labelLine = std::move(labels.line).value_or(QString());
+    facts.labelCountry = std::move(labels.country).value_or(QString());
     facts.banned = monitorBanTargetBlocked(destination, context.blockedDomains);
     if (banRow) {
         if (const auto target = monitorBanTarget(destination))
@@ -86,6 +87,12 @@ MonitorDestinationItem destinationItem(const vpn::VpnTrafficDestination &destina
     return item;
 }
 
+// Facts worked out under one context hold under another with the same tables and bans.
+bool sameFactsInputs(const MonitorRowContext &a, const MonitorRowContext &b)
+{
+    return a.geoSite == b.geoSite && a.owners == b.owners && a.blockedDomains == b.blockedDomains;
+}
+
 }  // namespace
 
 MonitorPanelLists::MonitorPanelLists(QObject *parent) : QObject(parent), m_cards(this), m_rows(this) {}
@@ -93,20 +100,79 @@ MonitorPanelLists::MonitorPanelLists(QObject *parent) : QObject(parent), m_cards
 void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, MonitorOrder &order,
                                const MonitorRowContext &context)
 {
+    m_input = cards;
+    m_order = &order;
+    m_context = context;
+    if (!m_working)
+        apply();
+}
+
+QCoro::Task<> MonitorPanelLists::workOutFacts(Asked asked, MonitorRowContext context)
+{
+    QPointer<MonitorPanelLists> self(this);
+    m_working = true;
+    auto work = [asked = std::move(asked), context]() mutable {
+        QList<std::pair<FactsKey, DestinationFacts>> found;
+        found.reserve(asked.size());
+        for (auto &[key, destination] : asked) {
+            DestinationFacts facts = factsOf<DestinationFacts>(destination, key.banRow, context);
+            found.append({std::move(key), std::move(facts)});
+        }
+        return found;
+    };
+    QCoro::Task<QList<std::pair<FactsKey, DestinationFacts>>> working = inBackground(std::move(work));
+    QList<std::pair<FactsKey, DestinationFacts>> found = co_await std::move(working);
+    if (!self)
+        co_return;
+    m_working = false;
+    // Facts of tables or bans that changed meanwhile are dropped and asked for again.
+    if (sameFactsInputs(context, m_context)) {
+        for (auto &[key, facts] : found)
+            m_facts.insert(std::move(key), std::move(facts));
+    }
+    apply();
+}
+
+void MonitorPanelLists::apply()
+{
+    const QList<vpn::VpnTrafficService> &cards = m_input;
+    const MonitorRowContext &context = m_context;
+    // Facts worked out under other tables or bans are worked out again.
+    if (!sameFactsInputs(context, m_built))
+        m_facts.clear();
+    m_built = context;
+    QList<QList<vpn::VpnTrafficDestination>> ordered;
+    ordered.reserve(cards.size());
+    Asked asked;
+    QSet<FactsKey> askedKeys;
+    for (const auto &card : cards) {
+        const bool others = card.name == kMonitorOthersCard;
+        ordered.append(m_order->hosts(card));
+        for (const auto &destination : ordered.back()) {
+            FactsKey key{destination.host, destination.ip, destination.proto, destination.port, others};
+            if (m_facts.contains(key) || askedKeys.contains(key))
+                continue;
+            askedKeys.insert(key);
+            asked.append({std::move(key), destination});
+        }
+    }
+    if (asked.size() >= kFactsInPool) {
+        // The rows stay as they are until the pool has them all.
+        workOutFacts(std::move(asked), context);
+        return;
+    }
+    for (auto &[key, destination] : asked)
+        m_facts.insert(key, factsOf<DestinationFacts>(destination, key.banRow, context));
+
     const auto monitor = monitorTexts();
     const RowTexts texts{monitor.proxyTag(), monitor.blockedTag(), monitor.directTag(), monitor.appBlockedRow(),
                          monitor.blockedNote()};
-    // Facts worked out under other tables or bans are worked out again.
-    const bool sameFacts = context.geoSite == m_built.geoSite && context.owners == m_built.owners &&
-                           context.blockedDomains == m_built.blockedDomains;
-    m_built = context;
-    if (!sameFacts)
-        m_facts.clear();
     ++m_rebuild;
     QList<MonitorCardItem> cardItems;
     cardItems.reserve(cards.size());
     QSet<QString> shown;
-    for (const auto &card : cards) {
+    for (qsizetype c = 0; c < cards.size(); ++c) {
+        const auto &card = cards[c];
         const bool others = card.name == kMonitorOthersCard;
         const bool appBlocked = context.blockedApps.contains(card.name);
         vpn::AppSpeedLimit limit;
@@ -118,16 +184,14 @@ void MonitorPanelLists::update(const QList<vpn::VpnTrafficService> &cards, Monit
         if (!hosts)
             hosts = new MonitorDestinationRows(this);
         shown.insert(card.name);
-        const QList<vpn::VpnTrafficDestination> destinations = order.hosts(card);
+        const QList<vpn::VpnTrafficDestination> &destinations = ordered[c];
         QList<MonitorDestinationItem> hostItems;
         hostItems.reserve(destinations.size());
         for (qsizetype i = 0; i < destinations.size(); ++i) {
             const auto &destination = destinations[i];
             QString key = destination.host;
-            FactsKey kept{destination.host, destination.ip, destination.proto, destination.port, others};
-            auto known = m_facts.find(kept);
-            if (known == m_facts.end())
-                known = m_facts.insert(std::move(kept), factsOf<DestinationFacts>(destination, others, context));
+            const auto known = m_facts.find(
+                FactsKey{destination.host, destination.ip, destination.proto, destination.port, others});
             known->rebuild = m_rebuild;
             hostItems.append(destinationItem(destination, std::move(key), i == destinations.size() - 1, appBlocked,
                                              others, texts, *known));

@@ -13,6 +13,8 @@
 
 #include <traffic_cards.h>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,16 +44,24 @@ public:
     // Every card's header and destinations as one list, as the panel shows them.
     MonitorPanelRows *rows() { return &m_rows; }
     MonitorDestinationRows *hostsOf(const QString &label) const { return m_hosts.value(label); }
-    // `cards` in the order they are shown.
+    // `cards` in the order they are shown. When many destinations are new, their facts are
+    // worked out in the pool and the rows follow when they are all known; `order` must outlive
+    // this. A job already running takes the latest cards when it ends.
     void update(const QList<vpn::VpnTrafficService> &cards, MonitorOrder &order, const MonitorRowContext &context);
 
-private:
-    void updateRows();
+    // Fewer new destinations than this are worked out at once.
+    static constexpr qsizetype kFactsInPool = 64;
 
+private:
     MonitorCardRows m_cards;
     QHash<QString, MonitorDestinationRows *> m_hosts;
     MonitorPanelRows m_rows;
-    // The tables and bans the rows were last built with.
+    // The latest inputs, and whether the pool is working out facts for them.
+    QList<vpn::VpnTrafficService> m_input;
+    MonitorOrder *m_order = nullptr;
+    MonitorRowContext m_context;
+    bool m_working = false;
+    // The tables and bans the kept facts were worked out under.
     MonitorRowContext m_built;
     // What the rows of the last rebuild showed that only a destination's host, address, port
     // and card decide, under m_built: a row that moves or stays is not worked out again.
@@ -77,6 +87,11 @@ private:
     };
     QHash<FactsKey, DestinationFacts> m_facts;
     int m_rebuild = 0;
+
+    using Asked = QList<std::pair<FactsKey, vpn::VpnTrafficDestination>>;
+    void apply();
+    QCoro::Task<> workOutFacts(Asked asked, MonitorRowContext context);
+    void updateRows();
 };
 
 // The usage tab's live part: the session totals, one card per service with its destinations
