@@ -70,13 +70,17 @@ QUrl EsimClient::esimUrl(const QString &iccid, const QString &rest) const
 QCoro::Task<OstrelEsimCatalog> EsimClient::listCatalog() const
 {
     const QUrl url = core_.endpoint(QStringLiteral("/esim/catalog"), {{QStringLiteral("limit"), QStringLiteral("2000")}});
-    const Json answer = co_await core_.send("GET", url, std::nullopt);
-    Json map = Json::object();
-    map["plans"] = envelopeList(answer, "plans");
-    map["count"] = map["plans"].size();
-    const Json &meta = objectOrEmpty(answer, "meta");
-    map["truncated"] = trueOnly(meta, "truncated");
-    co_return OstrelEsimCatalog::fromJson(map);
+    // Read into records where the answer was parsed: a catalogue of a thousand plans would
+    // hold the window while it is copied, read and dropped.
+    auto read = [](Json &&answer) {
+        Json map = Json::object();
+        map["plans"] = envelopeList(answer, "plans");
+        map["count"] = map["plans"].size();
+        const Json &meta = objectOrEmpty(answer, "meta");
+        map["truncated"] = trueOnly(meta, "truncated");
+        return OstrelEsimCatalog::fromJson(map);
+    };
+    co_return co_await core_.sendAndRead("GET", url, std::nullopt, read);
 }
 
 QCoro::Task<OstrelEsimQuote> EsimClient::quoteEsimOrder(QString accessToken, QString planCode, int quantity,
@@ -107,11 +111,13 @@ QCoro::Task<OstrelEsimOrder> EsimClient::getEsimOrder(QString accessToken, qint6
 
 QCoro::Task<QList<OstrelEsim>> EsimClient::listMyEsims(QString accessToken) const
 {
-    const Json answer = co_await core_.send("GET", core_.endpoint(QStringLiteral("/me/esim")), accessToken);
-    QList<OstrelEsim> esims;
-    for (const Json &item : envelopeList(answer, "esims"))
-        esims.append(OstrelEsim::fromJson(item));
-    co_return esims;
+    auto read = [](Json &&answer) {
+        QList<OstrelEsim> esims;
+        for (const Json &item : envelopeList(answer, "esims"))
+            esims.append(OstrelEsim::fromJson(item));
+        return esims;
+    };
+    co_return co_await core_.sendAndRead("GET", core_.endpoint(QStringLiteral("/me/esim")), accessToken, read);
 }
 
 QCoro::Task<OstrelEsim> EsimClient::getEsim(QString accessToken, QString iccid) const
