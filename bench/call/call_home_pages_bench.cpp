@@ -1,10 +1,10 @@
 // The tabs of the phone line's home, QML included: calls, conversations and voicemails read
-// through the line's repository (its session and offline copies) from a server on loopback
-// that answers 1,000 of each (the line keeps 100), 2,000 contacts, and a conversation of 5,000
-// messages. Each page is built offscreen and timed by the longest time the event loop was held
-// up while it opened (over no rows, until they arrived), scrolled a page height, took a search
-// keystroke (SMS) and took the live pull of every 15 s with nothing new (until every list was
-// read again), with the number of rows built.
+// through the line's repository (its session and offline copies) from a server on loopback that
+// answers 1,000 of each (the line keeps 100); as fixed records, 2,000 contacts and a
+// conversation of 5,000 messages. Each page is built offscreen and timed by the longest time
+// the event loop was held up while it opened (over no rows, until they arrived), scrolled a
+// page height, took a search keystroke (SMS) and took the live pull of every 15 s with nothing
+// new (until every list was read again), with the number of rows built.
 #include "call_bench_contacts.h"
 #include "call_bench_line.h"
 #include "call_bench_screens.h"
