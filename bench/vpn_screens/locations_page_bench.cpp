@@ -116,7 +116,7 @@ bool serversShown(QQuickItem *shown)
     return serversSettled() && vm && vm->rows()->count() >= kServiceServers + kOwnServers;
 }
 
-// Both lists on the server; the page open over their answers.
+// Both lists on the server, once for the run.
 void serveServers()
 {
     static const bool served = [] {
@@ -133,8 +133,12 @@ void serveServers()
 void emptyLists()
 {
     using namespace ostrel::bench::answers;
-    pagebench::emptyThenServe(page().container, meVpnServersProvider, kServicePath, serviceServers(0), serviceServers(kServiceServers))();
-    pagebench::emptyThenServe(page().container, byoServersProvider, kOwnPath, ownServers(0), ownServers(kOwnServers))();
+    static const auto emptyService = pagebench::emptyThenServe(page().container, meVpnServersProvider, kServicePath,
+                                                               serviceServers(0), serviceServers(kServiceServers));
+    static const auto emptyOwn =
+        pagebench::emptyThenServe(page().container, byoServersProvider, kOwnPath, ownServers(0), ownServers(kOwnServers));
+    emptyService();
+    emptyOwn();
 }
 
 QQuickItem *openLocations(QmlHarness &harness) { return harness.showPage(vpnLocationsScreenUrl(), {}, kPageSize); }
