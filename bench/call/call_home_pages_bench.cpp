@@ -1,8 +1,10 @@
-// The tabs of the phone line's home with 2,000 calls, conversations, voicemails and contacts,
-// and a conversation of 5,000 messages, QML included: each page built offscreen over fixed
-// data, timed by the longest time the event loop was held up while a page opened, scrolled a
+// The tabs of the phone line's home, QML included: calls, conversations and voicemails read
+// through the line's repository (its session and offline copies) from a server on loopback that
+// answers 1,000 of each (the line keeps 100); as fixed records, 2,000 contacts and a
+// conversation of 5,000 messages. Each page is built offscreen and timed by the longest time
+// the event loop was held up while it opened (over no rows, until they arrived), scrolled a
 // page height, took a search keystroke (SMS) and took the live pull of every 15 s with nothing
-// new, with the number of rows built.
+// new (until every list was read again), with the number of rows built.
 #include "call_bench_contacts.h"
 #include "call_bench_line.h"
 #include "call_bench_screens.h"
@@ -10,7 +12,12 @@
 #include "features/call/presentation/call_home_model.h"
 #include "features/call/presentation/call_screens.h"
 
+#include <bench_goals.h>
+#include <canned_server.h>
+#include <list_answers.h>
+#include <page_load.h>
 #include <page_rounds.h>
+#include <phone_line.h>
 #include <qml_harness.h>
 
 #include <QQuickItem>
@@ -24,45 +31,11 @@ namespace {
 using namespace ostrel;
 using namespace ostrel::call;
 
-constexpr int kCount = 2000;
+constexpr int kAnswered = 1000;
 const QDateTime kNow = QDateTime::currentDateTimeUtc();
-
-QString numberOf(int n) { return QStringLiteral("+1415555%1").arg(1000 + n % 9000); }
-
-QList<RecentCall> manyCalls()
-{
-    QList<RecentCall> out;
-    for (int n = 0; n < kCount; ++n) {
-        RecentCall call;
-        call.id = QStringLiteral("call_%1").arg(n);
-        call.counterpart = numberOf(n);
-        if (n % 3 == 0)
-            call.contactName = QStringLiteral("Person %1").arg(n);
-        call.counterpartCountry = QStringLiteral("US");
-        call.ownNumber = QStringLiteral("+14155550123");
-        call.direction = n % 4 == 0 ? CallDirection::missed : n % 4 == 1 ? CallDirection::incoming : CallDirection::outgoing;
-        call.startedAt = kNow.addSecs(-600LL * n);
-        call.duration = std::chrono::seconds(n % 4 == 0 ? 0 : 30 + n % 300);
-        out.append(call);
-    }
-    return out;
-}
-
-QList<SmsThread> manyThreads()
-{
-    QList<SmsThread> out;
-    for (int n = 0; n < kCount; ++n) {
-        SmsThread thread;
-        thread.id = QStringLiteral("th_%1").arg(n);
-        thread.number = numberOf(n);
-        thread.displayName = n % 2 ? QStringLiteral("Friend %1").arg(n) : *thread.number;
-        thread.preview = QStringLiteral("See you at the engine room at %1").arg(n % 24);
-        thread.lastMessageAt = kNow.addSecs(-900LL * n);
-        thread.unreadCount = n % 9 == 0 ? 2 : 0;
-        out.append(thread);
-    }
-    return out;
-}
+const QByteArray kCallsPath = ostrel::bench::kCallApi + "/calls";
+const QByteArray kThreadsPath = ostrel::bench::kCallApi + "/threads";
+const QByteArray kVoicemailsPath = ostrel::bench::kCallApi + "/voicemails";
 
 QList<SmsMessage> manyMessages()
 {
@@ -75,36 +48,70 @@ QList<SmsMessage> manyMessages()
     return out;
 }
 
-QList<Voicemail> manyVoicemails()
-{
-    QList<Voicemail> out;
-    for (int n = 0; n < kCount; ++n) {
-        Voicemail voicemail;
-        voicemail.id = QStringLiteral("vm_%1").arg(n);
-        voicemail.callerNumber = numberOf(n);
-        if (n % 2)
-            voicemail.contactName = QStringLiteral("Caller %1").arg(n);
-        voicemail.transcript = QStringLiteral("Hi, it's about the invoice number %1, call me back.").arg(n);
-        voicemail.createdAt = kNow.addSecs(-1800LL * n);
-        voicemail.duration = std::chrono::seconds(5 + n % 90);
-        voicemail.unread = n % 5 == 0;
-        out.append(voicemail);
-    }
-    return out;
-}
-
 std::vector<core::Override> lineData()
 {
-    std::vector<core::Override> line = bench::connectedLine();
-    line.push_back(recentCallsProvider.overrideWithValue(manyCalls()));
-    line.push_back(smsThreadsProvider.overrideWithValue(manyThreads()));
-    line.push_back(voicemailsProvider.overrideWithValue(manyVoicemails()));
-    line.push_back(callContactsProvider.overrideWithValue(bench::twoThousandContacts()));
+    static ostrel::bench::PhoneLine phone;
+    std::vector<core::Override> line = call::bench::connectedLine();
+    line.push_back(callRepositoryProvider.overrideWithValue(phone.repository));
+    line.push_back(callContactsProvider.overrideWithValue(call::bench::twoThousandContacts()));
     line.push_back(smsMessagesProvider(QStringLiteral("th_0")).overrideWithValue(manyMessages()));
     return line;
 }
 
-core::ProviderContainer &line() { return bench::registeredLine(lineData); }
+// The line with 1,000 of each list on the server.
+core::ProviderContainer &line()
+{
+    static const bool served = [] {
+        using namespace ostrel::bench;
+        server().setBody("{}");
+        server().setBodyFor(kCallsPath, answers::phoneCalls(kAnswered));
+        server().setBodyFor(kThreadsPath, answers::smsThreads(kAnswered));
+        server().setBodyFor(kVoicemailsPath, answers::voicemails(kAnswered));
+        return true;
+    }();
+    Q_UNUSED(served);
+    return call::bench::registeredLine(lineData);
+}
+
+bool listsSettled()
+{
+    core::ProviderContainer &container = line();
+    return pagebench::settled(container, recentCallsProvider) && pagebench::settled(container, smsThreadsProvider) &&
+           pagebench::settled(container, voicemailsProvider);
+}
+
+// What a tab's open waits for: its list read and the rows the line keeps shown.
+bool tabShown(QQuickItem *page)
+{
+    auto *vm = pageModel<CallHomeModel>(page);
+    return listsSettled() && vm && vm->rows()->rowCount() == ostrel::bench::kPhoneRowsKept;
+}
+
+// The tab's list emptied before each open, its 1,000 waiting on the server.
+template <typename P>
+pagebench::ListLoad tabLoad(const P &provider, const QByteArray &path, QByteArray (*answer)(int))
+{
+    return {.empty = pagebench::emptyThenServe(line(), provider, path, answer(0), answer(kAnswered)),
+            .shown = tabShown,
+            .goalMs = ostrel::bench::kGoalMs};
+}
+
+pagebench::ListLoad loadOf(const char *segment)
+{
+    using namespace ostrel::bench::answers;
+    const QByteArray name(segment);
+    if (name == "calls")
+        return tabLoad(recentCallsProvider, kCallsPath, phoneCalls);
+    if (name == "sms")
+        return tabLoad(smsThreadsProvider, kThreadsPath, smsThreads);
+    if (name == "voicemail")
+        return tabLoad(voicemailsProvider, kVoicemailsPath, voicemails);
+    return {.shown = [](QQuickItem *) { return listsSettled(); }, .goalMs = ostrel::bench::kGoalMs};
+}
+
+const pagebench::ListLoad kGoal{.goalMs = ostrel::bench::kGoalMs};
+// A round that reads every list again.
+const pagebench::ListLoad kListsRead{.shown = [](QQuickItem *) { return listsSettled(); }, .goalMs = ostrel::bench::kGoalMs};
 
 QQuickItem *openTab(QmlHarness &harness, const char *segment)
 {
@@ -115,17 +122,25 @@ void open(benchmark::State &state, const char *segment, const char *rowPrefix)
 {
     line();
     pagebench::timeOpening<QmlHarness>(state, [segment](QmlHarness &harness) { return openTab(harness, segment); },
-                                       QString::fromLatin1(rowPrefix));
+                                       QString::fromLatin1(rowPrefix), loadOf(segment));
 }
 
 // Times `act` on the open tab, once per iteration.
 void onTab(benchmark::State &state, const char *segment, const char *rowPrefix,
-           const std::function<void(core::ProviderContainer &, QQuickItem *, int)> &act)
+           const std::function<void(core::ProviderContainer &, QQuickItem *, int)> &act, const pagebench::ListLoad &load = kGoal)
 {
     core::ProviderContainer &container = line();
-    pagebench::timeRoundsOn<QmlHarness>(state, [segment](QmlHarness &harness) { return openTab(harness, segment); },
-                                        QString::fromLatin1(rowPrefix),
-                                        [&](QQuickItem *page, int round) { act(container, page, round); });
+    pagebench::timeRoundsOn<QmlHarness>(
+        state,
+        [segment](QmlHarness &harness) {
+            QQuickItem *page = openTab(harness, segment);
+            // The rounds act on the tab with its rows.
+            pagebench::waitSettled(line(), recentCallsProvider);
+            pagebench::waitSettled(line(), smsThreadsProvider);
+            pagebench::waitSettled(line(), voicemailsProvider);
+            return page;
+        },
+        QString::fromLatin1(rowPrefix), [&](QQuickItem *page, int round) { act(container, page, round); }, load);
 }
 
 // One page height down, back to the top every fifth round.
@@ -152,7 +167,7 @@ void livePull(core::ProviderContainer &container, QQuickItem *, int)
 #define TAB_BENCHMARKS(name, segment, prefix)                                                            \
     void name##Open(benchmark::State &state) { open(state, segment, prefix); }                            \
     void name##Scroll(benchmark::State &state) { onTab(state, segment, prefix, scroll); }                 \
-    void name##LivePull(benchmark::State &state) { onTab(state, segment, prefix, livePull); }             \
+    void name##LivePull(benchmark::State &state) { onTab(state, segment, prefix, livePull, kListsRead); } \
     BENCHMARK(name##Open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);               \
     BENCHMARK(name##Scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);             \
     BENCHMARK(name##LivePull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
@@ -162,11 +177,12 @@ TAB_BENCHMARKS(smsThreads, "sms", "call-sms-th_");
 TAB_BENCHMARKS(voicemails, "voicemail", "call-vm-vm_");
 TAB_BENCHMARKS(contacts, "contacts", "call-contact-");
 
-// A search keystroke that keeps one conversation in ten, then the one that brings all back.
+// A search keystroke that keeps about one conversation in ten (12 of 100), then the one that
+// brings all back.
 void smsThreadsKeystroke(benchmark::State &state)
 {
     onTab(state, "sms", "call-sms-th_", [](core::ProviderContainer &, QQuickItem *page, int round) {
-        pageModel<CallHomeModel>(page)->setSmsQuery(round % 2 ? QString() : QStringLiteral("friend 1"));
+        pageModel<CallHomeModel>(page)->setSmsQuery(round % 2 ? QString() : QStringLiteral("message 1"));
     });
 }
 BENCHMARK(smsThreadsKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -179,17 +195,18 @@ QQuickItem *openThread(QmlHarness &harness)
                             QSize(400, 800));
 }
 
-void onThread(benchmark::State &state, const std::function<void(core::ProviderContainer &, QQuickItem *, int)> &act)
+void onThread(benchmark::State &state, const std::function<void(core::ProviderContainer &, QQuickItem *, int)> &act,
+              const pagebench::ListLoad &load = kGoal)
 {
     core::ProviderContainer &container = line();
     pagebench::timeRoundsOn<QmlHarness>(state, openThread, QStringLiteral("call-bubble-msg_"),
-                                        [&](QQuickItem *page, int round) { act(container, page, round); });
+                                        [&](QQuickItem *page, int round) { act(container, page, round); }, load);
 }
 
 void smsThreadOpen(benchmark::State &state)
 {
     line();
-    pagebench::timeOpening<QmlHarness>(state, openThread, QStringLiteral("call-bubble-msg_"));
+    pagebench::timeOpening<QmlHarness>(state, openThread, QStringLiteral("call-bubble-msg_"), kGoal);
 }
 void smsThreadScroll(benchmark::State &state)
 {
@@ -201,11 +218,14 @@ void smsThreadScroll(benchmark::State &state)
 }
 void smsThreadLivePull(benchmark::State &state)
 {
-    onThread(state, [](core::ProviderContainer &container, QQuickItem *, int) {
-        container.invalidate(smsMessagesProvider(QStringLiteral("th_0")));
-        container.invalidate(smsThreadsProvider);
-        container.invalidate(callWalletProvider);
-    });
+    onThread(
+        state,
+        [](core::ProviderContainer &container, QQuickItem *, int) {
+            container.invalidate(smsMessagesProvider(QStringLiteral("th_0")));
+            container.invalidate(smsThreadsProvider);
+            container.invalidate(callWalletProvider);
+        },
+        kListsRead);
 }
 BENCHMARK(smsThreadOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(smsThreadScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

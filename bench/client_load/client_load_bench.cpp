@@ -3,7 +3,9 @@
 // and every entry decrypted). The time of each run is the longest gap of a 2 ms timer on the
 // event loop while the load runs, which is what the window would show as a freeze.
 #include "client_load.h"
-#include "features/vault/data/vault_crypto.h"
+#include "list_answers.h"
+#include "vault_answers.h"
+
 #include "features/vault/data/vault_repository.h"
 
 #include <drive_client.h>
@@ -11,64 +13,13 @@
 #include <vault_client.h>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
-
-#include <string>
 
 namespace {
 
 using namespace ostrel;
 using namespace ostrel::bench;
-using Json = nlohmann::json;
-
-QByteArray driveFolder(int count)
-{
-    Json files = Json::array();
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        files.push_back({{"id", i + 1}, {"name", "file-" + n + ".txt"}, {"path", "/"}, {"size_bytes", 1000 + i},
-                         {"mime", "text/plain"}, {"state", "ready"}, {"created_at", "2026-01-02T03:04:05Z"}});
-    }
-    return QByteArray::fromStdString(
-        Json{{"data", files}, {"meta", {{"path", "/"}, {"directories", Json::array()}}}}.dump());
-}
-
-QByteArray mailMessages(int count)
-{
-    Json messages = Json::array();
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        messages.push_back({{"id", "m" + n}, {"alias_id", "a" + std::to_string(i % 10)},
-                            {"alias_address", "alias" + std::to_string(i % 10) + "@mail.example"},
-                            {"direction", "inbound"}, {"from_addr", "sender" + n + "@example.com"},
-                            {"to_addr", "me@mail.example"}, {"subject", "Subject number " + n},
-                            {"size_bytes", 2048}, {"has_body", true}, {"received_at", "2026-01-02T03:04:05Z"}});
-    }
-    return QByteArray::fromStdString(
-        Json{{"ok", true}, {"data", messages}, {"meta", {{"total", count}, {"page", 1}, {"per_page", count}}}}.dump());
-}
-
-const vault::VaultKeyRef &vaultKey()
-{
-    static const vault::VaultKeyRef key = std::make_shared<const vault::VaultKey>(QByteArray(32, 'k'));
-    return key;
-}
-
-QByteArray vaultItems(int count)
-{
-    const vault::VaultCrypto crypto;
-    Json items = Json::array();
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        const vault::EncryptedEntry sealed = crypto.encryptEntry(
-            *vaultKey(), Json{{"title", "site" + n + ".example"}, {"username", "user" + n + "@example.com"},
-                              {"password", "correct horse " + n}, {"url", "https://site" + n + ".example"}});
-        items.push_back({{"id", i + 1}, {"kind", "login"}, {"ciphertext", sealed.ciphertext.toStdString()},
-                         {"iv", sealed.iv.toStdString()}});
-    }
-    return QByteArray::fromStdString(Json{{"ok", true}, {"data", items}}.dump());
-}
+using namespace ostrel::bench::answers;
 
 void driveFolderLoad(benchmark::State &state)
 {

@@ -1,13 +1,19 @@
-// The drive's list pages with their QML, built offscreen over fixed data: a folder of 5,000
-// files and a list of 200 volumes. Each step is timed by the longest stall of the event loop
-// until the page settles: opening the page, one scroll of a page height and a refresh that
-// finds the same data; rowsBuilt counts the delegates that exist after the scroll.
+// The drive's list pages with their QML, built offscreen, their lists loaded through the app's
+// drive client from a server on loopback: a folder of 20,000 files and a list of 200 volumes.
+// Each step is timed by the longest stall of the event loop until the page settles: opening
+// the page over no rows until all of them arrived, one scroll of a page height and a refresh
+// that reads the same answer again; rowsBuilt counts the delegates that exist after the step.
 #include "features/drive/application/drive_providers.h"
 #include "features/drive/presentation/drive_screens.h"
 
+#include <bench_goals.h>
+#include <canned_server.h>
+#include <list_answers.h>
 #include <list_page_bench.h>
 #include <page_bench.h>
+#include <page_load.h>
 #include <qml_harness.h>
+#include <signed_in_session.h>
 
 #include <QQuickItem>
 
@@ -18,59 +24,27 @@ namespace {
 using namespace ostrel;
 using namespace ostrel::drive;
 
-constexpr int kFiles = 5000;
+constexpr int kFiles = 20000;
 constexpr int kVolumes = 200;
+const QByteArray kFilesPath = "/api/me/drive/files";
+const QByteArray kVolumesPath = "/api/me/drive/volumes";
+const DriveListingKey kFolder{QStringLiteral("/"), 1};
 
-api::DriveListing bigFolder()
+core::ProviderContainer &container()
 {
-    api::DriveListing listing;
-    listing.path = QStringLiteral("/");
-    for (int i = 0; i < 12; ++i)
-        listing.directories.append(QStringLiteral("Folder %1").arg(i, 2, 10, QLatin1Char('0')));
-    const QStringList states{QStringLiteral("ready"), QStringLiteral("on_node"), QStringLiteral("requested"),
-                             QStringLiteral("uploading"), QStringLiteral("failed")};
-    for (int i = 0; i < kFiles; ++i) {
-        api::DriveFile file;
-        file.id = 1000 + i;
-        file.name = QStringLiteral("Scan %1 of the year's receipts.pdf").arg(i);
-        file.sizeBytes = 700 + 37 * i;
-        file.mime = QStringLiteral("application/pdf");
-        file.onNode = i % 3 != 0;
-        if (i % 7 == 0)
-            file.downloadState = states[(i / 7) % states.size()];
-        listing.files.append(file);
-    }
-    return listing;
-}
-
-QList<api::Volume> manyVolumes()
-{
-    QList<api::Volume> out;
-    for (int i = 0; i < kVolumes; ++i) {
-        api::Volume volume;
-        volume.id = i + 1;
-        volume.name = QStringLiteral("Volume %1").arg(i + 1);
-        volume.quotaBytes = qint64(5) << 30;
-        volume.usedBytes = qint64(i) << 24;
-        volume.status = i % 9 == 0 ? QStringLiteral("provisioning") : QStringLiteral("ready");
-        out.append(volume);
-    }
-    return out;
+    static core::ProviderContainer shared(
+        {pagebench::signedIn(),
+         app::driveClientProvider.overrideWithValue(std::make_shared<api::DriveClient>(bench::server().base(), bench::http(), bench::http()))});
+    return shared;
 }
 
 // One container and one screens object for the run: the Ostrel.Drive singleton serves one
 // engine.
-DriveScreens &screens()
+void screens()
 {
-    static core::ProviderContainer container(
-        {driveListingProvider.overrideWith([listing = bigFolder()](core::Ref &, const DriveListingKey &) -> QCoro::Task<api::DriveListing> {
-             co_return listing;
-         }),
-         driveVolumesProvider.overrideWithValue(manyVolumes())});
-    static DriveScreens made(container, DriveNavigation{});
+    static DriveScreens made(container(), DriveNavigation{});
     static const bool registered = (registerDriveQmlTypes(&made), true);
     Q_UNUSED(registered);
-    return made;
 }
 
 void refreshModel(QQuickItem *page) { QMetaObject::invokeMethod(pageModel<QObject>(page), "refresh"); }
@@ -80,13 +54,21 @@ using pagebench::ListPageStep;
 void folderPage(benchmark::State &state, ListPageStep step)
 {
     screens();
+    const auto member = driveListingProvider(kFolder);
+    pagebench::ListLoad load{
+        .empty = pagebench::emptyThenServe(container(), member, kFilesPath, bench::answers::driveFolder(0),
+                                           bench::answers::driveFolder(kFiles)),
+        .shown = [member](QQuickItem *page) {
+            return pagebench::settled(container(), member) && pagebench::listCount(page, QStringLiteral("drive-files")) == kFiles;
+        },
+        .goalMs = bench::kGoalMs};
     pagebench::runListPageStep(
         state, step,
         [](QmlHarness &harness) {
             return harness.showPage(driveFilesScreenUrl(), {{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("My Drive")}},
                                     QSize(400, 800));
         },
-        QStringLiteral("drive-files"), refreshModel);
+        QStringLiteral("drive-files"), refreshModel, load);
 }
 BENCHMARK_CAPTURE(folderPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(folderPage, scroll, ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -95,9 +77,17 @@ BENCHMARK_CAPTURE(folderPage, refresh, ListPageStep::refresh)->UseManualTime()->
 void volumesPage(benchmark::State &state, ListPageStep step)
 {
     screens();
+    pagebench::ListLoad load{
+        .empty = pagebench::emptyThenServe(container(), driveVolumesProvider, kVolumesPath, bench::answers::driveVolumes(0),
+                                           bench::answers::driveVolumes(kVolumes)),
+        .shown = [](QQuickItem *page) {
+            return pagebench::settled(container(), driveVolumesProvider) &&
+                   pagebench::listCount(page, QStringLiteral("drive-volumes")) == kVolumes;
+        },
+        .goalMs = bench::kGoalMs};
     pagebench::runListPageStep(
         state, step, [](QmlHarness &harness) { return harness.showPage(driveScreenUrl(), {}, QSize(400, 800)); },
-        QStringLiteral("drive-volumes"), refreshModel);
+        QStringLiteral("drive-volumes"), refreshModel, load);
 }
 BENCHMARK_CAPTURE(volumesPage, open, ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(volumesPage, scroll, ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

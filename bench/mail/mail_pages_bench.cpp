@@ -1,23 +1,32 @@
-// The mail pages with their QML over fixed data, offscreen: the longest stall of the event loop
-// while a page opens, scrolls a page height and refreshes, with the rows built after each. The
-// message list holds 5,000 messages, spread over ten aliases or all of one alias, and a chip
-// tap narrows it; the message view holds a 1 MiB body without a break opportunity; the mail
-// screen and the compose page's sender picker list 1,000 aliases.
+// The mail pages with their QML, offscreen, their lists loaded through the app's mail client
+// from a server on loopback: the longest stall of the event loop while a page opens (over no
+// rows, until all of them arrived), scrolls a page height and refreshes (until the same answer
+// was read again), with the rows built after each. The message list holds 5,000 messages,
+// spread over ten aliases or all of one alias, and a chip tap narrows it; the message view
+// holds a 1 MiB body without a break opportunity; the mail screen and the compose page's
+// sender picker list 1,000 aliases.
 #include "features/mail/application/mail_providers.h"
 #include "features/mail/presentation/mail_message_model.h"
 #include "features/mail/presentation/mail_messages_model.h"
 #include "features/mail/presentation/mail_screen_model.h"
 #include "features/mail/presentation/mail_screens.h"
 
+#include <bench_goals.h>
+#include <canned_server.h>
+#include <list_answers.h>
 #include <list_page_bench.h>
 #include <page_bench.h>
+#include <page_load.h>
 #include <page_rounds.h>
 #include <qml_harness.h>
+#include <signed_in_session.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,65 +48,22 @@ api::MailMessageDetail longMessage()
     return message;
 }
 
-QString aliasId(int i) { return QStringLiteral("al_%1").arg(i); }
+constexpr int kMessages = 5000;
+constexpr int kAliases = 1000;
+const QByteArray kMessagesPath = "/api/me/mail/messages";
+const QByteArray kAliasesPath = "/api/me/mail/aliases";
+const QString kAll = QStringLiteral("all");
 
-QList<api::MailAlias> aliases(int count)
-{
-    QList<api::MailAlias> out;
-    for (int i = 0; i < count; ++i) {
-        api::MailAlias alias;
-        alias.id = aliasId(i);
-        alias.localPart = QStringLiteral("alias%1").arg(i);
-        alias.address = alias.localPart + QStringLiteral("@relay.ostrel.app");
-        alias.active = true;
-        out.push_back(alias);
-    }
-    return out;
-}
-
-// 5,000 messages over `aliasCount` aliases, in turn.
-api::MailMessagesPage messages(int aliasCount)
-{
-    api::MailMessagesPage page;
-    const QDateTime start(QDate(2026, 12, 1), QTime(8, 0));
-    for (int i = 0; i < 5000; ++i) {
-        api::MailMessageSummary message;
-        message.id = QStringLiteral("msg_%1").arg(i);
-        message.aliasId = aliasId(i % aliasCount);
-        message.aliasAddress = QStringLiteral("alias%1@relay.ostrel.app").arg(i % aliasCount);
-        message.fromAddr = QStringLiteral("sender%1@example.com").arg(i);
-        message.toAddr = *message.aliasAddress;
-        message.subject = QStringLiteral("Your order %1 has shipped").arg(i);
-        message.hasBody = i % 5 != 0;
-        message.receivedAt = start.addSecs(-60 * i);
-        page.messages.push_back(message);
-    }
-    return page;
-}
-
-api::MailMessagesPage &listed()
-{
-    static api::MailMessagesPage page;
-    return page;
-}
-
-QList<api::MailAlias> &aliasesListed()
-{
-    static QList<api::MailAlias> list;
-    return list;
-}
+// The ids the answers give the aliases.
+QString aliasId(int i) { return QStringLiteral("a%1").arg(i); }
 
 core::ProviderContainer &container()
 {
     static core::ProviderContainer shared(
-        {mailMessageProvider(kLongMessage).overrideWithValue(longMessage()),
-         mailAliasesProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<api::MailAlias>> {
-             co_return QList<api::MailAlias>(aliasesListed());
-         }),
-         mailOverviewProvider.overrideWithValue(std::nullopt),
-         mailMessagesProvider(QStringLiteral("all")).overrideWith([](core::Ref &) -> QCoro::Task<api::MailMessagesPage> {
-             co_return api::MailMessagesPage(listed());
-         })});
+        {pagebench::signedIn(),
+         app::mailClientProvider.overrideWithValue(std::make_shared<api::MailClient>(bench::server().base(), bench::http())),
+         mailMessageProvider(kLongMessage).overrideWithValue(longMessage()),
+         mailOverviewProvider.overrideWithValue(std::nullopt)});
     static MailScreens *screens = [] {
         auto *made = new MailScreens(shared, MailPlatform{});
         registerMailQmlTypes(made);
@@ -111,6 +77,7 @@ void mailMessagePageOpen(benchmark::State &state)
 {
     container();
     int rows = 0;
+    double worst = 0;
     for (auto _ : state) {
         QmlHarness harness;
         QQuickItem *page = nullptr;
@@ -118,9 +85,11 @@ void mailMessagePageOpen(benchmark::State &state)
             page = harness.showPage(mailMessageScreenUrl(), {{QStringLiteral("id"), kLongMessage}}, kPageSize);
         });
         state.SetIterationTime(stall / 1000);
+        worst = std::max(worst, stall);
         rows = pagebench::itemsNamed(page, QStringLiteral("mail-message-body-"));
     }
     state.counters["piecesBuilt"] = rows;
+    bench::checkGoal(state, worst, bench::kGoalMs);
 }
 BENCHMARK(mailMessagePageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -136,49 +105,68 @@ void mailMessagePageScroll(benchmark::State &state)
         return;
     }
     int rows = 0;
+    double worst = 0;
     for (auto _ : state) {
         const double stall =
             pagebench::longestStallMs([&] { list->setProperty("contentY", list->property("contentY").toReal() + list->height()); });
         state.SetIterationTime(stall / 1000);
+        worst = std::max(worst, stall);
         rows = pagebench::itemsNamed(page, QStringLiteral("mail-message-body-"));
     }
     state.counters["piecesBuilt"] = rows;
+    bench::checkGoal(state, worst, bench::kGoalMs);
 }
 BENCHMARK(mailMessagePageScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Arg 10: the messages spread over ten aliases; 1: all of one alias.
-void listAliases(int count)
+// The answer served on `path`, read into `provider`.
+template <typename P>
+void serve(const P &provider, const QByteArray &path, QByteArray body)
 {
-    aliasesListed() = aliases(count);
-    container().invalidate(mailAliasesProvider);
-    for (int i = 0; i < 200 && container().read(mailAliasesProvider).isLoading(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    bench::server().setBodyFor(path, std::move(body));
+    container().invalidate(provider);
+    pagebench::waitSettled(container(), provider);
 }
 
+void listAliases(int count) { serve(mailAliasesProvider, kAliasesPath, bench::answers::mailAliases(count)); }
+
+// Arg 10: the messages spread over ten aliases; 1: all of one alias.
 void listMessages(int aliasCount)
 {
     listAliases(10);
-    listed() = messages(aliasCount);
-    container().invalidate(mailMessagesProvider(QStringLiteral("all")));
-    for (int i = 0; i < 200 && container().read(mailMessagesProvider(QStringLiteral("all"))).isLoading(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    serve(mailMessagesProvider(kAll), kMessagesPath, bench::answers::mailMessages(kMessages, aliasCount));
 }
+
+const pagebench::ListLoad kGoal{.goalMs = bench::kGoalMs};
+
+// The message list, again read from the server.
+const pagebench::ListLoad kMessagesRead{.shown = [](QQuickItem *) { return pagebench::settled(container(), mailMessagesProvider(kAll)); },
+                                        .goalMs = bench::kGoalMs};
 
 QQuickItem *openMessages(QmlHarness &harness) { return harness.showPage(mailMessagesScreenUrl(), {}, kPageSize); }
 
 void mailMessagesPageOpen(benchmark::State &state)
 {
-    listMessages(int(state.range(0)));
-    pagebench::timeOpening<QmlHarness>(state, openMessages, QStringLiteral("mail-message-"));
+    const int aliasCount = int(state.range(0));
+    listMessages(aliasCount);
+    const auto member = mailMessagesProvider(kAll);
+    pagebench::timeOpening<QmlHarness>(
+        state, openMessages, QStringLiteral("mail-message-"),
+        {.empty = pagebench::emptyThenServe(container(), member, kMessagesPath, bench::answers::mailMessages(0),
+                                            bench::answers::mailMessages(kMessages, aliasCount)),
+         .shown = [member](QQuickItem *page) {
+             return pagebench::settled(container(), member) &&
+                    pagebench::listCount(page, QStringLiteral("mail-messages-list")) == kMessages;
+         },
+         .goalMs = bench::kGoalMs});
 }
 
 // One action on the open message list, timed, after `prepare`.
 void onMessageList(benchmark::State &state, const std::function<void(MailMessagesModel &, QQuickItem *)> &prepare,
-                   const std::function<void(MailMessagesModel &, QQuickItem *)> &act)
+                   const std::function<void(MailMessagesModel &, QQuickItem *)> &act, const pagebench::ListLoad &load = kGoal)
 {
     listMessages(int(state.range(0)));
     pagebench::timeOnPageList<MailMessagesModel, QmlHarness>(state, openMessages, QStringLiteral("mail-messages-list"),
-                                                              QStringLiteral("mail-message-"), prepare, act);
+                                                              QStringLiteral("mail-message-"), prepare, act, load);
 }
 
 void mailMessagesPageChip(benchmark::State &state)
@@ -205,7 +193,8 @@ void mailMessagesPageScroll(benchmark::State &state)
 void mailMessagesPageRefresh(benchmark::State &state)
 {
     onMessageList(
-        state, [](MailMessagesModel &, QQuickItem *) {}, [](MailMessagesModel &vm, QQuickItem *) { vm.refresh(); });
+        state, [](MailMessagesModel &, QQuickItem *) {}, [](MailMessagesModel &vm, QQuickItem *) { vm.refresh(); },
+        kMessagesRead);
 }
 
 BENCHMARK(mailMessagesPageOpen)->Arg(10)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -218,17 +207,29 @@ BENCHMARK(mailMessagesPageRefresh)->Arg(10)->Arg(1)->UseManualTime()->Unit(bench
 // that brings the same aliases.
 QQuickItem *openAliases(QmlHarness &harness) { return harness.showPage(mailScreenUrl(), {}, kPageSize); }
 
+const pagebench::ListLoad kAliasesRead{.shown = [](QQuickItem *) { return pagebench::settled(container(), mailAliasesProvider); },
+                                       .goalMs = bench::kGoalMs};
+
 void mailAliasesPageOpen(benchmark::State &state)
 {
-    listAliases(1000);
-    pagebench::timeOpening<QmlHarness>(state, openAliases, QStringLiteral("alias-row-"));
+    listAliases(kAliases);
+    pagebench::timeOpening<QmlHarness>(
+        state, openAliases, QStringLiteral("alias-row-"),
+        {.empty = pagebench::emptyThenServe(container(), mailAliasesProvider, kAliasesPath, bench::answers::mailAliases(0),
+                                            bench::answers::mailAliases(kAliases)),
+         .shown = [](QQuickItem *page) {
+             return pagebench::settled(container(), mailAliasesProvider) &&
+                    pagebench::listCount(page, QStringLiteral("mail-list")) >= kAliases;
+         },
+         .goalMs = bench::kGoalMs});
 }
 
-void onAliasList(benchmark::State &state, const std::function<void(MailScreenModel &, QQuickItem *)> &act)
+void onAliasList(benchmark::State &state, const std::function<void(MailScreenModel &, QQuickItem *)> &act,
+                 const pagebench::ListLoad &load = kGoal)
 {
-    listAliases(1000);
+    listAliases(kAliases);
     pagebench::timeOnPageList<MailScreenModel, QmlHarness>(state, openAliases, QStringLiteral("mail-list"),
-                                                            QStringLiteral("alias-row-"), nullptr, act);
+                                                            QStringLiteral("alias-row-"), nullptr, act, load);
 }
 
 void mailAliasesPageScroll(benchmark::State &state)
@@ -240,7 +241,7 @@ void mailAliasesPageScroll(benchmark::State &state)
 
 void mailAliasesPageRefresh(benchmark::State &state)
 {
-    onAliasList(state, [](MailScreenModel &vm, QQuickItem *) { vm.refresh(); });
+    onAliasList(state, [](MailScreenModel &vm, QQuickItem *) { vm.refresh(); }, kAliasesRead);
 }
 
 BENCHMARK(mailAliasesPageOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -251,13 +252,13 @@ BENCHMARK(mailAliasesPageRefresh)->UseManualTime()->Unit(benchmark::kMillisecond
 // same aliases again.
 void mailComposePage(benchmark::State &state, pagebench::ListPageStep step)
 {
-    listAliases(1000);
+    listAliases(kAliases);
     pagebench::runListPageStep(
         state, step,
         [](QmlHarness &harness) {
             return harness.showPage(mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}}, kPageSize);
         },
-        QStringLiteral("mail-compose-form"), [](QQuickItem *) { container().invalidate(mailAliasesProvider); });
+        QStringLiteral("mail-compose-form"), [](QQuickItem *) { container().invalidate(mailAliasesProvider); }, kAliasesRead);
 }
 BENCHMARK_CAPTURE(mailComposePage, open, pagebench::ListPageStep::open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(mailComposePage, scroll, pagebench::ListPageStep::scroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

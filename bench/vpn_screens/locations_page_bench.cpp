@@ -1,27 +1,33 @@
-// The locations page with its QML, offscreen, signed in with 500 service servers and 200 own
-// servers: opening it, a search keystroke, clearing the search, one scroll of a page height, a
-// refresh that brings the same servers, a latency run that changes every service server's
-// time and a tick of the tunnel that changes no row; rowsBuilt counts the rows the list built.
-#include "core/platform/in_memory_secure_store.h"
-#include "features/auth/application/magic_link_providers.h"
-#include "features/auth/application/magic_link_session.h"
+// The locations page with its QML, offscreen, signed in, its 500 service servers and 200 own
+// servers loaded through the app's VPN client from a server on loopback: opening it (over no
+// rows, until all arrived), a search keystroke, clearing the search, one scroll of a page
+// height, a refresh that reads the same servers again, a latency run that changes every
+// service server's time and a tick of the tunnel that changes no row; rowsBuilt counts the
+// rows the list built.
 #include "features/vpn/application/fastest_server.h"
 #include "features/vpn/application/vpn_account_providers.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/presentation/vpn_locations_model.h"
 #include "features/vpn/presentation/vpn_screens.h"
 #include "vpn_bench_device.h"
-#include "vpn_bench_nodes.h"
 
+#include <bench_goals.h>
+#include <canned_server.h>
+#include <list_answers.h>
 #include <list_page_bench.h>
 #include <page_bench.h>
+#include <page_load.h>
 #include <page_rounds.h>
 #include <qml_harness.h>
+#include <signed_in_session.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
 
 namespace {
 
@@ -35,19 +41,20 @@ const QSize kPageSize(400, 800);
 const QString kList = QStringLiteral("locations-list");
 const QString kRow = QStringLiteral("locations-row");
 
-api::ByoVpnServerList ownServers()
+const QByteArray kServicePath = "/api/me/vpn/config";
+const QByteArray kOwnPath = "/api/vpn/byo-servers";
+
+// The ids of the service servers the answer lists, for their latencies.
+const QStringList &serviceIds()
 {
-    api::ByoVpnServerList list;
-    for (int i = 0; i < kOwnServers; ++i) {
-        api::ByoVpnServer server;
-        server.nodeId = QStringLiteral("byo-%1").arg(i);
-        server.name = QStringLiteral("Server %1").arg(i);
-        server.online = i % 7 != 0;
-        server.hasConfig = i % 5 != 0;
-        server.host = QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250);
-        list.servers.append(server);
-    }
-    return list;
+    static const QStringList ids = [] {
+        QStringList out;
+        const auto answer = nlohmann::json::parse(ostrel::bench::answers::serviceServers(kServiceServers).toStdString());
+        for (const auto &server : answer["data"]["servers"])
+            out.append(QString::fromStdString(server["server_id"].get<std::string>()));
+        return out;
+    }();
+    return ids;
 }
 
 // Every service server's time, one set of times a round.
@@ -55,7 +62,7 @@ NodeLatencyState timesOfRound(int round, QDateTime at)
 {
     NodeLatencyState state;
     for (int i = 0; i < kServiceServers; ++i)
-        state.times.append({QStringLiteral("node-%1").arg(i), 20 + (i + round) % 300});
+        state.times.append({serviceIds().at(i), 20 + (i + round) % 300});
     state.measuredAt = state.attemptedAt = at;
     return state;
 }
@@ -79,22 +86,15 @@ private:
 };
 
 struct Page {
-    bench::VpnBenchDevice device;
+    vpn::bench::VpnBenchDevice device;
     std::shared_ptr<ShownLatency> latency = std::make_shared<ShownLatency>(device.clock);
-    std::shared_ptr<auth::MagicLinkSession> session = std::make_shared<auth::MagicLinkSession>(
-        std::make_shared<platform::InMemorySecureStore>(), nullptr,
-        api::MobileAuthBundle{api::MobileTokenPair{QStringLiteral("access"), QStringLiteral("refresh")}, QStringLiteral("user_1"),
-                              QStringLiteral("user@example.com"), std::nullopt});
     core::ProviderContainer container{device.overrides(
-        {auth::magicLinkSessionProvider.overrideWith([session = session](core::Ref &ref) {
-             ref.notifyOn(session.get(), &auth::MagicLinkSession::changed);
-             return session;
-         }),
+        {pagebench::signedIn(),
+         app::vpnClientProvider.overrideWithValue(
+             std::make_shared<api::VpnClient>(ostrel::bench::server().base(), ostrel::bench::http(), std::chrono::seconds(30))),
          vpnNodeLatencyProvider.overrideWith([latency = latency] { return latency; }),
-         vpnSummaryProvider.overrideWithValue(std::optional<api::VpnSummary>()),
-         meVpnServersProvider.overrideWith([](core::Ref &) -> QCoro::Task<QList<api::MeVpnNode>> { co_return bench::serviceNodes(kServiceServers); }),
-         byoServersProvider.overrideWith([](core::Ref &) -> QCoro::Task<api::ByoVpnServerList> { co_return ownServers(); })})};
-    bench::VpnBenchScreens screens{container};
+         vpnSummaryProvider.overrideWithValue(std::optional<api::VpnSummary>())})};
+    vpn::bench::VpnBenchScreens screens{container};
 };
 
 // One for the run: the Ostrel.Vpn singleton serves one container.
@@ -104,12 +104,50 @@ Page &page()
     return made;
 }
 
-// The page, shown once its servers have arrived.
-QQuickItem *openLocations(QmlHarness &harness)
+bool serversSettled()
 {
-    QQuickItem *shown = harness.showPage(vpnLocationsScreenUrl(), {}, kPageSize);
-    auto *vm = shown ? pageModel<VpnLocationsModel>(shown) : nullptr;
-    for (int i = 0; i < 500 && vm && vm->rows()->count() < kServiceServers + kOwnServers; ++i)
+    return pagebench::settled(page().container, meVpnServersProvider) && pagebench::settled(page().container, byoServersProvider);
+}
+
+// Every server read and a row.
+bool serversShown(QQuickItem *shown)
+{
+    auto *vm = pageModel<VpnLocationsModel>(shown);
+    return serversSettled() && vm && vm->rows()->count() >= kServiceServers + kOwnServers;
+}
+
+// Both lists on the server, once for the run.
+void serveServers()
+{
+    static const bool served = [] {
+        using namespace ostrel::bench;
+        server().setBody("{}");
+        server().setBodyFor(kServicePath, answers::serviceServers(kServiceServers));
+        server().setBodyFor(kOwnPath, answers::ownServers(kOwnServers));
+        return true;
+    }();
+    Q_UNUSED(served);
+}
+
+// Both lists emptied before each open, their servers waiting on the server.
+void emptyLists()
+{
+    using namespace ostrel::bench::answers;
+    static const auto emptyService = pagebench::emptyThenServe(page().container, meVpnServersProvider, kServicePath,
+                                                               serviceServers(0), serviceServers(kServiceServers));
+    static const auto emptyOwn =
+        pagebench::emptyThenServe(page().container, byoServersProvider, kOwnPath, ownServers(0), ownServers(kOwnServers));
+    emptyService();
+    emptyOwn();
+}
+
+QQuickItem *openLocations(QmlHarness &harness) { return harness.showPage(vpnLocationsScreenUrl(), {}, kPageSize); }
+
+// The page, shown once its servers have arrived.
+QQuickItem *openLoaded(QmlHarness &harness)
+{
+    QQuickItem *shown = openLocations(harness);
+    for (int i = 0; i < 500 && shown && !serversShown(shown); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return shown;
 }
@@ -117,15 +155,19 @@ QQuickItem *openLocations(QmlHarness &harness)
 void locationsPage(benchmark::State &state, ListPageStep step)
 {
     page();
+    serveServers();
     pagebench::runListPageStep(state, step, openLocations, kList,
-                               [](QQuickItem *shown) { pageModel<VpnLocationsModel>(shown)->refresh(); });
+                               [](QQuickItem *shown) { pageModel<VpnLocationsModel>(shown)->refresh(); },
+                               {.empty = emptyLists, .shown = serversShown, .goalMs = ostrel::bench::kGoalMs});
 }
 
 void onOpenPage(benchmark::State &state, const std::function<void(VpnLocationsModel &, QQuickItem *)> &prepare,
                 const std::function<void(VpnLocationsModel &, QQuickItem *)> &act)
 {
     page();
-    pagebench::timeOnPageList<VpnLocationsModel, QmlHarness>(state, openLocations, kList, kRow, prepare, act);
+    serveServers();
+    pagebench::timeOnPageList<VpnLocationsModel, QmlHarness>(state, openLoaded, kList, kRow, prepare, act,
+                                                              {.goalMs = ostrel::bench::kGoalMs});
 }
 
 void locationsKeystroke(benchmark::State &state)
