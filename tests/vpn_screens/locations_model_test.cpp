@@ -216,6 +216,24 @@ TEST_F(LocationsModelTest, ChoicesCommitAndSwitchOnlyALiveTunnel)
     clock->advance(300);
     ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::connected; }));
     EXPECT_TRUE(home::isConnectedThroughByo(*container, QStringLiteral("byo-1")));
+
+    // Stopping, after the user's Disconnect: a choice made meanwhile is recorded and dials
+    // nothing once the tunnel is down.
+    bridge->holdDisconnect = true;
+    auto stopping = engine()->disconnect(QStringLiteral("home_toggle"));
+    ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::disconnecting; }));
+    const qsizetype connects = bridge->count(QStringLiteral("connect "));
+    visited.clear();
+    model->selectMeNode(QStringLiteral("nl-ams-02"));
+    ASSERT_TRUE(settleUntil([&] { return visited.contains(QStringLiteral("pop")); }));
+    EXPECT_EQ(container->read(activeVpnNodeIdProvider), QStringLiteral("nl-ams-02"));
+    bridge->holdDisconnect = false;
+    bridge->releaseDisconnect();
+    waitOrThrow(std::move(stopping));
+    clock->advance(300);
+    settleEvents();
+    EXPECT_EQ(stage(), EngineStage::idle);
+    EXPECT_EQ(bridge->count(QStringLiteral("connect ")), connects);
 }
 
 TEST_F(LocationsModelTest, AKindThisDeviceCannotDialStaysListedButIsNotChosen)

@@ -789,7 +789,8 @@ void VpnLocationsModel::retryOwnServers() { m_container.invalidate(byoServersPro
 
 void VpnLocationsModel::commitSwitch(const QString &link, const QString &label)
 {
-    if (m_engine->isLive())
+    // A tunnel that the user is stopping stays stopped: the choice waits for the next connect.
+    if (m_engine->isLive() && m_engine->snapshot().stage != EngineStage::disconnecting)
         quietly(m_engine->switchServer(link, label));
 }
 
