@@ -6,6 +6,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
+#include "app/seen_faces.h"
 #include "app/window_placement.h"
 #include "core/platform/first_frame_probe.h"
 #include "core/platform/method_channel.h"
@@ -38,6 +39,7 @@
 #include "features/network/application/legacy_destination_log_purge.h"
 #include "features/network/presentation/network_screens.h"
 #include "features/settings/presentation/settings_screens.h"
+#include "features/call/application/call_dialling.h"
 #include "features/call/presentation/call_screens.h"
 #include "features/mail/presentation/mail_screens.h"
 #include "features/vault/presentation/vault_screens.h"
@@ -528,14 +530,20 @@ AppRuntime::AppRuntime(const StartupResult &startup, ApiTransport transport, Qml
     // downloaded texts are fetched (for the next start or change of language), and the chores
     // that nothing on screen waits for run.
     QObject::connect(shown, &QQuickWindow::frameSwapped, m_root.get(),
-                     [&container, prefs = startup.prefs, shown] {
-                         if (prefs)
+                     [&container, prefs = startup.prefs, shown, root = m_root.get()] {
+                         if (prefs) {
+                             const QStringList built =
+                                 prefs->getStringList(QString::fromLatin1(kFirstFrameFacesKey)).value_or(QStringList());
                              rememberFirstFrameFaces(*prefs, *shown);
+                             prepareSeenFaces(root, *prefs, built);
+                             keepSeenFaces(root, *shown, root->router(), prefs);
+                         }
                          const auto texts = container.read(settings::i18nOtaServiceProvider);
                          texts->releaseRefreshes();
                          texts->refresh(l10n::LocaleSettings::instance().currentLocale());
                          startLiveActivities(prefs);
                          network::purgeLegacyDestinationLog();
+                         call::loadPhoneNumbersInBackground();
                          // The staged configurations of former runs; a tunnel of this run
                          // holds its directory's lock and keeps it.
                          vpn::removeStaleTunnelDirectories();

@@ -5,6 +5,8 @@
 #include "core/platform/app_module.h"
 #include "modules/phone_numbers_module.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace ostrel::call {
 
 namespace {
@@ -103,6 +105,12 @@ std::optional<QString> callNumberCountry(const std::optional<QString> &number)
     if (region.empty() || region == "001" || region == "ZZ")
         return std::nullopt;
     return QString::fromStdString(region).toUpper();
+}
+
+void loadPhoneNumbersInBackground()
+{
+    // The first parse maps the library and reads its metadata: tens of milliseconds.
+    (void)QtConcurrent::run([] { parsedInternational(QStringLiteral("+442079460958"), nullptr, nullptr); });
 }
 
 QString callNumberKey(const QString &number)

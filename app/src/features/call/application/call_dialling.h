@@ -30,6 +30,10 @@ QString callNumberKey(const QString &number);
 // The code in upper case, "GB" shown as "UK".
 QString callTagCode(const QString &isoCountry);
 
+// Loads the phone-number module and its tables in the thread pool, so that the first number
+// the phone pages show does not wait for them on the window's thread.
+void loadPhoneNumbersInBackground();
+
 // The price or the refusal of one destination.
 struct DestinationRate {
     std::optional<CallRate> callRate;
