@@ -49,7 +49,7 @@ void keepSeenFaces(QObject *context, QQuickWindow &window, core::Router &router,
         const QString key = QString::fromLatin1(kSeenFacesKey);
         const QStringList kept = prefs->getStringList(key).value_or(QStringList());
         const QStringList merged = mergedSeenFaces(ui::shownFaces(*window), kept);
-        // Only a new face is written, and then in its place among the kept ones.
+        // Written only when a face is new: a change of order alone is not worth a write.
         if (QSet<QString>(merged.begin(), merged.end()) == QSet<QString>(kept.begin(), kept.end()))
             return;
         // A failed write costs a later run only time, and the user changed nothing: untold.
