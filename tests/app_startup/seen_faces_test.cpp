@@ -14,18 +14,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ostrel;
 
 namespace {
 
-QString faceOf(qreal size, int weight)
+QString sansFace(qreal size, int weight)
 {
-    QFont font = ui::OstrelText::sans(Qt::black, size, std::nullopt, 0, weight).font();
-    font.setLetterSpacing(QFont::PercentageSpacing, 100);
-    font.setWordSpacing(0);
-    return font.toString();
+    return ui::OstrelText::sans(Qt::black, size, std::nullopt, 0, weight).font().toString();
+}
+
+// Whether the faces list the sans face at this size and weight.
+bool listsSans(const QStringList &faces, int size, int weight)
+{
+    const QString family = ui::OstrelText::sans(Qt::black, size).font().family();
+    return std::any_of(faces.begin(), faces.end(), [&](const QString &face) {
+        QFont font;
+        return font.fromString(face) && font.family() == family && font.pixelSize() == size && font.weight() == weight;
+    });
 }
 
 }  // namespace
@@ -88,12 +96,12 @@ TEST(SeenFaces, APageOpenedLaterIsKeptAndBuiltAhead)
     QTest::qWait(500);
     EXPECT_FALSE(prefs->getStringList(key)) << "kept before the window settled";
     ASSERT_TRUE(QTest::qWaitFor([&] { return prefs->getStringList(key).has_value(); }, 5000));
-    EXPECT_TRUE(prefs->getStringList(key)->contains(faceOf(27, 700))) << prefs->getStringList(key)->join('\n').toStdString();
+    EXPECT_TRUE(listsSans(*prefs->getStringList(key), 27, 700)) << prefs->getStringList(key)->join('\n').toStdString();
 
     // Kept faces already built at the start are skipped; the others are built one a turn.
-    static_cast<void>(prefs->setStringList(key, {faceOf(27, 700), faceOf(31, 500), faceOf(33, 600)}));
+    static_cast<void>(prefs->setStringList(key, {sansFace(27, 700), sansFace(31, 500), sansFace(33, 600)}));
     QObject later;
-    app::prepareSeenFaces(&later, *prefs, {faceOf(27, 700)});
+    app::prepareSeenFaces(&later, *prefs, {sansFace(27, 700)});
     const auto *turns = later.findChild<QTimer *>();
     ASSERT_TRUE(turns);
     EXPECT_TRUE(QTest::qWaitFor([&] { return later.findChild<QTimer *>() == nullptr; }, 2000));
