@@ -219,6 +219,7 @@ TEST_F(VaultPagesTest, TabReachesTheLockTheAddButtonAndTheEntries)
     QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_EQ(visited(), std::vector<QString>{clickedAdd});
     ASSERT_TRUE(tabTo(window, firstRow, 3, &walked)) << walked.join(' ').toStdString();
+    screenshot(harness, QStringLiteral("entry_focused"));
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(visited().back(), clickedEntry);
     // The arrows step between the entries.

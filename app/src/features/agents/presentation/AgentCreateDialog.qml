@@ -81,6 +81,7 @@ OstrelDialog {
 
                     OstrelPressable {
                         anchors.fill: parent
+                        ringOutset: 0
                         onActivated: root.form.toggleScope(tick.modelData)
                     }
                 }

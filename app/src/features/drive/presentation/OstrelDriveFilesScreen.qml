@@ -269,6 +269,7 @@ OstrelScaffold {
 
                     OstrelPressable {
                         anchors.fill: parent
+                        ringOutset: 0
                         pressable: entry.folder || !root.vm.downloading
                         onActivated: entry.tap()
                     }

@@ -141,6 +141,7 @@ OstrelScaffold {
 
             OstrelPressable {
                 anchors.fill: parent
+                ringOutset: 0
                 onActivated: root.vm.open(row.volumeId, row.name)
             }
 

@@ -69,6 +69,7 @@ Item {
     OstrelPressable {
         id: mouse
         anchors.fill: parent
+        ringOutset: 0
         onActivated: root.tapped()
     }
 }

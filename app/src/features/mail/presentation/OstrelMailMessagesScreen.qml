@@ -235,6 +235,7 @@ OstrelScaffold {
 
             OstrelPressable {
                 anchors.fill: parent
+                ringOutset: 0
                 pressable: row.hasBody
                 onActivated: root.vm.open(row.messageId)
             }

@@ -105,6 +105,7 @@ Item {
     }
     OstrelPressable {
         anchors.fill: parent
+        ringOutset: 0
         pressable: root.rowData.tappable === true
         onActivated: root.tapped()
     }

@@ -398,6 +398,7 @@ OstrelScaffold {
 
         OstrelPressable {
             anchors.fill: parent
+            ringOutset: 0
             pressable: radioRow.usable
             onActivated: radioRow.chosen()
         }

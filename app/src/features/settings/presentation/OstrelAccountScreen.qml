@@ -126,6 +126,7 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    ringOutset: 0
                     onActivated: root.vm.openProfile()
                 }
             }

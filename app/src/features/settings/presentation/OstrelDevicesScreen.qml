@@ -421,6 +421,7 @@ OstrelScaffold {
 
             OstrelPressable {
                 anchors.fill: parent
+                ringOutset: 0
                 pressable: !rowItem.device.current
                 onActivated: root.vm.toggle(rowItem.device.sid)
             }

@@ -130,6 +130,7 @@ OstrelScaffold {
 
         OstrelPressable {
             anchors.fill: parent
+            ringOutset: 0
             onActivated: row.chosen()
         }
 

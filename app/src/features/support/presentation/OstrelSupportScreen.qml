@@ -204,6 +204,7 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    ringOutset: 0
                     onActivated: root.vm.openTicket(row.ticketId)
                 }
             }

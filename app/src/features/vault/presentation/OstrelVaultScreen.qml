@@ -360,6 +360,7 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    ringOutset: 0
                     onActivated: root.vm.openEntry(row.entryId)
                 }
             }

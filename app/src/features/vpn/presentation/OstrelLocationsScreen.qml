@@ -462,7 +462,7 @@ OstrelScaffold {
                             }
                             OstrelLabel { mono: true; size: 10; color: root.tokens.ink50; text: entry.row.second }
                         }
-                        OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectDev(entry.row.id) }
+                        OstrelPressable { anchors.fill: parent; ringOutset: 0; onActivated: root.vm.selectDev(entry.row.id) }
                     }
                 }
             }
@@ -490,7 +490,7 @@ OstrelScaffold {
                             }
                             OstrelLabel { mono: true; size: 10; color: root.tokens.ink50; text: entry.row.second }
                         }
-                        OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectLocal(entry.row.id) }
+                        OstrelPressable { anchors.fill: parent; ringOutset: 0; onActivated: root.vm.selectLocal(entry.row.id) }
                         Item {
                             objectName: "local-remove-" + entry.row.id
                             anchors.right: parent.right
@@ -649,7 +649,7 @@ OstrelScaffold {
                                 text: entry.row.latency.text || ""
                             }
                         }
-                        OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectMeNode(entry.row.id) }
+                        OstrelPressable { anchors.fill: parent; ringOutset: 0; onActivated: root.vm.selectMeNode(entry.row.id) }
                     }
                 }
             }

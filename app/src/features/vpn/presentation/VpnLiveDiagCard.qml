@@ -87,6 +87,7 @@ VpnDiagPanel {
             }
             OstrelPressable {
                 anchors.fill: parent
+                ringOutset: 0
                 pressable: modelData.reset === true
                 onActivated: root.vm.resetReconnect()
             }

@@ -17,6 +17,7 @@ Item {
 
     OstrelPressable {
         anchors.fill: parent
+        ringOutset: 0
         onActivated: root.openRequested()
     }
 
