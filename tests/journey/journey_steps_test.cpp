@@ -649,6 +649,40 @@ TEST_F(FirstStart, Step2b_UsageShowsTheTrafficAndItsAppSheet)
     ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
 }
 
+// By the keyboard alone: Tab to the region row, Return, the arrows down the list to a server,
+// Return; back on the home, Tab to Connect and Return, and the tunnel comes up there.
+TEST_F(FirstStart, Step2c_PicksARegionAndConnectsByTheKeyboardAlone)
+{
+    JourneyWindow &w = window();
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Connect"); }));
+    const auto egress = [&w] { return shownText(w.seenOne(QStringLiteral("vpn-egress-main"))); };
+    const bool inAmsterdam = egress().contains(QStringLiteral("Amsterdam"));
+    const QString target = QStringLiteral("me-node-") + (inAmsterdam ? QStringLiteral("de-fra-01") : QStringLiteral("nl-ams-02"));
+    const QString city = inAmsterdam ? QStringLiteral("Frankfurt") : QStringLiteral("Amsterdam");
+
+    ASSERT_TRUE(w.tabTo(QStringLiteral("vpn-egress-row"))) << "Tab did not reach the region row: " << w.focused().toStdString();
+    w.press(Qt::Key_Return);
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnLocationsScreen"))) << "Return on the region row did not open the locations";
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("me-node-de-fra-01"))) << "the locations list no servers";
+    ASSERT_TRUE(w.tabTo(QStringLiteral("locations-auto-tile"))) << "Tab did not reach the list: " << w.focused().toStdString();
+    for (int i = 0; i < 40 && w.focused() != target; ++i)
+        w.press(Qt::Key_Down);
+    ASSERT_EQ(w.focused(), target) << "the arrows did not reach the server";
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2c-keyboard-server-focused")));
+    w.press(Qt::Key_Return);
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen"))) << "Return on a server did not return to the home";
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return egress().contains(city); })) << "the egress row reads " << egress().toStdString();
+
+    ASSERT_TRUE(w.tabTo(QStringLiteral("vpn-connect-button"))) << "Tab did not reach Connect: " << w.focused().toStdString();
+    w.press(Qt::Key_Return);
+    ASSERT_TRUE(JourneyWindow::waitUntil([&] { return connectLabel(w) == QLatin1String("Disconnect"); }, kConnectWithinMs))
+        << "the tunnel did not come up" << failureOn(w);
+    EXPECT_TRUE(w.screenshot(QStringLiteral("2c-keyboard-connected")));
+    ASSERT_TRUE(disconnectFromHome(w)) << "Disconnect did not bring Connect back" << failureOn(w);
+    picksTheFastestServerAgain(w);
+}
+
 TEST_F(FirstStart, Step3_EveryTabAndEveryPageItsMenusReach)
 {
     JourneyWindow &w = window();
