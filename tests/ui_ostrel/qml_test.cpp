@@ -1240,6 +1240,35 @@ TEST(Keyboard, TabWalksTheControlsInReadingOrderAndEnterOrSpaceActs)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// A control that its own press disables (Send while it sends) keeps the keyboard without a
+// warning, answers no more keys, and leaves the Tab chain once the focus has moved on.
+TEST(Keyboard, AControlItsPressDisablesKeepsTheFocusQuietly)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 200
+            property int sent: 0
+            OstrelPressable { objectName: "send"; width: 80; height: 30; pressable: parent.sent === 0; onActivated: parent.sent++ }
+            OstrelPressable { objectName: "other"; width: 80; height: 30 }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    QQuickItem *send = findNamed(root, "send");
+    send->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(root->property("sent").toInt(), 1);
+    EXPECT_TRUE(send->hasActiveFocus());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    findNamed(root, "other")->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(send->activeFocusOnTab());
+}
+
 // A click anywhere on an input's box, its caption and padding included, focuses its field, so
 // that what is typed next goes in.
 TEST(Input, AClickOnTheCaptionOrPaddingFocusesTheField)

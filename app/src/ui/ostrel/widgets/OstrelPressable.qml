@@ -15,7 +15,9 @@ Item {
     readonly property bool pressed: tapArea.pressed
     signal activated()
 
-    activeFocusOnTab: root.pressable
+    // Holding the focus, it stays in the chain until the focus moves: Qt refuses to take it out
+    // then and would keep it there for good.
+    activeFocusOnTab: root.pressable || root.activeFocus
 
     Keys.onPressed: (event) => {
         if (root.pressable && OstrelControls.activationKey(event.key) && !event.isAutoRepeat) {
