@@ -1,6 +1,7 @@
 #include "call_screens_support.h"
 #include "fake_audio_player.h"
 #include "qml_harness.h"
+#include "tab_walk.h"
 
 #include "features/call/presentation/call_screens.h"
 
@@ -220,6 +221,39 @@ TEST_F(CallPagesTest, HomeTabs)
                   QLatin1String(segment) != QLatin1String("voicemail"));
         EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_home_") + QString::fromLatin1(segment)));
         expectClean(harness);
+    }
+}
+
+// By the keyboard alone on the contacts tab: Tab from the page as it opens reaches the
+// favourite and the contact, and Return on each opens the person a click opens.
+TEST_F(CallPagesTest, TabAndReturnOpenAFavouriteAndAContactAsAClickDoes)
+{
+    for (const char *name : {"call-fav-ct_ada", "call-contact-ct_ada"}) {
+        SCOPED_TRACE(name);
+        QString clicked;
+        for (const bool keyboard : {false, true}) {
+            QmlHarness harness;
+            const ContactsTab tab = openContactsTab(harness);
+            ASSERT_TRUE(tab.vm);
+            QQuickItem *item = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                return tab.vm->contacts().value("loaded").toBool() && (item = findNamedItem(tab.page, QString::fromLatin1(name)));
+            }));
+            harness.waitForFrame();
+            QQuickWindow *window = harness.window();
+            window->requestActivate();
+            log->moves.clear();
+            if (keyboard) {
+                ASSERT_TRUE(ostrel::testing::tabInto(*window, item));
+                QTest::keyClick(window, Qt::Key_Return);
+                EXPECT_EQ(log->lastMove(), clicked);
+            } else {
+                QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+                clicked = log->lastMove();
+                EXPECT_EQ(clicked, QStringLiteral("push /call/contacts/ct_ada"));
+            }
+            expectClean(harness);
+        }
     }
 }
 

@@ -93,10 +93,11 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: text
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
                             anchors.margins: -8
-                            onClicked: root.closed()
+                            ringOutset: 0
+                            onActivated: root.closed()
                         }
                     }
                 }

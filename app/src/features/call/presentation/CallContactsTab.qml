@@ -70,6 +70,8 @@ OstrelListView {
         }
 
         ListView {
+            id: favourites
+
             objectName: "call-favourites"
             visible: root.shown && root.contacts.favourites.length > 0
             x: root.inset
@@ -84,6 +86,7 @@ OstrelListView {
                 id: fav
 
                 required property var modelData
+                required property int index
 
                 objectName: "call-fav-" + modelData.id
                 width: 56
@@ -104,9 +107,16 @@ OstrelListView {
                     text: fav.modelData.caption
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.openContact(fav.modelData.id)
+                    // The strip clips at its top and bottom edge.
+                    ringOutset: 0
+                    onActivated: root.vm.openContact(fav.modelData.id)
+                    // The strip scrolls sideways, which the pressable does not bring into view.
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            favourites.positionViewAtIndex(fav.index, ListView.Contain)
+                    }
                 }
             }
         }
@@ -196,9 +206,9 @@ OstrelListView {
                 color: root.tokens.hairline
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.vm.openContact(entry.contactId)
+                onActivated: root.vm.openContact(entry.contactId)
             }
         }
     }

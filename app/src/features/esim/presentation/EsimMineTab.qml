@@ -66,9 +66,9 @@ Item {
                     font: OstrelText.mono(12, 0.12, 600)
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.browseMarket()
+                    onActivated: root.vm.browseMarket()
                 }
             }
 
@@ -154,9 +154,9 @@ Item {
                             font: OstrelText.mono(12, 0.12, 600)
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.browseMarket()
+                            onActivated: root.vm.browseMarket()
                         }
                     }
                 }

@@ -111,9 +111,9 @@ OstrelScaffold {
                             Text { text: "USD"; textFormat: Text.PlainText; color: root.tokens.ink; font: OstrelText.mono(11, 0.1, 600) }
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: OstrelDialogs.showScrollSheet(root, currencySheet, {})
+                            onActivated: OstrelDialogs.showScrollSheet(root, currencySheet, {})
                         }
                     }
                 }
@@ -230,9 +230,9 @@ OstrelScaffold {
                             color: root.tokens.ink50
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.openRegion(modelData.label)
+                            onActivated: root.vm.openRegion(modelData.label)
                         }
                     }
                 }
