@@ -243,6 +243,28 @@ QQuickItem *findNamedItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+QString focusedName(QQuickWindow &window)
+{
+    for (QQuickItem *item = window.activeFocusItem(); item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    }
+    return {};
+}
+
+bool tabTo(QQuickWindow &window, const QString &name, int most, QStringList *walked)
+{
+    for (int i = 0; i < most; ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        const QString now = focusedName(window);
+        if (walked)
+            walked->append(now);
+        if (now == name)
+            return true;
+    }
+    return false;
+}
+
 QStringList textsUnder(QQuickItem *root)
 {
     QStringList texts;

@@ -60,6 +60,13 @@ bool waitForFrame(QQuickWindow &window, int ms = 5000);
 // delegates of repeaters too); null when there is none.
 QQuickItem *findNamedItem(QQuickItem *root, const QString &name);
 
+// The object name of the item that holds the keyboard, or of the nearest named item around it.
+QString focusedName(QQuickWindow &window);
+
+// Presses Tab until the item of that name (as focusedName gives it) holds the keyboard, at
+// most `most` times; the names passed on the way go to `walked` when given.
+bool tabTo(QQuickWindow &window, const QString &name, int most = 30, QStringList *walked = nullptr);
+
 // What the text items at or under `root` read, in the order of the visual tree; none for null.
 QStringList textsUnder(QQuickItem *root);
 

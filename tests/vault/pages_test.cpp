@@ -61,6 +61,18 @@ protected:
         EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("vault_") + name));
     }
     static QQuickItem *child(QQuickItem *item, const QString &name) { return findNamedItem(item, name); }
+    // Unlocks the demo vault with its master password; its entries.
+    VaultContents unlockTheDemoVault()
+    {
+        container->set(vaultKeyProvider, waitOrThrow(container->read(vaultRepositoryProvider)
+                                                         ->unlock(*waitOrThrow(container->future(vaultProfileProvider)).profile,
+                                                                  kDemoMasterPassword)));
+        return waitOrThrow(container->future(vaultItemsProvider));
+    }
+    static QPoint centreOf(QQuickItem *item)
+    {
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+    }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
     static inline std::unique_ptr<VaultScreens> screens;
@@ -134,10 +146,7 @@ TEST_F(VaultPagesTest, TheLockedPageTakesTheMasterPasswordFromTheKeyboard)
 
 TEST_F(VaultPagesTest, TheEntryAndNewEntryPages)
 {
-    container->set(vaultKeyProvider, waitOrThrow(container->read(vaultRepositoryProvider)
-                                                     ->unlock(*waitOrThrow(container->future(vaultProfileProvider)).profile,
-                                                              kDemoMasterPassword)));
-    const VaultContents contents = waitOrThrow(container->future(vaultItemsProvider));
+    const VaultContents contents = unlockTheDemoVault();
     ASSERT_FALSE(contents.entries.isEmpty());
 
     QmlHarness harness;
@@ -173,6 +182,61 @@ TEST_F(VaultPagesTest, TheEntryAndNewEntryPages)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     EXPECT_TRUE(missing.warnings().isEmpty()) << missing.warnings().join('\n').toStdString();
     EXPECT_TRUE(adding.warnings().isEmpty()) << adding.warnings().join('\n').toStdString();
+    container->set(vaultKeyProvider, VaultKeyRef());
+}
+
+// By the keyboard alone, from the page as it opens: Tab reaches the lock, the add button and
+// the entries in reading order, and Return on each does what a click does.
+TEST_F(VaultPagesTest, TabReachesTheLockTheAddButtonAndTheEntries)
+{
+    const VaultContents contents = unlockTheDemoVault();
+    ASSERT_FALSE(contents.entries.isEmpty());
+    QmlHarness harness;
+    QQuickItem *page = open(harness, vaultScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<VaultScreenModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready") && vm->rows()->rowCount() > 0; }));
+    harness.waitForFrame();
+    QQuickWindow &window = *harness.window();
+    window.requestActivate();
+    const QModelIndex first = vm->rows()->index(0, 0);
+    const QString firstRow = QStringLiteral("vault-row-") + first.data(VaultEntryRow::EntryIdRole).toString();
+
+    // What a click opens.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(child(page, QStringLiteral("vault-add-button"))));
+    ASSERT_EQ(visited(), std::vector<QString>{QStringLiteral("/vault/add")});
+    const QString clickedAdd = visited().back();
+    QQuickItem *row = child(page, firstRow);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(row));
+    ASSERT_EQ(visited().size(), 2U);
+    const QString clickedEntry = visited().back();
+    visited().clear();
+
+    QStringList walked;
+    ASSERT_TRUE(tabTo(window, QStringLiteral("vault-lock-button"), 10, &walked)) << walked.join(' ').toStdString();
+    ASSERT_TRUE(tabTo(window, QStringLiteral("vault-add-button"), 1, &walked)) << walked.join(' ').toStdString();
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_EQ(visited(), std::vector<QString>{clickedAdd});
+    ASSERT_TRUE(tabTo(window, firstRow, 3, &walked)) << walked.join(' ').toStdString();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(visited().back(), clickedEntry);
+    // The arrows step between the entries.
+    if (contents.entries.size() > 1) {
+        QTest::keyClick(&window, Qt::Key_Down);
+        EXPECT_NE(focusedName(window), firstRow);
+        EXPECT_TRUE(focusedName(window).startsWith(QLatin1String("vault-row-"))) << focusedName(window).toStdString();
+        QTest::keyClick(&window, Qt::Key_Up);
+        EXPECT_EQ(focusedName(window), firstRow);
+    }
+
+    // Back to the lock by Shift+Tab; Return locks the vault as a click does.
+    for (int i = 0; i < 4 && focusedName(window) != QStringLiteral("vault-lock-button"); ++i)
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedName(window), QStringLiteral("vault-lock-button"));
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return vm->locked(); }));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     container->set(vaultKeyProvider, VaultKeyRef());
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QQuickItem>
+#include <QTest>
 
 #include <algorithm>
 
@@ -167,10 +168,33 @@ TEST_F(VpnPagesTest, HomeAndLocations)
         EXPECT_TRUE(dialog.warnings().isEmpty()) << dialog.warnings().join('\n').toStdString();
     }
 
-    // The usage bar opens the network screen; the egress row the locations.
-    vm->openUsage();
-    vm->openLocations();
-    EXPECT_EQ(pushed(), (QStringList{QStringLiteral("/network"), QStringLiteral("/vpn/locations")}));
+    // The usage bar opens the network screen; the egress row the locations. By the keyboard
+    // alone, from the home as it opens, Tab reaches the one and then the other, and Return or
+    // Enter on each opens what a click opens.
+    {
+        QmlHarness keys;
+        QQuickItem *home = keys.showPage(vpnHomeScreenUrl(), {}, QSize(400, 860));
+        ASSERT_TRUE(home) << keys.warnings().join('\n').toStdString();
+        QQuickWindow &window = *keys.window();
+        window.requestActivate();
+        keys.waitForFrame();
+        for (const char *name : {"vpn-usage-bar", "vpn-egress-row"}) {
+            const QQuickItem *target = child(home, QLatin1String(name));
+            ASSERT_TRUE(target) << name;
+            QTest::mouseClick(&window, Qt::LeftButton, {},
+                              target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        }
+        const QStringList clicked = pushed();
+        EXPECT_EQ(clicked, (QStringList{QStringLiteral("/network"), QStringLiteral("/vpn/locations")}));
+        pushed().clear();
+        QStringList walked;
+        ASSERT_TRUE(tabTo(window, QStringLiteral("vpn-usage-bar"), 12, &walked)) << walked.join(' ').toStdString();
+        QTest::keyClick(&window, Qt::Key_Return);
+        ASSERT_TRUE(tabTo(window, QStringLiteral("vpn-egress-row"), 4, &walked)) << walked.join(' ').toStdString();
+        QTest::keyClick(&window, Qt::Key_Enter);
+        EXPECT_EQ(pushed(), clicked);
+        EXPECT_TRUE(keys.warnings().isEmpty()) << keys.warnings().join('\n').toStdString();
+    }
 
     // The locations with the demo servers and their measured latencies.
     waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));

@@ -79,9 +79,9 @@ OstrelDialog {
                         }
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.form.toggleScope(tick.modelData)
+                        onActivated: root.form.toggleScope(tick.modelData)
                     }
                 }
             }

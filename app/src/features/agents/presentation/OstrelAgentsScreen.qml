@@ -109,9 +109,9 @@ OstrelScaffold {
                 }
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.startCreate()
+                onActivated: root.startCreate()
             }
         }
     }
@@ -218,9 +218,9 @@ OstrelScaffold {
                             color: root.tokens.ink50
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.startRevoke(card.agentId, card.name)
+                            onActivated: root.startRevoke(card.agentId, card.name)
                         }
                     }
                 }

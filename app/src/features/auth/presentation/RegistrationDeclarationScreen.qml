@@ -123,9 +123,9 @@ OstrelScaffold {
                     }
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.toggleAge()
+                    onActivated: root.vm.toggleAge()
                 }
             }
 
@@ -158,9 +158,9 @@ OstrelScaffold {
                             color: parent.color
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: parent.modelData.open()
+                            onActivated: parent.modelData.open()
                         }
                     }
                 }

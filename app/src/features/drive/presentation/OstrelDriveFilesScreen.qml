@@ -152,9 +152,9 @@ OstrelScaffold {
                         }
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.vm.upload()
+                        onActivated: root.vm.upload()
                     }
                 }
             }
@@ -208,11 +208,11 @@ OstrelScaffold {
                                 color: crumb.modelData.last ? root.tokens.ink : root.tokens.accent
                                 text: crumb.modelData.label
 
-                                MouseArea {
-                                    enabled: !crumb.modelData.last
+                                OstrelPressable {
+                                    pressable: !crumb.modelData.last
                                     anchors.fill: parent
                                     anchors.margins: -6
-                                    onClicked: root.vm.goTo(crumb.modelData.path)
+                                    onActivated: root.vm.goTo(crumb.modelData.path)
                                 }
                             }
                         }
@@ -267,10 +267,10 @@ OstrelScaffold {
                             root.vm.tapFile(entry.fileId)
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        enabled: entry.folder || !root.vm.downloading
-                        onClicked: entry.tap()
+                        pressable: entry.folder || !root.vm.downloading
+                        onActivated: entry.tap()
                     }
 
                     RowLayout {
@@ -355,10 +355,10 @@ OstrelScaffold {
                                 color: root.tokens.ink50
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                enabled: !root.vm.downloading
-                                onClicked: root.vm.share(entry.fileId)
+                                pressable: !root.vm.downloading
+                                onActivated: root.vm.share(entry.fileId)
                             }
                         }
 
@@ -378,10 +378,10 @@ OstrelScaffold {
                                 color: root.tokens.ink50
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                enabled: !root.vm.downloading
-                                onClicked: root.startDelete(entry.fileId, entry.name)
+                                pressable: !root.vm.downloading
+                                onActivated: root.startDelete(entry.fileId, entry.name)
                             }
                         }
 

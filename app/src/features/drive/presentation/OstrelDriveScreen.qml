@@ -99,9 +99,9 @@ OstrelScaffold {
                 }
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.startCreate()
+                onActivated: root.startCreate()
             }
         }
     }
@@ -139,9 +139,9 @@ OstrelScaffold {
             Accessible.name: row.name
             Accessible.onPressAction: root.vm.open(row.volumeId, row.name)
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.vm.open(row.volumeId, row.name)
+                onActivated: root.vm.open(row.volumeId, row.name)
             }
 
             RowLayout {
@@ -194,9 +194,9 @@ OstrelScaffold {
                         color: root.tokens.ink50
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.startDelete(row.volumeId, row.name)
+                        onActivated: root.startDelete(row.volumeId, row.name)
                     }
                 }
 

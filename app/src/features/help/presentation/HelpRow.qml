@@ -66,10 +66,9 @@ Item {
         color: OstrelTheme.tokens.hairline
     }
 
-    MouseArea {
+    OstrelPressable {
         id: mouse
-
         anchors.fill: parent
-        onClicked: root.tapped()
+        onActivated: root.tapped()
     }
 }

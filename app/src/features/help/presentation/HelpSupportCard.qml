@@ -73,8 +73,8 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        onClicked: root.tapped()
+        onActivated: root.tapped()
     }
 }

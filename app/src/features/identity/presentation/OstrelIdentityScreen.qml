@@ -46,9 +46,9 @@ OstrelScaffold {
                     color: root.tokens.accent
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.createIdentity()
+                    onActivated: root.vm.createIdentity()
                 }
             }
         }
@@ -397,10 +397,10 @@ OstrelScaffold {
                 Accessible.name: text
                 Accessible.onPressAction: root.vm.manageDevices()
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
                     anchors.margins: -6
-                    onClicked: root.vm.manageDevices()
+                    onActivated: root.vm.manageDevices()
                 }
             }
 

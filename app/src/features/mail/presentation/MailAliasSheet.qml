@@ -150,10 +150,10 @@ Rectangle {
                 color: "#FFFFFF"
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                enabled: root.vm && !root.vm.busy
-                onClicked: root.vm.save()
+                pressable: root.vm && !root.vm.busy
+                onActivated: root.vm.save()
             }
         }
 

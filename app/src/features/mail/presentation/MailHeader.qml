@@ -40,9 +40,9 @@ Column {
                 color: root.tokens.accent
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.back()
+                onActivated: root.back()
             }
         }
 

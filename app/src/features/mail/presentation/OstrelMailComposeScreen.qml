@@ -136,10 +136,10 @@ OstrelScaffold {
                     }
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    enabled: aliasRow.active
-                    onClicked: root.vm.choose(aliasRow.localPart)
+                    pressable: aliasRow.active
+                    onActivated: root.vm.choose(aliasRow.localPart)
                 }
             }
         }

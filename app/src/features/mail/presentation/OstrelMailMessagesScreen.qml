@@ -38,10 +38,10 @@ OstrelScaffold {
                 Accessible.name: text
                 Accessible.onPressAction: root.vm.compose()
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
                     anchors.margins: -8
-                    onClicked: root.vm.compose()
+                    onActivated: root.vm.compose()
                 }
             }
         }
@@ -99,9 +99,9 @@ OstrelScaffold {
                         text: chip.modelData.label
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.vm.select(chip.modelData.id)
+                        onActivated: root.vm.select(chip.modelData.id)
                     }
                 }
             }
@@ -233,10 +233,10 @@ OstrelScaffold {
                 }
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                enabled: row.hasBody
-                onClicked: root.vm.open(row.messageId)
+                pressable: row.hasBody
+                onActivated: root.vm.open(row.messageId)
             }
         }
     }

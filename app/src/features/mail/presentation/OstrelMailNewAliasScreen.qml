@@ -116,9 +116,9 @@ OstrelScaffold {
                             }
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.custom = kind.modelData.custom
+                            onActivated: root.vm.custom = kind.modelData.custom
                         }
                     }
                 }

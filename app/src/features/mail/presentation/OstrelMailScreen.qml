@@ -87,9 +87,9 @@ OstrelScaffold {
                     }
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: tile.modelData.go()
+                    onActivated: tile.modelData.go()
                 }
             }
         }
@@ -302,10 +302,10 @@ OstrelScaffold {
                             Accessible.name: text
                             Accessible.onPressAction: root.vm.toggleAlias(row.aliasId)
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
                                 anchors.margins: -6
-                                onClicked: root.vm.toggleAlias(row.aliasId)
+                                onActivated: root.vm.toggleAlias(row.aliasId)
                             }
                         }
 
@@ -340,9 +340,9 @@ OstrelScaffold {
                         color: row.copied ? root.tokens.ok : root.tokens.ink72
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.vm.copyAlias(row.aliasId)
+                        onActivated: root.vm.copyAlias(row.aliasId)
                     }
                 }
             }

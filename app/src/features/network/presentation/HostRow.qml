@@ -71,9 +71,10 @@ Row {
             color: root.busy ? root.tokens.ink50 : "white"
             text: root.busy ? root.busyLabel : root.label
         }
-        TapHandler {
-            enabled: !root.busy
-            onTapped: root.run()
+        OstrelPressable {
+            anchors.fill: parent
+            pressable: !root.busy
+            onActivated: root.run()
         }
     }
 }

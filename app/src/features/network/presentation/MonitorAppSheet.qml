@@ -95,7 +95,7 @@ Rectangle {
                         color: root.tokens.ink
                         name: OstrelIconName.X
                     }
-                    TapHandler { onTapped: if (root.dialog) root.dialog.close(true) }
+                    OstrelPressable { anchors.fill: parent; onActivated: if (root.dialog) root.dialog.close(true) }
                 }
             }
 

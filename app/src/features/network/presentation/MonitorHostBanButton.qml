@@ -36,8 +36,9 @@ Rectangle {
         text: root.vm.text
     }
 
-    TapHandler {
-        enabled: !root.vm.busy
-        onTapped: root.vm.tap(root)
+    OstrelPressable {
+        anchors.fill: parent
+        pressable: !root.vm.busy
+        onActivated: root.vm.tap(root)
     }
 }

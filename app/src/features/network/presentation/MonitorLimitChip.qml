@@ -33,8 +33,9 @@ Rectangle {
         text: root.label
     }
 
-    TapHandler {
-        enabled: root.enabled
-        onTapped: root.tapped()
+    OstrelPressable {
+        anchors.fill: parent
+        pressable: root.enabled
+        onActivated: root.tapped()
     }
 }

@@ -94,9 +94,10 @@ Item {
                 height: 1
                 color: root.tokens.hairline
             }
-            TapHandler {
-                enabled: root.card.tappable
-                onTapped: root.tapped()
+            OstrelPressable {
+                anchors.fill: parent
+                pressable: root.card.tappable
+                onActivated: root.tapped()
             }
         }
         OstrelLabel {

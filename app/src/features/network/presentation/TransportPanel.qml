@@ -53,9 +53,10 @@ Column {
             color: root.vm.running ? root.tokens.ink50 : "white"
             text: root.vm.runLabel
         }
-        TapHandler {
-            enabled: !root.vm.running
-            onTapped: root.vm.run()
+        OstrelPressable {
+            anchors.fill: parent
+            pressable: !root.vm.running
+            onActivated: root.vm.run()
         }
     }
 

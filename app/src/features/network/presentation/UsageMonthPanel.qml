@@ -131,7 +131,7 @@ Rectangle {
                                     }
                                 }
                             }
-                            TapHandler { onTapped: root.vm.selectDay(parent.modelData.day) }
+                            OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectDay(parent.modelData.day) }
                         }
                     }
                 }

@@ -103,8 +103,9 @@ Item {
             }
         }
     }
-    TapHandler {
-        enabled: root.rowData.tappable === true
-        onTapped: root.tapped()
+    OstrelPressable {
+        anchors.fill: parent
+        pressable: root.rowData.tappable === true
+        onActivated: root.tapped()
     }
 }

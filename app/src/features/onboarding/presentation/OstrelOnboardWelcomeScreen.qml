@@ -27,6 +27,8 @@ OstrelScaffold {
 
     // A tap that no control takes removes the field's focus, so the carousel comes back.
     MouseArea {
+        id: backgroundTap
+
         anchors.fill: parent
         onClicked: root.forceActiveFocus()
     }

@@ -92,10 +92,10 @@ OstrelScaffold {
                         text: tile.modelData.label
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        enabled: !root.vm.loading
-                        onClicked: root.vm.select(tile.modelData.icon, root)
+                        pressable: !root.vm.loading
+                        onActivated: root.vm.select(tile.modelData.icon, root)
                     }
                 }
             }

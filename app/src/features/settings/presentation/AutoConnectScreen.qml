@@ -155,10 +155,10 @@ OstrelScaffold {
                                 color: root.tokens.ink50
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                enabled: root.vm.enabled
-                                onClicked: root.vm.removeTrusted(nameRow.modelData)
+                                pressable: root.vm.enabled
+                                onActivated: root.vm.removeTrusted(nameRow.modelData)
                             }
                         }
 
@@ -188,10 +188,10 @@ OstrelScaffold {
                         text: root.vm.texts.trustCurrent
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        enabled: root.vm.trustUsable
-                        onClicked: root.vm.trustCurrent(root)
+                        pressable: root.vm.trustUsable
+                        onActivated: root.vm.trustCurrent(root)
                     }
                 }
             }
@@ -396,10 +396,10 @@ OstrelScaffold {
             }
         }
 
-        MouseArea {
+        OstrelPressable {
             anchors.fill: parent
-            enabled: radioRow.usable
-            onClicked: radioRow.chosen()
+            pressable: radioRow.usable
+            onActivated: radioRow.chosen()
         }
 
         Rectangle {

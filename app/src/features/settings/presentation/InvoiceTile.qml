@@ -98,9 +98,9 @@ Item {
         color: root.tokens.ink50
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        enabled: root.invoice.paid
-        onClicked: root.opened()
+        pressable: root.invoice.paid
+        onActivated: root.opened()
     }
 }

@@ -124,9 +124,9 @@ OstrelScaffold {
                     }
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.openProfile()
+                    onActivated: root.vm.openProfile()
                 }
             }
 

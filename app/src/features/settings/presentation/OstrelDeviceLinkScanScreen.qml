@@ -80,9 +80,9 @@ Rectangle {
                     color: "white"
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.close()
+                    onActivated: root.vm.close()
                 }
             }
 
@@ -217,7 +217,8 @@ Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.55)
 
-        MouseArea { anchors.fill: parent }
+        // Takes the clicks meant for the page under it.
+        MouseArea { id: scrim; anchors.fill: parent }
 
         Rectangle {
             x: 28
@@ -327,13 +328,19 @@ Rectangle {
             }
         }
 
-        MouseArea {
-            property real pressY: 0
-
+        OstrelPressable {
             anchors.fill: parent
-            onPressed: (mouse) => { pressY = mouse.y }
-            onReleased: (mouse) => { if (mouse.y < pressY - 10) root.vm.hideBanner() }
-            onClicked: root.vm.hideBanner()
+            onActivated: root.vm.hideBanner()
+
+            // A swipe up hides it too.
+            MouseArea {
+                property real pressY: 0
+
+                anchors.fill: parent
+                onPressed: (mouse) => { pressY = mouse.y }
+                onReleased: (mouse) => { if (mouse.y < pressY - 10) root.vm.hideBanner() }
+                onClicked: root.vm.hideBanner()
+            }
         }
     }
 }

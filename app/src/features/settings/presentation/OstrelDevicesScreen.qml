@@ -419,10 +419,10 @@ OstrelScaffold {
                 color: root.tokens.ink50
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                enabled: !rowItem.device.current
-                onClicked: root.vm.toggle(rowItem.device.sid)
+                pressable: !rowItem.device.current
+                onActivated: root.vm.toggle(rowItem.device.sid)
             }
         }
 

@@ -139,9 +139,9 @@ OstrelScaffold {
                                 text: modelData.label
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                onClicked: root.vm.selectFilter(modelData.name)
+                                onActivated: root.vm.selectFilter(modelData.name)
                             }
                         }
                     }

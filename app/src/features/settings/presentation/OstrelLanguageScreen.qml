@@ -128,9 +128,9 @@ OstrelScaffold {
         Accessible.name: row.title
         Accessible.onPressAction: row.chosen()
 
-        MouseArea {
+        OstrelPressable {
             anchors.fill: parent
-            onClicked: row.chosen()
+            onActivated: row.chosen()
         }
 
         Column {

@@ -45,9 +45,9 @@ OstrelScaffold {
                     color: root.tokens.accent
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.back()
+                    onActivated: root.vm.back()
                 }
             }
 

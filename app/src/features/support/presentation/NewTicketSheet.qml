@@ -36,6 +36,8 @@ Rectangle {
 
     // A tap outside the fields takes the keyboard focus away.
     MouseArea {
+        id: backgroundTap
+
         anchors.fill: parent
         onClicked: root.forceActiveFocus()
     }
@@ -74,11 +76,11 @@ Rectangle {
                     color: root.vm.canCancel ? root.tokens.ink : root.tokens.ink30
                     text: root.vm.texts.cancel
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
                         anchors.margins: -8
-                        enabled: root.vm.canCancel
-                        onClicked: root.vm.cancel()
+                        pressable: root.vm.canCancel
+                        onActivated: root.vm.cancel()
                     }
                 }
 
@@ -97,11 +99,11 @@ Rectangle {
                     color: root.vm.canSend ? root.tokens.accent : root.tokens.ink50
                     text: root.vm.sendLabel
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
                         anchors.margins: -8
-                        enabled: root.vm.canSend
-                        onClicked: root.vm.submit()
+                        pressable: root.vm.canSend
+                        onActivated: root.vm.submit()
                     }
                 }
             }

@@ -50,9 +50,9 @@ OstrelScaffold {
                     color: OstrelTheme.tokens.accent
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.newTicket()
+                    onActivated: root.newTicket()
                 }
             }
         }
@@ -202,9 +202,9 @@ OstrelScaffold {
                     }
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.openTicket(row.ticketId)
+                    onActivated: root.vm.openTicket(row.ticketId)
                 }
             }
 

@@ -48,10 +48,10 @@ OstrelScaffold {
                 Accessible.name: text
                 Accessible.onPressAction: root.vm.save()
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
                     anchors.margins: -8
-                    onClicked: root.vm.save()
+                    onActivated: root.vm.save()
                 }
             }
         }
@@ -127,9 +127,9 @@ OstrelScaffold {
                                 color: OstrelTheme.tokens.accent
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                onClicked: root.vm.generate()
+                                onActivated: root.vm.generate()
                             }
                         }
                     }

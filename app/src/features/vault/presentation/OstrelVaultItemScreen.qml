@@ -180,9 +180,9 @@ OstrelScaffold {
                                         color: root.tokens.ink72
                                     }
 
-                                    MouseArea {
+                                    OstrelPressable {
                                         anchors.fill: parent
-                                        onClicked: root.vm.togglePassword()
+                                        onActivated: root.vm.togglePassword()
                                     }
                                 }
 
@@ -210,9 +210,9 @@ OstrelScaffold {
                                         color: root.tokens.ink72
                                     }
 
-                                    MouseArea {
+                                    OstrelPressable {
                                         anchors.fill: parent
-                                        onClicked: parent.copy()
+                                        onActivated: parent.copy()
                                     }
                                 }
                             }

@@ -49,9 +49,9 @@ OstrelScaffold {
                     color: root.tokens.ink
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.lockVault()
+                    onActivated: root.vm.lockVault()
                 }
             }
 
@@ -70,9 +70,9 @@ OstrelScaffold {
                     color: root.tokens.accent
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.addEntry()
+                    onActivated: root.vm.addEntry()
                 }
             }
         }
@@ -358,9 +358,9 @@ OstrelScaffold {
                     color: root.tokens.ink50
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.openEntry(row.entryId)
+                    onActivated: root.vm.openEntry(row.entryId)
                 }
             }
         }

@@ -58,7 +58,7 @@ OstrelScaffold {
                             size: 16
                             color: root.tokens.ink50
                         }
-                        TapHandler { onTapped: root.vm.restart() }
+                        OstrelPressable { anchors.fill: parent; onActivated: root.vm.restart() }
                     }
                 }
             }

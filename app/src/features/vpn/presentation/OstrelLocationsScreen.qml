@@ -106,7 +106,7 @@ OstrelScaffold {
                     width: 40
                     height: 40
                     OstrelIcon { anchors.centerIn: parent; name: OstrelIconName.Plus; size: 20; color: root.tokens.accent }
-                    TapHandler { onTapped: root.vm.add() }
+                    OstrelPressable { anchors.fill: parent; onActivated: root.vm.add() }
                 }
             }
         }
@@ -196,28 +196,33 @@ OstrelScaffold {
                         color: root.tokens.ink50
                         text: root.vm ? root.vm.texts.smartHeader : ""
                     }
-                    Row {
+                    OstrelPressable {
                         id: testSpeed
                         objectName: "locations-test-speed"
                         visible: root.vm !== null && root.vm.testSpeed.shown
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 5
+                        width: testSpeedRow.implicitWidth
+                        height: testSpeedRow.implicitHeight
                         readonly property color tint: root.vm && root.vm.testSpeed.enabled ? root.tokens.accent : root.tokens.ink50
-                        OstrelSpinner {
-                            visible: root.vm !== null && root.vm.testSpeed.running
-                            width: 12
-                            height: 12
-                            color: root.tokens.accent
+                        onActivated: root.vm.runTestSpeed()
+                        Row {
+                            id: testSpeedRow
+                            spacing: 5
+                            OstrelSpinner {
+                                visible: root.vm !== null && root.vm.testSpeed.running
+                                width: 12
+                                height: 12
+                                color: root.tokens.accent
+                            }
+                            OstrelIcon {
+                                visible: root.vm !== null && !root.vm.testSpeed.running
+                                name: OstrelIconName.Zap
+                                size: 12
+                                color: testSpeed.tint
+                            }
+                            OstrelLabel { mono: true; size: 10; weight: 600; color: testSpeed.tint; text: root.vm ? root.vm.testSpeed.label : "" }
                         }
-                        OstrelIcon {
-                            visible: root.vm !== null && !root.vm.testSpeed.running
-                            name: OstrelIconName.Zap
-                            size: 12
-                            color: parent.tint
-                        }
-                        OstrelLabel { mono: true; size: 10; weight: 600; color: parent.tint; text: root.vm ? root.vm.testSpeed.label : "" }
-                        TapHandler { onTapped: root.vm.runTestSpeed() }
                     }
                 }
 
@@ -240,6 +245,12 @@ OstrelScaffold {
                     border.color: tile.chosen ? root.tokens.accent : root.tokens.hairline
                     border.width: 1
 
+                    // First, so that the sign-in button inside stands above it.
+                    OstrelPressable {
+                        anchors.fill: parent
+                        pressable: parent.tile.tappable === true
+                        onActivated: root.vm.selectAutoFastest()
+                    }
                     Rectangle {
                         id: badge
                         x: 14
@@ -294,12 +305,8 @@ OstrelScaffold {
                             border.color: root.tokens.accent
                             border.width: 1
                             OstrelLabel { id: ctaLabel; anchors.centerIn: parent; mono: true; size: 10; weight: 600; color: root.tokens.accent; text: tileEnd.parent.tile.cta || "" }
-                            TapHandler { onTapped: root.vm.signIn() }
+                            OstrelPressable { anchors.fill: parent; onActivated: root.vm.signIn() }
                         }
-                    }
-                    TapHandler {
-                        enabled: parent.tile.tappable === true
-                        onTapped: root.vm.selectAutoFastest()
                     }
                 }
             }
@@ -382,9 +389,10 @@ OstrelScaffold {
                         id: messageText
                         color: entry.row.color === "danger" ? root.tokens.danger : root.tokens.ink50
                         text: entry.row.text
-                        TapHandler {
-                            enabled: entry.row.retry === true
-                            onTapped: root.vm.retryOwnServers()
+                        OstrelPressable {
+                            anchors.fill: parent
+                            pressable: entry.row.retry === true
+                            onActivated: root.vm.retryOwnServers()
                         }
                     }
                 }
@@ -454,7 +462,7 @@ OstrelScaffold {
                             }
                             OstrelLabel { mono: true; size: 10; color: root.tokens.ink50; text: entry.row.second }
                         }
-                        TapHandler { onTapped: root.vm.selectDev(entry.row.id) }
+                        OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectDev(entry.row.id) }
                     }
                 }
             }
@@ -482,14 +490,14 @@ OstrelScaffold {
                             }
                             OstrelLabel { mono: true; size: 10; color: root.tokens.ink50; text: entry.row.second }
                         }
-                        TapHandler { onTapped: root.vm.selectLocal(entry.row.id) }
+                        OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectLocal(entry.row.id) }
                         Item {
                             objectName: "local-remove-" + entry.row.id
                             anchors.right: parent.right
                             width: 44
                             height: parent.height
                             OstrelIcon { anchors.centerIn: parent; name: OstrelIconName.X; size: 14; color: root.tokens.ink50 }
-                            TapHandler { onTapped: root.vm.removeLocal(entry.row.id) }
+                            OstrelPressable { anchors.fill: parent; onActivated: root.vm.removeLocal(entry.row.id) }
                         }
                     }
                 }
@@ -641,7 +649,7 @@ OstrelScaffold {
                                 text: entry.row.latency.text || ""
                             }
                         }
-                        TapHandler { onTapped: root.vm.selectMeNode(entry.row.id) }
+                        OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectMeNode(entry.row.id) }
                     }
                 }
             }

@@ -102,8 +102,9 @@ OstrelScaffold {
                         color: root.tokens.danger
                         text: root.vm ? root.vm.killSwitchTexts.notice : ""
                     }
-                    TapHandler {
-                        onTapped: {
+                    OstrelPressable {
+                        anchors.fill: parent
+                        onActivated: {
                             if (!root.blockingDialog)
                                 root.blockingDialog = Qt.createComponent("VpnKillSwitchDialog.qml")
                             OstrelDialogs.show(root, root.blockingDialog, { vm: root.vm },
@@ -126,29 +127,32 @@ OstrelScaffold {
                 width: parent.width
                 spacing: 8
 
-                Row {
-                    id: eyebrowRow
+                OstrelPressable {
                     objectName: "vpn-eyebrow"
-                    spacing: 6
+                    width: eyebrowRow.implicitWidth
+                    height: eyebrowRow.implicitHeight
+                    pressable: root.vm !== null && root.vm.connected
+                    onActivated: root.vm.toggleDetails()
 
-                    OstrelLabel {
-                        mono: true
-                        size: 11
-                        color: root.tokens.ink50
-                        text: root.vm ? root.vm.eyebrow : ""
-                    }
-                    OstrelIcon {
-                        visible: root.vm !== null && root.vm.connected
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: OstrelIconName.ChevDown
-                        size: 12
-                        color: root.tokens.ink50
-                        rotation: root.vm && root.vm.detailsOpen ? 180 : 0
-                        Behavior on rotation { NumberAnimation { duration: 200 } }
-                    }
-                    TapHandler {
-                        enabled: root.vm !== null && root.vm.connected
-                        onTapped: root.vm.toggleDetails()
+                    Row {
+                        id: eyebrowRow
+                        spacing: 6
+
+                        OstrelLabel {
+                            mono: true
+                            size: 11
+                            color: root.tokens.ink50
+                            text: root.vm ? root.vm.eyebrow : ""
+                        }
+                        OstrelIcon {
+                            visible: root.vm !== null && root.vm.connected
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: OstrelIconName.ChevDown
+                            size: 12
+                            color: root.tokens.ink50
+                            rotation: root.vm && root.vm.detailsOpen ? 180 : 0
+                            Behavior on rotation { NumberAnimation { duration: 200 } }
+                        }
                     }
                 }
 
@@ -244,69 +248,74 @@ OstrelScaffold {
             }
 
             // The month usage bar; opens the network screen.
-            Column {
+            OstrelPressable {
                 objectName: "vpn-usage-bar"
                 width: parent.width
-                spacing: 6
+                height: usageColumn.implicitHeight
+                onActivated: root.vm.openUsage()
 
-                Item {
+                Column {
+                    id: usageColumn
                     width: parent.width
-                    height: usageCaption.implicitHeight
+                    spacing: 6
 
-                    OstrelLabel {
-                        id: usageCaption
-                        width: parent.width - usageEnd.width - 8
-                        mono: true
-                        size: 10
-                        elide: Text.ElideRight
-                        color: root.tokens.ink50
-                        opacity: root.vm && root.vm.usageFaded ? 0.7 : 1
-                        text: root.vm ? root.vm.usageCaption : ""
-                    }
-                    Row {
-                        id: usageEnd
-                        anchors.right: parent.right
-                        spacing: 4
+                    Item {
+                        width: parent.width
+                        height: usageCaption.implicitHeight
+
                         OstrelLabel {
+                            id: usageCaption
+                            width: parent.width - usageEnd.width - 8
                             mono: true
                             size: 10
-                            visible: text !== ""
-                            color: root.vm ? root.colorOf(root.vm.usagePercentColor) : root.tokens.ink50
-                            text: root.vm ? root.vm.usagePercent : ""
-                        }
-                        OstrelIcon {
-                            objectName: "vpn-usage-chevron"
-                            name: OstrelIconName.ChevRight
-                            size: 12
+                            elide: Text.ElideRight
                             color: root.tokens.ink50
+                            opacity: root.vm && root.vm.usageFaded ? 0.7 : 1
+                            text: root.vm ? root.vm.usageCaption : ""
+                        }
+                        Row {
+                            id: usageEnd
+                            anchors.right: parent.right
+                            spacing: 4
+                            OstrelLabel {
+                                mono: true
+                                size: 10
+                                visible: text !== ""
+                                color: root.vm ? root.colorOf(root.vm.usagePercentColor) : root.tokens.ink50
+                                text: root.vm ? root.vm.usagePercent : ""
+                            }
+                            OstrelIcon {
+                                objectName: "vpn-usage-chevron"
+                                name: OstrelIconName.ChevRight
+                                size: 12
+                                color: root.tokens.ink50
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "vpn-usage-progress"
+                        visible: root.vm !== null && root.vm.usageTrack
+                        width: parent.width
+                        height: 3
+                        color: root.tokens.surface2
+                        Rectangle {
+                            width: parent.width * (root.vm ? root.vm.usageFraction : 0)
+                            height: parent.height
+                            color: root.vm ? root.colorOf(root.vm.usageFillColor) : root.tokens.ok
+                        }
+                    }
+
+                    Loader {
+                        active: root.vm !== null && root.vm.usageThrottled !== ""
+                        visible: active
+                        sourceComponent: OstrelLabel {
+                            size: 12
+                            color: root.tokens.danger
+                            text: root.vm ? root.vm.usageThrottled : ""
                         }
                     }
                 }
-
-                Rectangle {
-                    objectName: "vpn-usage-progress"
-                    visible: root.vm !== null && root.vm.usageTrack
-                    width: parent.width
-                    height: 3
-                    color: root.tokens.surface2
-                    Rectangle {
-                        width: parent.width * (root.vm ? root.vm.usageFraction : 0)
-                        height: parent.height
-                        color: root.vm ? root.colorOf(root.vm.usageFillColor) : root.tokens.ok
-                    }
-                }
-
-                Loader {
-                    active: root.vm !== null && root.vm.usageThrottled !== ""
-                    visible: active
-                    sourceComponent: OstrelLabel {
-                        size: 12
-                        color: root.tokens.danger
-                        text: root.vm ? root.vm.usageThrottled : ""
-                    }
-                }
-
-                TapHandler { onTapped: root.vm.openUsage() }
             }
 
             // The egress row; opens the locations list.
@@ -455,7 +464,7 @@ OstrelScaffold {
                     }
                 }
 
-                TapHandler { onTapped: root.vm.openLocations() }
+                OstrelPressable { anchors.fill: parent; onActivated: root.vm.openLocations() }
             }
 
             Loader {

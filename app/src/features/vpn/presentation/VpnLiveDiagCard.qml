@@ -85,9 +85,10 @@ VpnDiagPanel {
                 color: modelData.color
                 text: modelData.value
             }
-            TapHandler {
-                enabled: modelData.reset === true
-                onTapped: root.vm.resetReconnect()
+            OstrelPressable {
+                anchors.fill: parent
+                pressable: modelData.reset === true
+                onActivated: root.vm.resetReconnect()
             }
         }
     }

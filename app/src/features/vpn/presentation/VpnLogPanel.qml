@@ -44,7 +44,7 @@ Rectangle {
                     bottomPadding: 4
                     color: root.tokens.ok2
                     text: "COPY"
-                    TapHandler { onTapped: root.vm.copy() }
+                    OstrelPressable { anchors.fill: parent; onActivated: root.vm.copy() }
                 }
                 OstrelLabel {
                     objectName: "vpn-log-clear"
@@ -54,7 +54,7 @@ Rectangle {
                     bottomPadding: 4
                     color: root.tokens.ink50
                     text: "CLEAR"
-                    TapHandler { onTapped: root.vm.clear() }
+                    OstrelPressable { anchors.fill: parent; onActivated: root.vm.clear() }
                 }
             }
         }

@@ -11,5 +11,5 @@ OstrelLabel {
     size: 10
     topPadding: 4
     bottomPadding: 4
-    TapHandler { onTapped: root.tapped() }
+    OstrelPressable { anchors.fill: parent; onActivated: root.tapped() }
 }

@@ -15,9 +15,9 @@ Item {
 
     implicitHeight: 60
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        onClicked: root.openRequested()
+        onActivated: root.openRequested()
     }
 
     RowLayout {
@@ -68,9 +68,9 @@ Item {
                 color: root.tokens.ink50
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.deleteRequested()
+                onActivated: root.deleteRequested()
             }
         }
     }
