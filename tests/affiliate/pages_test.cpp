@@ -3,7 +3,6 @@
 
 #include "affiliate_test_support.h"
 #include "qml_harness.h"
-#include "tab_walk.h"
 
 #include "features/affiliate/application/affiliate_sharing.h"
 #include "features/affiliate/presentation/affiliate_screens.h"
@@ -251,7 +250,7 @@ TEST_F(PagesTest, TabAndReturnOnTheAffiliateHomeOpenWhatAClickOpens)
             window->requestActivate();
             visited().clear();
             if (keyboard) {
-                ASSERT_TRUE(ostrel::testing::tabInto(*window, item));
+                ASSERT_TRUE(tabTo(*window, QString::fromLatin1(name), 40));
                 QTest::keyClick(window, Qt::Key_Return);
                 EXPECT_EQ(visited(), clicked);
             } else {

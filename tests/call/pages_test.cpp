@@ -1,7 +1,6 @@
 #include "call_screens_support.h"
 #include "fake_audio_player.h"
 #include "qml_harness.h"
-#include "tab_walk.h"
 
 #include "features/call/presentation/call_screens.h"
 
@@ -244,7 +243,7 @@ TEST_F(CallPagesTest, TabAndReturnOpenAFavouriteAndAContactAsAClickDoes)
             window->requestActivate();
             log->moves.clear();
             if (keyboard) {
-                ASSERT_TRUE(ostrel::testing::tabInto(*window, item));
+                ASSERT_TRUE(tabTo(*window, QString::fromLatin1(name), 40));
                 QTest::keyClick(window, Qt::Key_Return);
                 EXPECT_EQ(log->lastMove(), clicked);
             } else {
