@@ -112,10 +112,18 @@ OstrelListView {
                     // The strip clips at its top and bottom edge.
                     ringOutset: 0
                     onActivated: root.vm.openContact(fav.modelData.id)
-                    // The strip scrolls sideways, which the pressable does not bring into view.
+                    // The pressable brings it into view in the strip, which scrolls sideways; the
+                    // strip itself is brought into view in the list here.
                     onActiveFocusChanged: {
-                        if (activeFocus)
-                            favourites.positionViewAtIndex(fav.index, ListView.Contain)
+                        if (!activeFocus)
+                            return
+                        favourites.positionViewAtIndex(fav.index, ListView.Contain)
+                        const top = favourites.mapToItem(root.contentItem, 0, 0).y - 8
+                        const bottom = top + favourites.height + 16
+                        if (top < root.contentY)
+                            root.contentY = Math.max(root.originY, top)
+                        else if (bottom > root.contentY + root.height)
+                            root.contentY = bottom - root.height
                     }
                 }
             }
