@@ -30,6 +30,8 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         spacing: 8
         model: root.vm.esims
+        // Tab and the arrows take the rows in reading order, after a scroll back up too.
+        Component.onCompleted: OstrelRowOrder.keep(list)
 
         delegate: EsimOwnedCard {
             required row

@@ -56,6 +56,8 @@ OstrelScaffold {
         spacing: 8
         visible: root.vm !== null
         model: root.vm ? root.vm.plans : null
+        // Tab and the arrows take the rows in reading order, after a scroll back up too.
+        Component.onCompleted: OstrelRowOrder.keep(scroll)
 
         header: Item {
             width: scroll.width

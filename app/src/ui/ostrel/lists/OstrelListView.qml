@@ -70,23 +70,8 @@ ListView {
         shownOriginY = originY
     }
     onCountChanged: if (atTop) contentY = originY
-    // Rows built while the list scrolls back up join the end of the content's children, and
-    // Tab and the arrows follow that order: put them back in reading order.
-    function keepRowsInReadingOrder() {
-        const rows = []
-        const children = contentItem.children
-        for (let c = 0; c < children.length; ++c) {
-            const child = children[c]
-            const i = indexAt(child.x + 1, child.y + 1)
-            if (i >= 0 && itemAtIndex(i) === child)
-                rows.push({ index: i, item: child })
-        }
-        rows.sort((a, b) => a.index - b.index)
-        OstrelRowOrder.stackInOrder(rows.map(row => row.item))
+    Component.onCompleted: {
+        shownOriginY = originY
+        OstrelRowOrder.keep(root)
     }
-    Connections {
-        target: root.contentItem
-        function onChildrenChanged() { Qt.callLater(root.keepRowsInReadingOrder) }
-    }
-    Component.onCompleted: shownOriginY = originY
 }

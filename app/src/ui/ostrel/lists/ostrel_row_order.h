@@ -1,15 +1,15 @@
 #pragma once
 
 #include <QObject>
-#include <QVariantList>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace ostrel::ui {
 
 // Tab and the arrow keys go through an item's children in their stacking order, and a list view
 // adds each row it builds after all the others: the rows it builds as it scrolls back up would
-// come after the rows below them. QML hands the rows in reading order and each is stacked
-// after the one before it.
+// come after the rows below them. OstrelRowOrder.keep(view) puts the rows of a list view back in
+// reading order whenever it has built one.
 class OstrelRowOrder : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -17,7 +17,7 @@ class OstrelRowOrder : public QObject {
 
 public:
     using QObject::QObject;
-    Q_INVOKABLE void stackInOrder(const QVariantList &rows) const;
+    Q_INVOKABLE void keep(QQuickItem *view) const;
 };
 
 }  // namespace ostrel::ui
