@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <QQuickItem>
+#include <QTest>
 
 using namespace ostrel;
 using namespace ostrel::affiliate::test;
@@ -225,6 +226,41 @@ TEST_F(PagesTest, EveryAffiliatePage)
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
     control("/__control/affiliate/account", {{"email", "demo@example.com"}, {"enrolled", true}});
+}
+
+// By the keyboard alone on the affiliate home: Tab from the page as it opens reaches the share
+// link, each stat card and the payout methods, and Return on each opens the page a click opens.
+TEST_F(PagesTest, TabAndReturnOnTheAffiliateHomeOpenWhatAClickOpens)
+{
+    for (const char *name : {"aff-share", "aff-available", "aff-paid", "aff-visitors", "aff-payout-methods"}) {
+        SCOPED_TRACE(name);
+        std::vector<QString> clicked;
+        for (const bool keyboard : {false, true}) {
+            QmlHarness harness;
+            // Tall enough for every card without scrolling, for the click.
+            QQuickItem *page = harness.showPage(affiliate::affiliateScreenUrl(QStringLiteral("AffiliateScreen")), {}, QSize(400, 1400));
+            ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+            QQuickItem *item = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                item = findNamedItem(page, QString::fromLatin1(name));
+                return item && item->isVisible() && findNamedItem(page, QStringLiteral("aff-share"))->isVisible();
+            }));
+            harness.waitForFrame();
+            QQuickWindow *window = harness.window();
+            window->requestActivate();
+            visited().clear();
+            if (keyboard) {
+                ASSERT_TRUE(tabTo(*window, QString::fromLatin1(name), 40));
+                QTest::keyClick(window, Qt::Key_Return);
+                EXPECT_EQ(visited(), clicked);
+            } else {
+                QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+                clicked = visited();
+                EXPECT_EQ(clicked.size(), 1u);
+            }
+            EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -223,6 +223,66 @@ TEST_F(CallPagesTest, HomeTabs)
     }
 }
 
+// By the keyboard alone on the contacts tab: Tab from the page as it opens reaches the
+// favourite and the contact, and Return on each opens the person a click opens. Up from the
+// first contact, once the list has scrolled the favourites away, brings them back into view.
+TEST_F(CallPagesTest, TabAndReturnOpenAFavouriteAndAContactAsAClickDoes)
+{
+    for (const char *name : {"call-fav-ct_ada", "call-contact-ct_ada"}) {
+        SCOPED_TRACE(name);
+        QString clicked;
+        for (const bool keyboard : {false, true}) {
+            QmlHarness harness;
+            const ContactsTab tab = openContactsTab(harness);
+            ASSERT_TRUE(tab.vm);
+            QQuickItem *item = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                return tab.vm->contacts().value("loaded").toBool() && (item = findNamedItem(tab.page, QString::fromLatin1(name)));
+            }));
+            harness.waitForFrame();
+            QQuickWindow *window = harness.window();
+            window->requestActivate();
+            log->moves.clear();
+            if (keyboard) {
+                ASSERT_TRUE(tabTo(*window, QString::fromLatin1(name), 40));
+                QTest::keyClick(window, Qt::Key_Return);
+                EXPECT_EQ(log->lastMove(), clicked);
+            } else {
+                QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+                clicked = log->lastMove();
+                EXPECT_EQ(clicked, QStringLiteral("push /call/contacts/ct_ada"));
+            }
+            expectClean(harness);
+        }
+    }
+
+    QmlHarness harness;
+    const ContactsTab tab = openContactsTab(harness);
+    ASSERT_TRUE(tab.vm);
+    QQuickItem *strip = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return tab.vm->contacts().value("loaded").toBool() && (strip = findNamedItem(tab.page, QStringLiteral("call-favourites"))) &&
+               strip->isVisible();
+    }));
+    harness.waitForFrame();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    ASSERT_TRUE(tabTo(*window, QStringLiteral("call-contact-ct_ada"), 40));
+    QQuickItem *list = findNamedItem(tab.page, QStringLiteral("call-tab-contacts"));
+    ASSERT_TRUE(list);
+    // Scrolled as the wheel does, the keyboard staying on the contact.
+    list->setProperty("contentY", list->property("contentY").toReal() + strip->mapToItem(list, QPointF(0, strip->height())).y() + 1);
+    harness.waitForFrame();
+    ASSERT_LT(strip->mapToItem(list, QPointF(0, strip->height())).y(), 0);
+    ASSERT_EQ(focusedName(*window), QStringLiteral("call-contact-ct_ada"));
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(*window), QStringLiteral("call-fav-ct_ada"));
+    harness.waitForFrame();
+    EXPECT_GE(strip->mapToItem(list, QPointF(0, 0)).y(), 0);
+    EXPECT_LE(strip->mapToItem(list, QPointF(0, strip->height())).y(), list->height());
+    expectClean(harness);
+}
+
 // Every item under `root` whose name starts with `prefix`.
 int countNamed(QQuickItem *root, const QString &prefix)
 {

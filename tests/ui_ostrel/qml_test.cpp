@@ -1139,6 +1139,50 @@ OstrelListView {
     }
 }
 
+// Once the list has scrolled down and back up, the arrow keys, Tab and Shift+Tab still go from a
+// row to the one below or above it: in the design system's list, and in a bare list that keeps
+// its rows in order.
+TEST(ListView, KeysStepThroughTheRowsInOrderAfterScrollingBackUp)
+{
+    for (const char *view : {"OstrelListView {", "ListView { id: bare; Component.onCompleted: OstrelRowOrder.keep(bare);"}) {
+        SCOPED_TRACE(view);
+        QmlHarness harness;
+        QQuickItem *list = harness.show(QByteArray(R"(import QtQuick
+import Ostrel.Ui
+)") + view + R"(
+    width: 400
+    height: 600
+    model: 300
+    delegate: OstrelPressable { required property int index; objectName: "row" + index; width: 400; height: 50 }
+})");
+        ASSERT_TRUE(list) << harness.warnings().join('\n').toStdString();
+        QQuickWindow *window = harness.window();
+        window->requestActivate();
+        for (qreal y = 7500; y >= 7000; y -= 50) {
+            list->setProperty("contentY", y);
+            harness.waitForFrame();
+        }
+        QQuickItem *start = findNamed(list, "row145");
+        ASSERT_TRUE(start);
+        start->forceActiveFocus();
+        const auto focused = [&] { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); };
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char *lands;
+        } steps[] = {
+            {Qt::Key_Up, {}, "row144"},      {Qt::Key_Up, {}, "row143"},   {Qt::Key_Down, {}, "row144"},
+            {Qt::Key_Tab, {}, "row145"},     {Qt::Key_Tab, {}, "row146"},  {Qt::Key_Backtab, Qt::ShiftModifier, "row145"},
+            {Qt::Key_Backtab, Qt::ShiftModifier, "row144"},
+        };
+        for (const auto &step : steps) {
+            QTest::keyClick(window, step.key, step.modifiers);
+            EXPECT_EQ(focused(), QString::fromLatin1(step.lands));
+        }
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+}
+
 namespace {
 
 // What holds the keyboard's focus now: the item itself, or the control around the text field

@@ -25,9 +25,9 @@ Rectangle {
         text: root.label
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        enabled: root.action !== null
-        onClicked: root.action()
+        pressable: root.action !== null
+        onActivated: root.action()
     }
 }

@@ -15,10 +15,11 @@ OstrelLabel {
     color: root.linkColor
     text: root.label.toUpperCase()
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
         anchors.margins: -8
-        enabled: root.action !== null
-        onClicked: root.action()
+        ringOutset: 0
+        pressable: root.action !== null
+        onActivated: root.action()
     }
 }

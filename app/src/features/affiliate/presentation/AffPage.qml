@@ -70,6 +70,8 @@ OstrelScaffold {
         clip: true
         model: root.rows
         delegate: root.row
+        // Tab and the arrows take the rows in reading order, after a scroll back up too.
+        Component.onCompleted: OstrelRowOrder.keep(flickable)
 
         // Kept at the very top while it is there: the header grows when the data arrives, which
         // must not scroll the title away.

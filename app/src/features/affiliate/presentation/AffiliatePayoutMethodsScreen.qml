@@ -94,9 +94,9 @@ AffPage {
                     color: OstrelTheme.tokens.hairline
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.openMethod(saved.modelData.type)
+                    onActivated: root.vm.openMethod(saved.modelData.type)
                 }
             }
         }
@@ -148,10 +148,10 @@ AffPage {
                     color: OstrelTheme.tokens.hairline
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    enabled: !root.vm.offline
-                    onClicked: root.vm.add(missing.modelData.type)
+                    pressable: !root.vm.offline
+                    onActivated: root.vm.add(missing.modelData.type)
                 }
             }
         }

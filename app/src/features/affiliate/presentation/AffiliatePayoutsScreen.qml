@@ -163,9 +163,9 @@ AffPage {
                     }
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.toggle(payout.reference)
+                    onActivated: root.vm.toggle(payout.reference)
                 }
             }
 

@@ -139,11 +139,12 @@ AffPage {
                 color: root.vm && !root.vm.busy ? OstrelTheme.tokens.ink : OstrelTheme.tokens.ink50
                 text: root.vm ? root.vm.texts.changeEmail : ""
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
                     anchors.margins: -8
-                    enabled: root.vm !== null && !root.vm.busy
-                    onClicked: root.vm.changeEmail()
+                    ringOutset: 0
+                    pressable: root.vm !== null && !root.vm.busy
+                    onActivated: root.vm.changeEmail()
                 }
             }
 

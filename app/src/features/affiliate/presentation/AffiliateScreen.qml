@@ -308,9 +308,9 @@ OstrelScaffold {
                         color: root.tokens.ok
                         text: root.vm ? root.vm.texts.reviewRules + " \u203a" : ""
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: OstrelDialogs.show(root, rulesDialog, {}, function(agreed) {
+                            onActivated: OstrelDialogs.show(root, rulesDialog, {}, function(agreed) {
                                 if (agreed === true && root.vm)
                                     root.vm.agreeRules()
                             })
@@ -339,30 +339,33 @@ OstrelScaffold {
                                 text: root.vm ? (root.vm.hasLink ? root.vm.link : root.vm.texts.linkPending) : ""
                             }
 
-                            Row {
+                            OstrelPressable {
                                 id: shareLink
                                 objectName: "aff-share"
                                 visible: root.vm !== null && root.vm.hasLink
                                 anchors.right: parent.right
-                                spacing: 6
+                                width: shareRow.implicitWidth
+                                height: shareRow.implicitHeight
                                 opacity: root.vm && root.vm.shareEnabled ? 1 : 0.45
+                                pressable: root.vm !== null && root.vm.shareEnabled
+                                onActivated: root.vm.openShare()
 
-                                OstrelIcon {
-                                    name: OstrelIconName.Invite
-                                    size: 14
-                                    color: root.tokens.accent
-                                }
+                                Row {
+                                    id: shareRow
+                                    spacing: 6
 
-                                OstrelLabel {
-                                    mono: true
-                                    size: 10
-                                    color: root.tokens.accent
-                                    text: root.vm ? root.vm.texts.share : ""
-                                }
+                                    OstrelIcon {
+                                        name: OstrelIconName.Invite
+                                        size: 14
+                                        color: root.tokens.accent
+                                    }
 
-                                TapHandler {
-                                    enabled: root.vm !== null && root.vm.shareEnabled
-                                    onTapped: root.vm.openShare()
+                                    OstrelLabel {
+                                        mono: true
+                                        size: 10
+                                        color: root.tokens.accent
+                                        text: root.vm ? root.vm.texts.share : ""
+                                    }
                                 }
                             }
                         }
@@ -449,9 +452,9 @@ OstrelScaffold {
                             color: root.tokens.ink50
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.openRequest()
+                            onActivated: root.vm.openRequest()
                         }
                     }
 
@@ -514,9 +517,9 @@ OstrelScaffold {
                             color: root.tokens.accent
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.openPayoutMethods()
+                            onActivated: root.vm.openPayoutMethods()
                         }
                     }
 

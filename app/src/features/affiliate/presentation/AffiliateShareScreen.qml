@@ -104,10 +104,10 @@ AffPage {
                             }
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            enabled: root.vm.tagValid
-                            onClicked: root.vm.shareTo(modelData.target)
+                            pressable: root.vm.tagValid
+                            onActivated: root.vm.shareTo(modelData.target)
                         }
                     }
                 }

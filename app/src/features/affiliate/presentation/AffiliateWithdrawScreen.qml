@@ -257,10 +257,10 @@ AffPage {
                         }
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        enabled: !root.vm.quoting
-                        onClicked: root.vm.pick(payRow.modelData.type)
+                        pressable: !root.vm.quoting
+                        onActivated: root.vm.pick(payRow.modelData.type)
                     }
 
                     AffLink {

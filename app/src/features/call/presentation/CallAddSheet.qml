@@ -31,6 +31,8 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.54)
 
         MouseArea {
+            id: scrim
+
             anchors.fill: parent
             onClicked: root.closed()
         }
@@ -46,7 +48,12 @@ Item {
         height: Math.min(parent.height * 0.8, column.implicitHeight + 32 + keyboard)
         color: root.tokens.bg
 
-        MouseArea { anchors.fill: parent }
+        // Taps inside the sheet never reach the scrim.
+        MouseArea {
+            id: clickGuard
+
+            anchors.fill: parent
+        }
 
         Rectangle {
             width: parent.width
@@ -93,10 +100,11 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: text
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
                             anchors.margins: -8
-                            onClicked: root.closed()
+                            ringOutset: 0
+                            onActivated: root.closed()
                         }
                     }
                 }

@@ -131,10 +131,10 @@ OstrelScaffold {
                             text: chip.modelData.label
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            enabled: chip.modelData.enabled
-                            onClicked: root.vm.chooseAmount(chip.modelData.key)
+                            pressable: chip.modelData.enabled
+                            onActivated: root.vm.chooseAmount(chip.modelData.key)
                         }
                     }
                 }

@@ -28,6 +28,8 @@ OstrelScaffold {
         color: Qt.rgba(0, 0, 0, 0.54)
 
         MouseArea {
+            id: scrim
+
             anchors.fill: parent
             onClicked: root.dismissed()
         }
@@ -44,6 +46,8 @@ OstrelScaffold {
 
         // Taps inside the sheet never reach the barrier.
         MouseArea {
+            id: clickGuard
+
             anchors.fill: parent
         }
 

@@ -70,6 +70,8 @@ OstrelListView {
         }
 
         ListView {
+            id: favourites
+
             objectName: "call-favourites"
             visible: root.shown && root.contacts.favourites.length > 0
             x: root.inset
@@ -84,6 +86,7 @@ OstrelListView {
                 id: fav
 
                 required property var modelData
+                required property int index
 
                 objectName: "call-fav-" + modelData.id
                 width: 56
@@ -104,9 +107,24 @@ OstrelListView {
                     text: fav.modelData.caption
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.openContact(fav.modelData.id)
+                    // The strip clips at its top and bottom edge.
+                    ringOutset: 0
+                    onActivated: root.vm.openContact(fav.modelData.id)
+                    // The pressable brings it into view in the strip, which scrolls sideways; the
+                    // strip itself is brought into view in the list here.
+                    onActiveFocusChanged: {
+                        if (!activeFocus)
+                            return
+                        favourites.positionViewAtIndex(fav.index, ListView.Contain)
+                        const top = favourites.mapToItem(root.contentItem, 0, 0).y - 8
+                        const bottom = top + favourites.height + 16
+                        if (top < root.contentY)
+                            root.contentY = Math.max(root.originY, top)
+                        else if (bottom > root.contentY + root.height)
+                            root.contentY = bottom - root.height
+                    }
                 }
             }
         }
@@ -196,9 +214,9 @@ OstrelListView {
                 color: root.tokens.hairline
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.vm.openContact(entry.contactId)
+                onActivated: root.vm.openContact(entry.contactId)
             }
         }
     }

@@ -67,14 +67,22 @@ Column {
                         }
                     }
 
-                    MouseArea {
+                    OstrelPressable {
+                        id: padKey
+
                         anchors.fill: parent
-                        onClicked: root.key(pad.modelData.key)
-                        onPressAndHold: {
-                            if (pad.modelData.key === "0")
-                                root.zeroHeld()
-                            else
-                                root.key(pad.modelData.key)
+                        onActivated: root.key(pad.modelData.key)
+
+                        // The pointer's press and hold ("+" on 0); the keyboard acts through the pressable.
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: padKey.activated()
+                            onPressAndHold: {
+                                if (pad.modelData.key === "0")
+                                    root.zeroHeld()
+                                else
+                                    root.key(pad.modelData.key)
+                            }
                         }
                     }
                 }

@@ -135,9 +135,9 @@ OstrelScaffold {
                             text: chip.modelData.label
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.choose(chip.modelData.key)
+                            onActivated: root.vm.choose(chip.modelData.key)
                         }
                     }
                 }

@@ -121,9 +121,9 @@ OstrelScaffold {
                                 }
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                onClicked: root.vm.chooseCountry(chip.modelData.code)
+                                onActivated: root.vm.chooseCountry(chip.modelData.code)
                             }
                         }
                     }
@@ -189,9 +189,9 @@ OstrelScaffold {
                             text: typeChip.modelData.label
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.chooseType(typeChip.modelData.key)
+                            onActivated: root.vm.chooseType(typeChip.modelData.key)
                         }
                     }
                 }
@@ -207,9 +207,9 @@ OstrelScaffold {
                 Accessible.role: Accessible.Button
                 Accessible.name: root.vm.areaText
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.search()
+                    onActivated: root.vm.search()
                 }
 
                 OstrelIcon {
@@ -247,9 +247,9 @@ OstrelScaffold {
                         color: root.tokens.ink50
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.vm.clearArea()
+                        onActivated: root.vm.clearArea()
                     }
                 }
             }
@@ -349,9 +349,9 @@ OstrelScaffold {
                             }
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.pick(offer.modelData.number)
+                            onActivated: root.vm.pick(offer.modelData.number)
                         }
                     }
                 }

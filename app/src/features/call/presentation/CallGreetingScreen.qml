@@ -136,9 +136,9 @@ OstrelScaffold {
                                 color: root.tokens.hairline
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                onClicked: root.vm.choose(choice.modelData.key)
+                                onActivated: root.vm.choose(choice.modelData.key)
                             }
                         }
                     }
@@ -253,9 +253,9 @@ OstrelScaffold {
                                 text: cell.modelData.label
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                onClicked: root.vm.chooseRings(cell.modelData.count)
+                                onActivated: root.vm.chooseRings(cell.modelData.count)
                             }
                         }
                     }

@@ -176,10 +176,11 @@ OstrelScaffold {
                 color: root.tokens.accent
                 text: root.vm.texts.hideKeypad
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
                     anchors.margins: -8
-                    onClicked: root.vm.hidePad()
+                    ringOutset: 0
+                    onActivated: root.vm.hidePad()
                 }
             }
         }

@@ -24,8 +24,8 @@ Rectangle {
         color: "#FFFFFF"
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        onClicked: root.tapped()
+        onActivated: root.tapped()
     }
 }

@@ -149,10 +149,18 @@ CallBottomSheetPage {
                         color: root.tokens.ink72
                     }
 
-                    MouseArea {
+                    OstrelPressable {
+                        id: backspaceKey
+
                         anchors.fill: parent
-                        onClicked: root.vm.backspace()
-                        onPressAndHold: root.vm.clear()
+                        onActivated: root.vm.backspace()
+
+                        // The pointer's press and hold clears; the keyboard acts through the pressable.
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: backspaceKey.activated()
+                            onPressAndHold: root.vm.clear()
+                        }
                     }
                 }
             }

@@ -123,8 +123,8 @@ Rectangle {
         color: root.tokens.ink50
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        onClicked: root.tapped()
+        onActivated: root.tapped()
     }
 }

@@ -53,10 +53,11 @@ OstrelScaffold {
             Accessible.role: Accessible.Button
             Accessible.name: text
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
                 anchors.margins: -8
-                onClicked: root.vm.cancel()
+                ringOutset: 0
+                onActivated: root.vm.cancel()
             }
         }
     }
@@ -97,10 +98,11 @@ OstrelScaffold {
                         Accessible.role: Accessible.Button
                         Accessible.name: text
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
                             anchors.margins: -8
-                            onClicked: root.vm.clearRecent()
+                            ringOutset: 0
+                            onActivated: root.vm.clearRecent()
                         }
                     }
                 }
@@ -150,9 +152,9 @@ OstrelScaffold {
                             }
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.choose(recentChip.modelData)
+                            onActivated: root.vm.choose(recentChip.modelData)
                         }
                     }
                 }
@@ -276,9 +278,9 @@ OstrelScaffold {
                             color: root.tokens.ink30
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.choose(area.modelData.code)
+                            onActivated: root.vm.choose(area.modelData.code)
                         }
                     }
                 }

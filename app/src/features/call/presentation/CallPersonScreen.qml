@@ -43,11 +43,12 @@ OstrelScaffold {
                     Accessible.name: text
                     Accessible.onPressAction: root.vm.toggleFavourite()
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
                         anchors.margins: -8
-                        enabled: root.person.favouriteEnabled
-                        onClicked: root.vm.toggleFavourite()
+                        ringOutset: 0
+                        pressable: root.person.favouriteEnabled
+                        onActivated: root.vm.toggleFavourite()
                     }
                 }
             }
@@ -155,10 +156,10 @@ OstrelScaffold {
                                         }
                                     }
 
-                                    MouseArea {
+                                    OstrelPressable {
                                         anchors.fill: parent
-                                        enabled: tile.modelData.on
-                                        onClicked: tile.modelData.go()
+                                        pressable: tile.modelData.on
+                                        onActivated: tile.modelData.go()
                                     }
                                 }
                             }
@@ -251,10 +252,10 @@ OstrelScaffold {
                                 text: root.vm.texts.add
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                enabled: !!root.person.addEnabled
-                                onClicked: root.vm.addToContacts()
+                                pressable: !!root.person.addEnabled
+                                onActivated: root.vm.addToContacts()
                             }
                         }
 

@@ -119,9 +119,9 @@ OstrelScaffold {
                         }
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.vm.openHistory()
+                        onActivated: root.vm.openHistory()
                     }
                 }
 
@@ -173,10 +173,10 @@ OstrelScaffold {
                                     }
                                 }
 
-                                MouseArea {
+                                OstrelPressable {
                                     anchors.fill: parent
-                                    enabled: root.vm.topup.canPay
-                                    onClicked: root.vm.pickTopup(tile.modelData.key)
+                                    pressable: root.vm.topup.canPay
+                                    onActivated: root.vm.pickTopup(tile.modelData.key)
                                 }
                             }
                         }
@@ -198,9 +198,9 @@ OstrelScaffold {
                             }
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.openAutoTopup()
+                            onActivated: root.vm.openAutoTopup()
                         }
 
                         OstrelToggle {
@@ -300,10 +300,10 @@ OstrelScaffold {
                                     color: root.tokens.hairline
                                 }
 
-                                MouseArea {
+                                OstrelPressable {
                                     anchors.fill: parent
-                                    enabled: root.vm.numbersTappable
-                                    onClicked: root.vm.releaseOrKeep(row.modelData.id)
+                                    pressable: root.vm.numbersTappable
+                                    onActivated: root.vm.releaseOrKeep(row.modelData.id)
                                 }
                             }
                         }
@@ -323,9 +323,9 @@ OstrelScaffold {
                                 OstrelLabel { size: 14; color: root.tokens.accent; text: root.vm.texts.getNumber }
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                onClicked: root.vm.getNumber()
+                                onActivated: root.vm.getNumber()
                             }
                         }
                     }

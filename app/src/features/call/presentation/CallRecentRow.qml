@@ -125,9 +125,9 @@ Item {
         color: root.tokens.hairline
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        enabled: root.tappable
-        onClicked: root.tapped()
+        pressable: root.tappable
+        onActivated: root.tapped()
     }
 }

@@ -43,9 +43,9 @@ Item {
         text: root.label
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        enabled: root.actionable
-        onClicked: root.tapped()
+        pressable: root.actionable
+        onActivated: root.tapped()
     }
 }

@@ -42,10 +42,10 @@ Column {
             color: root.inverted ? root.tokens.bg : root.iconColor
         }
 
-        MouseArea {
+        OstrelPressable {
             anchors.fill: parent
-            enabled: root.actionable
-            onClicked: root.tapped()
+            pressable: root.actionable
+            onActivated: root.tapped()
         }
     }
 

@@ -80,9 +80,9 @@ Rectangle {
                     }
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.selected(cell.modelData.name)
+                    onActivated: root.selected(cell.modelData.name)
                 }
             }
         }

@@ -102,10 +102,10 @@ Rectangle {
                     color: "#FFFFFF"
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    enabled: root.composer.sendEnabled
-                    onClicked: root.vm.send()
+                    pressable: root.composer.sendEnabled
+                    onActivated: root.vm.send()
                 }
             }
         }

@@ -140,9 +140,9 @@ CallHomeList {
             color: root.tokens.hairline
         }
 
-        MouseArea {
+        OstrelPressable {
             anchors.fill: parent
-            onClicked: root.vm.openThread(thread.row.id)
+            onActivated: root.vm.openThread(thread.row.id)
         }
     }
 }

@@ -54,9 +54,9 @@ OstrelScaffold {
                     color: root.tokens.ink
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.back()
+                    onActivated: root.vm.back()
                 }
             }
 

@@ -162,10 +162,10 @@ OstrelScaffold {
                                 text: root.vm.player.rate
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                enabled: root.vm.player.rateEnabled
-                                onClicked: root.vm.cycleRate()
+                                pressable: root.vm.player.rateEnabled
+                                onActivated: root.vm.cycleRate()
                             }
                         }
                     }

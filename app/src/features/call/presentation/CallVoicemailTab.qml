@@ -166,9 +166,9 @@ CallHomeList {
                 color: root.tokens.hairline
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.vm.openVoicemail(frame.row.id)
+                onActivated: root.vm.openVoicemail(frame.row.id)
             }
         }
     }

@@ -63,10 +63,10 @@ Rectangle {
                             font: OstrelText.mono(16, 0, 600)
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            enabled: modelData.step !== 0
-                            onClicked: modelData.step < 0 ? root.bar.decrease() : root.bar.increase()
+                            pressable: modelData.step !== 0
+                            onActivated: modelData.step < 0 ? root.bar.decrease() : root.bar.increase()
                         }
                     }
                 }

@@ -109,8 +109,8 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        onClicked: root.tapped()
+        onActivated: root.tapped()
     }
 }

@@ -58,10 +58,10 @@ EsimSheet {
                     color: root.tokens.hairline
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    enabled: modelData.available
-                    onClicked: root.close()
+                    pressable: modelData.available
+                    onActivated: root.close()
                 }
             }
         }

@@ -85,6 +85,13 @@ Rectangle {
                         color: root.tokens.surface
                         Accessible.name: modelData.semantics
 
+                        // Under the step's own buttons, and before them in the Tab order.
+                        OstrelPressable {
+                            anchors.fill: parent
+                            z: -1
+                            onActivated: root.model.toggle(parent.modelData.number)
+                        }
+
                         Column {
                             id: step
                             x: 12
@@ -120,12 +127,6 @@ Rectangle {
                                     action: () => root.model.copyApn()
                                 }
                             }
-                        }
-
-                        MouseArea {
-                            anchors.fill: parent
-                            z: -1
-                            onClicked: root.model.toggle(parent.modelData.number)
                         }
                     }
                 }

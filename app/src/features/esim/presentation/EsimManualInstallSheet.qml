@@ -71,9 +71,9 @@ Rectangle {
                 size: 18
                 text: "✕"
                 Accessible.name: root.model.texts.close
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.closeRequested()
+                    onActivated: root.closeRequested()
                 }
             }
         }
@@ -111,9 +111,9 @@ Rectangle {
                         text: parent.modelData.label
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.model.tab = parent.modelData.key
+                        onActivated: root.model.tab = parent.modelData.key
                     }
                 }
             }
@@ -260,9 +260,9 @@ Rectangle {
                         weight: 700
                         color: root.tokens.accent
                         text: (parent.modelData.copied ? "✓ " : "") + parent.modelData.copyLabel
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.model.copy(parent.parent.modelData.key)
+                            onActivated: root.model.copy(parent.parent.modelData.key)
                         }
                     }
                 }

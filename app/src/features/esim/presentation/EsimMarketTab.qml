@@ -120,9 +120,9 @@ Item {
                         font: OstrelText.sans(13, -0.01, 600)
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.vm.retryCatalog()
+                        onActivated: root.vm.retryCatalog()
                     }
                 }
             }
@@ -164,9 +164,9 @@ Item {
                                 font: OstrelText.mono(10, 0.16)
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                onClicked: root.vm.selectContinent(modelData.name)
+                                onActivated: root.vm.selectContinent(modelData.name)
                             }
                         }
                     }

@@ -30,6 +30,8 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         spacing: 8
         model: root.vm.esims
+        // Tab and the arrows take the rows in reading order, after a scroll back up too.
+        Component.onCompleted: OstrelRowOrder.keep(list)
 
         delegate: EsimOwnedCard {
             required row
@@ -66,9 +68,9 @@ Item {
                     font: OstrelText.mono(12, 0.12, 600)
                 }
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
-                    onClicked: root.vm.browseMarket()
+                    onActivated: root.vm.browseMarket()
                 }
             }
 
@@ -154,9 +156,9 @@ Item {
                             font: OstrelText.mono(12, 0.12, 600)
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.browseMarket()
+                            onActivated: root.vm.browseMarket()
                         }
                     }
                 }

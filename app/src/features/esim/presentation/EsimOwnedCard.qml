@@ -21,9 +21,9 @@ Rectangle {
     border.color: tokens.hairline
     radius: 12
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        onClicked: root.tapped()
+        onActivated: root.tapped()
     }
 
     Column {

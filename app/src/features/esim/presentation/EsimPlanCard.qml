@@ -20,9 +20,9 @@ Rectangle {
     border.width: 1
     border.color: row.selected ? tokens.accent : tokens.hairline
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        onClicked: root.select()
+        onActivated: root.select()
     }
 
     Item {
@@ -116,9 +116,9 @@ Rectangle {
                 font: OstrelText.sans(12, -0.01, 500)
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: root.details()
+                onActivated: root.details()
             }
         }
 

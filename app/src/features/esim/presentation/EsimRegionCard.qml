@@ -150,8 +150,8 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    OstrelPressable {
         anchors.fill: parent
-        onClicked: root.tapped()
+        onActivated: root.tapped()
     }
 }

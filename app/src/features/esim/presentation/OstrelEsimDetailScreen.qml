@@ -392,9 +392,9 @@ OstrelScaffold {
                     font.pixelSize: 12
                     font.underline: true
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.vm.openRefundPolicy()
+                        onActivated: root.vm.openRefundPolicy()
                     }
                 }
             }
@@ -420,10 +420,10 @@ OstrelScaffold {
                     rotation: root.vm && root.vm.destinationsExpanded ? 180 : 0
                 }
 
-                MouseArea {
+                OstrelPressable {
                     objectName: "esim-plan-destinations"
                     anchors.fill: parent
-                    onClicked: root.vm.toggleDestinations()
+                    onActivated: root.vm.toggleDestinations()
                 }
             }
 

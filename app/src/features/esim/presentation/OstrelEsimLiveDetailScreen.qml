@@ -93,9 +93,9 @@ OstrelScaffold {
                 }
             }
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
-                onClicked: OstrelDialogs.showScrollSheet(root, rowsSheet, { title: root.vm.texts.summaryTitle, rows: root.vm.summaryRows(),
+                onActivated: OstrelDialogs.showScrollSheet(root, rowsSheet, { title: root.vm.texts.summaryTitle, rows: root.vm.summaryRows(),
                                                                  copyRow: "ICCID", copyLabel: root.vm.texts.copy,
                                                                  closeLabel: root.vm.texts.close,
                                                                  onCopy: function() { root.vm.copyIccid() } })
@@ -314,9 +314,9 @@ OstrelScaffold {
                                 OstrelIcon { name: OstrelIconName.Copy; size: 14; color: root.tokens.ink50 }
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 anchors.fill: parent
-                                onClicked: root.vm.copyOrder()
+                                onActivated: root.vm.copyOrder()
                             }
                         }
                     }
@@ -418,9 +418,9 @@ OstrelScaffold {
                                     color: root.tokens.hairline
                                 }
 
-                                MouseArea {
+                                OstrelPressable {
                                     anchors.fill: parent
-                                    onClicked: root.vm.openAbout(modelData.key)
+                                    onActivated: root.vm.openAbout(modelData.key)
                                 }
                             }
                         }

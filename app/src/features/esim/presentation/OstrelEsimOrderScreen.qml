@@ -142,10 +142,11 @@ OstrelScaffold {
             color: root.tokens.accent
             font: OstrelText.sans(15, -0.01, 600)
 
-            MouseArea {
+            OstrelPressable {
                 anchors.fill: parent
                 anchors.margins: -8
-                onClicked: root.vm.done()
+                ringOutset: 0
+                onActivated: root.vm.done()
             }
         }
     }
@@ -243,11 +244,11 @@ OstrelScaffold {
                                 }
                             }
 
-                            MouseArea {
+                            OstrelPressable {
                                 objectName: modelData.copyable ? "esim-order-copy" : ""
                                 anchors.fill: parent
-                                enabled: modelData.copyable
-                                onClicked: root.vm.copyOrderNumber()
+                                pressable: modelData.copyable
+                                onActivated: root.vm.copyOrderNumber()
                             }
 
                             Rectangle {

@@ -335,10 +335,10 @@ OstrelScaffold {
                         font.pixelSize: 11
                         font.underline: modelData.link.length > 0
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            enabled: modelData.link.length > 0
-                            onClicked: root.vm.openTerms(modelData.link)
+                            pressable: modelData.link.length > 0
+                            onActivated: root.vm.openTerms(modelData.link)
                         }
                     }
                 }

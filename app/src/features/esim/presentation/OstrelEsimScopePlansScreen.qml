@@ -56,6 +56,8 @@ OstrelScaffold {
         spacing: 8
         visible: root.vm !== null
         model: root.vm ? root.vm.plans : null
+        // Tab and the arrows take the rows in reading order, after a scroll back up too.
+        Component.onCompleted: OstrelRowOrder.keep(scroll)
 
         header: Item {
             width: scroll.width
@@ -111,9 +113,9 @@ OstrelScaffold {
                             Text { text: "USD"; textFormat: Text.PlainText; color: root.tokens.ink; font: OstrelText.mono(11, 0.1, 600) }
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: OstrelDialogs.showScrollSheet(root, currencySheet, {})
+                            onActivated: OstrelDialogs.showScrollSheet(root, currencySheet, {})
                         }
                     }
                 }
@@ -230,9 +232,9 @@ OstrelScaffold {
                             color: root.tokens.ink50
                         }
 
-                        MouseArea {
+                        OstrelPressable {
                             anchors.fill: parent
-                            onClicked: root.vm.openRegion(modelData.label)
+                            onActivated: root.vm.openRegion(modelData.label)
                         }
                     }
                 }

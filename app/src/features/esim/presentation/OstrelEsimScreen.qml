@@ -101,9 +101,9 @@ OstrelScaffold {
                         color: current ? root.tokens.accent : root.tokens.hairline
                     }
 
-                    MouseArea {
+                    OstrelPressable {
                         anchors.fill: parent
-                        onClicked: root.vm.selectTab(modelData.tab)
+                        onActivated: root.vm.selectTab(modelData.tab)
                     }
                 }
             }

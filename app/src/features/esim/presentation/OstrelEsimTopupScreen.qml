@@ -173,7 +173,7 @@ OstrelScaffold {
                                 color: root.tokens.ink50
                             }
 
-                            MouseArea { anchors.fill: parent; onClicked: root.vm.toggleOthers() }
+                            OstrelPressable { anchors.fill: parent; onActivated: root.vm.toggleOthers() }
                         }
                     }
 
@@ -245,7 +245,7 @@ OstrelScaffold {
                                 }
                             }
 
-                            MouseArea { anchors.fill: parent; onClicked: root.vm.select(modelData.code) }
+                            OstrelPressable { anchors.fill: parent; onActivated: root.vm.select(modelData.code) }
                         }
                     }
                 }

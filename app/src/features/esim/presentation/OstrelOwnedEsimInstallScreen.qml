@@ -203,10 +203,11 @@ OstrelScaffold {
                 color: root.tokens.accent
                 font: OstrelText.sans(13, -0.01, 600)
 
-                MouseArea {
+                OstrelPressable {
                     anchors.fill: parent
                     anchors.margins: -8
-                    onClicked: root.install.openManual()
+                    ringOutset: 0
+                    onActivated: root.install.openManual()
                 }
             }
         }

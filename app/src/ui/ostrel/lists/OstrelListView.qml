@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Ui
 
 // A vertical list whose rows are built as they scroll, kept at its very top while it is there:
 // a header that grows as the data arrives, or rows that come and go, never scroll the top away.
@@ -69,5 +70,8 @@ ListView {
         shownOriginY = originY
     }
     onCountChanged: if (atTop) contentY = originY
-    Component.onCompleted: shownOriginY = originY
+    Component.onCompleted: {
+        shownOriginY = originY
+        OstrelRowOrder.keep(root)
+    }
 }
