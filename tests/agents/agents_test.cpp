@@ -1,5 +1,6 @@
 #include "help_test_support.h"
 #include "row_signals.h"
+#include "wrong_shape_answers.h"
 
 #include "features/agents/application/agent_providers.h"
 #include "features/agents/domain/agent_cap.h"
@@ -198,6 +199,22 @@ TEST_F(AgentsTest, TheListChangesRowByRow)
         EXPECT_EQ(range[0].value<QModelIndex>().row(), 0);
         EXPECT_EQ(range[1].value<QModelIndex>().row(), 0);
     }
+}
+
+TEST_F(AgentsTest, AFailedLoadSaysWhatWentWrongAndNeverThatThereAreNone)
+{
+    const auto cases = ostrel::testing::listLoadFailures(R"({"data":{"id":1,"name":"Bot"}})", R"({"data":[{"name":"Bot"}]})",
+                                                         R"({"data":[{"id":"1","name":"Bot"}]})");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ostrel::testing::armOnGet(*backend, c, "/api/me/agents"));
+        auto container = makeContainer(freshBundle());
+        AgentsScreenModel model(*container, navigation());
+        ASSERT_TRUE(waitUntil([&] { return model.view() == QStringLiteral("error"); })) << model.view().toStdString();
+        EXPECT_EQ(model.errorText(), c.said);
+        EXPECT_EQ(model.rows()->rowCount(), 0);
+    }
+    backend->clearFaults();
 }
 
 TEST_F(AgentsTest, LoadFailureAndCreateFailure)

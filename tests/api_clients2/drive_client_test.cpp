@@ -288,11 +288,12 @@ TEST_F(DriveClientTest, FailuresOfEveryKind)
 TEST_F(DriveClientTest, OddAnswersReadSafely)
 {
     const DriveClient drive = client();
+    // No list is no word that there are no volumes.
     answer("/me/drive/volumes", 204, "");
-    EXPECT_TRUE(run(drive.volumes(token)).value->isEmpty());
+    EXPECT_TRUE(isUnreadableAnswer(run(drive.volumes(token)).error));
     backend->clearFaults();
     answer("/me/drive/volumes", 200, "[1,2]");
-    EXPECT_TRUE(run(drive.volumes(token)).value->isEmpty());
+    EXPECT_TRUE(isUnreadableAnswer(run(drive.volumes(token)).error));
 
     answer("/me/drive/files", 200,
            R"({"data":[{"id":1,"path":"docs"},{"id":2,"path":"/docs/2024/"},{"id":3,"path":"//docs//"},{"id":4}]})");

@@ -6,6 +6,12 @@
 #include <exceptions.h>
 
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace ostrel::auth::test {
 namespace {
@@ -257,6 +263,138 @@ TEST_F(AutoRefreshTest, TheStartUpProbeJoinsTheRefreshOfACall)
     EXPECT_EQ(session->bundle()->tokens.accessToken, QStringLiteral("a2"));
     EXPECT_EQ(session->bundle()->tokens.refreshToken, QStringLiteral("r2"));
     EXPECT_TRUE(forced.empty());
+}
+
+// Pages whose providers watch the session: each loads again whenever the session says it
+// changed, the way a refresh wakes every listener. One endpoint answers 401 while `refusing`.
+class RefusingEndpointTest : public AutoRefreshTest {
+protected:
+    struct Page {
+        bool refuses = false;
+        int loads = 0;
+        bool loading = false;
+        std::optional<core::detail::Outcome<QString>> shown;
+    };
+
+    void SetUp() override
+    {
+        now = std::make_shared<std::chrono::steady_clock::time_point>();
+        MagicLinkSessionOptions options;
+        options.clock = [now = now] { return *now; };
+        validToken = QStringLiteral("a1");
+        // The back end rotates the pair on every refresh and then takes only the newest token.
+        http->routes[QStringLiteral("/api/auth/refresh")] = [this](const api::HttpRequest &) -> QCoro::Task<ScriptedHttpClient::Reply> {
+            co_await QCoro::sleepFor(1ms);
+            validToken = QStringLiteral("a%1").arg(++issued);
+            co_return ScriptedHttpClient::Reply{
+                200, QStringLiteral(R"({"access_token":"a%1","refresh_token":"r%1"})").arg(issued).toUtf8()};
+        };
+        session = std::make_shared<MagicLinkSession>(
+            store, std::make_shared<api::MagicLinkAuthClient>(api::productWebOrigin(), http), bundleOf("u1", "a1", "r1"),
+            MagicLinkSession::OnForcedSignOut{}, options);
+        pages.resize(4);
+        pages[3].refuses = true;
+        QObject::connect(session.get(), &MagicLinkSession::changed, &context, [this] {
+            QTimer::singleShot(0, &context, [this] {
+                for (Page &page : pages)
+                    load(page);
+            });
+        });
+    }
+
+    void load(Page &page)
+    {
+        ++page.loads;
+        page.loading = true;
+        show(&page, page.loads);
+    }
+
+    QCoro::Task<> show(Page *page, int load)
+    {
+        const bool refuses = page->refuses;
+        auto calling = withAutoRefresh(session, [this, refuses](QString token) -> QCoro::Task<QString> {
+            ++calls;
+            co_await QCoro::sleepFor(1ms);
+            if (token != validToken || (refuses && refusing))
+                std::rethrow_exception(apiError(401));
+            co_return token;
+        });
+        auto outcome = co_await core::detail::captureOutcome(std::move(calling));
+        if (page->loads != load)
+            co_return;  // a newer load took its place
+        page->shown = std::move(outcome);
+        page->loading = false;
+    }
+
+    // Until every page shows its last load's outcome, or the pull has run away.
+    void settleAll()
+    {
+        waitUntil([this] {
+            return calls > 2000 || (!session->refreshInFlight() &&
+                                    std::none_of(pages.begin(), pages.end(), [](const Page &p) { return p.loading; }));
+        });
+    }
+
+    int refreshes() const { return http->sentTo(QStringLiteral("/api/auth/refresh")); }
+
+    std::shared_ptr<std::chrono::steady_clock::time_point> now;
+    QObject context;
+    std::vector<Page> pages;
+    int issued = 1;
+    int calls = 0;
+    bool refusing = true;
+};
+
+TEST_F(RefusingEndpointTest, ALastingRefusalMakesFewRefreshesAndThePageShowsItsDataOnceItHeals)
+{
+    for (Page &page : pages)
+        load(page);
+    settleAll();
+    std::printf("while refusing: %d calls, %d refreshes\n", calls, refreshes());
+    ASSERT_LE(refreshes(), 3);
+    ASSERT_TRUE(pages[3].shown);
+    EXPECT_TRUE(isUnauthorizedAnswer(pages[3].shown->error));  // said, and the pull stops
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pages[i].shown);
+        EXPECT_FALSE(pages[i].shown->error) << errorText(pages[i].shown->error);
+    }
+    EXPECT_TRUE(session->isSignedIn());
+
+    // The user taps Retry on the refusing page every 10 s for two minutes.
+    for (int tap = 1; tap <= 12; ++tap) {
+        *now += 10s;
+        load(pages[3]);
+        settleAll();
+        if (tap == 6) {
+            EXPECT_LE(refreshes(), 6) << "over 3 refreshes in the second minute";
+        }
+    }
+    EXPECT_LE(refreshes(), 9);
+    std::printf("after two minutes of taps: %d calls, %d refreshes\n", calls, refreshes());
+
+    refusing = false;
+    load(pages[3]);
+    settleAll();
+    ASSERT_FALSE(pages[3].shown->error) << errorText(pages[3].shown->error);
+    EXPECT_EQ(pages[3].shown->value, validToken);
+    EXPECT_LE(refreshes(), 10);
+}
+
+TEST_F(AutoRefreshTest, ACallSentWithAnOlderTokenIsSentAgainWithTheCurrentOneWithoutARefresh)
+{
+    // Another caller stored a new pair while this call was out with the old token.
+    validToken = QStringLiteral("a1b");
+    ostrel::testing::Gate held;
+    callGate = &held;
+    auto running = core::detail::captureOutcome(withAutoRefresh(session, call()));
+    ASSERT_FALSE(settle(session->signIn(bundleOf("u1", "a1b", "r1b"))).error);
+    callGate = nullptr;
+    held.open();
+    const auto outcome = QCoro::waitFor(std::move(running));
+    ASSERT_FALSE(outcome.error) << errorText(outcome.error);
+    EXPECT_EQ(*outcome.value, QStringLiteral("ok with a1b"));
+    EXPECT_EQ(tokensUsed, (std::vector<QString>{QStringLiteral("a1"), QStringLiteral("a1b")}));
+    EXPECT_EQ(http->sentTo(QStringLiteral("/api/auth/refresh")), 0);
 }
 
 TEST(RefusalRule, WhichRefreshFailuresEndTheSession)

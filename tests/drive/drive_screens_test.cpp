@@ -1,5 +1,6 @@
 #include "drive_test_support.h"
 #include "row_signals.h"
+#include "wrong_shape_answers.h"
 
 #include "features/drive/p2p/presentation/ostrel_drive_entry.h"
 #include "features/drive/presentation/ostrel_drive_files_screen.h"
@@ -108,6 +109,22 @@ TEST(DriveScreenRules, StateLabels)
 }
 
 class DriveScreensTest : public DriveBackendTest {};
+
+TEST_F(DriveScreensTest, AFailedVolumeListSaysWhatWentWrongAndNeverThatThereAreNone)
+{
+    const auto moves = std::make_shared<MovesLog>();
+    for (const auto &failure : ostrel::testing::listLoadFailures(R"({"data":{"id":1,"name":"Main"}})",
+                                                                 R"({"data":[{"name":"Main"}]})",
+                                                                 R"({"data":[{"id":"1","name":"Main"}]})")) {
+        ASSERT_TRUE(ostrel::testing::armOnGet(*backend, failure, "/api/me/drive/volumes")) << failure.name;
+        auto container = makeContainer(freshBundle());
+        DriveVolumesModel model(*container, recordingNavigation(moves));
+        ASSERT_TRUE(waitUntil([&] { return model.view() == "error"; })) << failure.name << ": " << model.view().toStdString();
+        EXPECT_EQ(model.texts()["loadError"].toString(), failure.said) << failure.name;
+        EXPECT_TRUE(model.volumes().isEmpty()) << failure.name;
+    }
+    backend->clearFaults();
+}
 
 // The volumes screen against the back end: create (and its refusals on the device), delete.
 TEST_F(DriveScreensTest, VolumesCreateAndDelete)

@@ -376,7 +376,6 @@ TEST_F(HelpScreensTest, AMissingArticleShowsTheErrorAndIsNotKept)
 // it again: an answer the app could not read is not a lost connection.
 TEST_F(HelpScreensTest, AFailedLoadSaysWhatHappenedAndOffersRetry)
 {
-    const QString connection = QStringLiteral("Couldn't load help. Check your connection and try again.");
     const struct {
         const char *name;
         json fault;
@@ -388,7 +387,11 @@ TEST_F(HelpScreensTest, AFailedLoadSaysWhatHappenedAndOffersRetry)
          "The server sent an answer the app couldn't read. Try again later."},
         {"404", {{"mode", "status"}, {"status", 404}, {"body", R"({"error":"gone"})"}, {"contentType", "application/json"}},
          "We couldn't find that. It may have been removed."},
-        {"timeout", {{"mode", "delay_head"}, {"ms", 3000}}, connection},
+        {"401", {{"mode", "status"}, {"status", 401}, {"body", R"({"error":"no"})"}, {"contentType", "application/json"}},
+         "You don't have access to this. Check your plan or account."},
+        {"503", {{"mode", "status"}, {"status", 503}, {"body", "{}"}, {"contentType", "application/json"}},
+         "Something went wrong on our side. Please try again later."},
+        {"timeout", {{"mode", "delay_head"}, {"ms", 3000}}, "The server took too long to answer. Try again."},
     };
     for (const auto &c : cases) {
         for (const std::string path : {"/api/help/articles/vpn-wont-connect", "/api/help/categories"}) {

@@ -1,4 +1,5 @@
 #include "mail_test_support.h"
+#include "wrong_shape_answers.h"
 
 #include <QSignalSpy>
 
@@ -131,10 +132,42 @@ TEST_F(MailScreensTest, HomeSaysWhyTheListFailed)
     backend->addFault({{"path", "/api/me/mail/aliases"}, {"mode", "status"}, {"status", 500}, {"body", "{}"}});
     region.refresh();
     ASSERT_TRUE(waitUntil([&] { return !region.refreshing(); }));
-    EXPECT_EQ(region.aliasesError(), "Failed to load. Pull to retry.");
+    EXPECT_EQ(region.aliasesError(), "Something went wrong on our side. Please try again later.");
     backend->clearFaults();
     region.refresh();
     ASSERT_TRUE(waitUntil([&] { return region.aliasesStatus() == "ready"; }));
+}
+
+TEST_F(MailScreensTest, BothListsSayWhatWentWrongAndNeverThatThereIsNothing)
+{
+    // The same failures on both lists at once, each in the alias list's and the message list's shape.
+    const auto aliasFailures = ostrel::testing::listLoadFailures(
+        R"({"data":{"id":"a1","address":"a@x.io"}})", R"({"data":[{"address":"a@x.io","active":true}]})",
+        R"({"data":[{"id":"a1","inbound_count":"3"}]})");
+    const auto messageFailures = ostrel::testing::listLoadFailures(
+        R"({"data":{"id":"m1","subject":"Hi"}})", R"({"data":[{"subject":"Hi","from_addr":"b@x.io"}]})",
+        R"({"data":[{"id":"m1","size_bytes":"12"}]})");
+    for (std::size_t i = 0; i < aliasFailures.size(); ++i) {
+        const auto &c = aliasFailures[i];
+        SCOPED_TRACE(c.name);
+        backend->clearFaults();
+        nlohmann::json aliases = c.fault;
+        aliases["path"] = "/api/me/mail/aliases";
+        nlohmann::json messages = messageFailures[i].fault;
+        messages["path"] = "/api/me/mail/messages";
+        ASSERT_GE(backend->addFault(aliases), 0);
+        ASSERT_GE(backend->addFault(messages), 0);
+        auto fresh = makeContainer(bundle);
+        MailScreenModel home(*fresh, recordingPlatform(log));
+        MailMessagesModel list(*fresh, recordingPlatform(log));
+        ASSERT_TRUE(waitUntil([&] { return home.aliasesStatus() == "error" && list.status() == "error"; }))
+            << home.aliasesStatus().toStdString() << " " << list.status().toStdString();
+        EXPECT_EQ(home.aliasesError(), c.said);
+        EXPECT_EQ(list.texts()["loadError"].toString(), c.said);
+        EXPECT_EQ(home.rows()->rowCount(), 0);
+        EXPECT_EQ(list.rows()->rowCount(), 0);
+    }
+    backend->clearFaults();
 }
 
 TEST_F(MailScreensTest, TheSheetSavesTogetherAndKeepsItsEditsOnFailure)

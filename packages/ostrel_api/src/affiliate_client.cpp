@@ -17,6 +17,26 @@ AffiliatePayoutMethod methodOf(const Json &answer)
     return AffiliatePayoutMethod::fromJson(objectOrEmpty(data, "method"));
 }
 
+// The payload of a record, where a "data" that is no object is an answer of the wrong shape.
+const Json &recordPayload(const Json &answer)
+{
+    if (const Json *data = presentMember(answer, "data"); data && !data->is_object())
+        throw JsonReadError("data is not an object");
+    return payload(answer);
+}
+
+// The payload, which must hold one of `keys`: without it the page would state facts the
+// answer never gave ("not enrolled", no referrals).
+const Json &payloadWith(const Json &answer, std::initializer_list<std::string_view> keys)
+{
+    const Json &data = recordPayload(answer);
+    for (std::string_view key : keys) {
+        if (presentMember(data, key))
+            return data;
+    }
+    throw JsonReadError(std::string(*keys.begin()) + " is missing");
+}
+
 const QString kBase = QStringLiteral("/me/affiliate");
 }  // namespace
 
@@ -61,7 +81,9 @@ QCoro::Task<T> AffiliateClient::getRecord(QString path, QString accessToken) con
 
 QCoro::Task<Affiliate> AffiliateClient::getAffiliate(QString accessToken) const
 {
-    return getRecord<Affiliate>(QString(), std::move(accessToken));
+    const QUrl url = core_.endpoint(kBase);
+    auto read = [](Json &&answer) { return Affiliate::fromJson(payloadWith(answer, {"enrolled", "activated"})); };
+    co_return co_await core_.sendAndRead("GET", url, accessToken, std::move(read));
 }
 
 QCoro::Task<Affiliate> AffiliateClient::activate(QString accessToken) const
@@ -79,7 +101,9 @@ QCoro::Task<std::optional<AffiliateRulesState>> AffiliateClient::acceptRules(QSt
 
 QCoro::Task<AffiliateReferrals> AffiliateClient::getReferrals(QString accessToken) const
 {
-    return getRecord<AffiliateReferrals>(QStringLiteral("/referrals"), std::move(accessToken));
+    const QUrl url = core_.endpoint(kBase + QStringLiteral("/referrals"));
+    auto read = [](Json &&answer) { return AffiliateReferrals::fromJson(payloadWith(answer, {"items"})); };
+    co_return co_await core_.sendAndRead("GET", url, accessToken, std::move(read));
 }
 
 QCoro::Task<AffiliateBalance> AffiliateClient::getBalance(QString accessToken) const

@@ -30,7 +30,7 @@ QCoro::Task<QList<Agent>> AgentClient::list(QString accessToken) const
 {
     const QUrl url = core_.endpoint(QStringLiteral("/me/agents"));
     const Json answer = co_await core_.send("GET", url, accessToken);
-    co_return objectItems<Agent>(answer, "data");
+    co_return requiredObjectItems<Agent>(answer, "data");
 }
 
 QCoro::Task<Agent> AgentClient::create(QString accessToken, QString name, QStringList scopes,

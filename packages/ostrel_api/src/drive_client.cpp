@@ -244,7 +244,7 @@ QCoro::Task<Json> DriveClient::send(QByteArray method, QUrl url, QString accessT
 QCoro::Task<QList<Volume>> DriveClient::volumes(QString accessToken) const
 {
     const QUrl url = core_.endpoint(QStringLiteral("/me/drive/volumes"));
-    auto read = [](Json &&answer) { return objectItems<Volume>(answer, "data"); };
+    auto read = [](Json &&answer) { return requiredObjectItems<Volume>(answer, "data"); };
     co_return co_await sendAndRead("GET", url, accessToken, read);
 }
 

@@ -42,7 +42,11 @@ QCoro::Task<MailOverview> MailClient::overview(QString accessToken) const
 
 QCoro::Task<QList<MailAlias>> MailClient::aliases(QString accessToken) const
 {
-    auto read = [](const Json &answer) { return objectItems<MailAlias>(answer, "data"); };
+    auto read = [](const Json &answer) {
+        QList<MailAlias> aliases = requiredObjectItems<MailAlias>(answer, "data");
+        requireIds(aliases, "an alias");
+        return aliases;
+    };
     co_return co_await core_.sendAndRead("GET", core_.endpoint(QStringLiteral("/me/mail/aliases")), accessToken, read);
 }
 

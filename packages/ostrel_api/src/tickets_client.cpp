@@ -1,5 +1,6 @@
 #include "tickets_client.h"
 
+#include "util/format_read.h"
 #include "util/reading_modes.h"
 
 namespace ostrel::api {
@@ -35,7 +36,14 @@ QCoro::Task<SupportTicketList> TicketsClient::list(QString accessToken) const
 QCoro::Task<SupportTicketDetail> TicketsClient::detail(QString accessToken, qint64 ticketId) const
 {
     const QUrl url = core_.endpoint(ticketPath(ticketId));
-    auto read = [](const Json &answer) { return SupportTicketDetail::fromJson(objectOrEmpty(answer, "data")); };
+    // A thread without its ticket, or with replies that are no list, is no thread to show.
+    auto read = [](const Json &answer) {
+        const Json &data = format::requiredData(answer);
+        format::requiredInteger(data, "id");
+        if (const Json *replies = presentMember(data, "replies"); replies && !replies->is_array())
+            throw FormatError("\"replies\" must be a list");
+        return SupportTicketDetail::fromJson(data);
+    };
     co_return co_await core_.sendAndRead("GET", url, accessToken, read);
 }
 

@@ -40,7 +40,13 @@ QCoro::Task<VaultProfileState> VaultClient::profile(QString accessToken) const
 {
     const QUrl url = core_.endpoint(QStringLiteral("/me/vault/profile"));
     const Json answer = co_await core_.send("GET", url, accessToken);
-    co_return VaultProfileState::fromJson(objectOrEmpty(answer, "data"));
+    // Only a null "profile" says that there is no vault: any other shape read as none would
+    // offer to create a vault over the user's own.
+    const Json &data = format::requiredData(answer);
+    const auto profile = data.find("profile");
+    if (profile == data.end() || !(profile->is_null() || profile->is_object()))
+        throw FormatError("\"profile\" must be an object or null");
+    co_return VaultProfileState::fromJson(data);
 }
 
 QCoro::Task<> VaultClient::createProfile(QString accessToken, Json profile) const
@@ -58,7 +64,7 @@ QCoro::Task<> VaultClient::rewrapProfile(QString accessToken, Json profile) cons
 QCoro::Task<QList<VaultItem>> VaultClient::list(QString accessToken) const
 {
     const QUrl url = core_.endpoint(QStringLiteral("/me/vault/items"));
-    auto read = [](const Json &answer) { return objectItems<VaultItem>(answer, "data"); };
+    auto read = [](const Json &answer) { return requiredObjectItems<VaultItem>(answer, "data"); };
     co_return co_await core_.sendAndRead("GET", url, accessToken, read);
 }
 

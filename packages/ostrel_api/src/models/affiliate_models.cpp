@@ -243,8 +243,8 @@ AffiliateReferrals AffiliateReferrals::fromJson(const Json &object)
     referrals.signups = lenientInteger(object, "signups");
     referrals.referredSalesCents = lenientInteger(object, "referred_sales_cents");
     referrals.commissionCents = lenientInteger(object, "commission_cents");
-    referrals.bySource = objectItems<AffiliateSourceStat>(object, "by_source");
-    referrals.items = objectItems<AffiliateReferralRow>(object, "items");
+    referrals.bySource = listedObjectItems<AffiliateSourceStat>(object, "by_source");
+    referrals.items = listedObjectItems<AffiliateReferralRow>(object, "items");
     return referrals;
 }
 

@@ -76,7 +76,8 @@ MailMessageSummary MailMessageSummary::fromJson(const Json &object)
 MailMessagesPage MailMessagesPage::fromJson(const Json &answer)
 {
     MailMessagesPage page;
-    page.messages = objectItems<MailMessageSummary>(answer, "data");
+    page.messages = requiredObjectItems<MailMessageSummary>(answer, "data");
+    requireIds(page.messages, "a message");
     if (const Json *meta = format::object(answer, "meta")) {
         for (const char *key : {"total", "page", "per_page"})
             format::number(*meta, key);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 namespace ostrel::api {
 
@@ -94,5 +95,16 @@ struct MailSendResult {
 
     static MailSendResult fromJson(const Json &object);
 };
+
+// Rows, opening and edits go by the id: a listed alias or message without one is an answer of
+// the wrong shape (JsonReadError naming `what`).
+template <typename Record>
+void requireIds(const QList<Record> &records, const char *what)
+{
+    for (const Record &record : records) {
+        if (record.id.isEmpty())
+            throw JsonReadError(std::string(what) + " without an id");
+    }
+}
 
 }  // namespace ostrel::api

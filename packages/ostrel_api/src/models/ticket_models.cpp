@@ -36,7 +36,7 @@ SupportTicket SupportTicket::fromJson(const Json &object)
 
 SupportTicketList SupportTicketList::fromJson(const Json &answer)
 {
-    return SupportTicketList{objectItems<SupportTicket>(answer, "data")};
+    return SupportTicketList{requiredObjectItems<SupportTicket>(answer, "data")};
 }
 
 TicketMessage TicketMessage::fromReply(const Json &object)

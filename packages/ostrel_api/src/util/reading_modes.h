@@ -66,6 +66,27 @@ QList<Record> objectItems(const Json &object, std::string_view key)
     return records;
 }
 
+// The same where a page shows the list: empty when the member is absent or null, and any
+// other kind is an answer of the wrong shape (JsonReadError), which read as empty would be
+// shown as the fact that there is nothing.
+template <typename Record>
+QList<Record> listedObjectItems(const Json &object, std::string_view key)
+{
+    const Json *items = presentMember(object, key);
+    if (items && !items->is_array())
+        throw JsonReadError(std::string(key) + " is not a list");
+    return objectItems<Record>(object, key);
+}
+
+// The same for the list an answer is about, which must be there.
+template <typename Record>
+QList<Record> requiredObjectItems(const Json &object, std::string_view key)
+{
+    if (!presentMember(object, key))
+        throw JsonReadError(std::string(key) + " is missing");
+    return listedObjectItems<Record>(object, key);
+}
+
 // The number without its fraction (toward zero); nothing when it lies beyond 64 bits.
 std::optional<qint64> cutToInteger(double value);
 std::optional<qint64> cutToInteger(const std::optional<double> &value);

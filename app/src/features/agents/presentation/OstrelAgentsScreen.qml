@@ -246,7 +246,7 @@ OstrelScaffold {
             wrapMode: Text.Wrap
             size: 14
             color: root.tokens.ink50
-            text: root.vm.view === "error" ? root.vm.texts.loadFailed : root.vm.texts.empty
+            text: root.vm.view === "error" ? root.vm.errorText : root.vm.texts.empty
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "features/agents/domain/agent_cap.h"
 #include "features/auth/application/magic_link_providers.h"
 #include "l10n/translations.h"
+#include "ui/ostrel/widgets/friendly_error.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
 
 #include <QPointer>
@@ -92,6 +93,7 @@ AgentsScreenModel::AgentsScreenModel(core::ProviderContainer &container, core::P
         if (!value.isLoading()) {
             m_sessionChanged = false;
             m_settledView = view();
+            m_errorText = value.hasError() ? ui::pageLoadFailureText(value.error()) : QString();
         }
         emit changed();
     });
@@ -109,7 +111,6 @@ QVariantMap AgentsScreenModel::texts() const
         {QStringLiteral("title"), QStringLiteral("Agents")},
         {QStringLiteral("newButton"), texts.newButton()},
         {QStringLiteral("empty"), texts.empty()},
-        {QStringLiteral("loadFailed"), texts.loadFailed()},
         {QStringLiteral("revokeBody"), texts.revokeBody()},
         {QStringLiteral("revoke"), texts.revoke()},
         {QStringLiteral("cancel"), l10n::tr().common().cancel()},

@@ -94,6 +94,8 @@ class AgentsScreenModel : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     // "loading", "error", "empty" or "data".
     Q_PROPERTY(QString view READ view NOTIFY changed)
+    // What the last failed load was, in the user's words; empty after a load that worked.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // The agents in the server's order (AgentRow), changed row by row.
     Q_PROPERTY(ostrel::ui::KeyedRowsModel *rows READ rows CONSTANT)
 
@@ -103,6 +105,7 @@ public:
 
     QVariantMap texts() const;
     QString view() const;
+    QString errorText() const { return m_errorText; }
     ui::KeyedRowsModel *rows() { return &m_rows; }
     // The rows as maps of id, name, line and active.
     QVariantList agents() const;
@@ -138,6 +141,7 @@ signals:
     void tokenReady();
 
 private:
+    QString m_errorText;
     // Shows a toast on the messenger taken now, and tells `toast` while the model lives.
     std::function<void(const QString &, const QString &)> toaster();
     QCoro::Task<> runCreate(QString name, QStringList scopes, qint64 capCents);

@@ -221,12 +221,20 @@ QCoro::Task<MagicLinkSession::RefreshOutcome> MagicLinkSession::refreshShared(QS
     if (m_inFlightRefresh)
         return joinRefresh(m_inFlightRefresh, false);
     auto flight = std::make_shared<RefreshFlight>();
-    if (!m_client) {
+    const auto refused = [&flight](std::exception_ptr error) {
         flight->outcome.emplace();
-        flight->outcome->error = std::make_exception_ptr(std::logic_error("the session has no sign-in client"));
+        flight->outcome->error = std::move(error);
         flight->done.fire();
         return joinRefresh(std::move(flight), true);
-    }
+    };
+    if (!m_client)
+        return refused(std::make_exception_ptr(std::logic_error("the session has no sign-in client")));
+    const auto now = m_options.clock ? m_options.clock() : std::chrono::steady_clock::now();
+    while (!m_refreshStarts.empty() && now - m_refreshStarts.front() >= std::chrono::minutes(1))
+        m_refreshStarts.pop_front();
+    if (int(m_refreshStarts.size()) >= m_options.refreshesPerMinute)
+        return refused(std::make_exception_ptr(RefreshLimitReached()));
+    m_refreshStarts.push_back(now);
     m_inFlightRefresh = flight;
     runRefresh(m_client, std::move(refreshToken), flight, QPointer<MagicLinkSession>(this));
     return joinRefresh(std::move(flight), true);

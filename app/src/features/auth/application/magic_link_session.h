@@ -15,10 +15,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace ostrel::auth {
 
@@ -32,10 +34,20 @@ using BundleRef = std::shared_ptr<const MobileAuthBundle>;
 // The secure-store entry of the signed-in bundle (its JSON), nothing else.
 inline const QString kMagicLinkSessionKey = QStringLiteral("ostrel.magic_link_session.v1");
 
-// How long the start-up probe waits for its two answers.
+// How long the start-up probe waits for its two answers, and how many token refreshes may start
+// within a minute of the clock.
 struct MagicLinkSessionOptions {
     std::chrono::milliseconds probeWhoamiLimit = std::chrono::seconds(5);
     std::chrono::milliseconds probeRefreshLimit = std::chrono::seconds(8);
+    int refreshesPerMinute = 3;
+    std::function<std::chrono::steady_clock::time_point()> clock;  // steady_clock::now when empty
+};
+
+// What a refresh fails with when the minute's refreshes are spent: an endpoint that answers 401
+// to fresh tokens too would otherwise rotate the pair, and wake every listener, without end.
+class RefreshLimitReached : public std::runtime_error {
+public:
+    RefreshLimitReached() : std::runtime_error("too many token refreshes within a minute") {}
 };
 
 // The one signed-in session of the app: the current bundle, kept in the secure store across
@@ -98,7 +110,8 @@ public:
 
     // The one token refresh: the first caller starts it with `refreshToken`, callers that come
     // while it runs join it and get the same pair or failure. The slot empties when the
-    // refresh ends, whichever way, and on sign-out.
+    // refresh ends, whichever way, and on sign-out. Past the minute's limit no refresh starts
+    // and the caller gets RefreshLimitReached.
     QCoro::Task<RefreshOutcome> refreshShared(QString refreshToken);
     bool refreshInFlight() const { return m_inFlightRefresh != nullptr; }
 
@@ -126,6 +139,7 @@ private:
     BundleRef m_bundle;
     qint64 m_generation = 0;
     std::shared_ptr<RefreshFlight> m_inFlightRefresh;
+    std::deque<std::chrono::steady_clock::time_point> m_refreshStarts;  // within the last minute
     bool m_clearPending = false;
     bool m_notifyPending = false;
     OnForcedSignOut m_onForcedSignOut;

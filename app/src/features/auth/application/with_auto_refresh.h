@@ -68,6 +68,17 @@ QCoro::Task<T> runWithAutoRefresh(std::shared_ptr<MagicLinkSession> session,
     const BundleRef expired = session->bundle();
     if (!expired || !session->isCurrent(stamp))
         std::rethrow_exception(first.error);
+    if (expired->tokens.accessToken != token) {
+        // Refused for a token another caller has replaced already: the current one has not been
+        // refused, and refreshing it would rotate the pair under every other call in flight.
+        QCoro::Task<T> resentCall = call(expired->tokens.accessToken);
+        core::detail::Outcome<T> resent = co_await core::detail::captureOutcome(std::move(resentCall));
+        if (resent.error)
+            std::rethrow_exception(resent.error);
+        if (!sameUser(session->bundle(), expired))
+            throw unauthorizedError();
+        co_return resent.take();
+    }
 
     QCoro::Task<MagicLinkSession::RefreshOutcome> refreshing = session->refreshShared(expired->tokens.refreshToken);
     core::detail::Outcome<MagicLinkSession::RefreshOutcome> refreshed =
@@ -106,7 +117,9 @@ QCoro::Task<T> runWithAutoRefresh(std::shared_ptr<MagicLinkSession> session,
 
 // Runs a back-end call as the signed-in user: with the current access token, and when the back
 // end answers 401 while the session is unchanged, once more after one token refresh that every
-// concurrent caller shares. A refresh the server refuses (see refreshFailureRevokesSession)
+// concurrent caller shares. A 401 for a token that has been replaced meanwhile is sent once
+// more with the current token, without a refresh; past the session's limit of refreshes a
+// minute, the 401 passes on. A refresh the server refuses (see refreshFailureRevokesSession)
 // signs the user out, and the caller gets the first call's 401. Signed out, it throws
 // SessionStateError without running the call; when the session changed while the call ran, the
 // result is dropped for unauthorizedError(). Other failures pass on unchanged, and the retried

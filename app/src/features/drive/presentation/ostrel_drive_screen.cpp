@@ -4,6 +4,7 @@
 #include "features/drive/application/drive_providers.h"
 #include "l10n/translation_provider.h"
 #include "l10n/translations.h"
+#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,11 +84,12 @@ DriveVolumesModel::DriveVolumesModel(core::ProviderContainer &container, DriveNa
 QVariantMap DriveVolumesModel::texts() const
 {
     const auto texts = l10n::tr().drive();
+    const auto value = m_container.read(driveVolumesProvider);
     return {
         // The product's own word, the same in every language.
         {QStringLiteral("title"), QStringLiteral("Drive")},
         {QStringLiteral("newVolume"), texts.newVolume()},
-        {QStringLiteral("loadError"), texts.loadVolumesError()},
+        {QStringLiteral("loadError"), value.hasError() ? ui::pageLoadFailureText(value.error()) : QString()},
         {QStringLiteral("empty"), texts.emptyVolumes()},
         {QStringLiteral("deleteBody"), texts.deleteVolumeBody()},
         {QStringLiteral("cancel"), texts.cancel()},

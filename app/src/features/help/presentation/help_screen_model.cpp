@@ -103,10 +103,22 @@ QString helpLoadErrorText(const std::exception_ptr &error)
     // The help client names its own refusals: a missing guide, and an answer of no use.
     if (api::failureAs<api::HelpNotFound>(error))
         return ui::friendlyErrorMessage(l10n::tr(), ui::FriendlyErrorKind::NotFound);
-    if (const auto *failed = api::failureAs<api::HelpLoadFailed>(error); failed && failed->reason() == QLatin1String("shape"))
-        return l10n::tr().common().loadFailure().unreadable();
+    if (const auto *failed = api::failureAs<api::HelpLoadFailed>(error)) {
+        if (failed->reason() == QLatin1String("shape"))
+            return l10n::tr().common().loadFailure().unreadable();
+        // "HTTP <status>": the site's refusal or fault, not the user's connection. The guides
+        // are public, so a 401 is no sign-in of the user's to renew.
+        bool isStatus = false;
+        const int status = failed->reason().mid(5).toInt(&isStatus);
+        if (isStatus && failed->reason().startsWith(QLatin1String("HTTP ")))
+            return ui::friendlyErrorMessage(l10n::tr(), status == 401 ? ui::FriendlyErrorKind::Forbidden : ui::kindOfStatus(status));
+    }
     const QString said = ui::loadFailureText(error);
-    return said.isEmpty() ? l10n::tr().help().loadError() : said;
+    if (!said.isEmpty())
+        return said;
+    if (api::failureAs<api::HttpTimeoutError>(error))
+        return ui::pageLoadFailureText(error);
+    return l10n::tr().help().loadError();
 }
 
 QString helpSystemName()

@@ -2,6 +2,7 @@
 
 #include "features/mail/application/mail_providers.h"
 #include "features/mail/presentation/mail_texts.h"
+#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <QUrl>
 
@@ -60,6 +61,7 @@ void MailMessagesModel::reload()
     const auto page = m_container.read(mailMessagesProvider(kAll));
     if (page.hasError()) {
         m_status = QStringLiteral("error");
+        m_loadError = ui::pageLoadFailureText(page.error());
         m_page.reset();
     } else if (page.hasValue()) {
         m_status = QStringLiteral("ready");
@@ -161,7 +163,7 @@ QVariantMap MailMessagesModel::texts() const
         {QStringLiteral("title"), mailText(QStringLiteral("mail.messagesScreen.title"))},
         {QStringLiteral("sub"), mailText(QStringLiteral("mail.messagesScreen.sub"))},
         {QStringLiteral("compose"), mailUpper(mailText(QStringLiteral("mail.compose")))},
-        {QStringLiteral("loadError"), mailText(QStringLiteral("mail.messagesScreen.loadError"))},
+        {QStringLiteral("loadError"), m_loadError},
         {QStringLiteral("empty"), mailText(QStringLiteral("mail.messagesScreen.empty"))},
         {QStringLiteral("noBody"), mailText(QStringLiteral("mail.messagesScreen.noBody"))},
         {QStringLiteral("back"), mailText(QStringLiteral("common.back"))},

@@ -88,6 +88,7 @@ private:
     core::Subscription m_aliasesWatch;
     QString m_status = QStringLiteral("loading");
     std::optional<api::MailMessagesPage> m_page;
+    QString m_loadError;  // what the failed load was
     QList<api::MailAlias> m_aliases;
     std::optional<QString> m_selected;
     // The page's rows with their texts, made once a load; a chip only picks among them.

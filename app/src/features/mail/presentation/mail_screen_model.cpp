@@ -64,7 +64,7 @@ void MailScreenModel::reload()
     if (aliases.hasError()) {
         m_status = QStringLiteral("error");
         m_error = ui::isUnavailableInCountry(aliases.error()) ? mailText(QStringLiteral("mail.regionUnavailable"))
-                                                               : mailText(QStringLiteral("mail.loadError"));
+                                                               : ui::pageLoadFailureText(aliases.error());
         m_aliases.reset();
     } else if (aliases.hasValue()) {
         // A reload keeps the list on show.

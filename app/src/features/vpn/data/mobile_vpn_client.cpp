@@ -180,9 +180,10 @@ QCoro::Task<QList<MobileInvoice>> MobileVpnClient::getInvoices(QString accessTok
         const Json *list = api::presentMember(answer, "data");
         if (!list)
             list = api::presentMember(answer, "invoices");
-        QList<MobileInvoice> invoices;
+        // An answer without the list is no answer that there are none.
         if (!list)
-            return invoices;
+            throw api::JsonReadError("invoices are missing");
+        QList<MobileInvoice> invoices;
         if (!list->is_array())
             throw api::JsonReadError("invoices must be a list");
         for (const Json &item : *list) {

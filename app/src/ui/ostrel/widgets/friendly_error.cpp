@@ -117,7 +117,6 @@ FriendlyErrorKind classifyApiError(const QString &textForm)
     }
 }
 
-namespace {
 FriendlyErrorKind kindOfStatus(int status)
 {
         switch (status) {
@@ -141,7 +140,6 @@ FriendlyErrorKind kindOfStatus(int status)
             return status >= 500 && status <= 599 ? FriendlyErrorKind::Server : FriendlyErrorKind::RequestFailed;
         }
 }
-}  // namespace
 
 FriendlyErrorKind classifyApiError(const std::exception_ptr &error)
 {
@@ -209,6 +207,16 @@ QString loadFailureText(const std::exception_ptr &error)
     if (const auto *refusal = api::failureAs<OstrelApiException>(error); refusal && refusal->status() < 500)
         return friendlyErrorText(error);
     return {};
+}
+
+QString pageLoadFailureText(const std::exception_ptr &error)
+{
+    if (const QString said = loadFailureText(error); !said.isEmpty())
+        return said;
+    const auto *transport = api::failureAs<OstrelTransportException>(error);
+    if (api::failureAs<api::HttpTimeoutError>(transport ? transport->cause() : error))
+        return l10n::tr().common().loadFailure().timedOut();
+    return friendlyErrorText(error);
 }
 
 QString friendlyErrorRaw(const std::exception_ptr &error)

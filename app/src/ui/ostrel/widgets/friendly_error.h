@@ -50,6 +50,8 @@ QString errorTextForm(const std::exception_ptr &error);
 // The kind of any failure: API answers by status, transport failures as network, anything
 // else by its text form (never generic, nodeUnreachable or reconnecting).
 FriendlyErrorKind classifyApiError(const std::exception_ptr &error);
+// The kind of an answer's HTTP status.
+FriendlyErrorKind kindOfStatus(int status);
 // A failure that is only a text (thrown as a text, or an engine's error line).
 FriendlyErrorKind classifyApiError(const QString &textForm);
 // Ordered keyword rules on a text.
@@ -64,6 +66,9 @@ QString friendlyErrorRaw(const std::exception_ptr &error);
 // could not be read, or the server's refusal; empty for no answer or a server fault, which
 // the page words as its own (a retry, a lost connection).
 QString loadFailureText(const std::exception_ptr &error);
+// What a page whose load failed says: loadFailureText where the cause is known, else that the
+// server took too long, that there is no connection, or the server's fault, each in its words.
+QString pageLoadFailureText(const std::exception_ptr &error);
 // True only for an API answer with status 451.
 bool isUnavailableInCountry(const std::exception_ptr &error);
 
