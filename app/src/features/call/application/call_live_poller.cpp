@@ -179,9 +179,11 @@ void CallLivePoller::tick()
     for (const CallLiveKey &key : visibleKeys()) {
         const auto failed = m_failures.find(key);
         const auto last = m_lastLoad.find(key);
-        if (failed != m_failures.end() && last != m_lastLoad.end()
-            && last->second.msecsTo(now) < m_interval.count() * ((1 << std::min(failed->second, 2)) - 1) + m_interval.count() / 2)
-            continue;
+        if (failed != m_failures.end() && last != m_lastLoad.end()) {
+            const qint64 wait = m_interval.count() * (1 << std::min(failed->second, 2)) - m_interval.count() / 2;
+            if (last->second.msecsTo(now) < wait)
+                continue;
+        }
         due.append(key);
     }
     reload(due);
