@@ -5,6 +5,7 @@
 
 #include "row_signals.h"
 
+#include "core/platform/quit_wait.h"
 #include "features/vpn/application/fastest_server.h"
 #include "features/vpn/presentation/vpn_byo_actions.h"
 #include "features/vpn/presentation/vpn_locations_model.h"
@@ -219,6 +220,18 @@ TEST_F(LocationsModelTest, AFailingServiceListIsFetchedAgainOnlyOnAPullOrWithLon
             EXPECT_EQ(requestsTo("/api/me/vpn/config").size(), first + 1);
         }
     }
+}
+
+// A quit while the fastest server is measured waits for the measurement, whose probes end
+// within their bound: nothing of it is left suspended when the app's runtime goes.
+TEST_F(LocationsModelTest, AQuitWaitsForTheFastestServerMeasurement)
+{
+    signIn();
+    auto measuring = container->notifier(vpnNodeLatencyProvider)->measure();
+    ASSERT_TRUE(container->read(vpnNodeLatencyProvider).running);
+    EXPECT_TRUE(platform::QuitWait::instance().drain(std::chrono::seconds(10)));
+    EXPECT_FALSE(container->read(vpnNodeLatencyProvider).running);
+    waitOrThrow(std::move(measuring));
 }
 
 TEST_F(LocationsModelTest, ChoicesCommitAndSwitchOnlyALiveTunnel)
