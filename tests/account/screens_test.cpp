@@ -1,6 +1,7 @@
 #include "account_test_support.h"
 #include "manual_clock.h"
 #include "row_signals.h"
+#include "../ui_ostrel/fake_timers.h"
 
 #include "features/identity/presentation/identity_screen_model.h"
 #include "features/settings/presentation/account_formatting.h"
@@ -298,6 +299,51 @@ TEST_F(AccountScreens, TheDevicesPageGroupsThisDeviceFirst)
     EXPECT_TRUE(model.sheetErrorView().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return model.others().isEmpty(); }));
     EXPECT_EQ(model.otherCount(), 0);
+}
+
+// A minute of the devices page against a list that keeps failing: each load posts this device's
+// registration and reads the list. A server fault is asked for again with longer pauses; an
+// answer too large or unreadable waits for RETRY NOW.
+TEST_F(AccountScreens, AFailingDevicesListIsNotPulledEveryThreeSeconds)
+{
+    const struct {
+        const char *name;
+        nlohmann::json fault;
+        int most;  // list reads in the minute after the failure
+    } cases[] = {
+        // At 3, 9, 21 and 45 s.
+        {"server fault", {{"mode", "status"}, {"status", 500}, {"body", R"({"ok":false,"error":{"code":"x","message":"x"}})"}}, 4},
+        {"too large", {{"mode", "big_body"}, {"bytes", 5 << 20}}, 0},
+        {"unreadable", {{"mode", "status"}, {"status", 200}, {"body", "not json"}}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->clearFaults();
+        nlohmann::json fault = c.fault;
+        fault["path"] = "/api/me/devices";
+        fault["method"] = "GET";
+        ASSERT_GE(backend->addFault(fault), 0);
+        auto container = makeContainer(freshBundle());
+        FakeTimers timers;
+        DevicesScreenModel model(*container, recording(), fixedNow());
+        model.retry()->setTimerSource(timers);
+        const auto settled = [&] {
+            return waitUntil([&] { return !container->read(devicesSummaryProvider).isLoading(); });
+        };
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(container->read(devicesSummaryProvider).hasError());
+        backend->clearRequests();
+        for (int second = 0; second < 60; ++second) {
+            timers.advance(1s);
+            ASSERT_TRUE(settled());
+        }
+        EXPECT_EQ(int(requestsTo("GET", "/api/me/devices").size()), c.most);
+        EXPECT_EQ(requestsTo("POST", "/api/me/devices").size(), requestsTo("GET", "/api/me/devices").size());
+        // RETRY NOW asks at once.
+        backend->clearFaults();
+        model.retry()->retryNow();
+        EXPECT_TRUE(waitUntil([&] { return container->read(devicesSummaryProvider).hasValue() && !container->read(devicesSummaryProvider).hasError(); }));
+    }
 }
 
 TEST_F(AccountScreens, TheDevicesListChangesRowByRow)

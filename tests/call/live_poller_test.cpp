@@ -2,6 +2,9 @@
 
 #include "features/call/application/call_live_poller.h"
 
+#include <bounded_send.h>
+#include <exceptions.h>
+
 namespace ostrel::call::test {
 namespace {
 
@@ -195,6 +198,61 @@ TEST(CallLiveRefreshList, AKeyRefreshesItsOwnProviderOnly)
     EXPECT_EQ(repository->threads[QStringLiteral("a")], 2);
     EXPECT_EQ(repository->threads[QStringLiteral("b")], 1);
     EXPECT_EQ(repository->wallets, 1);
+}
+
+// The wallet of the live-pull test: fails every read with the given error.
+class FailingWallet final : public NotConnectedCallRepository {
+public:
+    explicit FailingWallet(std::exception_ptr error) : error(std::move(error)) {}
+    QCoro::Task<CallWallet> wallet() override
+    {
+        ++reads;
+        std::rethrow_exception(error);
+        co_return CallWallet{};
+    }
+    std::exception_ptr error;
+    int reads = 0;
+};
+
+// A minute of the live pull on a tab whose list keeps failing: an answer too large or
+// unreadable waits for the page's tap, and a refusal is asked for with longer pauses.
+TEST(CallLiveRefreshList, AFailingListIsNotPulledEveryFifteenSeconds)
+{
+    const struct {
+        const char *name;
+        std::exception_ptr error;
+        int most;  // reads in the minute after the first
+    } cases[] = {
+        {"too large", std::make_exception_ptr(api::ResponseTooLargeException(200, 1024)), 0},
+        {"unreadable", std::make_exception_ptr(api::unreadableAnswer(QStringLiteral("not a wallet"))), 0},
+        // At 15 and 45 s.
+        {"refused", std::make_exception_ptr(api::OstrelApiException(api::Problem{.status = 404})), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto repository = std::make_shared<FailingWallet>(c.error);
+        core::ProviderContainer container(
+            {callRepositoryProvider.overrideWithValue(std::static_pointer_cast<CallRepository>(repository))});
+        QDateTime now(QDate(2025, 5, 1), QTime(9, 0));
+        AppLifecycle lifecycle;
+        lifecycle.report(AppLifecycleState::Resumed);
+        const core::Provider<std::shared_ptr<CallLivePoller>> pollerOfTest{"pollerOfTest", [&](core::Ref &ref) {
+            return std::make_shared<CallLivePoller>([ref](CallLiveKey key) { return refreshCallLiveList(ref, key); },
+                                                    &lifecycle, [&] { return now; });
+        }};
+        const auto poller = container.read(pollerOfTest);
+        core::Subscription shown = container.listen(callWalletProvider, [](const auto &) {});
+        ASSERT_TRUE(waitUntil([&] { return container.read(callWalletProvider).hasError(); }));
+        poller->registerKeys({CallLiveList::wallet}, true);
+        for (int second = 1; second <= 60; ++second) {
+            now = now.addSecs(1);
+            if (second % 15 == 0)
+                poller->tick();
+            ASSERT_TRUE(waitUntil([&] { return !container.read(callWalletProvider).isLoading(); }));
+        }
+        EXPECT_EQ(repository->reads - 1, c.most);
+        poller->dispose();
+    }
 }
 
 }  // namespace

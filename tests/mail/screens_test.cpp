@@ -1,7 +1,9 @@
 #include "mail_test_support.h"
 #include "wrong_shape_answers.h"
 
+#include <QSet>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 #include "features/mail/presentation/mail_alias_sheet.h"
 #include "features/mail/presentation/mail_compose_model.h"
@@ -357,6 +359,53 @@ TEST_F(MailScreensTest, TheMessageShowsItsBodyAsTextAndRepliesFromTheAlias)
 
     MailMessageModel missing(*container, recordingPlatform(log), QStringLiteral("msg_nope"));
     ASSERT_TRUE(settled(missing, "error"));
+}
+
+// A paragraph far longer than one piece is cut where a line of the view ends, so that the
+// pieces stacked read as the one paragraph: no short line at a cut.
+TEST_F(MailScreensTest, ALongParagraphIsCutWhereTheViewsLinesEnd)
+{
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 30000; ++i)
+        paragraph += QStringLiteral("word%1 ").arg(i * 7919 % 100003);
+    backend->addFault({{"path", "/api/me/mail/messages/msg_long"}, {"mode", "status"}, {"status", 200},
+                       {"body", nlohmann::json{{"data", {{"id", "msg_long"}, {"direction", "inbound"}, {"subject", "Long"},
+                                                          {"body_html", paragraph.toStdString()}, {"has_body", true}}}}.dump()}});
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    const qreal width = 368;
+    MailMessageModel message(*container, recordingPlatform(log), QStringLiteral("msg_long"));
+    message.setTextFont(font);
+    message.setTextWidth(width);
+    ASSERT_TRUE(settled(message));
+    const auto pieces = [&] {
+        QStringList texts;
+        for (const MailBodyPiece &piece : message.bodyPieces()->rows())
+            texts.append(piece.text);
+        return texts;
+    };
+    ASSERT_TRUE(waitUntil([&] { return pieces().join(QString()) == message.bodyText(); }));
+    ASSERT_GT(pieces().size(), 2);
+
+    // Where the whole paragraph's lines start at that width.
+    const QString body = message.bodyText();
+    QTextLayout layout(body, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    QSet<qsizetype> lineStarts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lineStarts.insert(line.textStart());
+    }
+    layout.endLayout();
+    qsizetype at = 0;
+    for (const QString &piece : pieces()) {
+        EXPECT_TRUE(lineStarts.contains(at)) << "a piece starts at " << at << ", inside a line";
+        at += piece.size();
+    }
 }
 
 TEST_F(MailScreensTest, ComposeLabelsEnablingAndTheDailyLimit)

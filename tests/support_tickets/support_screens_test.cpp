@@ -448,3 +448,51 @@ TEST_F(SupportScreensTest, AFailedListSaysWhatHappenedAndIsNotFetchedInALoop)
 }
 
 }  // namespace
+
+namespace {
+
+// A minute of a ticket's page against a conversation that keeps failing: an answer too large
+// or unreadable waits for RETRY NOW, and a refusal is fetched again with longer pauses.
+TEST_F(SupportScreensTest, AFailingConversationIsNotPulledEveryFifteenSeconds)
+{
+    const struct {
+        const char *name;
+        json fault;
+        int most;  // fetches in the minute after the failure
+    } cases[] = {
+        {"too large", {{"mode", "big_body"}, {"bytes", 5 << 20}, {"contentType", "application/json"}}, 0},
+        {"unreadable", {{"mode", "status"}, {"status", 200}, {"body", "6E6666"}, {"contentType", "application/json"}}, 0},
+        // At 15 and 45 s.
+        {"refused", {{"mode", "status"}, {"status", 404}, {"body", R"({"error":"no such ticket"})"}, {"contentType", "application/json"}}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->clearFaults();
+        json fault = c.fault;
+        fault["path"] = "/api/me/tickets/1202";
+        fault["method"] = "GET";
+        ASSERT_GE(backend->addFault(fault), 0);
+        auto container = makeContainer(freshBundle());
+        ManualClock reload;
+        FakeTimers timers;
+        TicketDetailModel model(*container, navigation(), 1202, reload.timers());
+        model.retry()->setTimerSource(timers);
+        const auto settled = [&] {
+            return waitUntil([&] { return !container->read(ticketDetailProvider(1202)).isLoading(); });
+        };
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(container->read(ticketDetailProvider(1202)).hasError());
+        backend->clearRequests();
+        std::chrono::milliseconds passed{0};
+        while (reload.pending() && passed + *reload.delay() <= 60s) {
+            passed += *reload.delay();
+            timers.advance(*reload.delay());
+            reload.advance();
+            ASSERT_TRUE(settled());
+        }
+        EXPECT_EQ(requestCount("GET", "/api/me/tickets/1202"), c.most);
+        EXPECT_TRUE(reload.pending());
+    }
+}
+
+}  // namespace

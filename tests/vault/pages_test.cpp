@@ -326,6 +326,79 @@ TEST_F(VaultPagesTest, TheSearchKeepsTheKeyboardWhileTheListChanges)
     waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(demoBundle()));
 }
 
+// Clicks the middle of an item, as a person does.
+void clickOn(QmlHarness &harness, QQuickItem *item)
+{
+    QTest::mouseClick(harness.window(), Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// A failed load says what went wrong and offers Retry; once the server is well again, Retry
+// brings the page back, locked or not.
+TEST_F(VaultPagesTest, AFailedLoadSaysWhatHappenedAndRetryRecovers)
+{
+    const std::string refusal = R"({"ok":false,"error":{"code":"x","message":"no"}})";
+    const struct {
+        const char *path;
+        nlohmann::json fault;
+        const char *body;
+    } cases[] = {
+        // The entries, with the vault open.
+        {"/api/me/vault/items", {{"mode", "drop"}}, "No internet connection. Check your network and try again."},
+        {"/api/me/vault/items", {{"mode", "status"}, {"status", 500}, {"body", refusal}},
+         "Something went wrong on our side. Please try again later."},
+        {"/api/me/vault/items", {{"mode", "status"}, {"status", 404}, {"body", refusal}},
+         "We couldn't find that. It may have been removed."},
+        {"/api/me/vault/items", {{"mode", "status"}, {"status", 200}, {"body", "not json"}},
+         "The server sent an answer the app couldn't read. Try again later."},
+        {"/api/me/vault/items", {{"mode", "big_body"}, {"bytes", 17 << 20}},
+         "The answer was too large to show. Try again later."},
+        // The key profile, with the vault locked.
+        {"/api/me/vault/profile", {{"mode", "status"}, {"status", 503}, {"body", refusal}},
+         "Something went wrong on our side. Please try again later."},
+        {"/api/me/vault/profile", {{"mode", "status"}, {"status", 401}, {"body", refusal}},
+         "Your sign-in has expired. Please sign in again."},
+    };
+    const VaultKeyRef key = waitOrThrow(container->read(vaultRepositoryProvider)
+                                            ->unlock(*waitOrThrow(container->future(vaultProfileProvider)).profile,
+                                                     kDemoMasterPassword));
+    QmlHarness harness;
+    QQuickItem *page = open(harness, vaultScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<VaultScreenModel>(page);
+    ASSERT_TRUE(vm);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        const bool entries = std::string(c.path) == "/api/me/vault/items";
+        nlohmann::json fault = c.fault;
+        fault["path"] = c.path;
+        fault["method"] = "GET";
+        backend->clearFaults();
+        ASSERT_GE(backend->addFault(fault), 0);
+        container->set(vaultKeyProvider, entries ? key : VaultKeyRef());
+        if (entries)
+            container->invalidate(vaultItemsProvider);
+        else
+            container->invalidate(vaultProfileProvider);
+        ASSERT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("error"); }, 30000));
+        harness.waitForFrame();
+        const QQuickItem *body = child(page, QStringLiteral("vault-error-body"));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->property("text").toString(), c.body);
+        QQuickItem *retry = child(page, QStringLiteral("vault-retry"));
+        ASSERT_TRUE(retry && retry->isVisible());
+
+        backend->clearFaults();
+        clickOn(harness, retry);
+        if (entries)
+            EXPECT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready") && vm->rows()->rowCount() == 3; }, 30000));
+        else
+            EXPECT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready") && vm->lock()->view() == "unlock"; }, 30000));
+    }
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    container->set(vaultKeyProvider, VaultKeyRef());
+}
+
 TEST_F(VaultPagesTest, SetUpAndTheRecoveryCodePanel)
 {
     // A fresh account in a container of its own, with the page's singleton on the shared one:

@@ -391,7 +391,7 @@ TEST_F(VaultScreensTest, LoadFailuresShowTheErrorState)
     container->invalidate(vaultItemsProvider);
     EXPECT_TRUE(waitUntil([&] { return model->status() == QStringLiteral("error"); }));
     EXPECT_FALSE(model->errorForbidden());
-    EXPECT_EQ(model->errorBody(), "Please try again later or sign in again.");
+    EXPECT_EQ(model->errorBody(), "Something went wrong on our side. Please try again later.");
 }
 
 TEST_F(VaultScreensTest, TheItemScreenCopiesOpensAndDeletes)

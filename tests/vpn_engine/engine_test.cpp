@@ -3,6 +3,7 @@
 // the server's VPN switch and the logs.
 
 #include "core/platform/preferences_store.h"
+#include "core/platform/quit_wait.h"
 #include "features/vpn/application/v2ray_engine.h"
 #include "features/vpn/domain/engine_snapshot.h"
 #include "mihomo_control.h"
@@ -13,6 +14,7 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -471,6 +473,21 @@ TEST_F(EngineTest, SwitchServerAndTheListOfLinks)
         EXPECT_EQ(e.toString(), QStringLiteral("EngineRefusedException(emptyUris)"));
     }
     EXPECT_EQ(engine->snapshot().error, QStringLiteral("No tunnels in subscription"));
+}
+
+// A quit that comes while a switch has stopped the old tunnel waits for the new one: the next
+// start finds a tunnel to attach to.
+TEST_F(EngineTest, AQuitDuringTheSwitchesPauseWaitsForTheNewTunnel)
+{
+    bridge->connections = ostrel::api::Json::object();
+    connectAndSettle();
+    auto switching = engine->switchServer(kOtherLink, QStringLiteral("b"));
+    settleEvents();
+    ASSERT_EQ(bridge->count(QStringLiteral("disconnect")), 1);
+    QTimer::singleShot(0, [this] { clock->advance(300); });
+    EXPECT_TRUE(ostrel::platform::QuitWait::instance().drain(std::chrono::seconds(5)));
+    EXPECT_EQ(bridge->count(QStringLiteral("connect ") + kOtherLink), 1);
+    waitOrThrow(std::move(switching));
 }
 
 TEST_F(EngineTest, TheServersVpnSwitch)

@@ -5,6 +5,7 @@
 
 #include "row_signals.h"
 
+#include "core/platform/quit_wait.h"
 #include "features/vpn/application/fastest_server.h"
 #include "features/vpn/presentation/vpn_byo_actions.h"
 #include "features/vpn/presentation/vpn_locations_model.h"
@@ -176,6 +177,61 @@ TEST_F(LocationsModelTest, TheServiceListRetriesEveryThreeSecondsButNotAfter451)
     ASSERT_TRUE(settleUntil([&] { return !model->refreshing(); }));
     EXPECT_EQ(model->meSection()["errorTitle"], "\u25cf NOT AVAILABLE IN YOUR REGION");
     EXPECT_FALSE(model->retryArmed());
+}
+
+// A minute against a server list that keeps failing: an answer too large or unreadable comes
+// back the same, so it is fetched again only on a pull; a refusal or a server fault is fetched
+// again by itself, with ever longer pauses.
+TEST_F(LocationsModelTest, AFailingServiceListIsFetchedAgainOnlyOnAPullOrWithLongerPauses)
+{
+    signIn();
+    const std::string down = R"({"title":"Down","status":503})";
+    const struct {
+        const char *kind;
+        nlohmann::json fault;
+        bool byItself;
+    } cases[] = {
+        {"too large", {{"mode", "big_body"}, {"bytes", 5 << 20}}, false},
+        {"unreadable", {{"mode", "status"}, {"status", 200}, {"body", "not json"}}, false},
+        {"refused", {{"mode", "status"}, {"status", 404}, {"body", R"({"title":"Gone","status":404})"}}, true},
+        {"server fault", {{"mode", "status"}, {"status", 503}, {"body", down}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        backend->clearFaults();
+        fault("/api/me/vpn/config", c.fault);
+        backend->clearRequests();
+        auto model = open();
+        ASSERT_TRUE(settleUntil([&] { return model->meSection()["state"] == QStringLiteral("error"); }));
+        const std::size_t first = requestsTo("/api/me/vpn/config").size();
+        for (int second = 0; second < 60; ++second) {
+            clock->advance(1000);
+            ASSERT_TRUE(settleUntil([&] { return !container->read(meVpnServersProvider).isLoading(); }));
+        }
+        const std::size_t again = requestsTo("/api/me/vpn/config").size() - first;
+        if (c.byItself) {
+            // At 3, 9, 21 and 45 s.
+            EXPECT_GE(again, 3u);
+            EXPECT_LE(again, 5u);
+        } else {
+            EXPECT_EQ(again, 0u);
+            model->refresh();
+            ASSERT_TRUE(settleUntil([&] { return !model->refreshing(); }));
+            EXPECT_EQ(requestsTo("/api/me/vpn/config").size(), first + 1);
+        }
+    }
+}
+
+// A quit while the fastest server is measured waits for the measurement, whose probes end
+// within their bound: nothing of it is left suspended when the app's runtime goes.
+TEST_F(LocationsModelTest, AQuitWaitsForTheFastestServerMeasurement)
+{
+    signIn();
+    auto measuring = container->notifier(vpnNodeLatencyProvider)->measure();
+    ASSERT_TRUE(container->read(vpnNodeLatencyProvider).running);
+    EXPECT_TRUE(platform::QuitWait::instance().drain(std::chrono::seconds(10)));
+    EXPECT_FALSE(container->read(vpnNodeLatencyProvider).running);
+    waitOrThrow(std::move(measuring));
 }
 
 TEST_F(LocationsModelTest, ChoicesCommitAndSwitchOnlyALiveTunnel)

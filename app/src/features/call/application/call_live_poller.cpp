@@ -2,6 +2,7 @@
 
 #include "features/auth/application/magic_link_providers.h"
 #include "features/call/application/call_providers.h"
+#include "ui/ostrel/widgets/async_retry.h"
 
 #include <QDebug>
 
@@ -117,6 +118,7 @@ void CallLivePoller::resetSession()
     ++m_generation;
     m_inFlight.clear();
     m_lastLoad.clear();
+    m_failures.clear();
 }
 
 void CallLivePoller::dispose()
@@ -170,7 +172,21 @@ QList<CallLiveKey> CallLivePoller::visibleKeys() const
 
 void CallLivePoller::tick()
 {
-    reload(visibleKeys());
+    // A list that keeps failing is asked for again after 15, 30, then every 60 s; half a tick
+    // of slack, so that a tick that comes a little early still counts.
+    const QDateTime now = m_clock();
+    QList<CallLiveKey> due;
+    for (const CallLiveKey &key : visibleKeys()) {
+        const auto failed = m_failures.find(key);
+        const auto last = m_lastLoad.find(key);
+        if (failed != m_failures.end() && last != m_lastLoad.end()) {
+            const qint64 wait = m_interval.count() * (1 << std::min(failed->second, 2)) - m_interval.count() / 2;
+            if (last->second.msecsTo(now) < wait)
+                continue;
+        }
+        due.append(key);
+    }
+    reload(due);
 }
 
 void CallLivePoller::schedule(QList<CallLiveKey> keys)
@@ -206,28 +222,36 @@ void CallLivePoller::reload(const QList<CallLiveKey> &keys)
 QCoro::Task<void> CallLivePoller::follow(QPointer<CallLivePoller> self, CallLiveKey key, quint64 generation,
                                          QCoro::Task<void> running)
 {
+    bool failed = false;
     try {
         co_await std::move(running);
     } catch (...) {
         // The provider holds the error for its watchers.
+        failed = true;
     }
     if (!self)
         co_return;
     const auto found = self->m_inFlight.find(key);
-    if (found != self->m_inFlight.end() && found->second == generation)
+    if (found != self->m_inFlight.end() && found->second == generation) {
         self->m_inFlight.erase(found);
+        if (failed)
+            ++self->m_failures[key];
+        else
+            self->m_failures.erase(key);
+    }
 }
 
 namespace {
+// Fails as the new load does.
 template <typename P>
 QCoro::Task<void> refreshAndWait(core::Ref ref, const P &provider)
 {
+    // An answer too large or unreadable would come back the same: it waits for the page's tap.
+    if (const auto held = ref.read(provider); held.hasError() && !held.isLoading() && ui::isAnswerOfNoUse(held.error()))
+        co_return;
     ref.invalidate(provider);
     auto waiting = ref.settled(provider);
-    try {
-        co_await std::move(waiting);
-    } catch (...) {
-    }
+    co_await std::move(waiting);
 }
 }  // namespace
 

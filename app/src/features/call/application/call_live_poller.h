@@ -48,7 +48,8 @@ CallLiveKey callLiveKeyFrom(const QString &name);
 // Reloads the lists on screen: every 15 s while the app is resumed and some registration is
 // visible, at once when a list comes back on screen after at least 15 s, and every visible
 // list at once when the app comes back to the foreground. One timer serves all; a key is
-// reloaded at most once at a time. An unfocused window (inactive) is not resumed.
+// reloaded at most once at a time; one whose reloads keep failing waits longer between them.
+// An unfocused window (inactive) is not resumed.
 class CallLivePoller : public QObject {
     Q_OBJECT
 
@@ -94,13 +95,15 @@ private:
     int m_nextToken = 1;
     std::map<CallLiveKey, quint64> m_inFlight;
     std::map<CallLiveKey, QDateTime> m_lastLoad;
+    std::map<CallLiveKey, int> m_failures;  // reloads in a row that failed
     quint64 m_generation = 0;
     bool m_resumed = true;
     bool m_disposed = false;
     QTimer m_timer;
 };
 
-// Refreshes the key's provider and waits for its new value or error (both dropped).
+// Refreshes the key's provider and waits for its new value (dropped), failing as it does; a
+// provider that holds an answer too large or unreadable is left for the page's tap.
 QCoro::Task<void> refreshCallLiveList(core::Ref ref, CallLiveKey key);
 
 // The app session's stamp; watchers hear only when it changes.

@@ -2,7 +2,7 @@
 
 namespace ostrel::mail {
 
-QStringList mailBodyPieces(const QString &text, qsizetype most, qsizetype longest)
+QStringList mailBodyPieces(const QString &text, qsizetype most, qsizetype longest, const MailLineCut &cut)
 {
     QStringList pieces;
     qsizetype at = 0;
@@ -26,6 +26,11 @@ QStringList mailBodyPieces(const QString &text, qsizetype most, qsizetype longes
             break;
         }
         qsizetype end = at + longest;
+        if (const qsizetype lines = cut ? cut(QStringView(text).mid(at, longest)) : 0; lines > 0 && lines <= longest) {
+            pieces.append(text.mid(at, lines));
+            at += lines;
+            continue;
+        }
         while (end > at && !text[end - 1].isSpace())
             --end;
         if (end == at) {
@@ -37,6 +42,19 @@ QStringList mailBodyPieces(const QString &text, qsizetype most, qsizetype longes
         at = end;
     }
     return pieces;
+}
+
+bool mailBodyHasLongLine(const QString &text, qsizetype longest)
+{
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == QLatin1Char('\n')) {
+            if (i - lineStart > longest)
+                return true;
+            lineStart = i + 1;
+        }
+    }
+    return false;
 }
 
 }  // namespace ostrel::mail

@@ -24,6 +24,21 @@ OstrelScaffold {
         function onChanged() { if (root.vm) root.vm.retranslate() }
     }
 
+    // The body's width and font, for the view model to cut a long paragraph where its lines end.
+    Binding {
+        target: root.vm
+        property: "textWidth"
+        value: view.width - 32
+        when: root.vm !== null
+    }
+
+    Binding {
+        target: root.vm
+        property: "textFont"
+        value: OstrelText.sans(14)
+        when: root.vm !== null
+    }
+
     MailHeader {
         id: header
 

@@ -5,6 +5,11 @@
 #include "features/mail/domain/mail_body_text.h"
 #include "features/mail/presentation/mail_texts.h"
 
+#include <util/in_background.h>
+
+#include <QPointer>
+#include <QTextLayout>
+
 namespace ostrel::mail {
 
 namespace {
@@ -72,16 +77,86 @@ void MailMessageModel::reload()
     emit changed();
 }
 
+MailLineCut mailLineCut(const QFont &font, qreal width)
+{
+    return [font, width](QStringView run) -> qsizetype {
+        QTextLayout layout(run.toString(), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // As the view's text lays itself out when it is not drawn natively.
+        option.setUseDesignMetrics(true);
+        layout.setTextOption(option);
+        qsizetype lastLine = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lastLine = line.textStart();
+        }
+        layout.endLayout();
+        return lastLine;
+    };
+}
+
 void MailMessageModel::updatePieces()
 {
-    QList<MailBodyPiece> pieces;
-    if (m_bodyText) {
-        const QStringList texts = mailBodyPieces(*m_bodyText);
-        pieces.reserve(texts.size());
-        for (const QString &text : texts)
-            pieces.push_back({int(pieces.size()), text});
+    // A cut under way is for another body, width or font.
+    ++m_cuts;
+    if (!m_bodyText) {
+        showPieces({});
+        return;
     }
+    // A paragraph longer than a piece is cut where a line of the view ends, so that no short
+    // line shows at the cut; laying it out for that takes a while, so not on this thread.
+    if (m_textWidth > 0 && mailBodyHasLongLine(*m_bodyText))
+        cutInBackground(*m_bodyText);
+    else
+        showPieces(mailBodyPieces(*m_bodyText));
+}
+
+QCoro::Task<void> MailMessageModel::cutInBackground(QString body)
+{
+    QPointer<MailMessageModel> self(this);
+    const int cut = m_cuts;
+    auto cutting = api::inBackground([body, lineCut = mailLineCut(m_textFont, m_textWidth)] {
+        return mailBodyPieces(body, kMailBodyPieceLength, kMailBodyRunLength, lineCut);
+    });
+    const QStringList texts = co_await std::move(cutting);
+    if (!self || self->m_cuts != cut)
+        co_return;
+    self->showPieces(texts);
+}
+
+void MailMessageModel::showPieces(const QStringList &texts)
+{
+    QList<MailBodyPiece> pieces;
+    pieces.reserve(texts.size());
+    for (const QString &text : texts)
+        pieces.push_back({int(pieces.size()), text});
     m_bodyPieces->update(std::move(pieces));
+}
+
+void MailMessageModel::setTextWidth(qreal width)
+{
+    if (qFuzzyCompare(width, m_textWidth))
+        return;
+    m_textWidth = width;
+    layoutChanged();
+}
+
+void MailMessageModel::setTextFont(const QFont &font)
+{
+    if (font == m_textFont)
+        return;
+    m_textFont = font;
+    layoutChanged();
+}
+
+void MailMessageModel::layoutChanged()
+{
+    // Only a long paragraph is cut by the width and font.
+    if (m_bodyText && mailBodyHasLongLine(*m_bodyText))
+        updatePieces();
+    emit changed();
 }
 
 QString MailMessageModel::subject() const

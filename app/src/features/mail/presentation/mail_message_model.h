@@ -2,15 +2,19 @@
 
 #include "core/providers/providers.h"
 #include "features/mail/application/mail_compose_draft.h"
+#include "features/mail/domain/mail_body_pieces.h"
 #include "features/mail/presentation/mail_platform.h"
 #include "ui/ostrel/keyed_rows.h"
 
 #include <models/mail_models.h>
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -20,6 +24,9 @@ namespace ostrel::mail {
 // from an alias from the same alias to the same recipient; "Re: " before the subject unless it
 // already starts with "re:" in any case.
 MailComposeDraft mailReplyDraft(const api::MailMessageDetail &message);
+
+// Cuts a long line where the view's lines end, for text in `font` wrapped at `width`.
+MailLineCut mailLineCut(const QFont &font, qreal width);
 
 // One piece of a message body on show (mailBodyPieces), keyed by its place.
 struct MailBodyPiece {
@@ -46,6 +53,9 @@ class MailMessageModel : public QObject {
     // The body in pieces of bounded length, so that a view lays out only those on screen.
     Q_PROPERTY(QObject *bodyPieces READ bodyPieces CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // The width and font of the body's text, which a long paragraph is cut to fit.
+    Q_PROPERTY(qreal textWidth READ textWidth WRITE setTextWidth NOTIFY changed)
+    Q_PROPERTY(QFont textFont READ textFont WRITE setTextFont NOTIFY changed)
 
 public:
     MailMessageModel(core::ProviderContainer &container, MailPlatform platform, QString id, QObject *parent = nullptr);
@@ -57,6 +67,10 @@ public:
     QString bodyText() const { return m_bodyText.value_or(QString()); }
     ui::KeyedRows<MailBodyPiece> *bodyPieces() const { return m_bodyPieces; }
     QVariantMap texts() const;
+    qreal textWidth() const { return m_textWidth; }
+    void setTextWidth(qreal width);
+    QFont textFont() const { return m_textFont; }
+    void setTextFont(const QFont &font);
     // The forwarding address of the alias the message passed through, or "—".
     QString deliveredTo() const;
 
@@ -70,6 +84,9 @@ signals:
 private:
     void reload();
     void updatePieces();
+    void showPieces(const QStringList &texts);
+    void layoutChanged();
+    QCoro::Task<void> cutInBackground(QString body);
 
     core::ProviderContainer &m_container;
     MailPlatform m_platform;
@@ -83,6 +100,10 @@ private:
     // The body the pieces were cut from.
     std::optional<QString> m_piecesOf;
     QList<api::MailAlias> m_aliases;
+    qreal m_textWidth = 0;
+    QFont m_textFont;
+    // Counts the cuts: one made for an older body, width or font is dropped.
+    int m_cuts = 0;
 };
 
 }  // namespace ostrel::mail

@@ -13,6 +13,7 @@
 
 #include <QJSValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel::settings {
@@ -71,6 +72,14 @@ DevicesScreenModel::DevicesScreenModel(core::ProviderContainer &container, Setti
     m_summaryWatch =
         m_container.listen(devicesSummaryProvider, [this](const core::AsyncValue<api::DevicesSummary> &value) {
             m_summary = value;
+            // Each load posts this device's registration too: a list that keeps failing is
+            // asked for after 3, 6, 12 s and so on, up to a minute.
+            if (!value.isLoading()) {
+                m_failedLoads = value.hasError() ? m_failedLoads + 1 : 0;
+                const int doublings = std::clamp(m_failedLoads - 1, 0, 5);
+                m_retry->setRetryDelay(
+                    std::min(ui::OstrelAsyncRetryModel::kRetryDelay * (1 << doublings), kLongestRetryDelay));
+            }
             m_retry->setValue(value);
             if (m_refreshing && !value.isLoading())
                 m_refreshing = false;

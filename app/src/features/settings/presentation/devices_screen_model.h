@@ -146,6 +146,8 @@ private:
     SettingsNavigation m_navigation;
     NowSource m_now;
     ui::OstrelAsyncRetryModel *m_retry;
+    int m_failedLoads = 0;  // in a row
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{60000};
     ui::OstrelFriendlyErrorModel *m_sheetError;
     core::AsyncValue<api::DevicesSummary> m_summary;
     std::optional<QString> m_planLabel;

@@ -69,8 +69,12 @@ TicketDetailModel::~TicketDetailModel() { m_reload->cancel(); }
 
 void TicketDetailModel::armReload()
 {
-    m_reload->start(kReloadInterval, [this] {
-        if (!m_container.read(ticketDetailProvider(m_ticketId)).isLoading())
+    // A conversation that keeps failing is asked for again after 15, 30, then every 60 s.
+    m_reload->start(kReloadInterval * (1 << std::min(m_failedLoads, 2)), [this] {
+        const auto detail = m_container.read(ticketDetailProvider(m_ticketId));
+        // An answer too large or unreadable would come back the same: it waits for RETRY NOW.
+        const bool ofNoUse = detail.hasError() && ui::isAnswerOfNoUse(detail.error());
+        if (!detail.isLoading() && !ofNoUse)
             m_container.invalidate(ticketDetailProvider(m_ticketId));
         armReload();
     });
@@ -79,6 +83,8 @@ void TicketDetailModel::armReload()
 void TicketDetailModel::detailChanged()
 {
     m_detail = m_container.read(ticketDetailProvider(m_ticketId));
+    if (!m_detail.isLoading())
+        m_failedLoads = m_detail.hasError() ? m_failedLoads + 1 : 0;
     m_retry->setValue(m_detail);
     // A load has just finished while replies are unread: the count and the list catch up.
     if (m_detail.hasValue() && !m_detail.isLoading() && m_container.read(ticketsUnreadProvider).count != 0) {

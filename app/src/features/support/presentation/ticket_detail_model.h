@@ -108,6 +108,7 @@ private:
     ui::OstrelAsyncRetryModel *m_retry;
     ui::KeyedRows<TicketMessageRow> *m_messages;
     std::unique_ptr<auth::OneShotTimer> m_reload;
+    int m_failedLoads = 0;  // in a row
     // The reply typed and not sent yet stays there for the next visit.
     std::shared_ptr<SupportDrafts> m_drafts;
     QString m_reply;

@@ -120,12 +120,25 @@ OstrelScaffold {
             }
 
             OstrelLabel {
+                objectName: "vault-error-body"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 size: 14
                 color: root.tokens.ink50
                 text: root.vm.errorBody
+            }
+
+            Item { width: 1; height: 6 }
+
+            OstrelBtn {
+                objectName: "vault-retry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                fullWidth: false
+                label: root.vm.texts.retry
+                variant: OstrelBtnVariant.Secondary
+                size: OstrelBtnSize.Md
+                action: function() { root.vm.retry() }
             }
         }
 

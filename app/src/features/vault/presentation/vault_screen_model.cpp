@@ -195,6 +195,7 @@ QVariantMap VaultScreenModel::texts() const
         {QStringLiteral("searchHint"), vaultText(QStringLiteral("vault.searchHint"))},
         {QStringLiteral("lock"), vaultText(QStringLiteral("vault.lock.lock"))},
         {QStringLiteral("add"), vaultText(QStringLiteral("vault.addEntry"))},
+        {QStringLiteral("retry"), vaultText(QStringLiteral("common.retry"))},
     };
 }
 
@@ -218,6 +219,16 @@ void VaultScreenModel::openEntry(qint64 id)
 {
     if (m_navigation.push)
         m_navigation.push(QStringLiteral("/vault/") + QString::number(id));
+}
+
+void VaultScreenModel::retry()
+{
+    if (m_status != QStringLiteral("error"))
+        return;
+    if (locked())
+        m_container.invalidate(vaultProfileProvider);
+    else
+        m_container.invalidate(vaultItemsProvider);
 }
 
 void VaultScreenModel::retranslate()

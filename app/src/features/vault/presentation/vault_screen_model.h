@@ -84,6 +84,8 @@ public:
     Q_INVOKABLE void lockVault();
     Q_INVOKABLE void addEntry();
     Q_INVOKABLE void openEntry(qint64 id);
+    // Loads again what failed: the key profile while locked, else the entries.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void retranslate();
 
 signals:

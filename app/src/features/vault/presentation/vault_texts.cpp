@@ -37,8 +37,13 @@ VaultErrorView vaultErrorView(const std::exception_ptr &error)
     VaultErrorView view;
     view.forbidden = forbidden;
     view.title = vaultText(QStringLiteral("vault.loadFailed"));
-    view.body = forbidden ? ui::friendlyErrorMessage(l10n::tr(), ui::FriendlyErrorKind::Forbidden)
-                          : vaultText(QStringLiteral("vault.loadFailedBody"));
+    // What happened, as far as it is known: the answer over its cap or unreadable, the
+    // server's refusal or fault, or no connection.
+    view.body = ui::loadFailureText(error);
+    if (view.body.isEmpty() && (isApiRefusal(error) || isTransportFailure(error)))
+        view.body = ui::friendlyErrorText(error);
+    if (view.body.isEmpty())
+        view.body = vaultText(QStringLiteral("vault.loadFailedBody"));
     return view;
 }
 

@@ -10,8 +10,9 @@ namespace ostrel::vault {
 // The current locale's text at a key path (the key path itself, logged, when it is missing).
 QString vaultText(const QString &keyPath, const QVariantMap &arguments = {});
 
-// How a failed load shows: a 403 answer as the plain forbidden error (shield icon), anything
-// else as "Please try again later or sign in again." (search icon).
+// How a failed load shows: a 403 answer with the shield icon, anything else with the search
+// icon; the body says what went wrong (no connection, the server's refusal or fault, an answer
+// too large or unreadable), "Please try again later or sign in again." when that is unknown.
 struct VaultErrorView {
     bool forbidden = false;
     QString title;

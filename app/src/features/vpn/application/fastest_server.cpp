@@ -5,6 +5,7 @@
 #include "core/async/sleep.h"
 #include "core/async/with_timeout.h"
 #include "core/platform/platform_providers.h"
+#include "core/platform/quit_wait.h"
 #include "features/vpn/application/active_vpn_selection_providers.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
 #include "features/vpn/application/vpn_account_providers.h"
@@ -517,6 +518,8 @@ QCoro::Task<std::optional<AutoPickResult>> VpnNodeLatencyNotifier::measure(bool 
 QCoro::Task<std::optional<AutoPickResult>> VpnNodeLatencyNotifier::run(bool forConnect)
 {
     auto self = std::static_pointer_cast<VpnNodeLatencyNotifier>(shared_from_this());
+    // Its frames hold the provider graph: a quit lets the probes, each bounded, end first.
+    const platform::QuitWait::Hold quitWaits = platform::QuitWait::instance().hold();
     if (!forConnect && tunnelLive())
         co_return std::nullopt;
     NodeLatencyState next = state();

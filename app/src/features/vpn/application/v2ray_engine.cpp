@@ -4,6 +4,7 @@
 
 #include "core/async/sleep.h"
 #include "core/async/with_timeout.h"
+#include "core/platform/quit_wait.h"
 #include "mihomo_control.h"
 #include "vpn_errors.h"
 
@@ -301,6 +302,9 @@ QCoro::Task<> V2rayEngine::connectByConfig(api::OstrelVpnConfig config, std::opt
 QCoro::Task<> V2rayEngine::switchServer(QString uri, std::optional<QString> label)
 {
     QPointer<V2rayEngine> self(this);
+    // Once the old tunnel is stopped, a quit waits for the new one, so that the next start has
+    // a tunnel to attach to.
+    const platform::QuitWait::Hold quitWaits = platform::QuitWait::instance().hold();
     if (isLive()) {
         // Connecting to the new server from the tap on: a press during the stop or the pause
         // cancels the switch rather than starting a connect of its own.

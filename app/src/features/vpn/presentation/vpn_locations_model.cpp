@@ -11,6 +11,7 @@
 #include "features/vpn/presentation/vpn_byo_actions.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
 #include "features/vpn/presentation/vpn_texts.h"
+#include "ui/ostrel/widgets/async_retry.h"
 #include "ui/ostrel/widgets/friendly_error.h"
 #include "ui/ostrel/widgets/ostrel_dialogs.h"
 #include "ui/ostrel/widgets/ostrel_toast.h"
@@ -194,9 +195,18 @@ void VpnLocationsModel::engineChanged()
 void VpnLocationsModel::followRetry()
 {
     const auto services = m_container.read(meVpnServersProvider);
-    const bool wanted = services.hasError() && !services.isLoading() && !locations::isUnavailableInCountry(services.error());
+    if (services.hasValue() && !services.hasError())
+        m_retries = 0;
+    // An answer too large or unreadable would come back the same: it waits for a pull.
+    const bool wanted = services.hasError() && !services.isLoading() && !locations::isUnavailableInCountry(services.error())
+                        && !ui::isAnswerOfNoUse(services.error());
     if (wanted && !retryArmed()) {
-        m_retry = m_clock->start(kRetry, false, [this] { m_container.invalidate(meVpnServersProvider); });
+        // Each retry of a lasting failure waits twice as long as the one before.
+        const auto delay = std::min(kRetry * (1 << std::min(m_retries, 5)), kLongestRetry);
+        m_retry = m_clock->start(delay, false, [this] {
+            ++m_retries;
+            m_container.invalidate(meVpnServersProvider);
+        });
     } else if (!wanted && m_retry) {
         m_retry.reset();
     }

@@ -46,6 +46,7 @@ class VpnLocationsModel : public QObject {
 
 public:
     static constexpr std::chrono::milliseconds kRetry{3000};
+    static constexpr std::chrono::milliseconds kLongestRetry{60000};
     static constexpr std::chrono::seconds kLatencyMaxAge{60};
 
     VpnLocationsModel(core::ProviderContainer &container, VpnNavigation navigation, QObject *parent = nullptr);
@@ -210,6 +211,7 @@ private:
     QHash<QString, QString> m_pastedLinks;  // by stored link
     int m_rowBuilds = 0;
     std::unique_ptr<EngineTimer> m_retry;
+    int m_retries = 0;  // since the last good list
     QMetaObject::Connection m_engineConnection;
     std::vector<core::Subscription> m_watches;
 };

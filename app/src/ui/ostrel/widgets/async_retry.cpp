@@ -9,21 +9,23 @@
 
 namespace ostrel::ui {
 
+bool isAnswerOfNoUse(const std::exception_ptr &error)
+{
+    if (api::isUnreadableAnswer(error) || api::failureAs<api::ResponseTooLargeException>(error))
+        return true;
+    const auto *transport = api::failureAs<api::OstrelTransportException>(error);
+    return transport && api::failureAs<api::ResponseTooLargeException>(transport->cause());
+}
+
 bool isTransientError(const std::exception_ptr &error)
 {
-    if (!error)
-        return false;
-    // An answer that came whole but cannot be read comes back the same: fetching it every
-    // few seconds would only pull the same bytes again.
-    if (api::isUnreadableAnswer(error))
+    // Fetching such an answer every few seconds would only pull the same bytes again.
+    if (!error || isAnswerOfNoUse(error))
         return false;
     try {
         std::rethrow_exception(error);
-    } catch (const api::ResponseTooLargeException &) {
-        // Fetching it again by itself would pull the same megabytes every few seconds.
-        return false;
-    } catch (const api::OstrelTransportException &e) {
-        return !api::failureAs<api::ResponseTooLargeException>(e.cause());
+    } catch (const api::OstrelTransportException &) {
+        return true;
     } catch (const api::OstrelApiException &e) {
         return e.status() >= 500;
     } catch (...) {

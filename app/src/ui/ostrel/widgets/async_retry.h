@@ -18,6 +18,9 @@ namespace ostrel::ui {
 // other answer of the back end, an answer over its cap and one that cannot be read wait for
 // the user; anything else counts as transient.
 bool isTransientError(const std::exception_ptr &error);
+// An answer over its cap or one that cannot be read: fetched again, the same bytes come back,
+// so only the user asks for it again.
+bool isAnswerOfNoUse(const std::exception_ptr &error);
 
 // An asynchronous value as the retry view sees it: loading or not, whether data (current or
 // kept from before) is there, and the error (current or kept while loading again).
