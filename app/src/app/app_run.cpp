@@ -12,7 +12,9 @@
 #include <ostrel/build_settings.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <optional>
@@ -97,7 +99,31 @@ void startDevOpening(OstrelRun &run)
     });
 }
 
+void hideWindows()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        window->hide();
+}
+
 }  // namespace
+
+void askToQuit()
+{
+    platform::QuitWait &wait = platform::QuitWait::instance();
+    if (wait.draining()) {
+        wait.cut();
+        return;
+    }
+    hideWindows();
+    QCoreApplication::quit();
+}
+
+bool waitAtQuit(std::chrono::milliseconds limit)
+{
+    // A quit by the window's close has not passed through the ask.
+    hideWindows();
+    return platform::QuitWait::instance().drain(limit);
+}
 
 QCoro::Task<void> startOstrel(OstrelRun &run)
 {
@@ -120,7 +146,7 @@ int runOstrel(int argc, char **argv)
     nameOstrelApplication();
     // A kill or Ctrl+C ends the run as a quit does; a running tunnel stays up.
     platform::TerminationSignals termination;
-    QObject::connect(&termination, &platform::TerminationSignals::received, &application, [] { QCoreApplication::quit(); });
+    QObject::connect(&termination, &platform::TerminationSignals::received, &application, [] { askToQuit(); });
     // The fonts load in the background while start-up reads its stores.
     ui::OstrelFonts::startRegisteringOstrelFonts();
     settings::startLoadingEndonymFonts();
@@ -129,7 +155,7 @@ int runOstrel(int argc, char **argv)
     startOstrel(run);
     const int code = application.exec();
     // Before the interface goes, and its HTTP clients abort what is still on its way.
-    platform::QuitWait::instance().drain(kQuitWaitLimit);
+    waitAtQuit(kQuitWaitLimit);
     run.stallLog.reset();
     run.runtime.reset();
     return code;
