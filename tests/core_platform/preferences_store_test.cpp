@@ -87,11 +87,20 @@ TEST_F(PreferencesStoreTest, FailedWriteIsReportedAndKeptForTheRun)
 
     // A directory where the ".tmp" file must go makes the write fail, even for root.
     ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral(".tmp/blocker")));
+    QStringList failedKeys;
+    QObject::connect(&prefs, &PreferencesStore::writeFailed, [&failedKeys](const QString &key) { failedKeys.append(key); });
     const auto failed = prefs.setString(QStringLiteral("k"), QStringLiteral("new"));
     EXPECT_FALSE(failed.ok());
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_EQ(prefs.getString(QStringLiteral("k")), QStringLiteral("new"));
     EXPECT_EQ(PreferencesStore(path()).getString(QStringLiteral("k")), QStringLiteral("old"));
+    EXPECT_EQ(failedKeys, QStringList{QStringLiteral("k")});
+    {
+        // A write the app makes on its own fails as plainly, and is not reported.
+        const PreferencesStore::Untold untold(prefs);
+        EXPECT_FALSE(prefs.setBool(QStringLiteral("own"), true).ok());
+    }
+    EXPECT_EQ(failedKeys, QStringList{QStringLiteral("k")});
 
     // Writing the same value again, once the disk takes it, saves it.
     ASSERT_TRUE(QDir(path() + QStringLiteral(".tmp")).removeRecursively());

@@ -29,6 +29,14 @@ TEST(QuitWait, EndsWhenTheLastHoldGoesOrAtItsLimit)
     // Work that does not end: the limit ends the wait, and the hold stays counted.
     QuitWait::Hold stuck = wait.hold();
     EXPECT_FALSE(wait.drain(20ms));
+    EXPECT_FALSE(wait.cutShort());
+    EXPECT_EQ(wait.held(), 1);
+
+    // The user asks again to quit: the wait ends at once, the hold still counted.
+    EXPECT_FALSE(wait.draining());
+    QTimer::singleShot(0, [&] { wait.cut(); });
+    EXPECT_FALSE(wait.drain(10min));
+    EXPECT_TRUE(wait.cutShort());
     EXPECT_EQ(wait.held(), 1);
     QuitWait::Hold moved = std::move(stuck);
     EXPECT_EQ(wait.held(), 1);

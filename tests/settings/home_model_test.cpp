@@ -336,7 +336,7 @@ TEST_F(HomeModelTest, SevenTapsSwitchDeveloperModeEvenWhenTheStoreRefuses)
     ASSERT_EQ(toasts.shown->size(), 2u);
     EXPECT_EQ(toasts.shown->front().message, QStringLiteral("Developer mode ON"));
     EXPECT_EQ(toasts.shown->front().duration, 2s);
-    EXPECT_EQ(toasts.shown->back().message, QStringLiteral("Settings could not be saved"));
+    EXPECT_EQ(toasts.shown->back().message, QStringLiteral("Developer mode could not be saved"));
     EXPECT_EQ(rowOf(*model, QStringLiteral("developer")).value(QStringLiteral("trailing")).toString(), QStringLiteral("dev"));
 
     // The notice comes once in a run.
@@ -344,7 +344,7 @@ TEST_F(HomeModelTest, SevenTapsSwitchDeveloperModeEvenWhenTheStoreRefuses)
         model->tapVersion(nullptr);
         now = now.addMSecs(300);
     }
-    EXPECT_EQ(toasts.messages(), (QStringList{QStringLiteral("Developer mode ON"), QStringLiteral("Settings could not be saved"),
+    EXPECT_EQ(toasts.messages(), (QStringList{QStringLiteral("Developer mode ON"), QStringLiteral("Developer mode could not be saved"),
                                               QStringLiteral("Developer mode OFF")}));
 }
 

@@ -16,6 +16,7 @@
 #include "features/update/presentation/update_gate_model.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "features/vpn/presentation/vpn_dev_mode.h"
+#include "app/window_placement.h"
 #include "ui/ostrel/theme_controller/ostrel_theme_controller.h"
 
 #include <blocklist_client.h>
@@ -125,6 +126,20 @@ protected:
             return nullptr;
         }
         return page;
+    }
+    // Clicks the theme segment's cell `glyph` on the home's appearance row, as a person does;
+    // true once the home shows `mode`.
+    static bool pickTheme(QmlHarness &harness, QQuickItem *page, const char *glyph, ui::OstrelMode mode)
+    {
+        QQuickItem *row = findNamedItem(page, QStringLiteral("settings.row.appearance"));
+        QQuickItem *cell = row ? findNamedItem(row, QStringLiteral("settings.theme.") + QLatin1String(glyph)) : nullptr;
+        if (!cell || !cell->isVisible())
+            return false;
+        const QPoint at = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
+        if (!harness.window()->contentItem()->contains(at))
+            return false;
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, at);
+        return waitUntil([&] { return pageModel<SettingsHomeModel>(page)->themeMode() == int(mode); });
     }
     static QQuickItem *button(QQuickItem *root, const QString &label)
     {
@@ -580,20 +595,9 @@ TEST_F(SettingsPagesTest, AThemeChangeTheDataFolderRefusesIsToldOnce)
     // Tall enough for the App section's segment without scrolling.
     QQuickItem *page = showHome(harness, QSize(420, 1800));
     ASSERT_TRUE(page);
-    auto *vm = pageModel<SettingsHomeModel>(page);
     harness.waitForFrame();
     // Every row holds the segment; the appearance row shows it.
-    const auto pick = [&](const char *glyph, ui::OstrelMode mode) {
-        QQuickItem *row = findNamedItem(page, QStringLiteral("settings.row.appearance"));
-        QQuickItem *cell = row ? findNamedItem(row, QStringLiteral("settings.theme.") + QLatin1String(glyph)) : nullptr;
-        if (!cell || !cell->isVisible())
-            return false;
-        const QPoint at = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
-        if (!harness.window()->contentItem()->contains(at))
-            return false;
-        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, at);
-        return waitUntil([&] { return vm->themeMode() == int(mode); });
-    };
+    const auto pick = [&](const char *glyph, ui::OstrelMode mode) { return pickTheme(harness, page, glyph, mode); };
     const auto prefs = container->read(platform::sharedPreferencesProvider);
     const auto storedMode = [&] {
         return platform::PreferencesStore(prefs->path()).getString(QString::fromLatin1(ui::kThemeModeKey));
@@ -608,7 +612,7 @@ TEST_F(SettingsPagesTest, AThemeChangeTheDataFolderRefusesIsToldOnce)
     const QString blocker = prefs->path() + QStringLiteral(".tmp");
     ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/blocker")));
     ASSERT_TRUE(pick("sun", ui::OstrelMode::Light));
-    ASSERT_EQ(toasts().messages(), QStringList{QStringLiteral("Settings could not be saved")});
+    ASSERT_EQ(toasts().messages(), QStringList{QStringLiteral("The theme could not be saved")});
     EXPECT_EQ(toasts().shown->front().kind, ui::OstrelToastKind::Error);
     ASSERT_TRUE(pick("monitor", ui::OstrelMode::System));
     EXPECT_EQ(toasts().shown->size(), 1u);
@@ -623,6 +627,44 @@ TEST_F(SettingsPagesTest, AThemeChangeTheDataFolderRefusesIsToldOnce)
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join('\n').toStdString();
 }
 
+// What the app writes on its own (here the window's place after a move and a resize) on a data
+// folder that takes no writes is never told and spends nothing: the user's theme change after
+// it is the one change told, by name. Whether the folder refused from the start or since.
+TEST_F(SettingsPagesTest, TheAppsOwnWritesAreNeverToldAndTheUsersThemeChangeIs)
+{
+    const auto prefs = container->read(platform::sharedPreferencesProvider);
+    const QString blocker = prefs->path() + QStringLiteral(".tmp");
+    for (const bool fromTheStart : {true, false}) {
+        SCOPED_TRACE(fromTheStart ? "refused from the start" : "refused since the page showed");
+        container->invalidate(settingsSaveNoticeProvider);  // a new run's notice
+        toasts().shown->clear();
+        if (fromTheStart) {
+            ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/blocker")));
+        }
+        QmlHarness harness;
+        QQuickItem *page = showHome(harness, QSize(420, 1800));
+        ASSERT_TRUE(page);
+        harness.waitForFrame();
+        const int mode = pageModel<SettingsHomeModel>(page)->themeMode();
+        if (!fromTheStart) {
+            ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/blocker")));
+        }
+        app::WindowPlacementKeeper keeper(harness.window(), prefs);
+        harness.window()->setPosition(harness.window()->position() + QPoint(30, 20));
+        keeper.keep();
+        harness.window()->resize(harness.window()->size() - QSize(0, 40));
+        keeper.keep();
+        ostrel::testing::settleEvents();
+        EXPECT_TRUE(toasts().shown->empty()) << toasts().messages().join(u',').toStdString();
+
+        const bool light = mode != int(ui::OstrelMode::Light);
+        ASSERT_TRUE(light ? pickTheme(harness, page, "sun", ui::OstrelMode::Light)
+                          : pickTheme(harness, page, "moon", ui::OstrelMode::Dark));
+        ostrel::testing::settleEvents();
+        EXPECT_EQ(toasts().messages(), QStringList{QStringLiteral("The theme could not be saved")});
+        ASSERT_TRUE(QDir(blocker).removeRecursively());
+    }
+}
 
 // A change made away from the settings home, here the auto-connect rule, that the data folder
 // refuses is told too, once; the rule holds for the run, and a later refused change says nothing.

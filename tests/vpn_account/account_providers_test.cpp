@@ -335,6 +335,20 @@ TEST_F(VpnSelectionTest, ServersKeptOnThisDevice)
     EXPECT_EQ(waitOrThrow(nodes->load()).first().label, QStringLiteral("US \u00b7 Fixed SS test"));
 }
 
+// A link read at run time owns its text (a literal's static data would hide a second release).
+TEST_F(VpnSelectionTest, TheFixedTestServerKeepsALinkReadAtRunTime)
+{
+    auto container = makeContainer();
+    auto nodes = container->read(localVpnNodeStoreProvider);
+    QString link = QStringLiteral("  ss://");
+    link += QString::fromLatin1(QByteArray("aes-128-gcm:pw").toBase64()) + QStringLiteral("@h:%1 ").arg(8388);
+    waitOrThrow(ensureFixedTestVpnNode(nodes, link));
+    waitOrThrow(ensureFixedTestVpnNode(nodes, link));
+    const QList<LocalVpnNode> rows = waitOrThrow(nodes->load());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().rawUri, link.trimmed());
+}
+
 namespace {
 const core::StateProvider<bool> testVpnSwitch{"testVpnSwitch", [](core::Ref &) { return true; }};
 }  // namespace

@@ -3,16 +3,22 @@
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
 #include "app/ostrel_app.h"
+#include "app/single_instance.h"
 #include "core/platform/quit_wait.h"
 #include "core/platform/termination_signals.h"
+#include "core/platform/well_known_dirs.h"
 #include "core/router/router.h"
+#include "features/onboarding/presentation/magic_link_paste.h"
 #include "features/settings/presentation/language_screen_model.h"
 #include "ui/ostrel/primitives/ostrel_text.h"
 
 #include <ostrel/build_settings.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <optional>
@@ -43,12 +49,11 @@ struct DevOpening {
     QString stallLog;
 };
 
-DevOpening devOpening()
+DevOpening devOpening(const QStringList &arguments)
 {
     DevOpening opening;
     if (!build::kAllowLoopbackHosts)
         return opening;
-    const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype at = 1; at + 1 < arguments.size(); ++at) {
         const QString &name = arguments[at];
         const QString &value = arguments[at + 1];
@@ -67,7 +72,7 @@ constexpr std::chrono::milliseconds kOpenStep = 1500ms;
 
 void startDevOpening(OstrelRun &run)
 {
-    const DevOpening opening = devOpening();
+    const DevOpening opening = devOpening(QCoreApplication::arguments());
     core::Router *router = &run.runtime->root().router();
     if (!opening.stallLog.isEmpty())
         run.stallLog = StallLog::start(opening.stallLog, *router);
@@ -97,7 +102,62 @@ void startDevOpening(OstrelRun &run)
     });
 }
 
+// The longest a later start waits for the run that holds the data folder to take its arguments.
+constexpr std::chrono::milliseconds kHandOverLimit = 10s;
+
+// A later start's arguments, in the run that holds the data folder: its window comes to the
+// front, a sign-in link opens its check and each location is opened over the one before.
+void openHanded(OstrelRun &run, const QStringList &arguments)
+{
+    QQuickWindow *window = run.runtime ? run.runtime->window() : nullptr;
+    if (window) {
+        if (window->windowStates().testFlag(Qt::WindowMinimized))
+            window->showNormal();
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+    if (!run.runtime)
+        return;
+    core::Router &router = run.runtime->root().router();
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        if (arguments[at - 1] == QStringLiteral("--open"))
+            continue;
+        if (const std::optional<QString> token = onboarding::extractMagicToken(arguments[at]))
+            router.go(onboarding::verifyLocationFor(*token));
+    }
+    for (const QString &location : devOpening(arguments).locations) {
+        if (run.stallLog)
+            run.stallLog->mark(QStringLiteral("open ") + location);
+        router.push(location);
+    }
+}
+
+void hideWindows()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        window->hide();
+}
+
 }  // namespace
+
+void askToQuit()
+{
+    platform::QuitWait &wait = platform::QuitWait::instance();
+    if (wait.draining()) {
+        wait.cut();
+        return;
+    }
+    hideWindows();
+    QCoreApplication::quit();
+}
+
+bool waitAtQuit(std::chrono::milliseconds limit)
+{
+    // A quit by the window's close has not passed through the ask.
+    hideWindows();
+    return platform::QuitWait::instance().drain(limit);
+}
 
 QCoro::Task<void> startOstrel(OstrelRun &run)
 {
@@ -118,18 +178,29 @@ int runOstrel(int argc, char **argv)
 {
     OstrelApplication application(argc, argv);
     nameOstrelApplication();
+    // Before anything of the run starts: a second run on the data folder only hands over.
+    SingleInstance instance(platform::WellKnownDirs::applicationSupport());
+    if (!instance.claim()) {
+        if (instance.handOver(QCoreApplication::arguments(), kHandOverLimit))
+            return 0;
+        qWarning().noquote() << QStringLiteral("[instance] another run holds this data folder and did not answer");
+        return 1;
+    }
+
     // A kill or Ctrl+C ends the run as a quit does; a running tunnel stays up.
     platform::TerminationSignals termination;
-    QObject::connect(&termination, &platform::TerminationSignals::received, &application, [] { QCoreApplication::quit(); });
+    QObject::connect(&termination, &platform::TerminationSignals::received, &application, [] { askToQuit(); });
     // The fonts load in the background while start-up reads its stores.
     ui::OstrelFonts::startRegisteringOstrelFonts();
     settings::startLoadingEndonymFonts();
 
     OstrelRun run;
+    QObject::connect(&instance, &SingleInstance::handed, &application,
+                     [&run](const QStringList &arguments) { openHanded(run, arguments); });
     startOstrel(run);
     const int code = application.exec();
     // Before the interface goes, and its HTTP clients abort what is still on its way.
-    platform::QuitWait::instance().drain(kQuitWaitLimit);
+    waitAtQuit(kQuitWaitLimit);
     run.stallLog.reset();
     run.runtime.reset();
     return code;

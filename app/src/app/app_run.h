@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 
 namespace ostrel::app {
@@ -25,6 +26,14 @@ void nameOstrelApplication();
 // The QML engine, the start-up body, then the bootstrap; a bootstrap that throws leaves the
 // failure window.
 QCoro::Task<void> startOstrel(OstrelRun &run);
+
+// A quit the user or the system asks for (SIGTERM, SIGINT): the first hides the windows and
+// quits the event loop; one more while the quit waits for held work ends the wait at once.
+void askToQuit();
+
+// After the event loop: hides the windows and waits, up to `limit`, for the work the quit must
+// not cut off; a further ask to quit ends the wait. True when nothing was left held.
+bool waitAtQuit(std::chrono::milliseconds limit);
 
 // The whole run of the app inside the crash reporter: the toolkit, the start-up body, the
 // bootstrap and the event loop. A start-up that cannot show the interface shows a window

@@ -70,7 +70,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QTranslator>
 
 #include <stdexcept>
@@ -351,7 +350,7 @@ void rememberFirstFrameFaces(platform::PreferencesStore &prefs, QQuickWindow &wi
     if (prefs.getStringList(key) == faces)
         return;
     // A failed write costs the next start only time, and the user changed nothing: untold.
-    const QSignalBlocker untold(prefs);
+    const platform::PreferencesStore::Untold untold(prefs);
     static_cast<void>(prefs.setStringList(key, faces));
 }
 

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QTimer>
 
 namespace ostrel::app {
@@ -53,7 +52,7 @@ void keepSeenFaces(QObject *context, QQuickWindow &window, core::Router &router,
         if (QSet<QString>(merged.begin(), merged.end()) == QSet<QString>(kept.begin(), kept.end()))
             return;
         // A failed write costs a later run only time, and the user changed nothing: untold.
-        const QSignalBlocker untold(prefs.get());
+        const platform::PreferencesStore::Untold untold(*prefs);
         static_cast<void>(prefs->setStringList(key, merged));
     });
     QObject::connect(&router, &core::Router::changed, settle, qOverload<>(&QTimer::start));

@@ -121,12 +121,14 @@ void WindowPlacementKeeper::keep()
     if (states.testAnyFlags(Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const bool maximized = states.testFlag(Qt::WindowMaximized);
+    // A failed write costs the next start its place only, and the user changed no setting.
+    const platform::PreferencesStore::Untold untold(*m_prefs);
     if (WindowPlacement::maximized(*m_prefs) != maximized)
         static_cast<void>(m_prefs->setBool(QString::fromLatin1(WindowPlacement::kMaximizedKey), maximized));
     if (maximized)
         return;
     if (WindowPlacement::stored(*m_prefs) != m_seenGeometry)
-        static_cast<void>(WindowPlacement::store(*m_prefs, m_seenGeometry));  // a failed write costs the next start its place only
+        static_cast<void>(WindowPlacement::store(*m_prefs, m_seenGeometry));
 }
 
 }  // namespace ostrel::app

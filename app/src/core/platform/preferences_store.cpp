@@ -154,7 +154,7 @@ PrefsWriteResult PreferencesStore::put(const QString &key, nlohmann::json value)
     if (same && !m_unsaved)
         return {};
     slot = std::move(value);
-    const PrefsWriteResult result = persist();
+    const PrefsWriteResult result = persist(key);
     if (!same)
         emit changed(key);
     return result;
@@ -165,19 +165,20 @@ PrefsWriteResult PreferencesStore::remove(const QString &key)
     const bool removed = m_values.erase(utf8(key)) > 0;
     if (!removed && !m_unsaved)
         return {};
-    const PrefsWriteResult result = persist();
+    const PrefsWriteResult result = persist(key);
     if (removed)
         emit changed(key);
     return result;
 }
 
-PrefsWriteResult PreferencesStore::persist()
+PrefsWriteResult PreferencesStore::persist(const QString &key)
 {
     const std::string text = m_values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     if (auto error = writeFileAtomically(m_path, QByteArray::fromStdString(text), 0600)) {
         m_unsaved = true;
         qWarning().noquote() << QStringLiteral("[prefs] write failed: %1").arg(*error);
-        emit writeFailed();
+        if (m_untold == 0)
+            emit writeFailed(key);
         return {*error};
     }
     m_unsaved = false;

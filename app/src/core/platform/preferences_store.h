@@ -56,21 +56,36 @@ public:
     PrefsWriteResult setStringList(const QString &key, const QStringList &value);
     PrefsWriteResult remove(const QString &key);
 
+    // Held around writes the app makes on its own (a window's place, remembered faces, a
+    // migration): the user changed nothing, so a failure of theirs is logged and never told.
+    class Untold {
+    public:
+        explicit Untold(PreferencesStore &prefs) : m_prefs(prefs) { ++m_prefs.m_untold; }
+        ~Untold() { --m_prefs.m_untold; }
+        Untold(const Untold &) = delete;
+        Untold &operator=(const Untold &) = delete;
+
+    private:
+        PreferencesStore &m_prefs;
+    };
+
 signals:
     // A key's value or kind changed, or the key was removed.
     void changed(const QString &key);
-    // A change could not be written; it holds in memory for this run.
-    void writeFailed();
+    // A change of `key` could not be written; it holds in memory for this run. Not for a write
+    // made under `Untold`.
+    void writeFailed(const QString &key);
 
 private:
     void load();
     const nlohmann::json *find(const QString &key) const;
     PrefsWriteResult put(const QString &key, nlohmann::json value);
-    PrefsWriteResult persist();
+    PrefsWriteResult persist(const QString &key);
 
     QString m_path;
     nlohmann::json m_values = nlohmann::json::object();
     bool m_unsaved = false;
+    int m_untold = 0;
 };
 
 }  // namespace ostrel::platform

@@ -45,8 +45,17 @@ void QuitWait::released()
         m_draining->quit();
 }
 
+void QuitWait::cut()
+{
+    if (m_draining) {
+        m_cut = true;
+        m_draining->quit();
+    }
+}
+
 bool QuitWait::drain(std::chrono::milliseconds limit)
 {
+    m_cut = false;
     if (m_held == 0)
         return true;
     QEventLoop loop;

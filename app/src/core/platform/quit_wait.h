@@ -33,13 +33,20 @@ public:
     [[nodiscard]] Hold hold();
     int held() const { return m_held; }
 
-    // Runs the event loop until nothing is held or `limit` has passed; true when nothing is.
+    // Runs the event loop until nothing is held, `limit` has passed or `cut` is called; true
+    // when nothing is.
     bool drain(std::chrono::milliseconds limit);
+    bool draining() const { return m_draining != nullptr; }
+    // Ends a running drain now: the user asked again to quit.
+    void cut();
+    // Whether the last drain ended by a cut.
+    bool cutShort() const { return m_cut; }
 
 private:
     void released();
 
     int m_held = 0;
+    bool m_cut = false;
     QEventLoop *m_draining = nullptr;
 };
 

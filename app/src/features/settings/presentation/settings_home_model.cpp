@@ -41,7 +41,7 @@ QCoro::Task<> storeThemeMode(std::shared_ptr<ui::OstrelThemeController> controll
     } catch (const std::exception &error) {
         qWarning().noquote() << QStringLiteral("[settings] theme mode not stored: %1").arg(QString::fromUtf8(error.what()));
         if (dynamic_cast<const platform::PreferencesWriteError *>(&error))
-            notice->changeNotSaved(toast);
+            notice->changeNotSaved(toast, QString::fromLatin1(ui::kThemeModeKey));
     }
 }
 
@@ -410,7 +410,7 @@ void SettingsHomeModel::tapVersion(QQuickItem *page)
         toast(on ? texts.devModeOn() : texts.devModeOff(), ui::OstrelToastKind::Info, 2s);
     }
     if (!stored)
-        m_container.read(settingsSaveNoticeProvider)->changeNotSaved(toast);
+        m_container.read(settingsSaveNoticeProvider)->changeNotSaved(toast, QStringLiteral("ostrel.dev_mode_override"));
 }
 
 void SettingsHomeModel::signOut(QQuickItem *page)

@@ -68,7 +68,7 @@ SettingsScreens::SettingsScreens(core::ProviderContainer &container, SettingsNav
     }
 }
 
-void SettingsScreens::tellChangeNotSaved()
+void SettingsScreens::tellChangeNotSaved(const QString &key)
 {
     // The focused window, else the first one shown.
     auto *front = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow());
@@ -78,7 +78,7 @@ void SettingsScreens::tellChangeNotSaved()
         if (window->isVisible())
             front = qobject_cast<QQuickWindow *>(window);
     }
-    m_container.read(settingsSaveNoticeProvider)->changeNotSaved(m_parts.toasts(front ? front->contentItem() : nullptr));
+    m_container.read(settingsSaveNoticeProvider)->changeNotSaved(m_parts.toasts(front ? front->contentItem() : nullptr), key);
 }
 
 AccountScreenModel *SettingsScreens::accountModel(QObject *owner)

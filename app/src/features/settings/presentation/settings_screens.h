@@ -79,7 +79,7 @@ public:
 
 private:
     // The first refused change of the run says so; the notice keeps it to one.
-    void tellChangeNotSaved();
+    void tellChangeNotSaved(const QString &key);
 
     core::ProviderContainer &m_container;
     SettingsNavigation m_navigation;

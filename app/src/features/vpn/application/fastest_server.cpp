@@ -408,6 +408,7 @@ bool VpnAutoPickNotifier::build(core::Ref &ref)
             }
         }
         const bool settled = autoPickAfterMigration(rows, prefs->getString(kActiveSelectionKey), stored);
+        const platform::PreferencesStore::Untold untold(*prefs);  // a migration's own writes
         prefs->setBool(kAutoPick, settled);
         prefs->setBool(kAutoPickMigrated, true);
         return settled;

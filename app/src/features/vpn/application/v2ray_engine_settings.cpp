@@ -65,6 +65,7 @@ void V2rayEngine::hydratePersistedSettings(bool killSwitchTestMode)
     if (!prefs_)
         return;
     platform::PreferencesStore &prefs = *prefs_;
+    const platform::PreferencesStore::Untold untold(prefs);  // the start's own writes
     if (prefs.getBool(kKillSwitchMigrated).value_or(false)) {
         killSwitch_ = prefs.getBool(kKillSwitch).value_or(false);
     } else {

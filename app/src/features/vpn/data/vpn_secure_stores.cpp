@@ -165,7 +165,8 @@ QCoro::Task<> ensureFixedTestVpnNode(std::shared_ptr<LocalVpnNodeStore> store, Q
             break;
         }
     }
-    co_await store->save(LocalVpnNode{kFixedTestNodeId, kFixedTestNodeLabel, trimmed, QDateTime::currentDateTime()});
+    const LocalVpnNode node{kFixedTestNodeId, kFixedTestNodeLabel, trimmed, QDateTime::currentDateTime()};
+    co_await store->save(node);
 }
 
 }  // namespace ostrel::vpn
