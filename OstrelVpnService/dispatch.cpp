@@ -20,6 +20,23 @@ std::optional<std::vector<RawMember>> paramMembers(const Request& r) {
 
 Response fromError(const Request& r, const EngineError& e) { return failure(r.id, e.code, e.message); }
 
+// The session a command names, when it names one; false when `sessionId` is not text.
+bool readSession(const std::optional<std::vector<RawMember>>& members, Engine::SessionName& session) {
+  if (!members) return true;
+  std::string id;
+  const FieldRead read = readText(findMember(*members, "sessionId"), id);
+  if (read == FieldRead::wrongType) return false;
+  if (read == FieldRead::ok) session = std::move(id);
+  return true;
+}
+
+// For the commands that take no other parameters: parameters that are not an object stay
+// ignored, as before sessions were named.
+std::optional<Response> readSessionOnly(const Request& r, Engine::SessionName& session) {
+  if (readSession(paramMembers(r), session)) return std::nullopt;
+  return failure(r.id, code::configInvalid, "bad session id");
+}
+
 Response connect(Engine& eng, const Request& r) {
   const auto p = paramMembers(r);
   std::string config, sessionId;
@@ -36,10 +53,11 @@ Response connect(Engine& eng, const Request& r) {
 Response reload(Engine& eng, const Request& r) {
   const auto p = paramMembers(r);
   std::string config;
-  if (!p || readText(findMember(*p, "configYaml"), config) == FieldRead::wrongType) {
+  Engine::SessionName session;
+  if (!p || readText(findMember(*p, "configYaml"), config) == FieldRead::wrongType || !readSession(p, session)) {
     return failure(r.id, code::configInvalid, "bad reload params");
   }
-  if (const auto err = eng.reload(config)) return fromError(r, *err);
+  if (const auto err = eng.reload(config, session)) return fromError(r, *err);
   return success(r.id, ordered_json::object());
 }
 
@@ -84,8 +102,17 @@ Response probe(Engine& eng, const Request& r) {
   return success(r.id, {{"status", result.value}});
 }
 
+Response disconnect(Engine& eng, const Request& r) {
+  Engine::SessionName session;
+  if (auto bad = readSessionOnly(r, session)) return *bad;
+  if (const auto err = eng.disconnect(session)) return fromError(r, *err);
+  return success(r.id, ordered_json::object());
+}
+
 Response stats(Engine& eng, const Request& r) {
-  const auto result = eng.stats();
+  Engine::SessionName session;
+  if (auto bad = readSessionOnly(r, session)) return *bad;
+  const auto result = eng.stats(session);
   if (result.error) return fromError(r, *result.error);
   const StatsInfo& s = result.value;
   return success(r.id, {{"uploadTotal", s.uploadTotal},
@@ -95,7 +122,9 @@ Response stats(Engine& eng, const Request& r) {
 }
 
 Response connections(Engine& eng, const Request& r) {
-  const auto result = eng.connections();
+  Engine::SessionName session;
+  if (auto bad = readSessionOnly(r, session)) return *bad;
+  const auto result = eng.connections(session);
   if (result.error) return fromError(r, *result.error);
   // The reply must fit one frame together with its envelope.
   const std::size_t envelope = encodeResponse(success(r.id, ordered_json::object())).size() - 2;
@@ -105,9 +134,10 @@ Response connections(Engine& eng, const Request& r) {
 
 Response speedLimits(Engine& eng, const Request& r) {
   const auto p = paramMembers(r);
-  if (!p) return failure(r.id, code::configInvalid, "bad speed limits");
+  Engine::SessionName session;
+  if (!p || !readSession(p, session)) return failure(r.id, code::configInvalid, "bad speed limits");
   const auto payload = findMember(*p, "payload");
-  const auto result = eng.speedLimits(payload.value_or(std::string_view{}));
+  const auto result = eng.speedLimits(payload.value_or(std::string_view{}), session);
   if (result.error) return fromError(r, *result.error);
   return success(r.id, {{"result", result.value}});
 }
@@ -127,10 +157,7 @@ Response Dispatcher::route(const Request& r) {
   if (cmd == "version") return success(r.id, versionData());
   if (cmd == "connect") return connect(eng_, r);
   if (cmd == "reload") return reload(eng_, r);
-  if (cmd == "disconnect") {
-    eng_.disconnect();
-    return success(r.id, ordered_json::object());
-  }
+  if (cmd == "disconnect") return disconnect(eng_, r);
   if (cmd == "status") return status(eng_, r);
   if (cmd == "health") return health(eng_, r);
   if (cmd == "ready") return ready(eng_, r);

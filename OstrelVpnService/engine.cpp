@@ -178,18 +178,28 @@ void Engine::stopLocked() {
   state_ = "idle";
 }
 
-void Engine::disconnect() {
-  reapRetired();
-  std::lock_guard lock(mu_);
-  stopLocked();
+std::optional<EngineError> Engine::otherSession(const SessionName& session) const {
+  if (!session || *session == sessionId_) return std::nullopt;
+  return EngineError{std::string(code::sessionMismatch), "the tunnel of this session is not running"};
 }
 
-std::optional<EngineError> Engine::reload(std::string_view configText) {
+std::optional<EngineError> Engine::disconnect(const SessionName& session) {
+  reapRetired();
+  std::lock_guard lock(mu_);
+  if (cmd_) {
+    if (auto refused = otherSession(session)) return refused;
+  }
+  stopLocked();
+  return std::nullopt;
+}
+
+std::optional<EngineError> Engine::reload(std::string_view configText, const SessionName& session) {
   std::lock_guard order(reloadMu_);
   ControllerAddress at;
   {
     std::lock_guard lock(mu_);
     if (!cmd_ || state_ != "connected") return EngineError{std::string(code::internal), "not connected"};
+    if (auto refused = otherSession(session)) return refused;
     std::string refused;
     const auto sanitised = sanitizeConfig(configText, ctrl_.port, ctrl_.secret, &refused);
     if (!sanitised) return EngineError{std::string(code::configInvalid), invalidConfigMessage(refused)};
@@ -231,9 +241,10 @@ HealthInfo Engine::health() {
   return h;
 }
 
-Result<ControllerAddress> Engine::ctrl() {
+Result<ControllerAddress> Engine::ctrl(const SessionName& session) {
   std::lock_guard lock(mu_);
   if (!cmd_ || state_ != "connected") return {EngineError{std::string(code::internal), "not connected"}, {}};
+  if (auto refused = otherSession(session)) return {std::move(refused), {}};
   return {std::nullopt, ctrl_};
 }
 

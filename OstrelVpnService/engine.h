@@ -106,17 +106,22 @@ class Engine {
 
   std::optional<EngineError> connect(std::string_view configText, const std::string& sessionId,
                                      std::int64_t protocolVersion);
-  std::optional<EngineError> reload(std::string_view configText);
-  void disconnect();
+  // The commands that read or change a tunnel may name the session they are for; a
+  // session other than the running one is refused. Naming none means whatever runs.
+  using SessionName = std::optional<std::string>;
+
+  std::optional<EngineError> reload(std::string_view configText, const SessionName& session = std::nullopt);
+  // Refuses only a named session while another session's core runs.
+  std::optional<EngineError> disconnect(const SessionName& session = std::nullopt);
   StatusInfo status();
   HealthInfo health();
 
   // Controller reads (telemetry.cpp) and speed limits (speedlimits.cpp).
   Result<bool> ready();
   Result<int> probe(const std::string& url, std::int64_t timeoutMs);
-  Result<StatsInfo> stats();
-  Result<ConnectionsInfo> connections();
-  Result<std::string> speedLimits(std::string_view payload);
+  Result<StatsInfo> stats(const SessionName& session = std::nullopt);
+  Result<ConnectionsInfo> connections(const SessionName& session = std::nullopt);
+  Result<std::string> speedLimits(std::string_view payload, const SessionName& session = std::nullopt);
 
   std::filesystem::path stagedConfigPath() const;
 
@@ -125,8 +130,9 @@ class Engine {
   void stopLocked();
   void reapRetired();
   void onCoreExit(std::uint64_t generation);
-  Result<ControllerAddress> ctrl();
-  Result<ConnectionsInfo> rawConnections();
+  std::optional<EngineError> otherSession(const SessionName& session) const;  // lock held
+  Result<ControllerAddress> ctrl(const SessionName& session = std::nullopt);
+  Result<ConnectionsInfo> rawConnections(const SessionName& session);
 
   const EnginePaths paths_;
   Controller& controller_;

@@ -26,6 +26,7 @@ inline constexpr std::string_view wintunMissing = "vpn.wintun.missing";
 inline constexpr std::string_view spawnFailed = "vpn.mihomo.spawn_failed";
 inline constexpr std::string_view unauthorized = "vpn.unauthorized";
 inline constexpr std::string_view payloadTooLarge = "vpn.payload.too_large";
+inline constexpr std::string_view sessionMismatch = "vpn.session.mismatch";
 }  // namespace code
 
 struct ErrorBody {

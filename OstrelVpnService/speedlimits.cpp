@@ -84,14 +84,14 @@ std::optional<SpeedLimitsShape> validateSpeedLimits(std::string_view payload, st
   return shape;
 }
 
-Result<std::string> Engine::speedLimits(std::string_view payload) {
+Result<std::string> Engine::speedLimits(std::string_view payload, const SessionName& session) {
   std::string_view trimmed;
   const auto shape = validateSpeedLimits(payload, trimmed);
   if (!shape) {
     logLine("speedlimits: refused (bad payload, bytes=" + std::to_string(payload.size()) + ")");
     return {EngineError{std::string(code::configInvalid), "bad speed limits"}, {}};
   }
-  const auto at = ctrl();
+  const auto at = ctrl(session);
   if (at.error) return {at.error, {}};
   const HttpAnswer answer = controller_.putRaw(at.value, "/ostrel/speed-limits", trimmed, kSpeedLimitsTimeout);
   const std::string_view body = trimSpace(answer.body);

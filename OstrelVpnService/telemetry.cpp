@@ -258,8 +258,8 @@ nlohmann::ordered_json connectionsData(const ConnectionsInfo& info, std::size_t 
   return data;
 }
 
-Result<ConnectionsInfo> Engine::rawConnections() {
-  const auto at = ctrl();
+Result<ConnectionsInfo> Engine::rawConnections(const SessionName& session) {
+  const auto at = ctrl(session);
   if (at.error) return {at.error, {}};
   const HttpAnswer answer = controller_.get(at.value, "/connections", kConnectionsTimeout);
   if (!answer.answered || answer.status != 200) {
@@ -306,8 +306,8 @@ Result<int> Engine::probe(const std::string& url, std::int64_t timeoutMs) {
   return {std::nullopt, answer.answered ? answer.status : 0};
 }
 
-Result<StatsInfo> Engine::stats() {
-  const auto raw = rawConnections();
+Result<StatsInfo> Engine::stats(const SessionName& session) {
+  const auto raw = rawConnections(session);
   if (raw.error) return {raw.error, {}};
   const auto now = clocks_.steady();
   StatsInfo s;
@@ -327,8 +327,8 @@ Result<StatsInfo> Engine::stats() {
   return {std::nullopt, s};
 }
 
-Result<ConnectionsInfo> Engine::connections() {
-  auto raw = rawConnections();
+Result<ConnectionsInfo> Engine::connections(const SessionName& session) {
+  auto raw = rawConnections(session);
   if (raw.error) return raw;
   ConnectionsInfo out;
   out.uploadTotal = raw.value.uploadTotal;

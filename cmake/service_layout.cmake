@@ -5,8 +5,9 @@ set(OSTREL_SERVICE_INSTALL_PATH "/opt/ostrel/OstrelVpnService" CACHE STRING
     "The installed VPN service's executable; the app trusts a root-run service there")
 set(OSTREL_SERVICE_PIPE_DIR "/run/ostrel" CACHE STRING
     "Directory of the service's Unix socket on Linux when OSTREL_PIPE_DIR is not set")
+# A build setting, compiled in: the service reads no environment variable of this name.
 set(OSTREL_SERVICE_WORK_DIR "/var/lib/ostrel" CACHE STRING
-    "Work folder of the installed VPN service on Linux (the core's configuration and data)")
+    "Work folder of the installed VPN service on Linux (the core's configuration and data); a build setting (-DOSTREL_SERVICE_WORK_DIR=...), not an environment variable")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/service_layout.h.in
                ${CMAKE_BINARY_DIR}/generated/ostrel/service_layout.h @ONLY)
 if(NOT TARGET ostrel_service_layout)

@@ -531,9 +531,9 @@ QString sheetRowText(const JourneyWindow &w)
     return textsOf(w, QStringLiteral("sheet-row-live:127.0.0.1"));
 }
 
-// A SOCKS5 connection through the mixed port to 127.0.0.1:`port`, as a program set to use the
-// tunnel's proxy opens it; -1 when the proxy refused.
-int socksToLoopback(std::uint16_t mixedPort, std::uint16_t port)
+// A SOCKS5 connection through the mixed port to 127.0.0.1:`port`, or to `name`:`port` by that
+// name, as a program set to use the tunnel's proxy opens it; -1 when the proxy refused.
+int socksToLoopback(std::uint16_t mixedPort, std::uint16_t port, const std::string &name = {})
 {
     const int fd = placed::connectLoopback(mixedPort);
     if (fd < 0)
@@ -544,8 +544,11 @@ int socksToLoopback(std::uint16_t mixedPort, std::uint16_t port)
         ::close(fd);
         return -1;
     }
-    const char request[] = {5, 1, 0, 1, 127, 0, 0, 1, char(port >> 8), char(port & 0xff)};
-    ::send(fd, request, sizeof request, MSG_NOSIGNAL);
+    std::string request = name.empty() ? std::string("\x05\x01\x00\x01\x7f\x00\x00\x01", 8)
+                                       : std::string("\x05\x01\x00\x03", 4) + char(name.size()) + name;
+    request += char(port >> 8);
+    request += char(port & 0xff);
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     const std::string answer = placed::receiveExactly(fd, 10);
     if (answer.size() != 10 || answer[1] != 0) {
         ::close(fd);
@@ -604,24 +607,56 @@ TEST_F(FirstStart, Step2b_UsageShowsTheTrafficAndItsAppSheet)
     EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !sheetRowText(w).contains(QStringLiteral("BLOCKED")); }))
         << "the allowed row reads " << sheetRowText(w).toStdString();
 
-    // A cap selects its chip and tags the card.
-    const QStringList chips = namesUnder(w.seenOne(QStringLiteral("sheet-limit-up")), [](const QString &n) {
-        return n.startsWith(QStringLiteral("limit-"));
-    });
-    ASSERT_EQ(chips.size(), 4) << chips.join(QLatin1Char(' ')).toStdString();
+    // The loopback owner's card is the monitor's own, made from what the core counts as
+    // "Others": its sheet shows its rates but offers no cap, which the core could not apply.
+    // The cap chips the sheet's upload row shows.
+    const auto chipsOf = [&w] {
+        QStringList names;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item || !item->isVisible())
+                return;
+            if (item->objectName().startsWith(QStringLiteral("limit-")))
+                names.append(item->objectName());
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        // A sheet closed a moment ago may still be drawn beside the open one.
+        for (QQuickItem *row : w.seen(QStringLiteral("sheet-limit-up")))
+            walk(row);
+        return names;
+    };
+    EXPECT_TRUE(chipsOf().isEmpty()) << chipsOf().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(w.click(QStringLiteral("sheet-close")));
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("monitor-app-sheet")); }));
+
+    // A service the core names by the host name: a cap selects its chip and tags the card.
+    const int named = socksToLoopback(std::uint16_t(qEnvironmentVariableIntValue("OSTREL_MIXED_PORT")), echo.port,
+                                      "www.youtube.localhost");
+    ASSERT_GE(named, 0) << "the mixed port refused the name";
+    ::send(named, payload.data(), payload.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(placed::receiveExactly(named, payload.size()), payload);
+    const QString cappedCard = QStringLiteral("monitor-card-YouTube");
+    ASSERT_TRUE(w.waitToSee(cappedCard));
+    ASSERT_TRUE(w.click(w.seenOne(cappedCard)->findChild<QQuickItem *>(QStringLiteral("monitor-card-header"))));
+    ASSERT_TRUE(w.waitToSee(QStringLiteral("monitor-app-sheet")));
+    // The sheet slides in: its rows come into the window.
+    JourneyWindow::waitUntil([&] { return chipsOf().size() == 4; });
+    const QStringList chips = chipsOf();
+    ASSERT_EQ(chips.size(), 4) << chips.join(QLatin1Char(' ')).toStdString() << " on "
+                               << textsOf(w, QStringLiteral("monitor-app-sheet")).toStdString();
     ASSERT_TRUE(w.click(chips[1]));
     EXPECT_TRUE(JourneyWindow::waitUntil([&] { return w.seenOne(chips[1])->property("selected").toBool(); }))
         << "the picked chip is not selected";
     EXPECT_TRUE(w.screenshot(QStringLiteral("2b-sheet-capped")));
     ASSERT_TRUE(w.click(QStringLiteral("sheet-close")));
     EXPECT_TRUE(JourneyWindow::waitUntil([&] { return !w.seenOne(QStringLiteral("monitor-app-sheet")); }));
-    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, cardName).contains(QStringLiteral("KB/s")); }))
-        << "the capped card reads " << textsOf(w, cardName).toStdString();
+    EXPECT_TRUE(JourneyWindow::waitUntil([&] { return textsOf(w, cappedCard).contains(QStringLiteral("KB/s")); }))
+        << "the capped card reads " << textsOf(w, cappedCard).toStdString();
     EXPECT_TRUE(w.screenshot(QStringLiteral("2b-usage-capped")));
     // The taps on the sheet picked no day of the month's chart under it.
     EXPECT_TRUE(textsOf(w, QStringLiteral("usage-month-panel")).contains(QStringLiteral("APP | TODAY | MONTH")))
         << textsOf(w, QStringLiteral("usage-month-panel")).toStdString();
-    ASSERT_TRUE(w.click(w.seenOne(cardName)->findChild<QQuickItem *>(QStringLiteral("monitor-card-header"))));
+    ASSERT_TRUE(w.click(w.seenOne(cappedCard)->findChild<QQuickItem *>(QStringLiteral("monitor-card-header"))));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("monitor-app-sheet")));
     ASSERT_TRUE(w.click(chips[0]));
     EXPECT_TRUE(JourneyWindow::waitUntil([&] { return w.seenOne(chips[0])->property("selected").toBool(); }));
@@ -643,6 +678,7 @@ TEST_F(FirstStart, Step2b_UsageShowsTheTrafficAndItsAppSheet)
         << textsOf(w, QStringLiteral("trace-panel")).toStdString();
     EXPECT_TRUE(w.screenshot(QStringLiteral("2b-trace-run")));
     ::close(tunnel);
+    ::close(named);
 
     ASSERT_TRUE(openTabRoot(w, QStringLiteral("tab.vpn")));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("vpnHomeScreen")));

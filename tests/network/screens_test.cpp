@@ -458,6 +458,20 @@ TEST_F(NetworkScreensTest, AppSheetLimitsAndDestinations)
     delete others;
 }
 
+// One app's sheet alone, 400 by 800, as tall as its content.
+QQuickItem *showSheet(QmlHarness &harness, MonitorAppSheetModel *sheet)
+{
+    return harness.show(R"(
+        import QtQuick
+        import "qrc:/ostrel/network"
+        Item {
+            property var sheet: null
+            width: 400
+            height: 800
+            MonitorAppSheet { width: 400; height: implicitHeight; vm: parent.sheet }
+        })", {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}});
+}
+
 // An app with 3,000 destinations: its sheet builds about two screens of rows, and a
 // destination that changes or goes away changes its own row, the others keep their items.
 TEST_F(NetworkScreensTest, AppSheetBuildsTheDestinationsOnScreen)
@@ -482,15 +496,7 @@ TEST_F(NetworkScreensTest, AppSheetBuildsTheDestinationsOnScreen)
     auto *zoom = new MonitorAppSheetModel(*own, QStringLiteral("Zoom"));
     {
     QmlHarness harness;
-    QQuickItem *frame = harness.show(R"(
-        import QtQuick
-        import "qrc:/ostrel/network"
-        Item {
-            property var zoom: null
-            width: 400
-            height: 800
-            MonitorAppSheet { width: 400; height: implicitHeight; vm: parent.zoom }
-        })", {{QStringLiteral("zoom"), QVariant::fromValue<QObject *>(zoom)}});
+    QQuickItem *frame = showSheet(harness, zoom);
     ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
     harness.waitForFrame();
     EXPECT_EQ(zoom->rows()->rowCount(), 3000);
@@ -520,6 +526,60 @@ TEST_F(NetworkScreensTest, AppSheetBuildsTheDestinationsOnScreen)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
     delete zoom;
+}
+
+// A card that the monitor made from the core's "Others", by the owner of its addresses: the
+// sheet shows the card's own rate, and offers no cap, which the core could not tell apart.
+TEST_F(NetworkScreensTest, AppSheetOfACardGroupedByItsAddressesOwner)
+{
+    static QList<vpn::VpnTrafficService> cards;
+    const auto google = [](qint64 down) {
+        vpn::VpnTrafficService card;
+        card.name = QStringLiteral("Google");
+        card.downBytes = down;
+        vpn::VpnTrafficDestination destination;
+        destination.host = QStringLiteral("edge.example");
+        destination.ip = QStringLiteral("142.250.0.1");
+        destination.route = QStringLiteral("proxy");
+        destination.downBytes = down;
+        card.destinations.append(destination);
+        return QList<vpn::VpnTrafficService>{card};
+    };
+    cards = google(1'000'000);
+    ratesNowUs = 0;
+    const auto liveCards = [](core::Ref &) { return cards; };
+    auto own = makeContainer({vpn::v2rayEngineProvider.overrideWithValue(engine()),
+                              monitorServicesProvider.overrideWith(liveCards),
+                              monitorSheetServicesProvider.overrideWith(liveCards),
+                              monitorRatesClockProvider.overrideWithValue(std::function<qint64()>([] {
+                                  return ratesNowUs;
+                              }))});
+    auto *sheet = new MonitorAppSheetModel(*own, QStringLiteral("Google"));
+    {
+    QmlHarness harness;
+    QQuickItem *frame = showSheet(harness, sheet);
+    ASSERT_TRUE(frame) << harness.warnings().join('\n').toStdString();
+    // 10 MB more in 5 s.
+    ratesNowUs = 5'000'000;
+    cards = google(11'000'000);
+    own->invalidate(monitorServicesProvider);
+    own->invalidate(monitorSheetServicesProvider);
+    settleEvents();
+    harness.waitForFrame();
+    EXPECT_EQ(sheet->downRate(), 2'000'000);
+    EXPECT_FALSE(sheet->canLimit());
+    QQuickItem *down = findNamedItem(frame, QStringLiteral("sheet-limit-down"));
+    ASSERT_TRUE(down);
+    EXPECT_TRUE(down->isVisible());
+    QQuickItem *chip = findNamedItem(down, monitorLimitChipKey(sheet->downloadLabel(), 262144));
+    EXPECT_TRUE(!chip || !chip->isVisible()) << "a cap is offered";
+    sheet->pickDown(262144);
+    settleEvents();
+    for (const auto &[name, limit] : engine()->appSpeedLimits())
+        EXPECT_NE(name, QStringLiteral("Google"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+    delete sheet;
 }
 
 TEST_F(NetworkScreensTest, ThrottleDialogOffersItsThreeChoices)

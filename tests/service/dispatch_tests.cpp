@@ -160,6 +160,44 @@ TEST_F(DispatchGoldens, ControllerFailures) {
   }
 }
 
+// A command that names its session acts only on that session's tunnel; naming none keeps
+// the older clients' meaning (whatever tunnel runs).
+TEST_F(DispatchGoldens, CommandsNamingAnotherSessionAreRefusedAndLeaveTheTunnel) {
+  connect();
+  controller.setConnections(200, R"({"uploadTotal":10,"downloadTotal":20,"connections":[]})");
+  controller.takeCalls();
+  const std::string otherSession =
+      R"(,"ok":false,"error":{"code":"vpn.session.mismatch","message":"the tunnel of this session is not running"}})";
+  const std::vector<Golden> refused = {
+      {R"({"id":"1","cmd":"reload","params":{"configYaml":"{\"mode\":\"global\"}","sessionId":"sess-2"}})",
+       R"({"id":"1")" + otherSession},
+      {R"({"id":"2","cmd":"speedlimits","params":{"payload":{"limits":{}},"sessionId":"sess-2"}})",
+       R"({"id":"2")" + otherSession},
+      {R"({"id":"3","cmd":"connections","params":{"sessionId":"sess-2"}})", R"({"id":"3")" + otherSession},
+      {R"({"id":"4","cmd":"stats","params":{"sessionId":"sess-2"}})", R"({"id":"4")" + otherSession},
+      {R"({"id":"5","cmd":"disconnect","params":{"sessionId":"sess-2"}})", R"({"id":"5")" + otherSession},
+      {R"({"id":"6","cmd":"reload","params":{"configYaml":"{}","sessionId":7}})",
+       R"({"id":"6","ok":false,"error":{"code":"vpn.config.invalid","message":"bad reload params"}})"},
+  };
+  expectGoldens(*this, refused, [this](const std::string& r) { return call(r); });
+  EXPECT_TRUE(controller.takeCalls().empty());
+  EXPECT_EQ(launcher.starts.size(), 1u);
+  EXPECT_EQ(call(R"({"id":"s","cmd":"status"})"),
+            R"({"id":"s","ok":true,"data":{"state":"connected","sessionId":"sess-1","sinceEpoch":1700000000}})");
+  EXPECT_NE(readFile(engine.stagedConfigPath()).find("\"mode\":\"rule\""), std::string::npos);
+
+  const std::vector<Golden> own = {
+      {R"({"id":"7","cmd":"connections","params":{"sessionId":"sess-1"}})",
+       R"({"id":"7","ok":true,"data":{"uploadTotal":10,"downloadTotal":20,"connections":[]}})"},
+      {R"({"id":"8","cmd":"reload","params":{"configYaml":"{}","sessionId":"sess-1"}})", R"({"id":"8","ok":true,"data":{}})"},
+      {R"({"id":"9","cmd":"disconnect","params":{"sessionId":"sess-1"}})", R"({"id":"9","ok":true,"data":{}})"},
+      {R"({"id":"10","cmd":"status"})", R"({"id":"10","ok":true,"data":{"state":"idle"}})"},
+      // Nothing runs: a session's disconnect has nothing left to stop.
+      {R"({"id":"11","cmd":"disconnect","params":{"sessionId":"sess-1"}})", R"({"id":"11","ok":true,"data":{}})"},
+  };
+  expectGoldens(*this, own, [this](const std::string& r) { return call(r); });
+}
+
 TEST_F(DispatchGoldens, ProbeAsksTheCoreWithTheClampedTimeout) {
   connect();
   controller.takeCalls();

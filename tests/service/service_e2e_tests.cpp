@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <set>
 #include <nlohmann/json.hpp>
@@ -323,6 +324,109 @@ TEST_F(ServiceE2E, ConnectsRunsAndDisconnectsTheCore) {
   EXPECT_TRUE(cores().empty());
   EXPECT_FALSE(fs::exists(root / "run" / "mihomo-active.yaml"));
   EXPECT_EQ(c->ask({{"id", "s"}, {"cmd", "status"}})["data"], Json::parse(R"({"state":"idle"})"));
+}
+
+// The rules of the app's configuration in their order: local and reserved destinations
+// DIRECT, other IPv6 refused, the blocked names, the rest through the proxy group.
+std::string configWithRules(std::uint16_t mixedPort, const std::vector<std::string>& blocked) {
+  Json cfg = Json::parse(appConfig(mixedPort));
+  Json rules = {"DOMAIN,localhost,DIRECT",           "DOMAIN-SUFFIX,local,DIRECT",
+                "DOMAIN-SUFFIX,home.arpa,DIRECT",    "IP-CIDR,10.0.0.0/8,DIRECT,no-resolve",
+                "IP-CIDR,127.0.0.0/8,DIRECT,no-resolve", "IP-CIDR,192.168.0.0/16,DIRECT,no-resolve",
+                "IP-CIDR6,::1/128,DIRECT,no-resolve", "IP-CIDR6,::/0,REJECT,no-resolve"};
+  for (const auto& name : blocked) rules.push_back("DOMAIN," + name + ",REJECT");
+  rules.push_back("MATCH,PROXY");
+  cfg["rules"] = rules;
+  return cfg.dump();
+}
+
+// A tunnel through the mixed port by HTTP CONNECT to name:port; the proxy's answer head.
+std::pair<int, std::string> tunnelByName(std::uint16_t mixedPort, const std::string& name, std::uint16_t port) {
+  const int fd = connectTcp(mixedPort);
+  const std::string line = "CONNECT " + name + ":" + std::to_string(port) + " HTTP/1.1\r\n\r\n";
+  ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+  std::string head;
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    const std::string byte = recvExactly(fd, 1);
+    if (byte.empty()) break;
+    head += byte;
+  }
+  return {fd, head};
+}
+
+// Names under "localhost." are the loopback's own (the stand-in maps them itself, as
+// resolvers should), and the DIRECT rule names "localhost" alone: these go by the rule list.
+TEST_F(ServiceE2E, TheCoreRefusesABannedNameAndHoldsACapByName) {
+  constexpr std::size_t kBytes = 128 * 1024;
+  constexpr std::int64_t kCap = 64 * 1024;  // bytes a second
+  std::atomic<int> reached{0};
+  LoopbackServer bulk([&](int fd) {
+    ++reached;
+    const std::string block(kBytes, 'x');
+    ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+  });
+  startService();
+  auto c = client();
+  const std::uint16_t mixedPort = freeTcpPort();
+  const Json connect = {{"id", "c"},
+                        {"cmd", "connect"},
+                        {"params",
+                         {{"configYaml", configWithRules(mixedPort, {"blocked.localhost"})},
+                          {"sessionId", "e2e"},
+                          {"protocolVersion", 3}}}};
+  ASSERT_EQ(c->ask(connect)["ok"], true);
+  ASSERT_TRUE(waitReady(*c));
+
+  // Refused before anything is dialled, in any letter case, by HTTP CONNECT and by SOCKS5.
+  for (const std::string name : {"blocked.localhost", "Blocked.LOCALHOST"}) {
+    const auto [fd, head] = tunnelByName(mixedPort, name, bulk.port);
+    EXPECT_EQ(head.rfind("HTTP/1.1 403 ", 0), 0u) << name << ": " << head;
+    EXPECT_EQ(recvExactly(fd, 1), "") << name;
+    close(fd);
+  }
+  const int viaSocks = connectTcp(mixedPort);
+  ::send(viaSocks, "\x05\x01\x00", 3, MSG_NOSIGNAL);
+  ASSERT_EQ(recvExactly(viaSocks, 2), std::string("\x05\x00", 2));
+  std::string socksConnect("\x05\x01\x00\x03", 4);
+  socksConnect.push_back(static_cast<char>(std::strlen("blocked.localhost")));
+  socksConnect += "blocked.localhost";
+  socksConnect.push_back(static_cast<char>(bulk.port >> 8));
+  socksConnect.push_back(static_cast<char>(bulk.port & 0xFF));
+  ::send(viaSocks, socksConnect.data(), socksConnect.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(recvExactly(viaSocks, 2), std::string("\x05\x02", 2));  // not allowed by the rules
+  close(viaSocks);
+  EXPECT_EQ(reached, 0);
+
+  // A name of no capped service goes through at once.
+  {
+    const auto [fd, head] = tunnelByName(mixedPort, "open.localhost", bulk.port);
+    EXPECT_EQ(head.rfind("HTTP/1.1 200 ", 0), 0u) << head;
+    EXPECT_EQ(recvExactly(fd, kBytes).size(), kBytes);
+    close(fd);
+  }
+
+  // A cap on a service is held on the connections whose name is the service's.
+  const Json limits = c->ask(
+      {{"id", "sl"},
+       {"cmd", "speedlimits"},
+       {"params", {{"payload", {{"table", {{{"name", "YouTube"}, {"needles", {"youtube", "googlevideo"}}}}},
+                                {"ips", Json::object()},
+                                {"limits", {{"YouTube", {{"up", 0}, {"down", kCap}}}}}}}}}});
+  ASSERT_EQ(limits["ok"], true) << limits;
+  const auto started = std::chrono::steady_clock::now();
+  const auto [fd, head] = tunnelByName(mixedPort, "www.youtube.localhost", bulk.port);
+  EXPECT_EQ(head.rfind("HTTP/1.1 200 ", 0), 0u) << head;
+  const Json conns = c->ask({{"id", "cn"}, {"cmd", "connections"}});
+  ASSERT_EQ(conns["data"]["connections"].size(), 1u) << conns;
+  EXPECT_EQ(conns["data"]["connections"][0]["metadata"]["host"], "www.youtube.localhost");
+  EXPECT_EQ(conns["data"]["connections"][0]["metadata"]["destinationIP"], "127.0.0.1");
+  EXPECT_EQ(recvExactly(fd, kBytes).size(), kBytes);
+  // Slower never fails this: only a cap that let more through than it allows does.
+  const auto tookMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GE(tookMs, std::int64_t(kBytes) * 1000 / kCap * 3 / 4) << "the cap let the bytes through faster";
+  close(fd);
+  EXPECT_EQ(reached, 2);
 }
 
 TEST_F(ServiceE2E, ACoreKilledFromOutsideIsReportedAtOnce) {

@@ -925,6 +925,16 @@ int framesDrawn(QQuickWindow &window, const std::function<void()> &during)
     return frames;
 }
 
+// The graph named "graph" under `root`, its window active; null when either fails.
+OstrelNetworkGraph *graphInActiveWindow(QmlHarness &harness, QQuickItem *root)
+{
+    auto *graph = root ? qobject_cast<OstrelNetworkGraph *>(findNamed(root, "graph")) : nullptr;
+    if (!graph)
+        return nullptr;
+    harness.window()->requestActivate();
+    return QTest::qWaitForWindowActive(harness.window()) ? graph : nullptr;
+}
+
 TEST(NetworkGraph, AnimatesInTheActiveWindowAndElseDrawsEachSampleOnce)
 {
     QmlHarness harness;
@@ -938,12 +948,9 @@ TEST(NetworkGraph, AnimatesInTheActiveWindowAndElseDrawsEachSampleOnce)
             OstrelNetworkGraph { objectName: "graph"; anchors.fill: parent; connected: true; down: parent.down; up: parent.up }
         }
     )");
-    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
-    auto *graph = qobject_cast<OstrelNetworkGraph *>(findNamed(root, "graph"));
-    ASSERT_TRUE(graph);
+    auto *graph = graphInActiveWindow(harness, root);
+    ASSERT_TRUE(graph) << harness.warnings().join('\n').toStdString();
     QQuickWindow &window = *harness.window();
-    window.requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_TRUE(graph->ticking());
     // Well above the one frame a second of a window that only draws its samples.
     EXPECT_GE(framesDrawn(window, [] { QTest::qWait(1000); }), 8) << "the active window does not animate";
@@ -988,6 +995,51 @@ TEST(NetworkGraph, AnimatesInTheActiveWindowAndElseDrawsEachSampleOnce)
     window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return graph->ticking(); }));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A window that another covers whole stays active where the covering window takes no focus
+// (a window kept on top, a display without a window manager). X11 tells it in the window's
+// visibility event (here one made up): covered whole, no frame loop; partly seen, it runs.
+TEST(NetworkGraph, AWindowCoveredWholeDoesNotAnimate)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Item {
+            width: 300; height: 160
+            OstrelNetworkGraph { objectName: "graph"; anchors.fill: parent; connected: true; down: [0, 2000]; up: [0, 100] }
+        }
+    )");
+    auto *graph = graphInActiveWindow(harness, root);
+    ASSERT_TRUE(graph) << harness.warnings().join('\n').toStdString();
+    QQuickWindow &window = *harness.window();
+    ASSERT_TRUE(graph->ticking());
+    const auto visibility = [&](xcb_window_t of, std::uint8_t state) {
+        xcb_visibility_notify_event_t event{};
+        event.response_type = XCB_VISIBILITY_NOTIFY;
+        event.window = of;
+        event.state = state;
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &event, &result);
+    };
+    const auto self = xcb_window_t(window.winId());
+    const struct {
+        xcb_window_t window;
+        std::uint8_t state;
+        bool ticking;
+    } steps[] = {
+        {self, XCB_VISIBILITY_FULLY_OBSCURED, false},
+        {self + 1, XCB_VISIBILITY_UNOBSCURED, false},  // another window's event
+        {self, XCB_VISIBILITY_PARTIALLY_OBSCURED, true},
+        {self, XCB_VISIBILITY_FULLY_OBSCURED, false},
+        {self, XCB_VISIBILITY_UNOBSCURED, true},
+    };
+    for (const auto &step : steps) {
+        visibility(step.window, step.state);
+        EXPECT_EQ(graph->ticking(), step.ticking) << "window " << step.window << " state " << int(step.state);
+    }
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

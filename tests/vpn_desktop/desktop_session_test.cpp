@@ -178,6 +178,36 @@ TEST_F(SessionTest, LostConnectReplyWhoseDisconnectFailsIsNotShownAsDisconnected
     EXPECT_EQ(states.back(), DesktopVpnState::disconnected);
 }
 
+// The service acts on the tunnel a command names, so that another session's tunnel is
+// never reloaded, limited, counted or stopped by this one's commands.
+TEST_F(SessionTest, CommandsOnTheTunnelNameTheSession)
+{
+    run(session->connect(configPath));
+    const Json sessionId = service->requests[1]["params"]["sessionId"];
+    run(session->reload(configPath));
+    run(session->setSpeedLimits(storedLimits));
+    ostrel::testing::waitOrThrow(session->control()->connections());
+    run(session->disconnect());
+    for (const Json &request : service->requests) {
+        const std::string cmd = request["cmd"].get<std::string>();
+        if (cmd == "reload" || cmd == "speedlimits" || cmd == "connections" || cmd == "disconnect") {
+            EXPECT_EQ(request.value("params", Json::object()).value("sessionId", Json()), sessionId) << cmd;
+        }
+    }
+    EXPECT_EQ(service->count("speedlimits"), 2);
+    EXPECT_EQ(service->count("connections"), 1);
+
+    // Another session runs now: this session's tunnel has stopped already.
+    run(session->connect(configPath));
+    service->refuse("disconnect", "vpn.session.mismatch", "the tunnel of this session is not running");
+    run(session->disconnect());
+    EXPECT_EQ(session->currentState(), DesktopVpnState::disconnected);
+    service->answer("disconnect");
+    const int asked = service->count("disconnect");
+    run(session->disconnect());
+    EXPECT_EQ(service->count("disconnect"), asked);
+}
+
 TEST_F(SessionTest, FailedDisconnectIsReportedNotShownAsDone)
 {
     run(session->connect(configPath));
@@ -403,6 +433,8 @@ TEST_F(SessionTest, AtStartACoreOfThisAppsSessionIsTakenOverAndAnotherOnlyStoppe
     EXPECT_TRUE(session->sessionId().isEmpty());
     run(session->disconnect());
     EXPECT_EQ(service->count("disconnect"), 2);
+    // Only the tunnel the user was shown: one that started since is not stopped.
+    EXPECT_EQ(service->requests.back()["params"]["sessionId"], "someone-else");
 
     // No core: nothing to stop.
     service->answer("status", Json::parse(R"({"state": "idle"})"));

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,11 @@ const char* levelName(Level l) {
 }
 
 }  // namespace
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 void setLogLevel(std::string_view name) {
   Level l = Level::info;
@@ -84,6 +90,37 @@ std::optional<Config> loadConfig(const std::string& path, std::string& err) {
       if (p.is_object() && p.contains("name") && p["name"].is_string()) c.proxyNames.insert(p["name"].get<std::string>());
     }
   }
+  if (j.contains("rules") && j["rules"].is_array()) {
+    for (const auto& line : j["rules"]) {
+      if (!line.is_string()) continue;
+      std::vector<std::string> parts;
+      std::stringstream fields(line.get<std::string>());
+      for (std::string part; std::getline(fields, part, ',');) parts.push_back(part);
+      Rule rule;
+      if (parts.size() == 2 && parts[0] == "MATCH") {
+        rule.type = "MATCH";
+        rule.target = parts[1];
+      } else if (parts.size() == 3 || parts.size() == 4) {
+        rule.type = parts[0];
+        rule.payload = parts[1];
+        rule.target = parts[2];
+        rule.noResolve = parts.size() == 4 && parts[3] == "no-resolve";
+      } else {
+        log(Level::warning, "rules: skipped " + line.get<std::string>());
+        continue;
+      }
+      c.rules.push_back(std::move(rule));
+    }
+  }
+  if (j.contains("hosts") && j["hosts"].is_object()) {
+    for (const auto& [name, addresses] : j["hosts"].items()) {
+      if (!addresses.is_array()) continue;
+      auto& list = c.hosts[lower(name)];
+      for (const auto& a : addresses) {
+        if (a.is_string()) list.push_back(a.get<std::string>());
+      }
+    }
+  }
   return c;
 }
 
@@ -106,9 +143,9 @@ nlohmann::json ConnectionTable::snapshot() const {
                     {"upload", c->upload.load()},
                     {"download", c->download.load()},
                     {"start", c->start},
-                    {"chains", {"DIRECT"}},
-                    {"rule", "Match"},
-                    {"rulePayload", ""},
+                    {"chains", {c->target}},
+                    {"rule", c->rule},
+                    {"rulePayload", c->rulePayload},
                     {"metadata",
                      {{"network", "tcp"},
                       {"type", c->type},

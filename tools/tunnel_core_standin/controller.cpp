@@ -28,11 +28,6 @@ struct Request {
   std::string body;
 };
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string urlDecode(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -141,42 +136,6 @@ void respond(int fd, int status, const std::string& body, const char* type = "ap
 
 void respondJson(int fd, int status, const json& body) { respond(fd, status, body.dump()); }
 
-std::vector<std::string> labels(const std::string& host) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i <= host.size()) {
-    const std::size_t j = std::min(host.find('.', i), host.size());
-    if (j > i) out.push_back(host.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
-
-bool needleMatches(const std::vector<std::string>& hostLabels, const std::string& needle) {
-  if (needle.find('.') == std::string::npos) {
-    for (const auto& l : hostLabels) {
-      if (l.find(needle) != std::string::npos) return true;
-    }
-    return false;
-  }
-  const auto parts = labels(needle);
-  if (parts.empty() || parts.size() > hostLabels.size()) return false;
-  for (std::size_t start = 0; start + parts.size() <= hostLabels.size(); ++start) {
-    bool all = true;
-    for (std::size_t k = 0; k < parts.size() && all; ++k) all = hostLabels[start + k] == parts[k];
-    if (all) return true;
-  }
-  return false;
-}
-
-bool isTextList(const json& v) {
-  if (!v.is_array()) return false;
-  for (const auto& e : v) {
-    if (!e.is_string()) return false;
-  }
-  return true;
-}
-
 void handle(int fd) {
   Request r;
   if (!readRequest(fd, r)) return;
@@ -258,64 +217,6 @@ void handle(int fd) {
 }
 
 }  // namespace
-
-std::optional<std::string> applySpeedLimits(std::string_view text) {
-  json p;
-  try {
-    p = json::parse(text);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (!p.is_object()) return std::nullopt;
-  std::map<std::string, std::vector<std::string>> needles;
-  std::map<std::string, std::vector<std::string>> ips;
-  if (p.contains("table")) {
-    if (!p["table"].is_array()) return std::nullopt;
-    for (const auto& row : p["table"]) {
-      if (!row.is_object() || !row.contains("name") || !row["name"].is_string() ||
-          (row.contains("needles") && !isTextList(row["needles"]))) {
-        return std::nullopt;
-      }
-      auto& list = needles[row["name"].get<std::string>()];
-      if (row.contains("needles")) {
-        for (const auto& n : row["needles"]) list.push_back(n.get<std::string>());
-      }
-    }
-  }
-  if (p.contains("ips")) {
-    if (!p["ips"].is_object()) return std::nullopt;
-    for (const auto& [label, list] : p["ips"].items()) {
-      if (!isTextList(list)) return std::nullopt;
-      for (const auto& ip : list) ips[label].push_back(ip.get<std::string>());
-    }
-  }
-  std::set<std::string> limited;
-  if (p.contains("limits")) {
-    if (!p["limits"].is_object()) return std::nullopt;
-    for (const auto& [label, cap] : p["limits"].items()) {
-      if (!cap.is_object()) return std::nullopt;
-      for (const char* key : {"up", "down"}) {
-        if (cap.contains(key) && (!cap[key].is_number_integer() || cap[key].get<std::int64_t>() < 0)) return std::nullopt;
-      }
-      limited.insert(label);
-    }
-  }
-  // Open connections of a newly limited service are closed so that they reconnect under the cap.
-  const std::size_t closed = connections().closeIf([&](const Connection& c) {
-    const auto hostLabels = labels(lower(c.host));
-    for (const auto& label : limited) {
-      for (const auto& n : needles[label]) {
-        if (needleMatches(hostLabels, n)) return true;
-      }
-      for (const auto& ip : ips[label]) {
-        if (ip == c.destinationIP) return true;
-      }
-    }
-    return false;
-  });
-  log(Level::info, "speed limits applied: apps=" + std::to_string(limited.size()));
-  return "OK apps=" + std::to_string(limited.size()) + " closed=" + std::to_string(closed);
-}
 
 std::pair<int, json> delayTest(const std::string& url, int timeoutMs) {
   const auto started = std::chrono::steady_clock::now();

@@ -10,6 +10,11 @@
 namespace standin {
 std::mutex gConfigMu;
 Config gConfig;
+
+Config currentConfig() {
+  std::lock_guard lock(gConfigMu);
+  return gConfig;
+}
 }  // namespace standin
 
 using namespace standin;

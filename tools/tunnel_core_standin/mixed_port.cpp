@@ -1,5 +1,6 @@
 // The mixed port: HTTP CONNECT or SOCKS5 on one loopback port, told apart by the first
-// byte, each connection relayed straight to its destination and counted.
+// byte, each connection routed by the rules, relayed straight to its destination (or
+// refused by REJECT), paced to its service's cap and counted.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -38,11 +39,13 @@ void relay(const std::shared_ptr<Connection>& c) {
     bool done = false;
     for (int i = 0; i < 2 && !done; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const ssize_t n = recv(fds[i].fd, buffer, sizeof buffer, 0);
+      const Direction direction = i == 0 ? Direction::up : Direction::down;
+      const ssize_t n = recv(fds[i].fd, buffer, chunkFor(c->service, direction, sizeof buffer), 0);
       if (n <= 0) {
         done = true;
         break;
       }
+      throttle(c->service, direction, static_cast<std::size_t>(n));
       // Counted before it is passed on, so a peer that has its bytes sees them counted.
       auto& counter = i == 0 ? c->upload : c->download;
       auto& total = i == 0 ? connections().uploadTotal : connections().downloadTotal;
@@ -60,22 +63,39 @@ void relay(const std::shared_ptr<Connection>& c) {
   log(Level::debug, "[TCP] closed " + c->id);
 }
 
-// Dials the destination and registers the connection; -1 when the dial failed.
-std::shared_ptr<Connection> open(int clientFd, const std::string& host, std::uint16_t port, const char* type) {
-  auto c = std::make_shared<Connection>();
-  std::string err;
-  c->remoteFd = dialTcp(host, port, kDialTimeout, c->destinationIP, err);
-  if (c->remoteFd < 0) {
-    log(Level::warning, "[TCP] dial " + host + ":" + std::to_string(port) + " failed: " + err);
-    return nullptr;
-  }
+struct Opening {
+  std::shared_ptr<Connection> connection;  // none when refused or not reached
+  bool rejected = false;                   // by a REJECT rule
+};
+
+std::string sourceOf(int clientFd, std::uint16_t& port) {
   sockaddr_in peer{};
   socklen_t len = sizeof peer;
+  char text[INET_ADDRSTRLEN] = {};
   if (getpeername(clientFd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) {
-    char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-    c->sourceIP = text;
-    c->sourcePort = ntohs(peer.sin_port);
+    port = ntohs(peer.sin_port);
+  }
+  return text;
+}
+
+// Routes the destination by the rules, dials it and registers the connection.
+Opening open(int clientFd, const std::string& host, std::uint16_t port, const char* type) {
+  const Route routed = route(currentConfig(), host);
+  const std::string matched =
+      routed.rule + (routed.rulePayload.empty() ? "" : "(" + routed.rulePayload + ")") + " using " + routed.target;
+  auto c = std::make_shared<Connection>();
+  c->sourceIP = sourceOf(clientFd, c->sourcePort);
+  const std::string from = c->sourceIP + ":" + std::to_string(c->sourcePort);
+  if (routed.target == "REJECT") {
+    log(Level::info, "[TCP] " + from + " --> " + host + ":" + std::to_string(port) + " match " + matched);
+    return {nullptr, true};
+  }
+  std::string err;
+  c->remoteFd = dialTcp(routed.address, port, kDialTimeout, c->destinationIP, err);
+  if (c->remoteFd < 0) {
+    log(Level::warning, "[TCP] dial " + host + ":" + std::to_string(port) + " failed: " + err);
+    return {};
   }
   c->id = randomId();
   c->start = nowRfc3339();
@@ -85,10 +105,13 @@ std::shared_ptr<Connection> open(int clientFd, const std::string& host, std::uin
   c->host = literal ? "" : host;
   c->destinationPort = port;
   c->type = type;
+  c->rule = routed.rule;
+  c->rulePayload = routed.rulePayload;
+  c->target = routed.target;
+  c->service = serviceOf(c->host, c->destinationIP);
   c->clientFd = clientFd;
-  log(Level::info, "[TCP] " + c->sourceIP + ":" + std::to_string(c->sourcePort) + " --> " + host + ":" +
-                       std::to_string(port) + " match Match using DIRECT");
-  return c;
+  log(Level::info, "[TCP] " + from + " --> " + host + ":" + std::to_string(port) + " match " + matched);
+  return {c, false};
 }
 
 void serveHttpConnect(int fd) {
@@ -113,9 +136,11 @@ void serveHttpConnect(int fd) {
   std::string host = target.substr(0, colon);
   if (host.size() > 1 && host.front() == '[') host = host.substr(1, host.size() - 2);
   const int port = colon == std::string::npos ? 0 : std::atoi(target.c_str() + colon + 1);
-  auto c = (port > 0 && port < 65536) ? open(fd, host, static_cast<std::uint16_t>(port), "HTTPS") : nullptr;
+  const Opening opened = (port > 0 && port < 65536) ? open(fd, host, static_cast<std::uint16_t>(port), "HTTPS") : Opening{};
+  const auto c = opened.connection;
   if (!c) {
-    sendAll(fd, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    sendAll(fd, opened.rejected ? "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                                : "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     close(fd);
     return;
   }
@@ -176,9 +201,13 @@ void serveSocks5(int fd) {
     sendAll(fd, std::string("\x05\x07\x00\x01\x00\x00\x00\x00\x00\x00", 10));
     return void(close(fd));
   }
-  auto c = open(fd, host, port, "Socks5");
+  const Opening opened = open(fd, host, port, "Socks5");
+  const auto c = opened.connection;
   if (!c) {
-    sendAll(fd, std::string("\x05\x05\x00\x01\x00\x00\x00\x00\x00\x00", 10));
+    // 2: not allowed by the rules; 5: refused by the destination.
+    sendAll(fd, std::string(opened.rejected ? "\x05\x02\x00\x01\x00\x00\x00\x00\x00\x00"
+                                            : "\x05\x05\x00\x01\x00\x00\x00\x00\x00\x00",
+                            10));
     return void(close(fd));
   }
   connections().add(c);

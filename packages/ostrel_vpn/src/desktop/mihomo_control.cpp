@@ -62,8 +62,8 @@ QCoro::Task<bool> MihomoControl::waitUntilReady()
 }
 
 ServiceMihomoControl::ServiceMihomoControl(std::shared_ptr<OstrelVpnServiceClient> client,
-                                           std::shared_ptr<ControlClock> clock)
-    : MihomoControl(std::move(clock)), client_(std::move(client))
+                                           std::shared_ptr<ControlClock> clock, QString sessionId)
+    : MihomoControl(std::move(clock)), client_(std::move(client)), sessionId_(std::move(sessionId))
 {
 }
 
@@ -94,7 +94,7 @@ QCoro::Task<QString> ServiceMihomoControl::setSpeedLimits(Json payload)
     auto self = shared_from_this();
     QString reply;
     try {
-        reply = co_await client_->speedLimits(std::move(payload));
+        reply = co_await client_->speedLimits(std::move(payload), sessionId_);
     } catch (const VpnServiceException &e) {
         throw SpeedLimitsFailed(e.code());
     }
@@ -106,7 +106,7 @@ QCoro::Task<QString> ServiceMihomoControl::setSpeedLimits(Json payload)
 QCoro::Task<Json> ServiceMihomoControl::connections()
 {
     auto self = shared_from_this();
-    co_return co_await client_->connections();
+    co_return co_await client_->connections(sessionId_);
 }
 
 QString probeResultFor(qint64 status, qint64 elapsedMs)

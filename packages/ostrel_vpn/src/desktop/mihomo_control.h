@@ -72,8 +72,9 @@ protected:
 // calls keep it alive until they end.
 class ServiceMihomoControl final : public MihomoControl, public std::enable_shared_from_this<ServiceMihomoControl> {
 public:
+    // Speed limits and connections name sessionId, so that they reach only its tunnel.
     ServiceMihomoControl(std::shared_ptr<OstrelVpnServiceClient> client,
-                         std::shared_ptr<ControlClock> clock = ControlClock::system());
+                         std::shared_ptr<ControlClock> clock = ControlClock::system(), QString sessionId = {});
 
     QCoro::Task<bool> isReady() override;
     QCoro::Task<QString> probeDelay(int timeoutMs, QString checkUrl) override;
@@ -82,6 +83,7 @@ public:
 
 private:
     std::shared_ptr<OstrelVpnServiceClient> client_;
+    QString sessionId_;
 };
 
 // "OK ms=… status=200", or "ERR ms=… reason=" no_proxy (404), timeout (408), dial (503), other.

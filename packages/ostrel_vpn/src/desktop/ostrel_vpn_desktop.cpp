@@ -94,6 +94,7 @@ QCoro::Task<> OstrelVpnDesktop::connect(QString configPath)
     const int session = ++sessionCounter_;
     const QString sessionId = QStringLiteral("win-%1-%2").arg(nowMicrosSinceEpoch()).arg(session);
     sessionId_ = sessionId;
+    coreSessionId_ = sessionId;
     const qint64 started = clock_->nowMs();
     const auto progress = [this, started](const QString &line) {
         log_(line + QStringLiteral(" t=") + QString::number(clock_->nowMs() - started) + QStringLiteral("ms"));
@@ -109,7 +110,7 @@ QCoro::Task<> OstrelVpnDesktop::connect(QString configPath)
         co_await client_->connect(config, sessionId);
         serviceStarted_ = true;
         progress(QStringLiteral("helper started mihomo"));
-        auto control = std::make_shared<ServiceMihomoControl>(client_, clock_);
+        auto control = std::make_shared<ServiceMihomoControl>(client_, clock_, sessionId);
         control_ = control;
 
         if (!co_await control->waitUntilReady()) {
@@ -199,9 +200,14 @@ QCoro::Task<std::optional<VpnServiceException>> OstrelVpnDesktop::askServiceToDi
     auto self = shared_from_this();
     std::optional<VpnServiceException> refused;
     try {
-        co_await client_->disconnect();
+        co_await client_->disconnect(coreSessionId_);
     } catch (const VpnServiceException &e) {
         refused = e;
+    }
+    // The service runs another session's tunnel, or none: this session's core has ended.
+    if (refused && refused->fromService() && refused->code() == QLatin1String(VpnErrorCode::sessionMismatch)) {
+        log_(QStringLiteral("helper disconnect: the service runs no tunnel of this session"));
+        co_return std::nullopt;
     }
     if (refused)
         log_(QStringLiteral("helper disconnect failed: ") + refused->code() + QStringLiteral(": ") + refused->message());
@@ -221,7 +227,7 @@ QCoro::Task<> OstrelVpnDesktop::resetOutbound(QString configPath)
 {
     auto self = shared_from_this();
     if (serviceStarted_ && client_->supportsReload())
-        co_await client_->reload(readConfiguration(configPath));
+        co_await client_->reload(readConfiguration(configPath), coreSessionId_);
 }
 
 QCoro::Task<> OstrelVpnDesktop::sendSpeedLimits(std::shared_ptr<MihomoControl> control, Json payload)
@@ -278,7 +284,7 @@ QCoro::Task<> OstrelVpnDesktop::reload(QString configPath)
     if (current_ != DesktopVpnState::connected || !serviceStarted_)
         co_return;
     if (client_->supportsReload()) {
-        co_await client_->reload(readConfiguration(configPath));
+        co_await client_->reload(readConfiguration(configPath), coreSessionId_);
         co_return;
     }
     co_await disconnect();

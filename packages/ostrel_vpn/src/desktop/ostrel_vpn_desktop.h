@@ -118,6 +118,7 @@ private:
     bool serviceStarted_ = false;
     int sessionCounter_ = 0;
     QString sessionId_;  // of the latest connect
+    QString coreSessionId_;  // of the core this session stops: its connect's, or the one taken over
     DesktopVpnState current_ = DesktopVpnState::disconnected;
     std::shared_ptr<MihomoControl> control_;
 };

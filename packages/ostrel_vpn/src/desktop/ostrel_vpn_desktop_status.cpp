@@ -34,11 +34,12 @@ QCoro::Task<DesktopSessionStatus> OstrelVpnDesktop::attach(QString ownSessionId)
     result.ownSession = result.sessionId && !ownSessionId.isEmpty() && *result.sessionId == ownSessionId;
     if (result.state != QLatin1String("connected") || current_ != DesktopVpnState::disconnected || serviceStarted_)
         co_return result;
-    // The core is this session's to stop from now on.
+    // The core is this session's to stop from now on, and only that core.
     serviceStarted_ = true;
+    coreSessionId_ = result.sessionId.value_or(QString());
     if (result.ownSession) {
         sessionId_ = ownSessionId;
-        control_ = std::make_shared<ServiceMihomoControl>(client_, clock_);
+        control_ = std::make_shared<ServiceMihomoControl>(client_, clock_, ownSessionId);
         current_ = DesktopVpnState::connected;
     }
     co_return result;

@@ -18,6 +18,8 @@ inline constexpr const char *mihomoSpawnFailed = "vpn.mihomo.spawn_failed";
 inline constexpr const char *unauthorized = "vpn.unauthorized";
 inline constexpr const char *payloadTooLarge = "vpn.payload.too_large";
 inline constexpr const char *ipcTimeout = "vpn.ipc.timeout";
+// The command named a session whose tunnel the service does not run.
+inline constexpr const char *sessionMismatch = "vpn.session.mismatch";
 }  // namespace VpnErrorCode
 
 // A failure of the service or of the pipe that reaches it. fromService tells an error the

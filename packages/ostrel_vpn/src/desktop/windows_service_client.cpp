@@ -34,6 +34,22 @@ const Json *objectMember(const Json &object, const char *key)
     return value;
 }
 
+// Parameters naming the session, when there is one.
+Json sessionParams(const QString &sessionId)
+{
+    Json params = Json::object();
+    if (!sessionId.isEmpty())
+        params["sessionId"] = sessionId.toStdString();
+    return params;
+}
+
+std::optional<Json> sessionParamsIfNamed(const QString &sessionId)
+{
+    if (sessionId.isEmpty())
+        return std::nullopt;
+    return sessionParams(sessionId);
+}
+
 QString versionMismatchMessage(qint64 serviceVersion)
 {
     const QString versions = QStringLiteral("(helper v%1, app v%2)").arg(serviceVersion).arg(kServiceProtocolVersion);
@@ -157,18 +173,18 @@ QCoro::Task<> OstrelVpnServiceClient::connect(QString configText, QString sessio
     co_await call(QStringLiteral("connect"), std::move(params));
 }
 
-QCoro::Task<> OstrelVpnServiceClient::reload(QString configText)
+QCoro::Task<> OstrelVpnServiceClient::reload(QString configText, QString sessionId)
 {
     auto self = shared_from_this();
-    Json params = Json::object();
+    Json params = sessionParams(sessionId);
     params["configYaml"] = configText.toStdString();
     co_await call(QStringLiteral("reload"), std::move(params));
 }
 
-QCoro::Task<> OstrelVpnServiceClient::disconnect()
+QCoro::Task<> OstrelVpnServiceClient::disconnect(QString sessionId)
 {
     auto self = shared_from_this();
-    co_await call(QStringLiteral("disconnect"));
+    co_await call(QStringLiteral("disconnect"), sessionParamsIfNamed(sessionId));
 }
 
 QCoro::Task<ServiceHealth> OstrelVpnServiceClient::health()
@@ -195,20 +211,20 @@ QCoro::Task<qint64> OstrelVpnServiceClient::probe(qint64 timeoutMs)
     co_return readInteger(data, "status").value_or(0);
 }
 
-QCoro::Task<QString> OstrelVpnServiceClient::speedLimits(Json payload)
+QCoro::Task<QString> OstrelVpnServiceClient::speedLimits(Json payload, QString sessionId)
 {
     auto self = shared_from_this();
-    Json params = Json::object();
+    Json params = sessionParams(sessionId);
     params["payload"] = std::move(payload);
     const Json data = co_await call(QStringLiteral("speedlimits"), std::move(params));
     const Json *result = member(data, "result");
     co_return result ? api::jsonText(*result) : QString();
 }
 
-QCoro::Task<Json> OstrelVpnServiceClient::connections()
+QCoro::Task<Json> OstrelVpnServiceClient::connections(QString sessionId)
 {
     auto self = shared_from_this();
-    co_return co_await call(QStringLiteral("connections"));
+    co_return co_await call(QStringLiteral("connections"), sessionParamsIfNamed(sessionId));
 }
 
 void OstrelVpnServiceClient::dispose()

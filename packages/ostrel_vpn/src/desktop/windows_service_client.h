@@ -35,15 +35,17 @@ public:
     // The protocol version (3); records the capabilities and the frame ceiling.
     QCoro::Task<int> handshake();
     QCoro::Task<> connect(QString configText, QString sessionId);
-    QCoro::Task<> reload(QString configText);
-    QCoro::Task<> disconnect();
+    // The commands on a tunnel name the session they are for, and the service refuses them
+    // for any other session's tunnel; without one they act on whatever tunnel runs.
+    QCoro::Task<> reload(QString configText, QString sessionId = {});
+    QCoro::Task<> disconnect(QString sessionId = {});
     QCoro::Task<ServiceHealth> health();
     QCoro::Task<bool> ready();
     // The HTTP status of the core's delay test through the tunnel; 0 when it has none.
     QCoro::Task<qint64> probe(qint64 timeoutMs);
     // The core's reply text.
-    QCoro::Task<QString> speedLimits(Json payload);
-    QCoro::Task<Json> connections();
+    QCoro::Task<QString> speedLimits(Json payload, QString sessionId = {});
+    QCoro::Task<Json> connections(QString sessionId = {});
 
     bool supportsReload() const { return capabilities_.contains(QStringLiteral("reload")); }
     const QSet<QString> &capabilities() const { return capabilities_; }

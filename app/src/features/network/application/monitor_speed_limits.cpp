@@ -1,5 +1,6 @@
 #include "features/network/application/monitor_speed_limits.h"
 
+#include "features/network/application/monitor_regroup.h"
 #include "features/vpn/application/vpn_engine_providers.h"
 #include "l10n/translations.h"
 
@@ -71,6 +72,15 @@ MonitorRates MonitorRatesNotifier::build(core::Ref &ref)
     return ingest(ref.read(vpn::engineSnapshotProvider).trafficServices, clock());
 }
 
+MonitorRates MonitorCardRatesNotifier::build(core::Ref &ref)
+{
+    const auto clock = ref.read(monitorRatesClockProvider);
+    ref.listen(monitorServicesProvider, [this, clock](const QList<vpn::VpnTrafficService> &cards) {
+        setState(ingest(cards, clock()));
+    });
+    return ingest(ref.read(monitorServicesProvider), clock());
+}
+
 const core::Provider<std::function<qint64()>> monitorRatesClockProvider{"monitorRatesClockProvider", [](core::Ref &) {
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
@@ -80,6 +90,9 @@ const core::Provider<std::function<qint64()>> monitorRatesClockProvider{"monitor
 // Every reading notifies, also an unchanged map: the throttle watcher times runs at a steady cap.
 const core::NotifierProvider<MonitorRatesNotifier> monitorRatesProvider{"monitorRatesProvider",
                                                                          {.autoDispose = true, .alwaysNotify = true}};
+
+const core::NotifierProvider<MonitorCardRatesNotifier> monitorCardRatesProvider{"monitorCardRatesProvider",
+                                                                                 {.autoDispose = true}};
 
 MonitorLimitLine monitorLimitLine(qint64 rate, qint64 cap, bool disabled)
 {

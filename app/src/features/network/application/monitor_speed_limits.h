@@ -52,10 +52,19 @@ private:
     MonitorRates rates_;
 };
 
+// The rates of the monitor's own cards, a card made from "Others" by site tag or address
+// owner included: what an app sheet shows of its card.
+class MonitorCardRatesNotifier : public MonitorRatesNotifier {
+protected:
+    MonitorRates build(core::Ref &ref) override;
+};
+
 // The clock of the rates: monotonic microseconds; tests give their own.
 extern const core::Provider<std::function<qint64()>> monitorRatesClockProvider;
-// Per-app rates while something listens.
+// Per-app rates while something listens, by the core's own labels (what a cap acts on).
 extern const core::NotifierProvider<MonitorRatesNotifier> monitorRatesProvider;
+// Per-card rates of the monitor's live cards while something listens.
+extern const core::NotifierProvider<MonitorCardRatesNotifier> monitorCardRatesProvider;
 
 // The texts of a limit row: "NOW 820 KB/s" and " · CAP 1 MB/s" when capped.
 struct MonitorLimitLine {

@@ -101,7 +101,7 @@ Rectangle {
 
             // Speed limits.
             Column {
-                visible: root.vm.canLimit
+                visible: root.vm.showsRates
                 width: parent.width
                 Item { width: 1; height: 18 }
                 MonitorSheetLabel { text: root.vm.speedLimitsLabel }
@@ -112,6 +112,7 @@ Rectangle {
                     accent: "#FF4200"
                     rate: root.vm.upRate
                     cap: root.vm.upCap
+                    capped: root.vm.canLimit
                     disabled: root.vm.appBlocked
                     onPicked: (value) => root.vm.pickUp(value)
                 }
@@ -122,6 +123,7 @@ Rectangle {
                     accent: root.tokens.ok
                     rate: root.vm.downRate
                     cap: root.vm.downCap
+                    capped: root.vm.canLimit
                     disabled: root.vm.appBlocked
                     onPicked: (value) => root.vm.pickDown(value)
                 }

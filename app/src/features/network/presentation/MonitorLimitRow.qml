@@ -2,8 +2,9 @@ import QtQuick
 import Ostrel.Ui
 import Ostrel.Network
 
-// One direction's speed limit: the current rate and cap, and the four cap choices. The texts
-// and choices come from NetworkUi; a tap reports its choice through picked().
+// One direction's speed limit: the current rate and cap, and the four cap choices (none when
+// the row cannot be capped). The texts and choices come from NetworkUi; a tap reports its
+// choice through picked().
 Item {
     id: root
 
@@ -12,6 +13,7 @@ Item {
     property real rate: 0
     property real cap: 0
     property bool disabled: false
+    property bool capped: true
     signal picked(real value)
 
     readonly property OstrelTokens tokens: OstrelTheme.tokens
@@ -55,6 +57,7 @@ Item {
 
         Row {
             id: chips
+            visible: root.capped
             width: parent.width
             spacing: 4
             Repeater {

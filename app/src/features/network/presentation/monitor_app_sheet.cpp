@@ -16,6 +16,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace ostrel::network {
 
 namespace {
@@ -30,7 +32,8 @@ MonitorAppSheetModel::MonitorAppSheetModel(core::ProviderContainer &container, Q
     const auto onChange = [this](const auto &) { scheduleRebuild(); };
     m_watches.push_back(m_container.listen(monitorSheetServicesProvider, onChange));
     m_watches.push_back(m_container.listen(vpn::v2rayEngineProvider, onChange));
-    m_watches.push_back(m_container.listen(monitorRatesProvider, onChange));
+    m_watches.push_back(m_container.listen(monitorServicesProvider, onChange));
+    m_watches.push_back(m_container.listen(monitorCardRatesProvider, onChange));
     m_watches.push_back(m_container.listen(monitorGeoSiteProvider, onChange));
     m_watches.push_back(m_container.listen(monitorIpOwnersProvider, onChange));
     rebuild();
@@ -38,7 +41,7 @@ MonitorAppSheetModel::MonitorAppSheetModel(core::ProviderContainer &container, Q
 
 QString MonitorAppSheetModel::label() const { return _serviceLabel(m_app); }
 
-bool MonitorAppSheetModel::canLimit() const { return m_app != kMonitorOstrelCard && m_app != kMonitorOthersCard; }
+bool MonitorAppSheetModel::showsRates() const { return m_app != kMonitorOstrelCard && m_app != kMonitorOthersCard; }
 
 QString MonitorAppSheetModel::speedLimitsLabel() const { return monitorTexts().speedLimits(); }
 QString MonitorAppSheetModel::uploadLabel() const { return monitorTexts().upload(); }
@@ -77,12 +80,15 @@ void MonitorAppSheetModel::rebuild()
     m_glyph = monitorServiceGlyph(card.iconKey);
     m_limit = {};
     m_rate = {};
-    if (canLimit()) {
+    m_canLimit = showsRates() && !madeFromOthers();
+    if (m_canLimit) {
         for (const auto &[name, limit] : engine->appSpeedLimits()) {
             if (name == m_app)
                 m_limit = limit;
         }
-        const MonitorRates rates = m_container.read(monitorRatesProvider);
+    }
+    if (showsRates()) {
+        const MonitorRates rates = m_container.read(monitorCardRatesProvider);
         if (rates.contains(m_app))
             m_rate = {rates.value(m_app).down, rates.value(m_app).up};
     }
@@ -95,7 +101,7 @@ void MonitorAppSheetModel::rebuild()
     const auto texts = monitorTexts();
     const qsizetype n = hosts.size();
     m_countText = (n == 1 ? texts.destinationOne() : texts.destinationOther(n)).toUpper();
-    const bool showBans = !m_appBlocked && canLimit();
+    const bool showBans = !m_appBlocked && showsRates();
     bool earlierShown = false;
     const QString blockedTag = texts.blockedTag();
     const QString directTag = texts.directTag();
@@ -131,6 +137,15 @@ void MonitorAppSheetModel::rebuild()
     }
     m_rows.update(std::move(rows));
     emit changed();
+}
+
+bool MonitorAppSheetModel::madeFromOthers() const
+{
+    const auto named = [this](const QList<vpn::VpnTrafficService> &cards) {
+        return std::any_of(cards.begin(), cards.end(), [this](const auto &card) { return card.name == m_app; });
+    };
+    return named(m_container.read(monitorServicesProvider))
+        && !named(m_container.read(vpn::engineSnapshotProvider).trafficServices);
 }
 
 void MonitorAppSheetModel::pickUp(qint64 value) { setLimit({value, m_limit.down}); }

@@ -18,7 +18,9 @@ namespace ostrel::network {
 
 // One app's sheet: its speed limits with the current rates and every destination, live ones
 // first, then those seen earlier in the month. "Ostrel", "Others" and blocked apps get no
-// limits and no ban tags; nothing here blocks a whole app.
+// limits and no ban tags; nothing here blocks a whole app. A card that the monitor made
+// from the core's "Others" (by site tag or address owner) shows its rates but offers no cap:
+// the core cannot tell its traffic apart.
 class MonitorAppSheetModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString app READ app CONSTANT)
@@ -26,7 +28,8 @@ class MonitorAppSheetModel : public QObject {
     Q_PROPERTY(QString glyph READ glyph NOTIFY changed)
     Q_PROPERTY(bool appBlocked READ appBlocked NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
-    Q_PROPERTY(bool canLimit READ canLimit CONSTANT)
+    Q_PROPERTY(bool showsRates READ showsRates CONSTANT)
+    Q_PROPERTY(bool canLimit READ canLimit NOTIFY changed)
     Q_PROPERTY(bool limitBusy READ limitBusy NOTIFY changed)
     Q_PROPERTY(qint64 upRate READ upRate NOTIFY changed)
     Q_PROPERTY(qint64 downRate READ downRate NOTIFY changed)
@@ -51,7 +54,8 @@ public:
     QString glyph() const { return m_glyph; }
     bool appBlocked() const { return m_appBlocked; }
     QString countText() const { return m_countText; }
-    bool canLimit() const;
+    bool showsRates() const;
+    bool canLimit() const { return m_canLimit; }
     bool limitBusy() const { return m_limitBusy; }
     qint64 upRate() const { return m_rate.up; }
     qint64 downRate() const { return m_rate.down; }
@@ -87,6 +91,8 @@ private:
         qint64 up = 0;
     };
     void scheduleRebuild();
+    // A live card of the monitor that the core has no card of.
+    bool madeFromOthers() const;
 
     core::ProviderContainer &m_container;
     QString m_app;
@@ -98,6 +104,7 @@ private:
     bool m_appBlocked = false;
     bool m_limitBusy = false;
     bool m_pending = false;
+    bool m_canLimit = false;
     vpn::AppSpeedLimit m_limit;
     Rate m_rate;
 };

@@ -341,6 +341,7 @@ void OstrelNetworkGraph::watchWindow(QQuickWindow *window)
         m_window->removeEventFilter(this);
         disconnect(m_windowActive);
         disconnect(m_windowVisibility);
+        m_windowCover.reset();
     }
     m_window = window;
     if (!window)
@@ -350,19 +351,24 @@ void OstrelNetworkGraph::watchWindow(QQuickWindow *window)
     window->installEventFilter(this);
     m_windowActive = connect(window, &QWindow::activeChanged, this, &OstrelNetworkGraph::updateTicker);
     m_windowVisibility = connect(window, &QWindow::visibilityChanged, this, &OstrelNetworkGraph::updateTicker);
+    m_windowCover = std::make_unique<platform::WindowCoverWatch>(window, [this] { updateTicker(); });
 }
 
 bool OstrelNetworkGraph::eventFilter(QObject *watchedObject, QEvent *event)
 {
-    if (watchedObject == m_window && event->type() == QEvent::Expose)
+    if (watchedObject == m_window && event->type() == QEvent::Expose) {
+        if (m_windowCover)
+            m_windowCover->windowCreated();
         updateTicker();  // the window has taken its new state when its event comes
+    }
     return QQuickItem::eventFilter(watchedObject, event);
 }
 
 bool OstrelNetworkGraph::watched() const
 {
     const QQuickWindow *w = window();
-    return w && w->isExposed() && w->isActive() && w->visibility() != QWindow::Minimized && w->visibility() != QWindow::Hidden;
+    return w && w->isExposed() && !(m_windowCover && m_windowCover->coveredWhole()) && w->isActive()
+        && w->visibility() != QWindow::Minimized && w->visibility() != QWindow::Hidden;
 }
 
 void OstrelNetworkGraph::updateTicker()

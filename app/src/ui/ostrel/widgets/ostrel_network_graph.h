@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/window_cover_watch.h"
 #include "ui/ostrel/primitives/ostrel_tokens.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <span>
 
 namespace ostrel::ui {
@@ -71,7 +73,7 @@ struct GraphAnimationState {
 // The live throughput graph: downlink up from the centre line in the accent colour, uplink
 // down in ok, or a dashed flat line and "NO SIGNAL" while the tunnel is down. Its frame loop
 // runs only while the user can watch it: shown (not in a hidden tab) in a window that is
-// exposed and active. Elsewhere it draws each new sample once and the pulses rest. A frame
+// exposed, not covered whole by another (where the platform tells it) and active. Elsewhere it draws each new sample once and the pulses rest. A frame
 // moves only the pulses (small cached pictures, each an item of its own); the still layer is
 // painted again only for a new sample, a new scale step, size or theme.
 class OstrelNetworkGraph : public QQuickItem {
@@ -142,6 +144,7 @@ private:
     QPointer<OstrelTheme> m_theme;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_windowActive, m_windowVisibility;
+    std::unique_ptr<platform::WindowCoverWatch> m_windowCover;
     // Whether the render thread must paint the still layer again at its next sync.
     bool m_stillDirty = true;
     // Over the still layer, in this order.
