@@ -68,7 +68,9 @@ public:
     std::shared_ptr<MihomoControl> control() const { return control_; }
 
     // Fails with the service-unavailable or not-ready StateError, VpnProbeFailed, or
-    // whatever else failed (a configuration file that cannot be read, for instance).
+    // whatever else failed (a configuration file that cannot be read, for instance). A
+    // disconnect or dispose meanwhile ends it with the StateError "the connect was
+    // cancelled", after stopping any core that its `connect` started.
     QCoro::Task<> connect(QString configPath);
     // Re-applies the file while connected; otherwise nothing.
     QCoro::Task<> reload(QString configPath);
@@ -117,6 +119,8 @@ private:
     bool disposed_ = false;
     bool serviceStarted_ = false;
     int sessionCounter_ = 0;
+    int stops_ = 0;            // disconnects so far: a connect that sees a new one gives up
+    int connectsRunning_ = 0;  // the pipe stays open for them after a dispose
     QString sessionId_;  // of the latest connect
     DesktopVpnState current_ = DesktopVpnState::disconnected;
     std::shared_ptr<MihomoControl> control_;

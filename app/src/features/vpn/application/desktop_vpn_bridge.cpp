@@ -114,6 +114,11 @@ DesktopVpnBridge::DesktopVpnBridge(Options options) : options_(std::move(options
             return OstrelVpnDesktop::create(std::move(log), std::move(limits));
         };
     }
+    if (!options_.resolveHosts) {
+        options_.resolveHosts = [](std::optional<QString> host, LogWriter log) {
+            return resolveServerHosts(std::move(host), std::move(log));
+        };
+    }
 }
 
 bool DesktopVpnBridge::dialsKind(VpnProtocolKind kind)
@@ -379,10 +384,16 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
 {
     auto self = shared_from_this();
     co_await disconnect();
+    const int stops = stops_;
 
     useLink(link);
     const LogWriter log = log_;
-    hosts_ = co_await resolveServerHosts(serverHost_, log);
+    auto resolving = options_.resolveHosts(serverHost_, log);
+    QMap<QString, QStringList> hosts = co_await std::move(resolving);
+    // A disconnect or a newer connect during the lookup: this one sends nothing.
+    if (stops_ != stops)
+        throw StateError(QStringLiteral("the connect was cancelled"));
+    hosts_ = std::move(hosts);
     const QString text = configText(blockedDestinations);
     QString path;
     try {
@@ -465,6 +476,7 @@ QCoro::Task<RunningTunnel> DesktopVpnBridge::attachRunningTunnel(QString ownSess
 QCoro::Task<> DesktopVpnBridge::disconnect()
 {
     auto self = shared_from_this();
+    ++stops_;
     auto session = std::exchange(session_, nullptr);
     const auto directory = std::exchange(directory_, std::nullopt);
     auto lock = std::move(directoryLock_);
