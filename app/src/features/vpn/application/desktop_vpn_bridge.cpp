@@ -577,11 +577,14 @@ QCoro::Task<TunnelHealth> DesktopVpnBridge::tunnelHealth()
     try {
         QCoro::Task<DesktopSessionStatus> asking = session->serviceStatus();
         const std::optional<DesktopSessionStatus> status = co_await core::withTimeout(std::move(asking), 3s);
+        if (status)
+            health.anyTunnelRuns = status->state == QLatin1String("connected");
         if (!status) {
             health = {false, QString::fromLatin1(VpnErrorCode::ipcTimeout), QStringLiteral("the VPN service did not answer")};
         } else if (!status->connected()) {
-            health = {false, status->lastErrorCode.value_or(QString::fromLatin1(VpnErrorCode::internal)),
-                      QStringLiteral("the VPN service reports state=") + status->state};
+            health.alive = false;
+            health.code = status->lastErrorCode.value_or(QString::fromLatin1(VpnErrorCode::internal));
+            health.detail = QStringLiteral("the VPN service reports state=") + status->state;
             // This app did not stop it: a session id of another connect, or none after a
             // disconnect that this app did not send.
             if (!status->ownSession)

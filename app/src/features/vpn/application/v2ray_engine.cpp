@@ -455,6 +455,7 @@ QCoro::Task<> V2rayEngine::attachRunningTunnel()
         addDesktopLog(QStringLiteral("[desktop_vpn] a tunnel of another session is running"));
         publish(EngineSnapshot::ofOtherSession(OtherSessionTunnel::running, std::nullopt,
                                                QStringLiteral("A tunnel of another session is running")));
+        watchOtherSessionTunnel(g);
         co_return;
     }
 }
@@ -583,6 +584,44 @@ void V2rayEngine::tunnelEndedElsewhere(TunnelHealth::Other other)
                                            activeLabel_, what));
 }
 
+void V2rayEngine::watchOtherSessionTunnel(core::Generation::Stamp g)
+{
+    QPointer<V2rayEngine> self(this);
+    otherSessionTimer_ = clock_->start(kOtherSessionPeriod, true, [self, g] {
+        if (self)
+            self->pollOtherSessionTunnel(g);
+    });
+}
+
+QCoro::Task<> V2rayEngine::pollOtherSessionTunnel(core::Generation::Stamp g)
+{
+    const auto shown = [this, g] {
+        return !stale(g) && snapshot_.stage == EngineStage::failed && snapshot_.otherSession == OtherSessionTunnel::running;
+    };
+    if (!shown()) {
+        otherSessionTimer_.reset();
+        co_return;
+    }
+    if (otherSessionPollInFlight_)
+        co_return;
+    otherSessionPollInFlight_ = true;
+    QPointer<V2rayEngine> self(this);
+    auto bridge = bridge_;
+    QCoro::Task<TunnelHealth> checking = bridge->tunnelHealth();
+    const TunnelHealth health = co_await std::move(checking);
+    if (!self)
+        co_return;
+    otherSessionPollInFlight_ = false;
+    // A service that does not answer says nothing of the tunnel.
+    if (!shown() || health.anyTunnelRuns.value_or(true))
+        co_return;
+    otherSessionTimer_.reset();
+    generation_.bump();
+    bridge_->release();
+    addDesktopLog(QStringLiteral("[desktop_vpn] the tunnel of another session has ended"));
+    publish(EngineSnapshot());
+}
+
 QCoro::Task<> V2rayEngine::tunnelLost(core::Generation::Stamp stamp, TunnelHealth health)
 {
     if (stale(stamp))
@@ -705,6 +744,7 @@ QCoro::Task<> V2rayEngine::stopForServiceSuspension()
 
 void V2rayEngine::dispose()
 {
+    otherSessionTimer_.reset();
     disarmRttProbe();
     stopDesktopTelemetry();
 }

@@ -57,6 +57,8 @@ struct TunnelHealth {
     // Not alive because another session connected (took it over) or disconnected (stopped it).
     enum class Other { none, tookOver, stopped };
     Other other = Other::none;
+    // Whether the service runs a tunnel of any session; none when it did not answer.
+    std::optional<bool> anyTunnelRuns;
 };
 
 // What the service runs when the app starts.
