@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <mutex>
 
 using namespace ostrel::vpn;
 using namespace ostrel::testing::placed;
@@ -276,10 +278,20 @@ TEST_F(PlacedEngine, ATunnelTakenOverAtStartTakesNewBlockedDestinations)
 TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
 {
     std::atomic<int> usageReports{0};
-    LoopbackServer backEnd([&usageReports](int connection) {
+    std::mutex reportsLock;
+    std::vector<ostrel::api::Json> reportBodies;
+    LoopbackServer backEnd([&](int connection) {
         const std::string request = receiveUntil(connection, "\r\n\r\n");
-        if (request.rfind("POST", 0) == 0 && request.find("/vpn/usage") != std::string::npos)
+        if (request.rfind("POST", 0) == 0 && request.find("/vpn/usage") != std::string::npos) {
+            const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("(?i)content-length: *(\\d+)"))
+                                                       .match(QString::fromStdString(request));
+            const std::string body = length.hasMatch() ? receiveExactly(connection, length.captured(1).toULongLong()) : std::string();
+            {
+                std::lock_guard hold(reportsLock);
+                reportBodies.push_back(ostrel::api::Json::parse(body, nullptr, false));
+            }
             ++usageReports;
+        }
         const std::string answer =
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
         ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -297,6 +309,18 @@ TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
 
     ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
     ASSERT_TRUE(reporter->sessionOpen());
+    // A carries traffic before B connects.
+    {
+        LoopbackServer echo(echoBack);
+        const auto [tunnel, accepted] = connectThroughMixedPort(mixedPort, echo.port);
+        ASSERT_GE(tunnel, 0);
+        ASSERT_TRUE(accepted);
+        const std::string payload(65536, 'a');
+        ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(receiveExactly(tunnel, payload.size()), payload);
+        ASSERT_GE(waitUntil([this] { return engine->snapshot().uploadBytes >= 65536; }, 15000), 0) << diagnostics().toStdString();
+        ::close(tunnel);
+    }
 
     // Session B: its own bridge, engine and preferences.
     QTemporaryDir dataB;
@@ -312,12 +336,20 @@ TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
     ASSERT_GE(noticed, 0) << diagnostics().toStdString();
     EXPECT_EQ(engine->snapshot().stage, EngineStage::failed);
     EXPECT_EQ(engine->snapshot().error, QStringLiteral("Another session took over the tunnel")) << diagnostics().toStdString();
-    EXPECT_FALSE(reporter->sessionOpen());
+    // A's stretch ends with its final report of what A carried.
+    ASSERT_GE(waitUntil([&] { return usageReports.load() == 1 && !reporter->sessionOpen(); }, 5000), 0);
+    {
+        std::lock_guard hold(reportsLock);
+        const ostrel::api::Json &last = reportBodies.back();
+        EXPECT_EQ(last.value("session_id", ""), "00000000-0000-4000-8000-00000000000a") << last.dump();
+        EXPECT_GE(last.value("bytes_up", 0), 65536) << last.dump();
+        EXPECT_TRUE(last.contains("ended_at")) << last.dump();
+    }
     reporter->reportNow();
     waitOrThrow(engine->blockDomain(QStringLiteral("Only.A.test")));
     waitOrThrow(engine->setAppSpeedLimit(QStringLiteral("YouTube"), {65536, 131072}));
     waitUntil([] { return false; }, 1500);
-    EXPECT_EQ(usageReports.load(), 0);
+    EXPECT_EQ(usageReports.load(), 1);
     const QString staged = activeCoreConfig(root);
     EXPECT_EQ(serverUuidIn(staged), QByteArray("6f1c2a4e-0b7d-4c1e-9a55-00000000000b"));
     QFile stagedFile(staged);
@@ -344,8 +376,8 @@ TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
     waitOrThrow(engineC->disconnect(QStringLiteral("home_toggle")));
     EXPECT_GE(waitUntil([this] { return engine->snapshot().stage == EngineStage::failed; }, 2500), 0);
     EXPECT_EQ(engine->snapshot().error, QStringLiteral("Another session stopped the tunnel")) << diagnostics().toStdString();
-    // A's own stretch ends with its final report: no other session counted its bytes.
-    EXPECT_EQ(waitUntil([&] { return usageReports.load() == 1; }, 5000) >= 0, true);
+    // A's second stretch ends with its own final report too.
+    EXPECT_EQ(waitUntil([&] { return usageReports.load() == 2; }, 5000) >= 0, true);
 }
 
 TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
