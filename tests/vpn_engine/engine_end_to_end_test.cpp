@@ -92,6 +92,21 @@ struct PlacedEngine : ::testing::Test {
                                           || engine->snapshot().stage == EngineStage::failed; }, 30000) >= 0
             && engine->snapshot().stage == EngineStage::connected;
     }
+    // Sends `bytes` through the mixed port to the echo server and reads them back: the open
+    // socket, -1 when the tunnel refused or lost them.
+    int echoThroughTunnel(std::uint16_t echoPort, std::size_t bytes) const
+    {
+        const auto [tunnel, accepted] = connectThroughMixedPort(mixedPort, echoPort);
+        if (tunnel < 0)
+            return -1;
+        const std::string payload(bytes, 'p');
+        ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
+        if (!accepted || receiveExactly(tunnel, bytes) != payload) {
+            ::close(tunnel);
+            return -1;
+        }
+        return tunnel;
+    }
     QString diagnostics() const
     {
         return engine->snapshot().error.value_or(QString()) + u'\n' + log->asText() + u'\n' + service.log();
@@ -121,12 +136,8 @@ TEST_F(PlacedEngine, ConnectsCarriesTrafficAndDisconnects)
     ASSERT_TRUE(QFileInfo::exists(directory));
 
     LoopbackServer echo(echoBack);
-    const auto [tunnel, accepted] = connectThroughMixedPort(mixedPort, echo.port);
+    const int tunnel = echoThroughTunnel(echo.port, 3000);
     ASSERT_GE(tunnel, 0);
-    EXPECT_TRUE(accepted);
-    const std::string payload(3000, 'p');
-    ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
-    EXPECT_EQ(receiveExactly(tunnel, payload.size()), payload);
 
     // The telemetry poll turns the connection into a card with real bytes.
     const auto carded = [this] {
@@ -312,12 +323,8 @@ TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
     // A carries traffic before B connects.
     {
         LoopbackServer echo(echoBack);
-        const auto [tunnel, accepted] = connectThroughMixedPort(mixedPort, echo.port);
+        const int tunnel = echoThroughTunnel(echo.port, 65536);
         ASSERT_GE(tunnel, 0);
-        ASSERT_TRUE(accepted);
-        const std::string payload(65536, 'a');
-        ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
-        EXPECT_EQ(receiveExactly(tunnel, payload.size()), payload);
         ASSERT_GE(waitUntil([this] { return engine->snapshot().uploadBytes >= 65536; }, 15000), 0) << diagnostics().toStdString();
         ::close(tunnel);
     }
