@@ -100,6 +100,7 @@ std::optional<EngineError> Engine::connect(std::string_view configText, const st
   }
   reapRetired();
   std::lock_guard lock(mu_);
+  clientActed_ = true;
   stopLocked();
 
   std::error_code ec;
@@ -181,6 +182,7 @@ void Engine::stopLocked() {
 void Engine::disconnect() {
   reapRetired();
   std::lock_guard lock(mu_);
+  clientActed_ = true;
   stopLocked();
 }
 
@@ -214,6 +216,7 @@ StatusInfo Engine::status() {
   StatusInfo s;
   s.state = state_;
   s.sessionId = sessionId_;
+  if (sessionId_.empty()) s.noSessionReason = clientActed_ ? "stopped" : "started";
   s.nodeLabel = nodeLabel_;
   if (state_ == "connected") s.sinceEpoch = sinceEpoch_;
   return s;
