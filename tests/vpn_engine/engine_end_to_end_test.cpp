@@ -186,6 +186,23 @@ TEST_F(PlacedEngine, AKilledCoreOrServiceIsFailedWithinFiveSeconds)
         << diagnostics().toStdString();
 }
 
+// A restart of the service under a connected engine is told as what it is, never as another
+// session's doing, and a new connect works.
+TEST_F(PlacedEngine, AServiceRestartIsToldAsSuch)
+{
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    service.stop();
+    ASSERT_TRUE(service.start()) << service.log().toStdString();
+    ASSERT_GE(waitUntil([this] { return engine->snapshot().stage == EngineStage::failed; }, 5000), 0) << diagnostics().toStdString();
+    const EngineSnapshot failed = engine->snapshot();
+    EXPECT_FALSE(failed.error.value_or(QString()).contains(QStringLiteral("Another session"))) << diagnostics().toStdString();
+    // Polled after the restart, or while the service was away.
+    EXPECT_TRUE(failed.otherSession == OtherSessionTunnel::serviceRestarted
+                || failed.error.value_or(QString()).contains(QStringLiteral("VPN service unavailable")))
+        << diagnostics().toStdString();
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+}
+
 TEST_F(PlacedEngine, SpeedLimitsAndBlockedDestinationsReachTheRunningTunnel)
 {
     ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
@@ -395,7 +412,7 @@ TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
     ASSERT_TRUE(run.laidOut);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 6 tests."))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 7 tests."))) << run.output.toStdString();
     if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
         std::cout << run.output.toStdString();
 }

@@ -23,6 +23,9 @@ struct DesktopSessionStatus {
     std::optional<QString> sessionId;     // the session the service runs, when it runs one
     bool ownSession = false;              // that session is this session's latest connect
     std::optional<QString> lastErrorCode; // the service's last error (vpn.mihomo.spawn_failed, ...)
+    // Without a session: "started" when the service has run none since it started, "stopped"
+    // when a client's command ended the last; none from a service that does not say.
+    std::optional<QString> noSessionReason;
 
     // The service runs this session's tunnel.
     bool connected() const { return ownSession && state == QLatin1String("connected"); }

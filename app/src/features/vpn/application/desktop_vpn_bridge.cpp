@@ -581,17 +581,23 @@ QCoro::Task<TunnelHealth> DesktopVpnBridge::tunnelHealth()
             health.anyTunnelRuns = status->state == QLatin1String("connected");
         if (!status) {
             health = {false, QString::fromLatin1(VpnErrorCode::ipcTimeout), QStringLiteral("the VPN service did not answer")};
+            health.serviceUnreachable = true;
         } else if (!status->connected()) {
             health.alive = false;
             health.code = status->lastErrorCode.value_or(QString::fromLatin1(VpnErrorCode::internal));
             health.detail = QStringLiteral("the VPN service reports state=") + status->state;
-            // This app did not stop it: a session id of another connect, or none after a
-            // disconnect that this app did not send.
-            if (!status->ownSession)
-                health.other = status->sessionId ? TunnelHealth::Other::tookOver : TunnelHealth::Other::stopped;
+            // This app did not stop it: a session id of another connect, none after a service
+            // restart, or none after a disconnect that this app did not send.
+            if (!status->ownSession && status->sessionId)
+                health.other = TunnelHealth::Other::tookOver;
+            else if (!status->ownSession && status->noSessionReason == QLatin1String("started"))
+                health.other = TunnelHealth::Other::serviceRestarted;
+            else if (!status->ownSession)
+                health.other = TunnelHealth::Other::stopped;
         }
     } catch (const VpnServiceException &e) {
         health = {false, e.code(), e.message()};
+        health.serviceUnreachable = !e.fromService();
     } catch (const std::exception &e) {
         health = {false, QString::fromLatin1(VpnErrorCode::internal), QString::fromUtf8(e.what())};
     }

@@ -576,12 +576,17 @@ void V2rayEngine::tunnelEndedElsewhere(TunnelHealth::Other other)
     feed_.reset();
     tunnelBlocked_.reset();
     bridge_->release();
-    const bool tookOver = other == TunnelHealth::Other::tookOver;
-    const QString what = tookOver ? QStringLiteral("Another session took over the tunnel")
-                                  : QStringLiteral("Another session stopped the tunnel");
+    OtherSessionTunnel tunnel = OtherSessionTunnel::stopped;
+    QString what = QStringLiteral("Another session stopped the tunnel");
+    if (other == TunnelHealth::Other::tookOver) {
+        tunnel = OtherSessionTunnel::tookOver;
+        what = QStringLiteral("Another session took over the tunnel");
+    } else if (other == TunnelHealth::Other::serviceRestarted) {
+        tunnel = OtherSessionTunnel::serviceRestarted;
+        what = QStringLiteral("The VPN service restarted");
+    }
     addDesktopLog(QStringLiteral("[desktop_vpn] ") + what.toLower());
-    publish(EngineSnapshot::ofOtherSession(tookOver ? OtherSessionTunnel::tookOver : OtherSessionTunnel::stopped,
-                                           activeLabel_, what));
+    publish(EngineSnapshot::ofOtherSession(tunnel, activeLabel_, what));
 }
 
 void V2rayEngine::watchOtherSessionTunnel(core::Generation::Stamp g)
@@ -632,7 +637,10 @@ QCoro::Task<> V2rayEngine::tunnelLost(core::Generation::Stamp stamp, TunnelHealt
     feed_.reset();
     const QString reason = failureReasonText(health.detail + QStringLiteral(" (") + health.code + u')');
     addDesktopLog(QStringLiteral("[desktop_vpn] tunnel lost: ") + reason);
-    publish(EngineSnapshot::fresh(EngineStage::failed, activeLabel_, QStringLiteral("Connection failed \u00b7 ") + reason));
+    // Told as the service's absence, not as a server that cannot be reached.
+    const QString what = health.serviceUnreachable ? QStringLiteral("Connection failed \u00b7 VPN service unavailable: ")
+                                                   : QStringLiteral("Connection failed \u00b7 ");
+    publish(EngineSnapshot::fresh(EngineStage::failed, activeLabel_, what + reason));
     QPointer<V2rayEngine> self(this);
     auto bridge = bridge_;
     try {

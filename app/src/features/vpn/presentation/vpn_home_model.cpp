@@ -150,6 +150,8 @@ QString VpnHomeModel::tunnelNotice() const
         return vpnText(QStringLiteral("vpn.home.otherSession.tookOverNotice"));
     case OtherSessionTunnel::stopped:
         return vpnText(QStringLiteral("vpn.home.otherSession.stoppedNotice"));
+    case OtherSessionTunnel::serviceRestarted:
+        return vpnText(QStringLiteral("vpn.home.serviceRestartedNotice"));
     }
     return {};
 }
@@ -176,15 +178,16 @@ QVariantList VpnHomeModel::headline() const
     // Whose tunnel runs, in every tone: traffic goes through another session's tunnel, or
     // through none once it stopped this one.
     const auto one = [](const char *key, const char *color) {
-        return QVariantList{QVariantMap{{QStringLiteral("text"), vpnText(QStringLiteral("vpn.home.otherSession.") + QLatin1String(key))},
+        return QVariantList{QVariantMap{{QStringLiteral("text"), vpnText(QStringLiteral("vpn.home.") + QLatin1String(key))},
                                         {QStringLiteral("color"), QString::fromLatin1(color)},
                                         {QStringLiteral("emphasis"), false}}};
     };
     switch (otherSession()) {
     case OtherSessionTunnel::none: break;
-    case OtherSessionTunnel::running: return one("runningHeadline", "ink");
-    case OtherSessionTunnel::tookOver: return one("tookOverHeadline", "ink");
-    case OtherSessionTunnel::stopped: return one("stoppedHeadline", "danger");
+    case OtherSessionTunnel::running: return one("otherSession.runningHeadline", "ink");
+    case OtherSessionTunnel::tookOver: return one("otherSession.tookOverHeadline", "ink");
+    case OtherSessionTunnel::stopped: return one("otherSession.stoppedHeadline", "danger");
+    case OtherSessionTunnel::serviceRestarted: return one("serviceRestartedHeadline", "danger");
     }
     QVariantList runs;
     for (const home::HeadlineRun &run :
