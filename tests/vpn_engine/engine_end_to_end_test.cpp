@@ -186,6 +186,32 @@ TEST_F(PlacedEngine, AKilledCoreOrServiceIsFailedWithinFiveSeconds)
         << diagnostics().toStdString();
 }
 
+// A Cancel while the server's name resolves slowly leaves no core behind once the lookup ends.
+TEST_F(PlacedEngine, ACancelDuringASlowNameLookupLeavesNoCore)
+{
+    ostrel::testing::Gate lookup;
+    bool looking = false;
+    auto slowBridge = DesktopVpnBridge::create(
+        {.mixedPort = mixedPort,
+         .resolveHosts = [&](std::optional<QString>, VpnTunnelBridge::LogWriter) -> QCoro::Task<QMap<QString, QStringList>> {
+             looking = true;
+             co_await lookup.passed();
+             co_return QMap<QString, QStringList>{{QStringLiteral("slow.test"), {QStringLiteral("127.0.0.1")}}};
+         }});
+    V2rayEngine slowEngine(V2rayEngine::Dependencies{slowBridge, EngineClock::system()});
+    const QString slowLink = QStringLiteral("vless://6f1c2a4e-0b7d-4c1e-9a55-000000000001@slow.test:%1?security=tls#Slow").arg(serverPort.port);
+    QCoro::Task<> connecting = slowEngine.connectByUri(slowLink, QStringLiteral("Slow"));
+    ASSERT_GE(waitUntil([&] { return looking; }, 5000), 0);
+    waitOrThrow(slowEngine.disconnect(QStringLiteral("home_toggle")));
+    lookup.open();
+    waitOrThrow(std::move(connecting));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(slowEngine.snapshot().stage, EngineStage::idle);
+    EXPECT_TRUE(processesRunning(root + QStringLiteral("/mihomo")).empty());
+    auto client = OstrelVpnServiceClient::create(std::make_unique<Win32PipeTransport>());
+    EXPECT_EQ(waitOrThrow(client->call(QStringLiteral("status")))["state"], "idle");
+}
+
 // A restart of the service under a connected engine is told as what it is, never as another
 // session's doing, and a new connect works.
 TEST_F(PlacedEngine, AServiceRestartIsToldAsSuch)
@@ -412,7 +438,7 @@ TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
     ASSERT_TRUE(run.laidOut);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 7 tests."))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 8 tests."))) << run.output.toStdString();
     if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
         std::cout << run.output.toStdString();
 }
