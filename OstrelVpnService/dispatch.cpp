@@ -66,6 +66,7 @@ Response status(Engine& eng, const Request& r) {
   ordered_json data = ordered_json::object();
   data["state"] = s.state;
   if (!s.sessionId.empty()) data["sessionId"] = validUtf8(s.sessionId);
+  if (!s.noSessionReason.empty()) data["noSessionReason"] = s.noSessionReason;
   if (!s.nodeLabel.empty()) data["nodeLabel"] = validUtf8(s.nodeLabel);
   if (s.state == "connected") data["sinceEpoch"] = s.sinceEpoch;
   return success(r.id, std::move(data));

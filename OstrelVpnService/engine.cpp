@@ -100,6 +100,7 @@ std::optional<EngineError> Engine::connect(std::string_view configText, const st
   }
   reapRetired();
   std::lock_guard lock(mu_);
+  clientActed_ = true;
   stopLocked();
 
   std::error_code ec;
@@ -189,6 +190,7 @@ std::optional<EngineError> Engine::disconnect(const SessionName& session) {
   if (cmd_) {
     if (auto refused = otherSession(session)) return refused;
   }
+  clientActed_ = true;
   stopLocked();
   return std::nullopt;
 }
@@ -224,6 +226,7 @@ StatusInfo Engine::status() {
   StatusInfo s;
   s.state = state_;
   s.sessionId = sessionId_;
+  if (sessionId_.empty()) s.noSessionReason = clientActed_ ? "stopped" : "started";
   s.nodeLabel = nodeLabel_;
   if (state_ == "connected") s.sinceEpoch = sinceEpoch_;
   return s;

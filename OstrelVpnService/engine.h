@@ -42,6 +42,9 @@ struct EnginePaths {
 struct StatusInfo {
   std::string state;
   std::string sessionId;
+  // Without a session: "started" (no client has connected or disconnected since the service
+  // started) or "stopped" (a client's command ended the last one).
+  std::string noSessionReason;
   std::string nodeLabel;
   std::int64_t sinceEpoch = 0;  // while connected only
 };
@@ -150,6 +153,7 @@ class Engine {
   std::vector<std::unique_ptr<platform::CoreProcess>> retired_;  // ended, waiting to be joined
   ControllerAddress ctrl_;
   std::string lastErr_;
+  bool clientActed_ = false;  // a connect or disconnect since the service started
   std::optional<std::chrono::steady_clock::time_point> lastStatsAt_;
   std::int64_t lastStatsUp_ = 0;
   std::int64_t lastStatsDown_ = 0;

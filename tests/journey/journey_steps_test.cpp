@@ -202,10 +202,13 @@ bool connectFromHome(JourneyWindow &window)
     return JourneyWindow::waitUntil([&] { return connectLabel(window) == QLatin1String("Disconnect"); }, kConnectWithinMs);
 }
 
+// The label reads Connect from the tap on; the service stops the core a moment later.
 bool disconnectFromHome(JourneyWindow &window)
 {
+    const QString core = placed::placedRoot() + QStringLiteral("/mihomo");
     return window.click(QStringLiteral("vpn-connect-button")) &&
-           JourneyWindow::waitUntil([&] { return connectLabel(window) == QLatin1String("Connect"); });
+           JourneyWindow::waitUntil([&] { return connectLabel(window) == QLatin1String("Connect"); }) &&
+           JourneyWindow::waitUntil([&] { return placed::processesRunning(core).empty(); }, 10000);
 }
 
 class Placed : public ::testing::Test {

@@ -35,7 +35,8 @@ TEST_F(DispatchGoldens, WithoutACore) {
       {"not json", R"({"id":"","ok":false,"error":{"code":"vpn.internal","message":"bad request"}})"},
       {R"({"id":"3","cmd":"Version"})", R"({"id":"3","ok":false,"error":{"code":"vpn.internal","message":"unknown command"}})"},
       {R"({"cmd":"nope"})", R"({"id":"","ok":false,"error":{"code":"vpn.internal","message":"unknown command"}})"},
-      {R"({"id":"4","cmd":"status"})", R"({"id":"4","ok":true,"data":{"state":"idle"}})"},
+      // No session yet: the service says it started afresh.
+      {R"({"id":"4","cmd":"status"})", R"({"id":"4","ok":true,"data":{"state":"idle","noSessionReason":"started"}})"},
       {R"({"id":"5","cmd":"health"})",
        R"({"id":"5","ok":true,"data":{"mihomoRunning":false,"wintunPresent":true,"uptimeSec":0}})"},
       {R"({"id":"6","cmd":"disconnect"})", R"({"id":"6","ok":true,"data":{}})"},
@@ -69,7 +70,7 @@ TEST_F(DispatchGoldens, WithoutACore) {
       // The failed connect above leaves its code behind.
       {R"({"id":"23","cmd":"health"})",
        R"({"id":"23","ok":true,"data":{"mihomoRunning":false,"wintunPresent":true,"uptimeSec":0,"lastErrorCode":"vpn.config.invalid"}})"},
-      {R"({"id":"24","cmd":"status"})", R"({"id":"24","ok":true,"data":{"state":"error"}})"},
+      {R"({"id":"24","cmd":"status"})", R"({"id":"24","ok":true,"data":{"state":"error","noSessionReason":"stopped"}})"},
   };
   expectGoldens(*this, goldens, [this](const std::string& r) { return call(r); });
   EXPECT_TRUE(launcher.starts.empty());
@@ -110,7 +111,8 @@ TEST_F(DispatchGoldens, WithACore) {
       {R"({"id":"s2","cmd":"status"})",
        R"({"id":"s2","ok":true,"data":{"state":"connected","sessionId":"sess-1","sinceEpoch":1700000000}})"},
       {R"({"id":"d","cmd":"disconnect"})", R"({"id":"d","ok":true,"data":{}})"},
-      {R"({"id":"s3","cmd":"status"})", R"({"id":"s3","ok":true,"data":{"state":"idle"}})"},
+      // A client's disconnect ended the session.
+      {R"({"id":"s3","cmd":"status"})", R"({"id":"s3","ok":true,"data":{"state":"idle","noSessionReason":"stopped"}})"},
   };
   expectGoldens(*this, goldens, [this](const std::string& r) { return call(r); });
   EXPECT_EQ(launcher.starts.size(), 1u);

@@ -155,7 +155,7 @@ TEST_F(ServiceE2E, AnswersVersionWithTheGoldenFrame) {
   EXPECT_EQ(*reply,
             R"({"id":"1","ok":true,"data":{"capabilities":["reload","ready","probe","stats","connections","speedlimits"],"maxFrameBytes":524288,"protocolVersion":3,"serviceVersion":"dev"}})");
   // The connection stays open for the next request.
-  EXPECT_EQ(c->ask({{"id", "2"}, {"cmd", "status"}}), Json::parse(R"({"id":"2","ok":true,"data":{"state":"idle"}})"));
+  EXPECT_EQ(c->ask({{"id", "2"}, {"cmd", "status"}}), Json::parse(R"({"id":"2","ok":true,"data":{"state":"idle","noSessionReason":"started"}})"));
 }
 
 TEST_F(ServiceE2E, FramesOfLengthZeroOrAboveTheLimitCloseTheConnection) {
@@ -221,7 +221,7 @@ TEST_F(ServiceE2E, ServesSplitWritesAndSeveralClientsAtOnce) {
   ASSERT_TRUE(first->send(request.substr(4)));
   const auto reply = first->readFrame();
   ASSERT_TRUE(reply);
-  EXPECT_EQ(*reply, R"({"id":"a","ok":true,"data":{"state":"idle"}})");
+  EXPECT_EQ(*reply, R"({"id":"a","ok":true,"data":{"state":"idle","noSessionReason":"started"}})");
 }
 
 TEST_F(ServiceE2E, AClientThatLeavesMidFrameGetsNothingAndHarmsNoOne) {
@@ -323,7 +323,7 @@ TEST_F(ServiceE2E, ConnectsRunsAndDisconnectsTheCore) {
   EXPECT_EQ(c->ask({{"id", "d"}, {"cmd", "disconnect"}}), Json::parse(R"({"id":"d","ok":true,"data":{}})"));
   EXPECT_TRUE(cores().empty());
   EXPECT_FALSE(fs::exists(root / "run" / "mihomo-active.yaml"));
-  EXPECT_EQ(c->ask({{"id", "s"}, {"cmd", "status"}})["data"], Json::parse(R"({"state":"idle"})"));
+  EXPECT_EQ(c->ask({{"id", "s"}, {"cmd", "status"}})["data"], Json::parse(R"({"state":"idle","noSessionReason":"stopped"})"));
 }
 
 // The rules of the app's configuration in their order: local and reserved destinations
@@ -504,7 +504,7 @@ TEST_F(ServiceE2E, AnAppInstalledAsALinkIsTheAppItLeadsTo) {
   fs::create_symlink(root / "libexec" / "ostrel-bin", root / "ostrel");
   startService();
   auto app = client();
-  EXPECT_EQ(app->ask({{"id", "1"}, {"cmd", "status"}}), Json::parse(R"({"id":"1","ok":true,"data":{"state":"idle"}})"));
+  EXPECT_EQ(app->ask({{"id", "1"}, {"cmd", "status"}}), Json::parse(R"({"id":"1","ok":true,"data":{"state":"idle","noSessionReason":"started"}})"));
   // A copy of the same program elsewhere is still not the app.
   fs::create_directory(root / "elsewhere");
   fs::copy_file(root / "libexec" / "ostrel-bin", root / "elsewhere" / "ostrel");

@@ -4,6 +4,7 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "fake_service.h"
 #include "features/vpn/application/desktop_vpn_bridge.h"
+#include "features/vpn/application/v2ray_engine.h"
 #include "vpn_engine_doubles.h"
 
 #include <async_test_support.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace ostrel::vpn;
+using ostrel::testing::FakeEngineClock;
 using ostrel::testing::settleEvents;
 using ostrel::testing::waitOrThrow;
 
@@ -149,7 +151,29 @@ protected:
                                             std::make_unique<ostrel::vpn::testing::FakeServiceTransport>(service),
                                             std::make_shared<ostrel::vpn::testing::FakeClock>());
         },
+                                         .resolveHosts = [this](std::optional<QString> host, VpnTunnelBridge::LogWriter log) {
+                                             return lookUp(std::move(host), std::move(log));
+                                         },
                                          .secrets = secrets});
+    }
+    // The name "slow.example" resolves only when the test opens `slowLookup`; others as in the app.
+    QCoro::Task<QMap<QString, QStringList>> lookUp(std::optional<QString> host, VpnTunnelBridge::LogWriter log)
+    {
+        if (host != QStringLiteral("slow.example"))
+            co_return co_await DesktopVpnBridge::resolveServerHosts(std::move(host), std::move(log));
+        ++slowLookups;
+        co_await slowLookup->passed();
+        co_return QMap<QString, QStringList>{};
+    }
+    // Whether the service runs a core after the commands it was sent.
+    bool coreRuns() const
+    {
+        bool runs = false;
+        for (const std::string &command : service->commands()) {
+            if (command == "connect" || command == "disconnect")
+                runs = command == "connect";
+        }
+        return runs;
     }
     // Whether any file under the temporary folder holds `text`.
     bool onDisk(const QByteArray &text) const
@@ -167,6 +191,8 @@ protected:
     std::shared_ptr<ostrel::vpn::testing::FakeService> service = std::make_shared<ostrel::vpn::testing::FakeService>();
     std::shared_ptr<ostrel::platform::InMemorySecureStore> secrets = std::make_shared<ostrel::platform::InMemorySecureStore>();
     std::shared_ptr<DesktopVpnBridge> bridge;
+    std::unique_ptr<ostrel::testing::Gate> slowLookup = std::make_unique<ostrel::testing::Gate>();
+    int slowLookups = 0;
     Json staged;
     QString stagedPath;  // the staged file as the service was handed it
     QFileDevice::Permissions stagedPermissions;
@@ -277,4 +303,76 @@ TEST_F(StagedBridgeTest, ATunnelTakenOverAtStartTakesNewBlockedDestinations)
     // A disconnect forgets the server: a later takeover of some other core has none to use.
     waitOrThrow(bridge->disconnect());
     EXPECT_TRUE(secrets->values().isEmpty());
+}
+
+// A Cancel ends a connect at every step, for a fresh connect and for a switch: pressed while
+// the server's name resolves nothing reaches the service; pressed while the service starts
+// the core, the core is stopped again. Either way the engine ends idle.
+TEST_F(StagedBridgeTest, ACancelEndsTheConnectAtEveryStep)
+{
+    service->handlers["status"] = [this](const Json &) {
+        Json status{{"state", "idle"}};
+        for (const Json &request : service->requests) {
+            if (request["cmd"] == "connect")
+                status = Json{{"state", "connected"}, {"sessionId", request["params"]["sessionId"]}};
+            else if (request["cmd"] == "disconnect")
+                status = Json{{"state", "idle"}};
+        }
+        return ostrel::vpn::testing::okReply(status);
+    };
+    const QString slowLink = QStringLiteral("vless://u@slow.example:443");
+    struct Case {
+        const char *what;
+        bool switching;
+        bool duringLookup;  // else while the service answers `connect`
+    };
+    const Case cases[] = {
+        {"fresh connect, during the name lookup", false, true},
+        {"fresh connect, during the service's connect", false, false},
+        {"switch, during the name lookup", true, true},
+        {"switch, during the service's connect", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto clock = std::make_shared<FakeEngineClock>();
+        V2rayEngine engine(V2rayEngine::Dependencies{bridge, clock});
+        service->requests.clear();
+        slowLookup = std::make_unique<ostrel::testing::Gate>();
+        slowLookups = 0;
+        if (c.switching) {
+            waitOrThrow(engine.connectByUri(QStringLiteral("vless://u@127.0.0.1:443"), QStringLiteral("Here")));
+            ASSERT_TRUE(ostrel::testing::waitUntil([&] { return engine.snapshot().stage == EngineStage::connected; }));
+        }
+        const std::size_t before = service->requests.size();
+        std::optional<QCoro::Task<>> cancel;
+        if (!c.duringLookup) {
+            service->beforeReply = [&] {
+                if (!cancel && service->requests.back()["cmd"] == "connect" && service->requests.size() > before)
+                    cancel.emplace(engine.disconnect(QStringLiteral("home_toggle")));
+            };
+        }
+        const QString next = c.duringLookup ? slowLink : QStringLiteral("vless://u@127.0.0.2:443");
+        QCoro::Task<> connecting = c.switching ? engine.switchServer(next, QStringLiteral("There"))
+                                               : engine.connectByUri(next, QStringLiteral("There"));
+        settleEvents();
+        clock->advance(300);  // the switch's pause
+        if (c.duringLookup) {
+            ASSERT_TRUE(ostrel::testing::waitUntil([&] { return slowLookups == 1; }));
+            cancel.emplace(engine.disconnect(QStringLiteral("home_toggle")));
+            slowLookup->open();
+        }
+        waitOrThrow(std::move(connecting));
+        ASSERT_TRUE(cancel);
+        waitOrThrow(std::move(*cancel));
+        settleEvents();
+        service->beforeReply = nullptr;
+
+        EXPECT_EQ(engine.snapshot().stage, EngineStage::idle);
+        EXPECT_FALSE(coreRuns()) << ::testing::PrintToString(service->commands());
+        if (c.duringLookup) {
+            const std::vector<std::string> commands = service->commands();
+            EXPECT_EQ(std::count(commands.begin() + long(before), commands.end(), "connect"), 0);
+        }
+        EXPECT_FALSE(bridge->configurationDirectory());
+    }
 }

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <mutex>
 
 using namespace ostrel::vpn;
 using namespace ostrel::testing::placed;
@@ -90,6 +92,21 @@ struct PlacedEngine : ::testing::Test {
                                           || engine->snapshot().stage == EngineStage::failed; }, 30000) >= 0
             && engine->snapshot().stage == EngineStage::connected;
     }
+    // Sends `bytes` through the mixed port to the echo server and reads them back: the open
+    // socket, -1 when the tunnel refused or lost them.
+    int echoThroughTunnel(std::uint16_t echoPort, std::size_t bytes) const
+    {
+        const auto [tunnel, accepted] = connectThroughMixedPort(mixedPort, echoPort);
+        if (tunnel < 0)
+            return -1;
+        const std::string payload(bytes, 'p');
+        ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
+        if (!accepted || receiveExactly(tunnel, bytes) != payload) {
+            ::close(tunnel);
+            return -1;
+        }
+        return tunnel;
+    }
     QString diagnostics() const
     {
         return engine->snapshot().error.value_or(QString()) + u'\n' + log->asText() + u'\n' + service.log();
@@ -119,12 +136,8 @@ TEST_F(PlacedEngine, ConnectsCarriesTrafficAndDisconnects)
     ASSERT_TRUE(QFileInfo::exists(directory));
 
     LoopbackServer echo(echoBack);
-    const auto [tunnel, accepted] = connectThroughMixedPort(mixedPort, echo.port);
+    const int tunnel = echoThroughTunnel(echo.port, 3000);
     ASSERT_GE(tunnel, 0);
-    EXPECT_TRUE(accepted);
-    const std::string payload(3000, 'p');
-    ::send(tunnel, payload.data(), payload.size(), MSG_NOSIGNAL);
-    EXPECT_EQ(receiveExactly(tunnel, payload.size()), payload);
 
     // The telemetry poll turns the connection into a card with real bytes.
     const auto carded = [this] {
@@ -171,6 +184,49 @@ TEST_F(PlacedEngine, AKilledCoreOrServiceIsFailedWithinFiveSeconds)
     ASSERT_GE(lost, 0) << diagnostics().toStdString();
     EXPECT_TRUE(engine->snapshot().error.value_or(QString()).contains(QStringLiteral("vpn.")))
         << diagnostics().toStdString();
+}
+
+// A Cancel while the server's name resolves slowly leaves no core behind once the lookup ends.
+TEST_F(PlacedEngine, ACancelDuringASlowNameLookupLeavesNoCore)
+{
+    ostrel::testing::Gate lookup;
+    bool looking = false;
+    auto slowBridge = DesktopVpnBridge::create(
+        {.mixedPort = mixedPort,
+         .resolveHosts = [&](std::optional<QString>, VpnTunnelBridge::LogWriter) -> QCoro::Task<QMap<QString, QStringList>> {
+             looking = true;
+             co_await lookup.passed();
+             co_return QMap<QString, QStringList>{{QStringLiteral("slow.test"), {QStringLiteral("127.0.0.1")}}};
+         }});
+    V2rayEngine slowEngine(V2rayEngine::Dependencies{slowBridge, EngineClock::system()});
+    const QString slowLink = QStringLiteral("vless://6f1c2a4e-0b7d-4c1e-9a55-000000000001@slow.test:%1?security=tls#Slow").arg(serverPort.port);
+    QCoro::Task<> connecting = slowEngine.connectByUri(slowLink, QStringLiteral("Slow"));
+    ASSERT_GE(waitUntil([&] { return looking; }, 5000), 0);
+    waitOrThrow(slowEngine.disconnect(QStringLiteral("home_toggle")));
+    lookup.open();
+    waitOrThrow(std::move(connecting));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(slowEngine.snapshot().stage, EngineStage::idle);
+    EXPECT_TRUE(processesRunning(root + QStringLiteral("/mihomo")).empty());
+    auto client = OstrelVpnServiceClient::create(std::make_unique<Win32PipeTransport>());
+    EXPECT_EQ(waitOrThrow(client->call(QStringLiteral("status")))["state"], "idle");
+}
+
+// A restart of the service under a connected engine is told as what it is, never as another
+// session's doing, and a new connect works.
+TEST_F(PlacedEngine, AServiceRestartIsToldAsSuch)
+{
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    service.stop();
+    ASSERT_TRUE(service.start()) << service.log().toStdString();
+    ASSERT_GE(waitUntil([this] { return engine->snapshot().stage == EngineStage::failed; }, 5000), 0) << diagnostics().toStdString();
+    const EngineSnapshot failed = engine->snapshot();
+    EXPECT_FALSE(failed.error.value_or(QString()).contains(QStringLiteral("Another session"))) << diagnostics().toStdString();
+    // Polled after the restart, or while the service was away.
+    EXPECT_TRUE(failed.otherSession == OtherSessionTunnel::serviceRestarted
+                || failed.error.value_or(QString()).contains(QStringLiteral("VPN service unavailable")))
+        << diagnostics().toStdString();
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
 }
 
 TEST_F(PlacedEngine, SpeedLimitsAndBlockedDestinationsReachTheRunningTunnel)
@@ -276,10 +332,20 @@ TEST_F(PlacedEngine, ATunnelTakenOverAtStartTakesNewBlockedDestinations)
 TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
 {
     std::atomic<int> usageReports{0};
-    LoopbackServer backEnd([&usageReports](int connection) {
+    std::mutex reportsLock;
+    std::vector<ostrel::api::Json> reportBodies;
+    LoopbackServer backEnd([&](int connection) {
         const std::string request = receiveUntil(connection, "\r\n\r\n");
-        if (request.rfind("POST", 0) == 0 && request.find("/vpn/usage") != std::string::npos)
+        if (request.rfind("POST", 0) == 0 && request.find("/vpn/usage") != std::string::npos) {
+            const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("(?i)content-length: *(\\d+)"))
+                                                       .match(QString::fromStdString(request));
+            const std::string body = length.hasMatch() ? receiveExactly(connection, length.captured(1).toULongLong()) : std::string();
+            {
+                std::lock_guard hold(reportsLock);
+                reportBodies.push_back(ostrel::api::Json::parse(body, nullptr, false));
+            }
             ++usageReports;
+        }
         const std::string answer =
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
         ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -297,6 +363,14 @@ TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
 
     ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
     ASSERT_TRUE(reporter->sessionOpen());
+    // A carries traffic before B connects.
+    {
+        LoopbackServer echo(echoBack);
+        const int tunnel = echoThroughTunnel(echo.port, 65536);
+        ASSERT_GE(tunnel, 0);
+        ASSERT_GE(waitUntil([this] { return engine->snapshot().uploadBytes >= 65536; }, 15000), 0) << diagnostics().toStdString();
+        ::close(tunnel);
+    }
 
     // Session B: its own bridge, engine and preferences.
     QTemporaryDir dataB;
@@ -312,12 +386,20 @@ TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
     ASSERT_GE(noticed, 0) << diagnostics().toStdString();
     EXPECT_EQ(engine->snapshot().stage, EngineStage::failed);
     EXPECT_EQ(engine->snapshot().error, QStringLiteral("Another session took over the tunnel")) << diagnostics().toStdString();
-    EXPECT_FALSE(reporter->sessionOpen());
+    // A's stretch ends with its final report of what A carried.
+    ASSERT_GE(waitUntil([&] { return usageReports.load() == 1 && !reporter->sessionOpen(); }, 5000), 0);
+    {
+        std::lock_guard hold(reportsLock);
+        const ostrel::api::Json &last = reportBodies.back();
+        EXPECT_EQ(last.value("session_id", ""), "00000000-0000-4000-8000-00000000000a") << last.dump();
+        EXPECT_GE(last.value("bytes_up", 0), 65536) << last.dump();
+        EXPECT_TRUE(last.contains("ended_at")) << last.dump();
+    }
     reporter->reportNow();
     waitOrThrow(engine->blockDomain(QStringLiteral("Only.A.test")));
     waitOrThrow(engine->setAppSpeedLimit(QStringLiteral("YouTube"), {65536, 131072}));
     waitUntil([] { return false; }, 1500);
-    EXPECT_EQ(usageReports.load(), 0);
+    EXPECT_EQ(usageReports.load(), 1);
     const QString staged = activeCoreConfig(root);
     EXPECT_EQ(serverUuidIn(staged), QByteArray("6f1c2a4e-0b7d-4c1e-9a55-00000000000b"));
     QFile stagedFile(staged);
@@ -344,8 +426,8 @@ TEST_F(PlacedEngine, AnotherSessionsConnectOrDisconnectIsNoticedAtTheNextPoll)
     waitOrThrow(engineC->disconnect(QStringLiteral("home_toggle")));
     EXPECT_GE(waitUntil([this] { return engine->snapshot().stage == EngineStage::failed; }, 2500), 0);
     EXPECT_EQ(engine->snapshot().error, QStringLiteral("Another session stopped the tunnel")) << diagnostics().toStdString();
-    // A's own stretch ends with its final report: no other session counted its bytes.
-    EXPECT_EQ(waitUntil([&] { return usageReports.load() == 1; }, 5000) >= 0, true);
+    // A's second stretch ends with its own final report too.
+    EXPECT_EQ(waitUntil([&] { return usageReports.load() == 2; }, 5000) >= 0, true);
 }
 
 TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
@@ -356,7 +438,7 @@ TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
     ASSERT_TRUE(run.laidOut);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 6 tests."))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 8 tests."))) << run.output.toStdString();
     if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
         std::cout << run.output.toStdString();
 }

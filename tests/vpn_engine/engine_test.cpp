@@ -519,3 +519,32 @@ TEST(VpnLogBuffer, KeepsTheLast1000LinesWithTheirTime)
     EXPECT_EQ(log.lines().size(), 1000);
     EXPECT_EQ(log.lines().first(), QStringLiteral("09:05:03  0"));
 }
+
+// A tunnel of another session found at start is watched while the home shows it: once no
+// tunnel runs, the engine is idle and offers no Disconnect of it; a service that does not
+// answer changes nothing.
+TEST_F(EngineTest, AnotherSessionsTunnelFoundAtStartIsWatchedUntilItEnds)
+{
+    bridge->runningAtStart = RunningTunnel::Owner::otherSession;
+    bridge->health = TunnelHealth{false, QStringLiteral("vpn.internal"), QStringLiteral("the VPN service reports state=connected"),
+                                  TunnelHealth::Other::tookOver, true};
+    waitOrThrow(engine->attachRunningTunnel());
+    clock->advance(5000);
+    EXPECT_EQ(engine->snapshot().otherSession, OtherSessionTunnel::running);
+    EXPECT_GE(bridge->count(QStringLiteral("health")), 2);
+    bridge->health = TunnelHealth{false, QStringLiteral("vpn.ipc.timeout"), QStringLiteral("the VPN service did not answer")};
+    clock->advance(5000);
+    EXPECT_EQ(engine->snapshot().otherSession, OtherSessionTunnel::running);
+
+    // The other session disconnects.
+    bridge->health = TunnelHealth{false, QStringLiteral("vpn.internal"), QStringLiteral("the VPN service reports state=idle"),
+                                  TunnelHealth::Other::stopped, false};
+    clock->advance(5000);
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::idle);
+    EXPECT_EQ(engine->tunnelFoundAtStart(), RunningTunnel::Owner::none);
+    EXPECT_EQ(bridge->count(QStringLiteral("release")), 1);
+    EXPECT_EQ(bridge->count(QStringLiteral("disconnect")), 0);
+    const int asked = bridge->count(QStringLiteral("health"));
+    clock->advance(10000);
+    EXPECT_EQ(bridge->count(QStringLiteral("health")), asked);  // idle costs nothing
+}

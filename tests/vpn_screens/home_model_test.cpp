@@ -7,6 +7,7 @@
 #include "features/vpn/presentation/vpn_connect_flows.h"
 #include "features/vpn/presentation/vpn_home_model.h"
 #include "features/vpn/presentation/vpn_log_panel_model.h"
+#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -552,8 +553,9 @@ TEST_F(HomeModelTest, TheHomeSaysWhoseTunnelRunsAndOffersAGuestNoDisconnect)
     }
 }
 
-// This app's tunnel that another session took over or stopped: said in those words, never as
-// a server this app could not reach; Connect is offered again.
+// This app's tunnel that another session took over or stopped, or that a restart of the
+// service ended: said in those words, never as a server this app could not reach; Connect is
+// offered again.
 TEST_F(HomeModelTest, ATunnelAnotherSessionTookOverOrStoppedIsSaidAsSuch)
 {
     struct Case {
@@ -568,6 +570,9 @@ TEST_F(HomeModelTest, ATunnelAnotherSessionTookOverOrStoppedIsSaidAsSuch)
          "Another session on this computer connected, so its tunnel replaced this one. Connect takes it back."},
         {TunnelHealth::Other::stopped, "NO TUNNEL", "Another session stopped the tunnel.", "danger",
          "Another session on this computer disconnected the tunnel. Connect starts it again."},
+        // A restart of the service is no other session's doing.
+        {TunnelHealth::Other::serviceRestarted, "NO TUNNEL", "The VPN service restarted.", "danger",
+         "The Ostrel VPN service restarted, which ended the tunnel. Connect starts it again."},
     };
     signIn();
     setAutoPick(false);
@@ -596,6 +601,25 @@ TEST_F(HomeModelTest, ATunnelAnotherSessionTookOverOrStoppedIsSaidAsSuch)
         EXPECT_EQ(bridge->count(QStringLiteral("disconnect")), disconnects);
         EXPECT_EQ(bridge->calls.last(), QStringLiteral("release"));
     }
+}
+
+// A service that stops answering under a connected tunnel is told as the VPN service being
+// unavailable, not as a server that cannot be reached; Connect is offered again.
+TEST_F(HomeModelTest, AServiceThatStopsAnsweringIsToldAsSuch)
+{
+    signIn();
+    setAutoPick(false);
+    container->set(activeSublinkServerProvider, std::optional<VpnNode>(node()));
+    auto model = makeModel();
+    bridge->connections = Json::object();
+    model->toggle();
+    ASSERT_TRUE(settleUntil([&] { return model->connected(); }));
+    bridge->health = TunnelHealth{false, QStringLiteral("vpn.ipc.timeout"), QStringLiteral("the VPN service did not answer")};
+    bridge->health.serviceUnreachable = true;
+    clock->advance(1000);
+    ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::failed; }));
+    EXPECT_EQ(ui::classifyFriendlyError(model->error()), ui::FriendlyErrorKind::VpnServiceUnavailable) << model->error().toStdString();
+    EXPECT_EQ(model->buttonLabel(), QStringLiteral("Connect"));
 }
 
 // A region switch reads Cancel from the tap until the new tunnel is up; a press at any time

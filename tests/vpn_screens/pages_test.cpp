@@ -215,6 +215,7 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     // This app's tunnel stopped by another session's Disconnect: said so, not as a server that
     // could not be reached.
     bridge->holdConnect = false;
+    harness.waitForFrame();
     vm->toggle();
     ASSERT_TRUE(settleUntil([&] { return vm->connected(); }));
     bridge->health = TunnelHealth{false, QStringLiteral("vpn.internal"), QStringLiteral("the VPN service reports state=idle"),
@@ -231,6 +232,32 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     screenshot(harness, QStringLiteral("home_stopped_by_other_session"));
     bridge->health = TunnelHealth{};
     waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
+    // A click on a drawn "Connect" connects; a double click on the drawn "Disconnect" (both
+    // presses before the next frame) stops the tunnel and connects nothing.
+    {
+        harness.waitForFrame();
+        QQuickItem *button = child(page, QStringLiteral("vpn-connect-button"));
+        ASSERT_EQ(button->property("label").toString(), "Connect");
+        const auto centre = [button] {
+            return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        };
+        QTest::mouseClick(harness.window(), Qt::LeftButton, {}, centre());
+        ASSERT_TRUE(settleUntil([&] { return vm->connected(); }));
+        harness.waitForFrame();
+        ASSERT_EQ(button->property("label").toString(), "Disconnect");
+        const auto connects = [&] {
+            return std::count_if(bridge->calls.begin(), bridge->calls.end(),
+                                 [](const QString &call) { return call.startsWith(QStringLiteral("connect ")); });
+        };
+        const auto connectsBefore = connects();
+        QTest::mouseDClick(harness.window(), Qt::LeftButton, {}, centre());
+        settleEvents();
+        harness.waitForFrame();
+        settleEvents();
+        EXPECT_EQ(stage(), EngineStage::idle);
+        EXPECT_EQ(connects(), connectsBefore);
+        EXPECT_EQ(button->property("label").toString(), "Connect");
+    }
     waitOrThrow(container->notifier(vpnNodeLatencyProvider)->measure());
     QmlHarness list;
     page = list.showPage(vpnLocationsScreenUrl(), {}, QSize(400, 860));

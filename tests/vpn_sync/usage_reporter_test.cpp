@@ -108,6 +108,28 @@ TEST_F(UsageReporterTest, ElevenMinutesGiveTwoInterimReportsAndAFinalOne)
     EXPECT_FALSE(prefs->contains(PrefsUsageSessionStore::kActiveKey));
 }
 
+// A session that another took over ends with a final report of the last figures read while
+// the service still ran it, as a disconnect or a stop by another session does.
+TEST_F(UsageReporterTest, ASessionTakenOverOrStoppedByAnotherEndsWithItsFinalReport)
+{
+    const OtherSessionTunnel others[] = {OtherSessionTunnel::tookOver, OtherSessionTunnel::stopped};
+    std::size_t expected = 0;
+    for (const OtherSessionTunnel other : others) {
+        SCOPED_TRACE(int(other));
+        auto reporter = makeReporter();
+        reporter->onSnapshot(connected(2097152, 300));
+        clock->advance(60000);
+        reporter->onSnapshot(EngineSnapshot::ofOtherSession(other, QStringLiteral("DE \u00b7 Frankfurt"), QStringLiteral("Another session")));
+        ASSERT_TRUE(reportCountIs(++expected));
+        const json last = reports().back();
+        EXPECT_EQ(last["bytes_up"], 2097152);
+        EXPECT_EQ(last["bytes_down"], 300);
+        EXPECT_TRUE(last.contains("ended_at")) << last.dump();
+        EXPECT_TRUE(waitUntil([&] { return !reporter->sessionOpen(); }));
+        EXPECT_EQ(reporter->unreportedBytes(), 0);
+    }
+}
+
 TEST_F(UsageReporterTest, ALostSessionIsContinuedWhenTheTunnelIsStillUp)
 {
     {

@@ -89,6 +89,23 @@ void OstrelVpnDesktop::emitState(DesktopVpnState state)
 QCoro::Task<> OstrelVpnDesktop::connect(QString configPath)
 {
     auto self = shared_from_this();
+    ++connectsRunning_;
+    // A dispose during this connect leaves the pipe open until the connect has stopped what
+    // it started.
+    struct Running {
+        OstrelVpnDesktop &session;
+        ~Running()
+        {
+            if (--session.connectsRunning_ == 0 && session.disposed_) {
+                try {
+                    session.client_->dispose();
+                } catch (...) {
+                }
+            }
+        }
+    } running{*this};
+    const int stops = stops_;
+    const auto cancelled = [this, stops] { return stops_ != stops; };
     emitState(DesktopVpnState::connecting);
     const QString config = readConfiguration(configPath);
     const int session = ++sessionCounter_;
@@ -105,10 +122,22 @@ QCoro::Task<> OstrelVpnDesktop::connect(QString configPath)
     try {
         progress(QStringLiteral("helper handshake"));
         co_await client_->handshake();
+        if (cancelled())
+            throw StateError(QStringLiteral("the connect was cancelled"));
         progress(QStringLiteral("helper connect bytes=") + QString::number(config.size()));
         connectHandedOver = true;
         co_await client_->connect(config, sessionId);
         serviceStarted_ = true;
+        if (cancelled()) {
+            // The stop came while the service started the core: nothing else stops it.
+            progress(QStringLiteral("connect cancelled, stopping mihomo"));
+            try {
+                co_await disconnect();
+            } catch (const VpnServiceException &) {
+                // logged by disconnect
+            }
+            throw StateError(QStringLiteral("the connect was cancelled"));
+        }
         progress(QStringLiteral("helper started mihomo"));
         auto control = std::make_shared<ServiceMihomoControl>(client_, clock_, sessionId);
         control_ = control;
@@ -303,6 +332,7 @@ QCoro::Task<> OstrelVpnDesktop::setSpeedLimits(Json payload)
 QCoro::Task<> OstrelVpnDesktop::disconnect()
 {
     auto self = shared_from_this();
+    ++stops_;
     control_.reset();
     if (serviceStarted_) {
         serviceStarted_ = false;
@@ -336,9 +366,11 @@ QCoro::Task<> OstrelVpnDesktop::dispose()
         auto *stream = stream_.get();
         QMetaObject::invokeMethod(stream, [stream] { emit stream->closed(); }, Qt::QueuedConnection);
     }
-    try {
-        client_->dispose();
-    } catch (...) {
+    if (connectsRunning_ == 0) {
+        try {
+            client_->dispose();
+        } catch (...) {
+        }
     }
     if (failure)
         std::rethrow_exception(failure);

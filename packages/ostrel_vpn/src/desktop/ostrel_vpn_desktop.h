@@ -23,6 +23,9 @@ struct DesktopSessionStatus {
     std::optional<QString> sessionId;     // the session the service runs, when it runs one
     bool ownSession = false;              // that session is this session's latest connect
     std::optional<QString> lastErrorCode; // the service's last error (vpn.mihomo.spawn_failed, ...)
+    // Without a session: "started" when the service has run none since it started, "stopped"
+    // when a client's command ended the last; none from a service that does not say.
+    std::optional<QString> noSessionReason;
 
     // The service runs this session's tunnel.
     bool connected() const { return ownSession && state == QLatin1String("connected"); }
@@ -68,7 +71,9 @@ public:
     std::shared_ptr<MihomoControl> control() const { return control_; }
 
     // Fails with the service-unavailable or not-ready StateError, VpnProbeFailed, or
-    // whatever else failed (a configuration file that cannot be read, for instance).
+    // whatever else failed (a configuration file that cannot be read, for instance). A
+    // disconnect or dispose meanwhile ends it with the StateError "the connect was
+    // cancelled", after stopping any core that its `connect` started.
     QCoro::Task<> connect(QString configPath);
     // Re-applies the file while connected; otherwise nothing.
     QCoro::Task<> reload(QString configPath);
@@ -117,6 +122,8 @@ private:
     bool disposed_ = false;
     bool serviceStarted_ = false;
     int sessionCounter_ = 0;
+    int stops_ = 0;            // disconnects so far: a connect that sees a new one gives up
+    int connectsRunning_ = 0;  // the pipe stays open for them after a dispose
     QString sessionId_;  // of the latest connect
     QString coreSessionId_;  // of the core this session stops: its connect's, or the one taken over
     DesktopVpnState current_ = DesktopVpnState::disconnected;

@@ -15,6 +15,7 @@ QCoro::Task<DesktopSessionStatus> OstrelVpnDesktop::serviceStatus()
     result.state = api::readText(status, "state").value_or(QString());
     result.sessionId = api::readText(status, "sessionId");
     result.ownSession = result.sessionId && !sessionId_.isEmpty() && *result.sessionId == sessionId_;
+    result.noSessionReason = api::readText(status, "noSessionReason");
     // Asked every second while connected: the error is wanted only when something is wrong.
     if (result.connected())
         co_return result;

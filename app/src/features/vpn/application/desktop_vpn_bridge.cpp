@@ -114,6 +114,11 @@ DesktopVpnBridge::DesktopVpnBridge(Options options) : options_(std::move(options
             return OstrelVpnDesktop::create(std::move(log), std::move(limits));
         };
     }
+    if (!options_.resolveHosts) {
+        options_.resolveHosts = [](std::optional<QString> host, LogWriter log) {
+            return resolveServerHosts(std::move(host), std::move(log));
+        };
+    }
 }
 
 bool DesktopVpnBridge::dialsKind(VpnProtocolKind kind)
@@ -379,10 +384,16 @@ QCoro::Task<std::shared_ptr<TunnelStateFeed>> DesktopVpnBridge::connect(QString 
 {
     auto self = shared_from_this();
     co_await disconnect();
+    const int stops = stops_;
 
     useLink(link);
     const LogWriter log = log_;
-    hosts_ = co_await resolveServerHosts(serverHost_, log);
+    auto resolving = options_.resolveHosts(serverHost_, log);
+    QMap<QString, QStringList> hosts = co_await std::move(resolving);
+    // A disconnect or a newer connect during the lookup: this one sends nothing.
+    if (stops_ != stops)
+        throw StateError(QStringLiteral("the connect was cancelled"));
+    hosts_ = std::move(hosts);
     const QString text = configText(blockedDestinations);
     QString path;
     try {
@@ -465,6 +476,7 @@ QCoro::Task<RunningTunnel> DesktopVpnBridge::attachRunningTunnel(QString ownSess
 QCoro::Task<> DesktopVpnBridge::disconnect()
 {
     auto self = shared_from_this();
+    ++stops_;
     auto session = std::exchange(session_, nullptr);
     const auto directory = std::exchange(directory_, std::nullopt);
     auto lock = std::move(directoryLock_);
@@ -565,18 +577,27 @@ QCoro::Task<TunnelHealth> DesktopVpnBridge::tunnelHealth()
     try {
         QCoro::Task<DesktopSessionStatus> asking = session->serviceStatus();
         const std::optional<DesktopSessionStatus> status = co_await core::withTimeout(std::move(asking), 3s);
+        if (status)
+            health.anyTunnelRuns = status->state == QLatin1String("connected");
         if (!status) {
             health = {false, QString::fromLatin1(VpnErrorCode::ipcTimeout), QStringLiteral("the VPN service did not answer")};
+            health.serviceUnreachable = true;
         } else if (!status->connected()) {
-            health = {false, status->lastErrorCode.value_or(QString::fromLatin1(VpnErrorCode::internal)),
-                      QStringLiteral("the VPN service reports state=") + status->state};
-            // This app did not stop it: a session id of another connect, or none after a
-            // disconnect that this app did not send.
-            if (!status->ownSession)
-                health.other = status->sessionId ? TunnelHealth::Other::tookOver : TunnelHealth::Other::stopped;
+            health.alive = false;
+            health.code = status->lastErrorCode.value_or(QString::fromLatin1(VpnErrorCode::internal));
+            health.detail = QStringLiteral("the VPN service reports state=") + status->state;
+            // This app did not stop it: a session id of another connect, none after a service
+            // restart, or none after a disconnect that this app did not send.
+            if (!status->ownSession && status->sessionId)
+                health.other = TunnelHealth::Other::tookOver;
+            else if (!status->ownSession && status->noSessionReason == QLatin1String("started"))
+                health.other = TunnelHealth::Other::serviceRestarted;
+            else if (!status->ownSession)
+                health.other = TunnelHealth::Other::stopped;
         }
     } catch (const VpnServiceException &e) {
         health = {false, e.code(), e.message()};
+        health.serviceUnreachable = !e.fromService();
     } catch (const std::exception &e) {
         health = {false, QString::fromLatin1(VpnErrorCode::internal), QString::fromUtf8(e.what())};
     }

@@ -27,9 +27,11 @@ class DesktopVpnBridge final : public VpnTunnelBridge, public std::enable_shared
 public:
     using SessionFactory = std::function<std::shared_ptr<OstrelVpnDesktop>(OstrelVpnDesktop::LogFunction,
                                                                             OstrelVpnDesktop::SpeedLimitsFunction)>;
+    using HostResolver = std::function<QCoro::Task<QMap<QString, QStringList>>(std::optional<QString> host, LogWriter log)>;
     struct Options {
         SessionFactory sessionFactory;     // default: a session over the service's pipe
         std::optional<int> mixedPort;      // tests move the core's mixed port off 7890
+        HostResolver resolveHosts;         // default: resolveServerHosts within 3 s
         // Keeps the latest tunnel's server link for the next start, which takes the tunnel
         // over; none: a tunnel taken over keeps its configuration until the next connect.
         std::shared_ptr<platform::SecureStore> secrets;
@@ -99,6 +101,7 @@ private:
     std::optional<Json> outbound_;
     std::optional<QString> serverHost_;
     QMap<QString, QStringList> hosts_;
+    int stops_ = 0;  // disconnects so far: a connect that sees a new one after a wait gives up
 };
 
 // Deletes the "ostrel-mihomo-*" directories a former run left in the temporary directory;

@@ -459,6 +459,7 @@ QCoro::Task<> V2rayEngine::attachRunningTunnel()
         addDesktopLog(QStringLiteral("[desktop_vpn] a tunnel of another session is running"));
         publish(EngineSnapshot::ofOtherSession(OtherSessionTunnel::running, std::nullopt,
                                                QStringLiteral("A tunnel of another session is running")));
+        watchOtherSessionTunnel(g);
         co_return;
     }
 }
@@ -579,12 +580,55 @@ void V2rayEngine::tunnelEndedElsewhere(TunnelHealth::Other other)
     feed_.reset();
     tunnelBlocked_.reset();
     bridge_->release();
-    const bool tookOver = other == TunnelHealth::Other::tookOver;
-    const QString what = tookOver ? QStringLiteral("Another session took over the tunnel")
-                                  : QStringLiteral("Another session stopped the tunnel");
+    OtherSessionTunnel tunnel = OtherSessionTunnel::stopped;
+    QString what = QStringLiteral("Another session stopped the tunnel");
+    if (other == TunnelHealth::Other::tookOver) {
+        tunnel = OtherSessionTunnel::tookOver;
+        what = QStringLiteral("Another session took over the tunnel");
+    } else if (other == TunnelHealth::Other::serviceRestarted) {
+        tunnel = OtherSessionTunnel::serviceRestarted;
+        what = QStringLiteral("The VPN service restarted");
+    }
     addDesktopLog(QStringLiteral("[desktop_vpn] ") + what.toLower());
-    publish(EngineSnapshot::ofOtherSession(tookOver ? OtherSessionTunnel::tookOver : OtherSessionTunnel::stopped,
-                                           activeLabel_, what));
+    publish(EngineSnapshot::ofOtherSession(tunnel, activeLabel_, what));
+}
+
+void V2rayEngine::watchOtherSessionTunnel(core::Generation::Stamp g)
+{
+    QPointer<V2rayEngine> self(this);
+    otherSessionTimer_ = clock_->start(kOtherSessionPeriod, true, [self, g] {
+        if (self)
+            self->pollOtherSessionTunnel(g);
+    });
+}
+
+QCoro::Task<> V2rayEngine::pollOtherSessionTunnel(core::Generation::Stamp g)
+{
+    const auto shown = [this, g] {
+        return !stale(g) && snapshot_.stage == EngineStage::failed && snapshot_.otherSession == OtherSessionTunnel::running;
+    };
+    if (!shown()) {
+        otherSessionTimer_.reset();
+        co_return;
+    }
+    if (otherSessionPollInFlight_)
+        co_return;
+    otherSessionPollInFlight_ = true;
+    QPointer<V2rayEngine> self(this);
+    auto bridge = bridge_;
+    QCoro::Task<TunnelHealth> checking = bridge->tunnelHealth();
+    const TunnelHealth health = co_await std::move(checking);
+    if (!self)
+        co_return;
+    otherSessionPollInFlight_ = false;
+    // A service that does not answer says nothing of the tunnel.
+    if (!shown() || health.anyTunnelRuns.value_or(true))
+        co_return;
+    otherSessionTimer_.reset();
+    generation_.bump();
+    bridge_->release();
+    addDesktopLog(QStringLiteral("[desktop_vpn] the tunnel of another session has ended"));
+    publish(EngineSnapshot());
 }
 
 QCoro::Task<> V2rayEngine::tunnelLost(core::Generation::Stamp stamp, TunnelHealth health)
@@ -597,7 +641,10 @@ QCoro::Task<> V2rayEngine::tunnelLost(core::Generation::Stamp stamp, TunnelHealt
     feed_.reset();
     const QString reason = failureReasonText(health.detail + QStringLiteral(" (") + health.code + u')');
     addDesktopLog(QStringLiteral("[desktop_vpn] tunnel lost: ") + reason);
-    publish(EngineSnapshot::fresh(EngineStage::failed, activeLabel_, QStringLiteral("Connection failed \u00b7 ") + reason));
+    // Told as the service's absence, not as a server that cannot be reached.
+    const QString what = health.serviceUnreachable ? QStringLiteral("Connection failed \u00b7 VPN service unavailable: ")
+                                                   : QStringLiteral("Connection failed \u00b7 ");
+    publish(EngineSnapshot::fresh(EngineStage::failed, activeLabel_, what + reason));
     QPointer<V2rayEngine> self(this);
     auto bridge = bridge_;
     try {
@@ -709,6 +756,7 @@ QCoro::Task<> V2rayEngine::stopForServiceSuspension()
 
 void V2rayEngine::dispose()
 {
+    otherSessionTimer_.reset();
     disarmRttProbe();
     stopDesktopTelemetry();
 }

@@ -54,9 +54,13 @@ struct TunnelHealth {
     bool alive = true;
     QString code;    // the service's error code when not alive
     QString detail;  // what the service or the pipe said
-    // Not alive because another session connected (took it over) or disconnected (stopped it).
-    enum class Other { none, tookOver, stopped };
+    // Not alive because another session connected (took it over) or disconnected (stopped it),
+    // or because the service started afresh since.
+    enum class Other { none, tookOver, stopped, serviceRestarted };
     Other other = Other::none;
+    // Whether the service runs a tunnel of any session; none when it did not answer.
+    std::optional<bool> anyTunnelRuns;
+    bool serviceUnreachable = false;  // the service did not answer, or its pipe failed
 };
 
 // What the service runs when the app starts.

@@ -207,25 +207,8 @@ void VpnUsageReporter::onSnapshot(const EngineSnapshot &snapshot)
     }
     if (!sessionId_ || ending_)
         return;
-    // The core counts another session's traffic now, and the last numbers may already be its:
-    // this session ends without a report.
-    if (snapshot.otherSession == OtherSessionTunnel::tookOver) {
-        dropSession();
-        return;
-    }
+    // A takeover too: the last figures were read while the service still ran this session.
     endSession();
-}
-
-void VpnUsageReporter::dropSession()
-{
-    periodic_.reset();
-    sessionId_.reset();
-    nodeId_.reset();
-    startedAt_ = QDateTime();
-    lastConnected_.reset();
-    if (deps_.store)
-        deps_.store->saveActive(std::nullopt);
-    setConfirmed(0);
 }
 
 void VpnUsageReporter::startSession(const EngineSnapshot &snapshot)

@@ -63,8 +63,8 @@ private:
 };
 
 // Reports each connected stretch of the engine as one usage session: every 300 s while it
-// lasts, a final report when it ends (none when another session took the tunnel
-// over). A final report that cannot be sent waits in the store
+// lasts, a final report of its last figures when it ends, also when another session took the
+// tunnel over or stopped it. A final report that cannot be sent waits in the store
 // for the next start; a session the app lost at a restart is continued when the tunnel is
 // still up within 15 s, else closed. Never throws into the interface. Held by a shared_ptr,
 // it keeps itself alive while a report it began runs.
@@ -107,7 +107,6 @@ signals:
 private:
     void startSession(const EngineSnapshot &snapshot);
     QCoro::Task<> endSession();
-    void dropSession();
     QCoro::Task<> report(bool final);
     QCoro::Task<> accepted(QString sessionId, qint64 total);
     void queue(const PersistedUsageSession &record);

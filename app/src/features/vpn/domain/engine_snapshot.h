@@ -22,9 +22,10 @@ bool keepsWatchdog(EngineStage stage);
 // The stages the server's VPN switch stops: the watchdog stages and connected.
 bool isSuspendableStage(EngineStage stage);
 
-// A failed snapshot's tunnel that belongs to another app session: one it found running at
-// start, or this app's own that another session took over or stopped.
-enum class OtherSessionTunnel { none, running, tookOver, stopped };
+// A failed snapshot's tunnel that this app does not run: another session's, found running at
+// start, or this app's own that another session took over or stopped, or that a restart of
+// the service ended.
+enum class OtherSessionTunnel { none, running, tookOver, stopped, serviceRestarted };
 
 // What the engine publishes about the tunnel, as one immutable value.
 struct EngineSnapshot {

@@ -17,6 +17,8 @@
 
 #include <QDebug>
 #include <QLocale>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 
 namespace ostrel::vpn {
@@ -75,7 +77,29 @@ VpnHomeModel::VpnHomeModel(core::ProviderContainer &container, VpnNavigation nav
     prefetchSubscriptions(container);
     if (connected())
         onConnectedChanged(true);
+    if (auto *page = qobject_cast<QQuickItem *>(parent)) {
+        followWindow(page->window());
+        connect(page, &QQuickItem::windowChanged, this, &VpnHomeModel::followWindow);
+    }
     refresh();
+}
+
+VpnHomeModel::ButtonAction VpnHomeModel::buttonAction() const
+{
+    return connecting() || connected() || offersForeignDisconnect() ? ButtonAction::stop : ButtonAction::connect;
+}
+
+void VpnHomeModel::followWindow(QQuickWindow *window)
+{
+    disconnect(m_frameConnection);
+    m_window = window;
+    m_shownAction = buttonAction();
+    m_drawnAction = m_shownAction.load();
+    // Each frame takes the items' state here: on the render thread, while this thread waits.
+    if (window) {
+        m_frameConnection = connect(window, &QQuickWindow::beforeSynchronizing, this,
+                                    [this] { m_drawnAction = m_shownAction.load(); }, Qt::DirectConnection);
+    }
 }
 
 VpnHomeModel::~VpnHomeModel()
@@ -126,6 +150,8 @@ QString VpnHomeModel::tunnelNotice() const
         return vpnText(QStringLiteral("vpn.home.otherSession.tookOverNotice"));
     case OtherSessionTunnel::stopped:
         return vpnText(QStringLiteral("vpn.home.otherSession.stoppedNotice"));
+    case OtherSessionTunnel::serviceRestarted:
+        return vpnText(QStringLiteral("vpn.home.serviceRestartedNotice"));
     }
     return {};
 }
@@ -152,15 +178,16 @@ QVariantList VpnHomeModel::headline() const
     // Whose tunnel runs, in every tone: traffic goes through another session's tunnel, or
     // through none once it stopped this one.
     const auto one = [](const char *key, const char *color) {
-        return QVariantList{QVariantMap{{QStringLiteral("text"), vpnText(QStringLiteral("vpn.home.otherSession.") + QLatin1String(key))},
+        return QVariantList{QVariantMap{{QStringLiteral("text"), vpnText(QStringLiteral("vpn.home.") + QLatin1String(key))},
                                         {QStringLiteral("color"), QString::fromLatin1(color)},
                                         {QStringLiteral("emphasis"), false}}};
     };
     switch (otherSession()) {
     case OtherSessionTunnel::none: break;
-    case OtherSessionTunnel::running: return one("runningHeadline", "ink");
-    case OtherSessionTunnel::tookOver: return one("tookOverHeadline", "ink");
-    case OtherSessionTunnel::stopped: return one("stoppedHeadline", "danger");
+    case OtherSessionTunnel::running: return one("otherSession.runningHeadline", "ink");
+    case OtherSessionTunnel::tookOver: return one("otherSession.tookOverHeadline", "ink");
+    case OtherSessionTunnel::stopped: return one("otherSession.stoppedHeadline", "danger");
+    case OtherSessionTunnel::serviceRestarted: return one("serviceRestartedHeadline", "danger");
     }
     QVariantList runs;
     for (const home::HeadlineRun &run :
@@ -263,6 +290,7 @@ void VpnHomeModel::refresh()
     updateDevViews();
     followDrawer();
     latencyRefresh();
+    m_shownAction = buttonAction();
     emit changed();
 }
 
@@ -402,7 +430,14 @@ home::ConnectScreen VpnHomeModel::connectScreen()
 
 void VpnHomeModel::toggle()
 {
-    // The snapshot of the build that drew the button.
+    if (m_window) {
+        // The engine may have moved on before the next frame: a double click on Disconnect
+        // would otherwise read the second press as Connect.
+        const ButtonAction drawnAction = m_drawnAction.exchange(ButtonAction::none);
+        m_window->update();
+        if (drawnAction != buttonAction())
+            return;
+    }
     const EngineSnapshot &drawn = m_snapshot;
     if (offersForeignDisconnect()) {
         // Not this app's choice: the stored selection stays for the next connect.

@@ -12,13 +12,17 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QQuickWindow;
 
 namespace ostrel::vpn {
 
@@ -134,7 +138,9 @@ public:
     bool connectTimeoutRunning() const;
     std::optional<QDateTime> connectionStart() const { return m_connectionStart; }
 
-    // The connect button.
+    // The connect button. A press acts on what the button showed at the last frame, once: a
+    // second press before the next frame, or one on a button whose meaning changed since it
+    // was drawn, does nothing. Without a window, on what it shows now.
     Q_INVOKABLE void toggle();
     // The headline's eyebrow: opens or closes the details while connected.
     Q_INVOKABLE void toggleDetails();
@@ -173,6 +179,10 @@ private:
     bool offersForeignDisconnect() const { return otherSession() == OtherSessionTunnel::running && signedIn(); }
     home::EgressRowView egressView() const { return home::egressRow(location(), m_snapshot.latencyMs); }
     home::ConnectScreen connectScreen();
+    // What a press on the button would do now: stop (Cancel, Disconnect) or connect.
+    enum class ButtonAction { none, connect, stop };
+    ButtonAction buttonAction() const;
+    void followWindow(QQuickWindow *window);
 
     core::ProviderContainer &m_container;
     VpnNavigation m_navigation;
@@ -197,6 +207,10 @@ private:
     std::vector<core::Subscription> m_watches;
     std::optional<core::Subscription> m_pingWatch;
     std::optional<TunnelPingSample> m_ping;
+    QPointer<QQuickWindow> m_window;  // of the page, whose frames tell what the button showed
+    QMetaObject::Connection m_frameConnection;
+    std::atomic<ButtonAction> m_shownAction = ButtonAction::none;  // as of the latest changed()
+    std::atomic<ButtonAction> m_drawnAction = ButtonAction::none;  // as of the latest frame
 };
 
 }  // namespace ostrel::vpn
