@@ -230,6 +230,16 @@ Column {
                 implicitHeight: contentHeight + topPadding + bottomPadding
                 cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textArea.cursorVisible }
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)
+                // Tab and Shift+Tab leave the field as they leave any other; the text takes no tab.
+                Keys.onPressed: (event) => {
+                    const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+                    if (!forward && event.key !== Qt.Key_Backtab && event.key !== Qt.Key_Tab)
+                        return
+                    const next = textArea.nextItemInFocusChain(forward)
+                    if (next && next !== textArea)
+                        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
+                }
                 onTextChanged: {
                     if (text === root.text)
                         return
