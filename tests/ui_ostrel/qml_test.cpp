@@ -1413,4 +1413,74 @@ TEST(ModalSurfaces, EscapeClosesASheetOrADialogWithNoFieldFocused)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// Whatever closes a sheet or a dialog (Escape, a click outside), the control that opened it has
+// the keyboard again, and the next Escape reaches the page, which goes back on it.
+TEST(ModalSurfaces, TheOpenerHasTheKeyboardBackOnceASheetOrADialogCloses)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        FocusScope {
+            id: page
+            width: 400; height: 600
+            focus: true
+            property int backs: 0
+            property var result: "pending"
+            Keys.onEscapePressed: page.backs++
+            Component {
+                id: sheet
+                Rectangle { property var controller: null; property var dialog: null; implicitHeight: 300 }
+            }
+            Column {
+                width: parent.width
+                OstrelBtn { objectName: "first"; label: "First"; action: () => {} }
+                OstrelBtn {
+                    objectName: "sheetOpener"; label: "Sheet"
+                    action: () => OstrelDialogs.showScrollSheet(page, sheet, {}, {}, function(r) { page.result = r })
+                }
+                OstrelBtn {
+                    objectName: "confirmOpener"; label: "Confirm"
+                    action: () => OstrelDialogs.confirm(page, "Cancel", "Delete", "Delete it?", {}, function(a) { page.result = a })
+                }
+            }
+        }
+    )");
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    const auto popupOpen = [&] {
+        QList<QQuickItem *> items{window->contentItem()};
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items[i]->inherits("QQuickPopupItem") && items[i]->isVisible() && items[i]->opacity() == 1)
+                return true;
+            items.append(items[i]->childItems());
+        }
+        return false;
+    };
+    int backs = 0;
+    for (const char *opener : {"sheetOpener", "confirmOpener"}) {
+        for (const bool byEscape : {true, false}) {
+            SCOPED_TRACE(std::string(opener) + (byEscape ? " closed by Escape" : " closed by a click outside"));
+            QQuickItem *control = findNamed(page, QString::fromLatin1(opener));
+            control->forceActiveFocus(Qt::TabFocusReason);
+            page->setProperty("result", QStringLiteral("pending"));
+            QTest::keyClick(window, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor(popupOpen, 5000));
+            harness.waitForFrame();
+            QTest::qWait(400);  // a sheet slides up
+            if (byEscape)
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(3, 3));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("result").toString() != QLatin1String("pending"); }, 5000));
+            EXPECT_EQ(window->activeFocusItem(), control) << window->activeFocusItem();
+            EXPECT_EQ(page->property("backs").toInt(), backs);
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_EQ(page->property("backs").toInt(), ++backs);
+        }
+    }
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 }  // namespace
