@@ -361,4 +361,39 @@ TEST_F(MailPagesTest, ComposeFieldsKeepTheKeyboardWhileTheAliasesChange)
     expectClean(harness);
 }
 
+// What was typed on compose is there again when compose opens again after an Escape, for the
+// run, until it is sent.
+TEST_F(MailPagesTest, ATypedMessageIsThereAgainWhenComposeOpensAgain)
+{
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}});
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        QQuickWindow *window = harness.window();
+        window->requestActivate();
+        EXPECT_TRUE(typeWord(*window, child(page, QStringLiteral("mail-to")), QStringLiteral("ada@example.org")).isEmpty());
+        EXPECT_TRUE(typeWord(*window, child(page, QStringLiteral("mail-body")), QStringLiteral("Lyon")).isEmpty());
+        QTest::keyClick(window, Qt::Key_Escape);
+        expectClean(harness);
+    }
+    QmlHarness again;
+    QQuickItem *page = open(again, mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}});
+    ASSERT_TRUE(page) << again.warnings().join('\n').toStdString();
+    EXPECT_EQ(textOf(page, QStringLiteral("mail-to")), "ada@example.org");
+    EXPECT_EQ(textOf(page, QStringLiteral("mail-body")), "Lyon");
+    // Once sent, it is gone.
+    auto *vm = modelOf<MailComposeModel>(page);
+    vm->setSubject(QStringLiteral("Trip"));
+    ASSERT_TRUE(waitUntil([&] { return vm->sendEnabled(); }));
+    vm->send();
+    ASSERT_TRUE(waitUntil([&] { return vm->sent(); }));
+    QmlHarness fresh;
+    QQuickItem *next = open(fresh, mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(textOf(next, QStringLiteral("mail-to")), "");
+    EXPECT_EQ(textOf(next, QStringLiteral("mail-body")), "");
+    expectClean(again);
+    expectClean(fresh);
+}
+
 }  // namespace

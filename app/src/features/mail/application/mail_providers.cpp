@@ -151,6 +151,9 @@ QCoro::Task<> MailActions::deleteAlias(QString id) const
 const core::Provider<std::shared_ptr<MailActions>> mailActionsProvider{
     "mailActionsProvider", [](core::Ref &ref) { return std::make_shared<MailActions>(ref); }};
 
+const core::Provider<std::shared_ptr<MailComposeKept>> mailComposeKeptProvider{
+    "mailComposeKeptProvider", [](core::Ref &) { return std::make_shared<MailComposeKept>(); }};
+
 const core::Provider<std::monostate> mailSignOutProvider{
     "mailSignOutProvider", [](core::Ref &ref) {
         ref.listen(auth::magicLinkUserIdProvider,
@@ -162,6 +165,7 @@ const core::Provider<std::monostate> mailSignOutProvider{
                        ref.invalidate(mailMessagesProvider);
                        ref.invalidate(mailMessageProvider);
                        ref.invalidate(mailMessageForUserProvider);
+                       ref.invalidate(mailComposeKeptProvider);
                    });
         return std::monostate{};
     }};
