@@ -1483,4 +1483,32 @@ TEST(ModalSurfaces, TheOpenerHasTheKeyboardBackOnceASheetOrADialogCloses)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// What can be clicked says so under the pointer: the pointing hand and a shade, while it acts.
+TEST(Pointer, ClickableControlsShowTheHandAndAShadeUnderThePointer)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 400
+            OstrelRow { objectName: "row"; title: "Devices"; action: () => {} }
+            OstrelBtn { objectName: "off"; label: "Off"; action: () => {}; disabled: true }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    const auto shadeOf = [&](const char *name) { return findNamed(findNamed(root, QString::fromLatin1(name)), "ostrel.hover"); };
+    QQuickItem *row = findNamed(root, "row");
+    QQuickItem *off = findNamed(root, "off");
+    ASSERT_TRUE(shadeOf("row") && shadeOf("off"));
+    QTest::mouseMove(window, off->mapToScene(QPointF(off->width() / 2, off->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shadeOf("row")->isVisible(); }, 2000));
+    EXPECT_FALSE(shadeOf("off")->isVisible());
+    QTest::mouseMove(window, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shadeOf("row")->isVisible(); }, 2000));
+    EXPECT_EQ(findNamed(row, "ostrel.tapArea")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 }  // namespace

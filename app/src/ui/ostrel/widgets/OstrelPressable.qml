@@ -59,9 +59,22 @@ Item {
     MouseArea {
         id: tapArea
 
+        objectName: "ostrel.tapArea"
         anchors.fill: parent
         enabled: root.pressable
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
         onClicked: root.activated()
+    }
+
+    // Under the pointer, a faint shade says that it acts.
+    Rectangle {
+        objectName: "ostrel.hover"
+        z: 99
+        visible: tapArea.containsMouse && !tapArea.pressed
+        anchors.fill: parent
+        color: OstrelTheme.tokens.ink
+        opacity: 0.05
     }
 
     Rectangle {
