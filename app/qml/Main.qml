@@ -23,6 +23,13 @@ Window {
         ColorAnimation { duration: window.app.themeAnimationMs }
     }
 
+    // Ctrl+Q closes the window as its close button does, and so quits the same way.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: window.close()
+    }
+
     TapOutsideToDismissKeyboard {
         anchors.fill: parent
         OstrelTheme.tokens: OstrelAppearance.tokens
