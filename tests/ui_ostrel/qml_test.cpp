@@ -1511,4 +1511,71 @@ TEST(Pointer, ClickableControlsShowTheHandAndAShadeUnderThePointer)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// The ring stands apart from a fill in its own colour: between an accent-filled button and
+// its ring runs a gap in the page's colour.
+TEST(Keyboard, TheRingOfAnAccentFilledButtonStandsApartFromItsFill)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Rectangle {
+            width: 400; height: 120
+            color: OstrelTheme.tokens.bg
+            OstrelBtn { objectName: "connect"; y: 30; label: "Connect"; variant: OstrelBtnVariant.Primary; action: () => {} }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickItem *button = findNamed(root, "connect");
+    button->forceActiveFocus(Qt::TabFocusReason);
+    const QImage shot = harness.grab();
+    const QPointF edge = button->mapToScene(QPointF(button->width() / 2, 0));
+    const QColor accent = QColor::fromRgba(OstrelTokens::light().accent);
+    const QColor bg = QColor::fromRgba(OstrelTokens::light().bg);
+    // From the outside in: the ring, the gap, the fill.
+    EXPECT_EQ(shot.pixelColor(int(edge.x()), int(edge.y()) - 2), accent);
+    EXPECT_EQ(shot.pixelColor(int(edge.x()), int(edge.y())), bg);
+    EXPECT_EQ(shot.pixelColor(int(edge.x()), int(edge.y()) + 3), accent);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// Left and Right step along the tabs, in reading order and mirrored right to left, and stop at
+// either end; Return on a tab selects it.
+TEST(TabBar, LeftAndRightStepAlongTheTabs)
+{
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "right to left" : "left to right");
+        QmlHarness harness;
+        QQuickItem *bar = harness.show(QStringLiteral(R"(
+            import QtQuick
+            import Ostrel.Ui
+            OstrelTabBar {
+                width: 412
+                current: OstrelTab.Vpn
+                LayoutMirroring.enabled: %1
+                LayoutMirroring.childrenInherit: true
+            }
+        )").arg(mirrored ? "true" : "false").toUtf8());
+        ASSERT_TRUE(bar) << harness.warnings().join('\n').toStdString();
+        QQuickWindow *window = harness.window();
+        window->requestActivate();
+        const Qt::Key forward = mirrored ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = mirrored ? Qt::Key_Right : Qt::Key_Left;
+        findNamed(bar, "tab.vpn")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, back);
+        EXPECT_EQ(window->activeFocusItem(), findNamed(bar, "tab.vpn"));
+        for (const char *name : {"tab.esim", "tab.call", "tab.affiliate", "tab.settings", "tab.settings"}) {
+            QTest::keyClick(window, forward);
+            EXPECT_EQ(window->activeFocusItem(), findNamed(bar, name)) << name;
+        }
+        QTest::keyClick(window, back);
+        EXPECT_EQ(window->activeFocusItem(), findNamed(bar, "tab.affiliate"));
+        QSignalSpy selected(bar, SIGNAL(selected(int)));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_EQ(selected.count(), 1);
+        EXPECT_EQ(selected.first().first().toInt(), int(OstrelTab::Affiliate));
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+}
+
 }  // namespace
