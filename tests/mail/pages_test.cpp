@@ -396,4 +396,36 @@ TEST_F(MailPagesTest, ATypedMessageIsThereAgainWhenComposeOpensAgain)
     expectClean(fresh);
 }
 
+// In a small window the message that has the keyboard shows above the Send bar: Tab brings
+// the field into view and the caret stays in view as the lines grow.
+TEST_F(MailPagesTest, InASmallWindowTheMessageBeingTypedShowsAboveTheSendBar)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}}, QSize(360, 600));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    harness.waitForFrame();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    QQuickItem *body = child(page, QStringLiteral("mail-body"))->property("field").value<QQuickItem *>();
+    ASSERT_TRUE(body);
+    for (int i = 0; i < 30 && !body->hasActiveFocus(); ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(body->hasActiveFocus());
+    QQuickItem *send = child(page, QStringLiteral("mail-send"));
+    QQuickItem *form = child(page, QStringLiteral("mail-compose-form"));
+    const qreal top = form->mapToScene(QPointF()).y();
+    const qreal barTop = send->mapToScene(QPointF()).y() - 12;
+    for (int line = 1; line <= 8; ++line) {
+        SCOPED_TRACE(line);
+        if (line > 1)
+            QTest::keyClick(window, Qt::Key_Return);
+        typeText(window, QStringLiteral("line %1").arg(line));
+        harness.waitForFrame();
+        const QRectF caret = body->mapRectToScene(body->property("cursorRectangle").toRectF());
+        EXPECT_GE(caret.top(), top - 0.5);
+        EXPECT_LE(caret.bottom(), barTop + 0.5);
+    }
+    expectClean(harness);
+}
+
 }  // namespace
