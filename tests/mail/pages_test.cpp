@@ -428,4 +428,33 @@ TEST_F(MailPagesTest, InASmallWindowTheMessageBeingTypedShowsAboveTheSendBar)
     expectClean(harness);
 }
 
+// A new alias begun and left by Escape is there again when the page opens again, for the run.
+TEST_F(MailPagesTest, ANewAliasBegunIsThereAgainWhenThePageOpensAgain)
+{
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, mailNewAliasScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = modelOf<MailNewAliasModel>(page);
+        vm->setName(QString());  // what an earlier visit left
+        vm->setLabel(QString());
+        vm->setCustom(true);
+        harness.waitForFrame();
+        QQuickWindow *window = harness.window();
+        window->requestActivate();
+        EXPECT_TRUE(typeWord(*window, child(page, QStringLiteral("alias-name")), QStringLiteral("shop")).isEmpty());
+        EXPECT_TRUE(typeWord(*window, child(page, QStringLiteral("alias-label")), QStringLiteral("Shopping")).isEmpty());
+        QTest::keyClick(window, Qt::Key_Escape);
+        expectClean(harness);
+    }
+    QmlHarness again;
+    QQuickItem *page = open(again, mailNewAliasScreenUrl());
+    ASSERT_TRUE(page) << again.warnings().join('\n').toStdString();
+    auto *vm = modelOf<MailNewAliasModel>(page);
+    EXPECT_TRUE(vm->custom());
+    EXPECT_EQ(textOf(page, QStringLiteral("alias-name")), "shop");
+    EXPECT_EQ(textOf(page, QStringLiteral("alias-label")), "Shopping");
+    expectClean(again);
+}
+
 }  // namespace

@@ -154,6 +154,9 @@ const core::Provider<std::shared_ptr<MailActions>> mailActionsProvider{
 const core::Provider<std::shared_ptr<MailComposeKept>> mailComposeKeptProvider{
     "mailComposeKeptProvider", [](core::Ref &) { return std::make_shared<MailComposeKept>(); }};
 
+const core::Provider<std::shared_ptr<MailNewAliasKept>> mailNewAliasKeptProvider{
+    "mailNewAliasKeptProvider", [](core::Ref &) { return std::make_shared<MailNewAliasKept>(); }};
+
 const core::Provider<std::monostate> mailSignOutProvider{
     "mailSignOutProvider", [](core::Ref &ref) {
         ref.listen(auth::magicLinkUserIdProvider,
@@ -166,6 +169,7 @@ const core::Provider<std::monostate> mailSignOutProvider{
                        ref.invalidate(mailMessageProvider);
                        ref.invalidate(mailMessageForUserProvider);
                        ref.invalidate(mailComposeKeptProvider);
+                       ref.invalidate(mailNewAliasKeptProvider);
                    });
         return std::monostate{};
     }};

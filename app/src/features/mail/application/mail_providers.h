@@ -87,9 +87,17 @@ struct MailComposeKept {
 };
 extern const core::Provider<std::shared_ptr<MailComposeKept>> mailComposeKeptProvider;
 
+// The same for a new alias begun and not created.
+struct MailNewAliasKept {
+    bool custom = false;
+    QString name;
+    QString label;
+};
+extern const core::Provider<std::shared_ptr<MailNewAliasKept>> mailNewAliasKeptProvider;
+
 // Watched by the app's root for the whole run: when the signed-in user id changes from one
 // user to none or to another, it drops the overview, the aliases, every member of the three
-// families and the unsent compose, in that order. A first sign-in drops nothing.
+// families, the unsent compose and the new alias begun, in that order. A first sign-in drops nothing.
 extern const core::Provider<std::monostate> mailSignOutProvider;
 
 }  // namespace ostrel::mail
