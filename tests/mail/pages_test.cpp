@@ -237,6 +237,12 @@ TEST_F(MailPagesTest, ComposeAtTheLimitAndTheSentPage)
     vm->setBody(QStringLiteral("See you in Lyon."));
     composing.waitForFrame();
     EXPECT_EQ(textOf(page, QStringLiteral("mail-to")), "friend@example.net");
+    // To and Subject reach the message card's edge, as their rows do.
+    for (const char *name : {"mail-to", "mail-subject"}) {
+        QQuickItem *field = child(page, QString::fromLatin1(name));
+        QQuickItem *row = field->parentItem();
+        EXPECT_EQ(field->mapToScene(QPointF(field->width(), 0)).x(), row->mapToScene(QPointF(row->width(), 0)).x()) << name;
+    }
     screenshot(composing, QStringLiteral("compose"));
     vm->send();
     ASSERT_TRUE(waitUntil([&] { return vm->sent(); }));
