@@ -23,6 +23,13 @@ Window {
         ColorAnimation { duration: window.app.themeAnimationMs }
     }
 
+    // Ctrl+Q closes the window as its close button does, and so quits the same way.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: window.close()
+    }
+
     TapOutsideToDismissKeyboard {
         anchors.fill: parent
         OstrelTheme.tokens: OstrelAppearance.tokens
@@ -42,6 +49,9 @@ Window {
             PageStackView {
                 objectName: "appPageStack"
                 anchors.fill: parent
+                // The suggestion card takes its own room below the pages: a control under it
+                // could take the keyboard unseen.
+                anchors.bottomMargin: suggestion.item ? suggestion.item.height + 2 * suggestion.anchors.margins : 0
                 focus: true
                 pages: window.app.router.pages
                 app: window.app
@@ -49,10 +59,12 @@ Window {
                 Accessible.ignored: window.app.updateGate.forced
             }
 
-            // The update gate: the suggestion card above the page, or the forced notice over
+            // The update gate: the suggestion card under the page, or the forced notice over
             // all, each built only while it shows. Named by file, they also compile only then:
             // the first frame waits for every type its files name.
             Loader {
+                id: suggestion
+
                 active: window.app.updateGate.suggestionVisible && !window.app.updateGate.forced
                 anchors.left: parent.left
                 anchors.right: parent.right

@@ -16,6 +16,16 @@ FocusScope {
     // A page that went away took the keyboard focus with it: the new top page takes it back,
     // unless something else (a dialog, a field) holds it by then.
     onCountChanged: Qt.callLater(root.takeFocusBack)
+    // The same when the keyboard falls to nothing otherwise (a sheet whose opener went away
+    // closed): Escape and Tab then still start from the page.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const window = root.Window.window
+            if (window && window.active && (!window.activeFocusItem || window.activeFocusItem === window.contentItem))
+                Qt.callLater(root.takeFocusBack)
+        }
+    }
     function takeFocusBack() {
         const window = root.Window.window
         if (window && root.visible && (!window.activeFocusItem || window.activeFocusItem === window.contentItem))

@@ -61,6 +61,15 @@ Rectangle {
         width: parent.width
         visible: root.barsShown
 
+        // Escape on the tabs of a pushed page goes back, as it does on the page.
+        Keys.onEscapePressed: (event) => {
+            const branch = root.app && root.shell ? root.app.router.branches[root.shell.currentTab] : null
+            if (branch && branch.count > 1)
+                root.app.router.pop()
+            else
+                event.accepted = false
+        }
+
         OstrelTabBar {
             id: tabBar
 

@@ -283,6 +283,8 @@ TEST_F(AccountScreens, TheDevicesPageGroupsThisDeviceFirst)
     EXPECT_EQ(model.limitText(), " / 5");
     EXPECT_FALSE(model.atLimit());
     EXPECT_EQ(model.otherCount(), 2);
+    EXPECT_EQ(model.texts()[QStringLiteral("revokeOthersBody")].toString(),
+              "This will sign out 2 other devices. Each must sign in again to use your account. This device stays signed in.");
     const QString mine = model.thisDevice()[0].toMap()[QStringLiteral("sid")].toString();
     model.toggle(mine);  // this device's row does not open
     EXPECT_FALSE(model.thisDevice()[0].toMap()[QStringLiteral("expanded")].toBool());

@@ -259,6 +259,24 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
     ASSERT_TRUE(shown("updateAvailableCard"));
     ASSERT_TRUE(shown("updateAvailable.action"));
     screenshot(QStringLiteral("shell_update_card"));
+    // Every Tab stop is seen while the card shows: its ring inside the window, none under the card.
+    {
+        QQuickItem *card = shown("updateAvailableCard");
+        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        window->requestActivate();
+        QStringList hidden;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *stop = window->activeFocusItem();
+            if (!stop || stop == window->contentItem())
+                continue;
+            const QRectF ring = stop->mapRectToScene(QRectF(-3, -3, stop->width() + 6, stop->height() + 6));
+            const bool onCard = card->isAncestorOf(stop);
+            if (!QRectF(0, 0, window->width(), window->height()).contains(ring) || (!onCard && ring.intersects(cardBox)))
+                hidden.append(QStringLiteral("%1 %2").arg(QString::fromLatin1(stop->metaObject()->className()), stop->objectName()));
+        }
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join('\n').toStdString();
+    }
     // A sheet open when the update becomes forced does not stay usable above the notice.
     router.go(QStringLiteral("/settings"));
     QQuickItem *settingsPage = shown("settingsScreen");
@@ -276,6 +294,11 @@ TEST_F(Screens, TheShellTheSignInPagesAndTheUnavailablePageDrawWithoutQmlWarning
 
     const QStringList logged = ostrel::testing::QmlMessageLog::messages();
     EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+
+    // Ctrl+Q closes the window, as its close button does.
+    window->requestActivate();
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
 }
 
 }  // namespace

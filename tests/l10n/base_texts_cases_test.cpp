@@ -74,7 +74,7 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
     EXPECT_EQ(baseTextCatalogue().size(), 2458);
     EXPECT_EQ(keyPathOnly, 539);
     EXPECT_EQ(lists, QStringList({"vpn.usage.months", "account.months", "subscription.months", "devices.months"}));
-    EXPECT_EQ(plurals, QStringList({"settings.liveActivitySummaryHours"}));
+    EXPECT_EQ(plurals, QStringList({"settings.liveActivitySummaryHours", "devices.revokeOthersBody"}));
     // The catalogue order: every namespace stands together, in this order.
     EXPECT_EQ(order, QStringList({"common", "onboarding", "auth", "vpn", "esim", "esimLive", "checkout", "settings",
                                   "account", "accountDeletion", "subscription", "profile", "devices", "support",

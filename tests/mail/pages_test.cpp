@@ -237,6 +237,12 @@ TEST_F(MailPagesTest, ComposeAtTheLimitAndTheSentPage)
     vm->setBody(QStringLiteral("See you in Lyon."));
     composing.waitForFrame();
     EXPECT_EQ(textOf(page, QStringLiteral("mail-to")), "friend@example.net");
+    // To and Subject reach the message card's edge, as their rows do.
+    for (const char *name : {"mail-to", "mail-subject"}) {
+        QQuickItem *field = child(page, QString::fromLatin1(name));
+        QQuickItem *row = field->parentItem();
+        EXPECT_EQ(field->mapToScene(QPointF(field->width(), 0)).x(), row->mapToScene(QPointF(row->width(), 0)).x()) << name;
+    }
     screenshot(composing, QStringLiteral("compose"));
     vm->send();
     ASSERT_TRUE(waitUntil([&] { return vm->sent(); }));
@@ -359,6 +365,102 @@ TEST_F(MailPagesTest, ComposeFieldsKeepTheKeyboardWhileTheAliasesChange)
     typeText(harness.window(), QStringLiteral("Lyon"));
     EXPECT_EQ(compose.vm->subject(), "Lyon");
     expectClean(harness);
+}
+
+// What was typed on compose is there again when compose opens again after an Escape, for the
+// run, until it is sent.
+TEST_F(MailPagesTest, ATypedMessageIsThereAgainWhenComposeOpensAgain)
+{
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}});
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        QQuickWindow *window = harness.window();
+        window->requestActivate();
+        EXPECT_TRUE(typeWord(*window, child(page, QStringLiteral("mail-to")), QStringLiteral("ada@example.org")).isEmpty());
+        EXPECT_TRUE(typeWord(*window, child(page, QStringLiteral("mail-body")), QStringLiteral("Lyon")).isEmpty());
+        QTest::keyClick(window, Qt::Key_Escape);
+        expectClean(harness);
+    }
+    QmlHarness again;
+    QQuickItem *page = open(again, mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}});
+    ASSERT_TRUE(page) << again.warnings().join('\n').toStdString();
+    EXPECT_EQ(textOf(page, QStringLiteral("mail-to")), "ada@example.org");
+    EXPECT_EQ(textOf(page, QStringLiteral("mail-body")), "Lyon");
+    // Once sent, it is gone.
+    auto *vm = modelOf<MailComposeModel>(page);
+    vm->setSubject(QStringLiteral("Trip"));
+    ASSERT_TRUE(waitUntil([&] { return vm->sendEnabled(); }));
+    vm->send();
+    ASSERT_TRUE(waitUntil([&] { return vm->sent(); }));
+    QmlHarness fresh;
+    QQuickItem *next = open(fresh, mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(textOf(next, QStringLiteral("mail-to")), "");
+    EXPECT_EQ(textOf(next, QStringLiteral("mail-body")), "");
+    expectClean(again);
+    expectClean(fresh);
+}
+
+// In a small window the message that has the keyboard shows above the Send bar: Tab brings
+// the field into view and the caret stays in view as the lines grow.
+TEST_F(MailPagesTest, InASmallWindowTheMessageBeingTypedShowsAboveTheSendBar)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(mailComposeScreenUrl(), {{QStringLiteral("draft"), QVariant()}}, QSize(360, 600));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    harness.waitForFrame();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    QQuickItem *body = child(page, QStringLiteral("mail-body"))->property("field").value<QQuickItem *>();
+    ASSERT_TRUE(body);
+    for (int i = 0; i < 30 && !body->hasActiveFocus(); ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(body->hasActiveFocus());
+    QQuickItem *send = child(page, QStringLiteral("mail-send"));
+    QQuickItem *form = child(page, QStringLiteral("mail-compose-form"));
+    const qreal top = form->mapToScene(QPointF()).y();
+    const qreal barTop = send->mapToScene(QPointF()).y() - 12;
+    for (int line = 1; line <= 8; ++line) {
+        SCOPED_TRACE(line);
+        if (line > 1)
+            QTest::keyClick(window, Qt::Key_Return);
+        typeText(window, QStringLiteral("line %1").arg(line));
+        harness.waitForFrame();
+        const QRectF caret = body->mapRectToScene(body->property("cursorRectangle").toRectF());
+        EXPECT_GE(caret.top(), top - 0.5);
+        EXPECT_LE(caret.bottom(), barTop + 0.5);
+    }
+    expectClean(harness);
+}
+
+// A new alias begun and left by Escape is there again when the page opens again, for the run.
+TEST_F(MailPagesTest, ANewAliasBegunIsThereAgainWhenThePageOpensAgain)
+{
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, mailNewAliasScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = modelOf<MailNewAliasModel>(page);
+        vm->setName(QString());  // what an earlier visit left
+        vm->setLabel(QString());
+        vm->setCustom(true);
+        harness.waitForFrame();
+        QQuickWindow *window = harness.window();
+        window->requestActivate();
+        EXPECT_TRUE(typeWord(*window, child(page, QStringLiteral("alias-name")), QStringLiteral("shop")).isEmpty());
+        EXPECT_TRUE(typeWord(*window, child(page, QStringLiteral("alias-label")), QStringLiteral("Shopping")).isEmpty());
+        QTest::keyClick(window, Qt::Key_Escape);
+        expectClean(harness);
+    }
+    QmlHarness again;
+    QQuickItem *page = open(again, mailNewAliasScreenUrl());
+    ASSERT_TRUE(page) << again.warnings().join('\n').toStdString();
+    auto *vm = modelOf<MailNewAliasModel>(page);
+    EXPECT_TRUE(vm->custom());
+    EXPECT_EQ(textOf(page, QStringLiteral("alias-name")), "shop");
+    EXPECT_EQ(textOf(page, QStringLiteral("alias-label")), "Shopping");
+    expectClean(again);
 }
 
 }  // namespace

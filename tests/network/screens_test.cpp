@@ -675,6 +675,43 @@ TEST_F(NetworkScreensTest, DeveloperSignalAndTransportPages)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// The usage page opens at its top, heading and all, also once live cards and the month's
+// history arrive under it and after a round of the other tabs.
+TEST_F(NetworkScreensTest, UsagePageStaysAtItsTopAsTheCardsArrive)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    usageDays = {UsageDay{QDateTime(now.date(), QTime(0, 0)), 300 * 1048576LL, 700 * 1048576LL, {}}};
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(networkAnalyzerScreenUrl(), {}, QSize(400, 700));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<NetworkAnalyzerModel>(page);
+    ASSERT_TRUE(vm);
+    connect();
+    feedWithOthers();
+    settleEvents();
+    harness.waitForFrame();
+    QQuickItem *list = findNamedItem(page, QStringLiteral("network-scroll"));
+    ASSERT_TRUE(list);
+    const auto atTop = [&] { return list->property("contentY").toReal() <= list->property("originY").toReal() + 1; };
+    EXPECT_GT(vm->panel()->cards()->keys().size(), 0);
+    EXPECT_TRUE(atTop()) << list->property("contentY").toReal() << " " << list->property("originY").toReal();
+    // The other tabs follow the tab bar with no band between.
+    for (const char *tab : {"ping", "traceroute", "monitor"}) {
+        SCOPED_TRACE(tab);
+        vm->selectTab(QString::fromLatin1(tab));
+        settleEvents();
+        harness.waitForFrame();
+        QQuickItem *tabs = findNamedItem(page, QStringLiteral("network-tab-ping"));
+        QQuickItem *panel = findNamedItem(page, QString::fromLatin1(tab == std::string("ping") ? "ping-panel" : "trace-panel"));
+        if (tab != std::string("monitor")) {
+            ASSERT_TRUE(tabs && panel);
+            EXPECT_LE(panel->mapToScene(QPointF()).y() - tabs->mapToScene(QPointF(0, tabs->height())).y(), 40);
+        }
+    }
+    EXPECT_TRUE(atTop()) << list->property("contentY").toReal() << " " << list->property("originY").toReal();
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 TEST_F(NetworkScreensTest, UsagePageTabsLiveCardsAndMonth)
 {
     const QDateTime now = QDateTime::currentDateTime();

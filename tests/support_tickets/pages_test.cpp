@@ -221,6 +221,55 @@ TEST_F(SupportPagesTest, ADraftOfANewTicketOrAReplyIsKeptAcrossACloseAndReopen)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// Tab and Shift+Tab leave a field of several lines as they leave any other: the new ticket's
+// message and the reply take no tab character, and the reply's Send is the next stop.
+TEST_F(SupportPagesTest, TabLeavesTheMessageAndTheReplyAndShiftTabComesBack)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(supportScreenUrl(), {}, QSize(400, 760));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    screens->openNewTicketSheet(page, QString());
+    QQuickItem *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = findNamedItem(window->contentItem(), QStringLiteral("new-ticket-sheet"))) != nullptr; }));
+    QmlHarness viewing;
+    QQuickItem *ticket = viewing.showPage(ticketDetailScreenUrl(), {{QStringLiteral("id"), 1202}}, QSize(400, 760));
+    ASSERT_TRUE(ticket);
+    ASSERT_TRUE(waitUntil([&] { return pageModel<TicketDetailModel>(ticket)->hasTicket(); }));
+    QQuickItem *reply = findNamedItem(ticket, QStringLiteral("ticket-reply-input"));
+    const struct {
+        const char *name;
+        QQuickWindow *window;
+        QQuickItem *input;
+        QQuickItem *next;  // the stop Tab must reach; any other than the field when null
+    } fields[] = {
+        {"new ticket's message", window, findNamedItem(sheet, QStringLiteral("support.message")), nullptr},
+        {"reply", viewing.window(), reply, findNamedItem(ticket, QStringLiteral("ticket-reply-send"))},
+    };
+    for (const auto &field : fields) {
+        SCOPED_TRACE(field.name);
+        ASSERT_TRUE(field.input);
+        auto *editor = field.input->property("field").value<QQuickItem *>();
+        ASSERT_TRUE(editor);
+        field.window->requestActivate();
+        editor->forceActiveFocus();
+        QTest::keyClick(field.window, Qt::Key_A, Qt::ControlModifier);
+        typeText(field.window, QStringLiteral("No signal"));
+        QTest::keyClick(field.window, Qt::Key_Tab);
+        EXPECT_FALSE(editor->hasActiveFocus());
+        if (field.next) {
+            EXPECT_TRUE(field.next->hasActiveFocus()) << field.window->activeFocusItem();
+        }
+        EXPECT_EQ(field.input->property("text").toString(), QStringLiteral("No signal"));
+        QTest::keyClick(field.window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(editor->hasActiveFocus()) << field.window->activeFocusItem();
+        EXPECT_EQ(field.input->property("text").toString(), QStringLiteral("No signal"));
+    }
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    EXPECT_TRUE(viewing.warnings().isEmpty()) << viewing.warnings().join('\n').toStdString();
+}
+
 TEST_F(SupportPagesTest, TheReplyBanner)
 {
     QmlHarness harness;

@@ -108,6 +108,17 @@ TEST(Keyboard, WhichKeysActAndWhichMoveTheFocus)
         EXPECT_EQ(ostrelActivationKey(c.key), c.acts) << c.key;
         EXPECT_EQ(ostrelFocusStep(c.key), c.step) << c.key;
     }
+    // Along a row, Left and Right only, in reading order.
+    const struct {
+        int key;
+        bool mirrored;
+        int step;
+    } along[] = {
+        {Qt::Key_Right, false, 1}, {Qt::Key_Left, false, -1}, {Qt::Key_Right, true, -1},
+        {Qt::Key_Left, true, 1},   {Qt::Key_Down, false, 0},  {Qt::Key_Tab, true, 0},
+    };
+    for (const auto &c : along)
+        EXPECT_EQ(ostrelRowStep(c.key, c.mirrored), c.step) << c.key << " " << c.mirrored;
 }
 
 }  // namespace

@@ -1509,4 +1509,169 @@ TEST(ModalSurfaces, EscapeClosesASheetOrADialogWithNoFieldFocused)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// Whatever closes a sheet or a dialog (Escape, a click outside), the control that opened it has
+// the keyboard again, and the next Escape reaches the page, which goes back on it.
+TEST(ModalSurfaces, TheOpenerHasTheKeyboardBackOnceASheetOrADialogCloses)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        FocusScope {
+            id: page
+            width: 400; height: 600
+            focus: true
+            property int backs: 0
+            property var result: "pending"
+            Keys.onEscapePressed: page.backs++
+            Component {
+                id: sheet
+                Rectangle { property var controller: null; property var dialog: null; implicitHeight: 300 }
+            }
+            Column {
+                width: parent.width
+                OstrelBtn { objectName: "first"; label: "First"; action: () => {} }
+                OstrelBtn {
+                    objectName: "sheetOpener"; label: "Sheet"
+                    action: () => OstrelDialogs.showScrollSheet(page, sheet, {}, {}, function(r) { page.result = r })
+                }
+                OstrelBtn {
+                    objectName: "confirmOpener"; label: "Confirm"
+                    action: () => OstrelDialogs.confirm(page, "Cancel", "Delete", "Delete it?", {}, function(a) { page.result = a })
+                }
+            }
+        }
+    )");
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    const auto popupOpen = [&] {
+        QList<QQuickItem *> items{window->contentItem()};
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items[i]->inherits("QQuickPopupItem") && items[i]->isVisible() && items[i]->opacity() == 1)
+                return true;
+            items.append(items[i]->childItems());
+        }
+        return false;
+    };
+    int backs = 0;
+    for (const char *opener : {"sheetOpener", "confirmOpener"}) {
+        for (const bool byEscape : {true, false}) {
+            SCOPED_TRACE(std::string(opener) + (byEscape ? " closed by Escape" : " closed by a click outside"));
+            QQuickItem *control = findNamed(page, QString::fromLatin1(opener));
+            control->forceActiveFocus(Qt::TabFocusReason);
+            page->setProperty("result", QStringLiteral("pending"));
+            QTest::keyClick(window, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor(popupOpen, 5000));
+            harness.waitForFrame();
+            QTest::qWait(400);  // a sheet slides up
+            if (byEscape)
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(3, 3));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("result").toString() != QLatin1String("pending"); }, 5000));
+            EXPECT_EQ(window->activeFocusItem(), control) << window->activeFocusItem();
+            EXPECT_EQ(page->property("backs").toInt(), backs);
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_EQ(page->property("backs").toInt(), ++backs);
+        }
+    }
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// What can be clicked says so under the pointer: the pointing hand and a shade, while it acts.
+TEST(Pointer, ClickableControlsShowTheHandAndAShadeUnderThePointer)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 400
+            OstrelRow { objectName: "row"; title: "Devices"; action: () => {} }
+            OstrelBtn { objectName: "off"; label: "Off"; action: () => {}; disabled: true }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    const auto shadeOf = [&](const char *name) { return findNamed(findNamed(root, QString::fromLatin1(name)), "ostrel.hover"); };
+    QQuickItem *row = findNamed(root, "row");
+    QQuickItem *off = findNamed(root, "off");
+    ASSERT_TRUE(shadeOf("row") && shadeOf("off"));
+    QTest::mouseMove(window, off->mapToScene(QPointF(off->width() / 2, off->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shadeOf("row")->isVisible(); }, 2000));
+    EXPECT_FALSE(shadeOf("off")->isVisible());
+    QTest::mouseMove(window, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shadeOf("row")->isVisible(); }, 2000));
+    EXPECT_EQ(findNamed(row, "ostrel.tapArea")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// The ring stands apart from a fill in its own colour: between an accent-filled button and
+// its ring runs a gap in the page's colour.
+TEST(Keyboard, TheRingOfAnAccentFilledButtonStandsApartFromItsFill)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Rectangle {
+            width: 400; height: 120
+            color: OstrelTheme.tokens.bg
+            OstrelBtn { objectName: "connect"; y: 30; label: "Connect"; variant: OstrelBtnVariant.Primary; action: () => {} }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickItem *button = findNamed(root, "connect");
+    button->forceActiveFocus(Qt::TabFocusReason);
+    const QImage shot = harness.grab();
+    const QPointF edge = button->mapToScene(QPointF(button->width() / 2, 0));
+    const QColor accent = QColor::fromRgba(OstrelTokens::light().accent);
+    const QColor bg = QColor::fromRgba(OstrelTokens::light().bg);
+    // From the outside in: the ring, the gap, the fill.
+    EXPECT_EQ(shot.pixelColor(int(edge.x()), int(edge.y()) - 2), accent);
+    EXPECT_EQ(shot.pixelColor(int(edge.x()), int(edge.y())), bg);
+    EXPECT_EQ(shot.pixelColor(int(edge.x()), int(edge.y()) + 3), accent);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// Left and Right step along the tabs, in reading order and mirrored right to left, and stop at
+// either end; Return on a tab selects it.
+TEST(TabBar, LeftAndRightStepAlongTheTabs)
+{
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "right to left" : "left to right");
+        QmlHarness harness;
+        QQuickItem *bar = harness.show(QStringLiteral(R"(
+            import QtQuick
+            import Ostrel.Ui
+            OstrelTabBar {
+                width: 412
+                current: OstrelTab.Vpn
+                LayoutMirroring.enabled: %1
+                LayoutMirroring.childrenInherit: true
+            }
+        )").arg(mirrored ? "true" : "false").toUtf8());
+        ASSERT_TRUE(bar) << harness.warnings().join('\n').toStdString();
+        QQuickWindow *window = harness.window();
+        window->requestActivate();
+        const Qt::Key forward = mirrored ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = mirrored ? Qt::Key_Right : Qt::Key_Left;
+        findNamed(bar, "tab.vpn")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, back);
+        EXPECT_EQ(window->activeFocusItem(), findNamed(bar, "tab.vpn"));
+        for (const char *name : {"tab.esim", "tab.call", "tab.affiliate", "tab.settings", "tab.settings"}) {
+            QTest::keyClick(window, forward);
+            EXPECT_EQ(window->activeFocusItem(), findNamed(bar, name)) << name;
+        }
+        QTest::keyClick(window, back);
+        EXPECT_EQ(window->activeFocusItem(), findNamed(bar, "tab.affiliate"));
+        QSignalSpy selected(bar, SIGNAL(selected(int)));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_EQ(selected.count(), 1);
+        EXPECT_EQ(selected.first().first().toInt(), int(OstrelTab::Affiliate));
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+}
+
 }  // namespace

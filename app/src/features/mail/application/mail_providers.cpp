@@ -151,6 +151,12 @@ QCoro::Task<> MailActions::deleteAlias(QString id) const
 const core::Provider<std::shared_ptr<MailActions>> mailActionsProvider{
     "mailActionsProvider", [](core::Ref &ref) { return std::make_shared<MailActions>(ref); }};
 
+const core::Provider<std::shared_ptr<MailComposeKept>> mailComposeKeptProvider{
+    "mailComposeKeptProvider", [](core::Ref &) { return std::make_shared<MailComposeKept>(); }};
+
+const core::Provider<std::shared_ptr<MailNewAliasKept>> mailNewAliasKeptProvider{
+    "mailNewAliasKeptProvider", [](core::Ref &) { return std::make_shared<MailNewAliasKept>(); }};
+
 const core::Provider<std::monostate> mailSignOutProvider{
     "mailSignOutProvider", [](core::Ref &ref) {
         ref.listen(auth::magicLinkUserIdProvider,
@@ -162,6 +168,8 @@ const core::Provider<std::monostate> mailSignOutProvider{
                        ref.invalidate(mailMessagesProvider);
                        ref.invalidate(mailMessageProvider);
                        ref.invalidate(mailMessageForUserProvider);
+                       ref.invalidate(mailComposeKeptProvider);
+                       ref.invalidate(mailNewAliasKeptProvider);
                    });
         return std::monostate{};
     }};

@@ -78,9 +78,26 @@ private:
 
 extern const core::Provider<std::shared_ptr<MailActions>> mailActionsProvider;
 
+// What the user typed on compose and has not sent yet, kept for the run; mailSignOutProvider
+// drops it with the user's other mail state.
+struct MailComposeKept {
+    QString to;
+    QString subject;
+    QString body;
+};
+extern const core::Provider<std::shared_ptr<MailComposeKept>> mailComposeKeptProvider;
+
+// The same for a new alias begun and not created.
+struct MailNewAliasKept {
+    bool custom = false;
+    QString name;
+    QString label;
+};
+extern const core::Provider<std::shared_ptr<MailNewAliasKept>> mailNewAliasKeptProvider;
+
 // Watched by the app's root for the whole run: when the signed-in user id changes from one
-// user to none or to another, it drops the overview, the aliases and every member of the three
-// families, in that order. A first sign-in drops nothing.
+// user to none or to another, it drops the overview, the aliases, every member of the three
+// families, the unsent compose and the new alias begun, in that order. A first sign-in drops nothing.
 extern const core::Provider<std::monostate> mailSignOutProvider;
 
 }  // namespace ostrel::mail

@@ -195,7 +195,7 @@ OstrelScaffold {
                             OstrelInput {
                                 objectName: line.modelData.key
                                 x: 68
-                                width: parent.width - 80
+                                width: parent.width - 68
                                 anchors.verticalCenter: parent.verticalCenter
                                 placeholder: line.modelData.hint
                                 autocorrect: line.modelData.which !== "to"

@@ -40,6 +40,12 @@ MailComposeModel::MailComposeModel(core::ProviderContainer &container, MailPlatf
         m_prefillFrom = draft->fromAlias;
         m_to = draft->to.value_or(QString());
         m_subject = draft->subject.value_or(QString());
+    } else {
+        // A message begun earlier in the run and not sent; a reply starts from its own prefill.
+        m_kept = m_container.read(mailComposeKeptProvider);
+        m_to = m_kept->to;
+        m_subject = m_kept->subject;
+        m_body = m_kept->body;
     }
     m_aliasesWatch =
         m_container.listen(mailAliasesProvider, [this](const core::AsyncValue<QList<api::MailAlias>> &) { reload(); });
@@ -98,6 +104,8 @@ void MailComposeModel::setTo(const QString &text)
     if (text == m_to)
         return;
     m_to = text;
+    if (m_kept)
+        m_kept->to = text;
     emit fieldsChanged();
 }
 
@@ -106,6 +114,8 @@ void MailComposeModel::setSubject(const QString &text)
     if (text == m_subject)
         return;
     m_subject = text;
+    if (m_kept)
+        m_kept->subject = text;
     emit fieldsChanged();
 }
 
@@ -114,6 +124,8 @@ void MailComposeModel::setBody(const QString &text)
     if (text == m_body)
         return;
     m_body = text;
+    if (m_kept)
+        m_kept->body = text;
     emit fieldsChanged();
 }
 
@@ -236,6 +248,8 @@ QCoro::Task<> MailComposeModel::runSend(api::MailAlias from)
     emit fieldsChanged();
     const QString to = m_to.trimmed();
     const auto actions = m_container.read(mailActionsProvider);
+    // A message sent is no draft any more, also when the page closed meanwhile.
+    const std::shared_ptr<MailComposeKept> kept = m_kept;
     std::exception_ptr failure;
     std::optional<api::MailSendResult> result;
     try {
@@ -244,6 +258,8 @@ QCoro::Task<> MailComposeModel::runSend(api::MailAlias from)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (result && kept)
+        *kept = {};
     if (!self)
         co_return;
     if (result) {

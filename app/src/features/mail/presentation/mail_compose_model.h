@@ -13,9 +13,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace ostrel::mail {
+
+struct MailComposeKept;
 
 // One alias of the compose page's sender picker, keyed by its local part: its title and
 // address, whether it is on and chosen, and whether it is the last row of the card.
@@ -128,6 +131,8 @@ private:
     bool m_sending = false;
     MailErrorView m_error;
     std::optional<SentRecord> m_sent;
+    // Where a compose opened without a prefill keeps its fields for the run.
+    std::shared_ptr<MailComposeKept> m_kept;
     ui::KeyedRows<MailComposeAliasRow> m_aliasRows;
 };
 

@@ -11,8 +11,12 @@
 namespace ostrel::mail {
 
 MailNewAliasModel::MailNewAliasModel(core::ProviderContainer &container, MailPlatform platform, QObject *parent)
-    : QObject(parent), m_container(container), m_platform(std::move(platform))
+    : QObject(parent), m_container(container), m_platform(std::move(platform)),
+      m_kept(container.read(mailNewAliasKeptProvider))
 {
+    m_custom = m_kept->custom;
+    m_name = m_kept->name;
+    m_label = m_kept->label;
     m_overviewWatch = m_container.listen(mailOverviewProvider,
                                          [this](const core::AsyncValue<std::optional<api::MailOverview>> &) { reload(); });
     m_sessionWatch = m_container.listen(auth::magicLinkSessionProvider,
@@ -35,6 +39,7 @@ void MailNewAliasModel::setCustom(bool custom)
     if (custom == m_custom)
         return;
     m_custom = custom;
+    m_kept->custom = custom;
     emit changed();
 }
 
@@ -43,6 +48,7 @@ void MailNewAliasModel::setName(const QString &text)
     if (text == m_name)
         return;
     m_name = text;
+    m_kept->name = text;
     m_error = {};
     emit changed();
 }
@@ -52,6 +58,7 @@ void MailNewAliasModel::setLabel(const QString &text)
     if (text == m_label)
         return;
     m_label = text;
+    m_kept->label = text;
     emit changed();
 }
 
@@ -158,6 +165,8 @@ QCoro::Task<> MailNewAliasModel::runCreate()
     const auto actions = m_container.read(mailActionsProvider);
     std::exception_ptr failure;
     std::optional<api::MailAlias> created;
+    // Created, it is no draft any more, also when the page closed meanwhile.
+    const std::shared_ptr<MailNewAliasKept> kept = m_kept;
     try {
         QCoro::Task<api::MailAlias> creating =
             actions->createAlias(label.isEmpty() ? std::nullopt : std::optional<QString>(label),
@@ -168,6 +177,7 @@ QCoro::Task<> MailNewAliasModel::runCreate()
         failure = std::current_exception();
     }
     if (created) {
+        *kept = {};
         if (platform.copyText)
             platform.copyText(created->address);
         if (toast)

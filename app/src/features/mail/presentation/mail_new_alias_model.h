@@ -10,9 +10,12 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace ostrel::mail {
+
+struct MailNewAliasKept;
 
 // "/mail/new": a random alias (the server picks the address) or a custom one checked on every
 // keystroke against the naming rules of the overview (the defaults until it loads). Created,
@@ -90,6 +93,8 @@ private:
     QString m_label;
     bool m_busy = false;
     MailErrorView m_error;
+    // Where the fields stay for the run until the alias is created.
+    std::shared_ptr<MailNewAliasKept> m_kept;
 };
 
 }  // namespace ostrel::mail

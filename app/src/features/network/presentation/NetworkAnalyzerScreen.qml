@@ -24,7 +24,7 @@ OstrelScaffold {
     // One list for the whole screen, so that the usage tab's cards and destinations are built
     // as they scroll: the top and the tab bar are its header, the cards its rows, the rest of
     // the tab its footer.
-    ListView {
+    OstrelListView {
         id: list
 
         readonly property bool monitor: root.vm.tab !== "ping" && root.vm.tab !== "traceroute"
@@ -76,6 +76,8 @@ OstrelScaffold {
             Item { width: 1; height: 14 }
             Loader {
                 width: parent.width
+                // An inactive loader keeps the height of the item it had: none on the other tabs.
+                height: item ? item.implicitHeight : 0
                 active: list.monitor
                 sourceComponent: monitorTop
             }

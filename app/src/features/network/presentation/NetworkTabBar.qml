@@ -37,7 +37,7 @@ Row {
                 color: modelData.selected ? "#FF4200" : root.tokens.ink72
                 text: modelData.label
             }
-            OstrelPressable { anchors.fill: parent; onActivated: root.picked(modelData.tab) }
+            OstrelPressable { anchors.fill: parent; stepsAlongRow: true; onActivated: root.picked(modelData.tab) }
         }
     }
 }

@@ -278,7 +278,7 @@ QVariantMap DevicesScreenModel::texts() const
             {QStringLiteral("signOutDevice"), t.detail().signOut()},
             {QStringLiteral("revokeOthersAction"), t.revokeOthersAction()},
             {QStringLiteral("revokeOthersTitle"), t.revokeOthersTitle()},
-            {QStringLiteral("revokeOthersBody"), t.revokeOthersBody(otherCount())},
+            {QStringLiteral("revokeOthersBody"), t.revokeOthersBody(double(otherCount()), otherCount())},
             {QStringLiteral("revokeOthersConfirm"), t.revokeOthersConfirm()},
             {QStringLiteral("signingOut"), t.signingOut()},
             {QStringLiteral("cancel"), l10n::tr().common().cancel()}};

@@ -48,6 +48,7 @@ Rectangle {
                 width: tabRow.width / Math.max(1, root.tabs.length)
                 height: column.implicitHeight + 10
                 ringOutset: 0
+                stepsAlongRow: true
                 onActivated: root.selected(tabValue)
 
                 Accessible.role: Accessible.Button

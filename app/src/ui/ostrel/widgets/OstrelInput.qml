@@ -40,6 +40,37 @@ Column {
     spacing: 0
     width: parent ? parent.width : 300
 
+    // The page that scrolls keeps the field in view when it takes the keyboard, and the caret
+    // as it moves: a field below the fold (or under a bar at the page's foot) is still seen.
+    function reveal(top, bottom) {
+        for (let p = root.parent; p; p = p.parent) {
+            if (!(p instanceof Flickable) || !p.interactive)
+                continue
+            const from = root.mapToItem(p.contentItem, 0, top).y - 4
+            const to = root.mapToItem(p.contentItem, 0, bottom).y + 4
+            const lowest = p.originY + Math.max(0, p.contentHeight - p.height)
+            if (to > p.contentY + p.height)
+                p.contentY = Math.min(lowest, to - p.height)
+            if (from < p.contentY)
+                p.contentY = Math.max(p.originY, from)
+            return
+        }
+    }
+    Connections {
+        target: root.field
+        function onActiveFocusChanged() {
+            if (root.field.activeFocus)
+                root.reveal(0, box.height)
+        }
+        function onCursorRectangleChanged() {
+            if (!root.field.activeFocus)
+                return
+            const caret = root.field.cursorRectangle
+            const at = root.field.mapToItem(root, caret.x, caret.y)
+            root.reveal(at.y, at.y + caret.height)
+        }
+    }
+
     Rectangle {
         id: box
 
@@ -230,6 +261,16 @@ Column {
                 implicitHeight: contentHeight + topPadding + bottomPadding
                 cursorDelegate: Rectangle { width: 1.5; color: "#FF4200"; visible: textArea.cursorVisible }
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)
+                // Tab and Shift+Tab leave the field as they leave any other; the text takes no tab.
+                Keys.onPressed: (event) => {
+                    const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+                    if (!forward && event.key !== Qt.Key_Backtab && event.key !== Qt.Key_Tab)
+                        return
+                    const next = textArea.nextItemInFocusChain(forward)
+                    if (next && next !== textArea)
+                        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
+                }
                 onTextChanged: {
                     if (text === root.text)
                         return

@@ -12,6 +12,9 @@ Item {
     property bool pressable: true
     // How far the ring stands outside the control; 0 draws it along the inside.
     property real ringOutset: 3
+    // Left and Right step to the control before or after in the row it stands in (the tabs, a
+    // segmented control), and stop at the row's ends.
+    property bool stepsAlongRow: false
     readonly property bool pressed: tapArea.pressed
     signal activated()
 
@@ -23,6 +26,22 @@ Item {
         if (root.pressable && OstrelControls.activationKey(event.key) && !event.isAutoRepeat) {
             event.accepted = true
             root.activated()
+            return
+        }
+        const along = root.stepsAlongRow ? OstrelControls.rowStep(event.key, root.LayoutMirroring.enabled) : 0
+        if (along !== 0) {
+            // The next stop of the chain if it stands on the same line on that side: the chain
+            // wraps round, the row does not.
+            const beside = root.nextItemInFocusChain(along > 0)
+            if (beside && beside !== root) {
+                const here = root.mapToItem(null, 0, root.height / 2)
+                const there = beside.mapToItem(null, 0, beside.height / 2)
+                const onLine = Math.abs(there.y - here.y) < root.height / 2
+                const ahead = (there.x > here.x) !== root.LayoutMirroring.enabled
+                if (onLine && ahead === (along > 0))
+                    beside.forceActiveFocus(along > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            }
+            event.accepted = true
             return
         }
         const step = OstrelControls.focusStep(event.key)
@@ -59,9 +78,22 @@ Item {
     MouseArea {
         id: tapArea
 
+        objectName: "ostrel.tapArea"
         anchors.fill: parent
         enabled: root.pressable
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
         onClicked: root.activated()
+    }
+
+    // Under the pointer, a faint shade says that it acts.
+    Rectangle {
+        objectName: "ostrel.hover"
+        z: 99
+        visible: tapArea.containsMouse && !tapArea.pressed
+        anchors.fill: parent
+        color: OstrelTheme.tokens.ink
+        opacity: 0.05
     }
 
     Rectangle {
@@ -73,5 +105,14 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: OstrelTheme.tokens.accent
+
+        // A gap in the page's colour inside the ring sets it apart from a fill of the accent.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 2
+            color: "transparent"
+            border.width: 2
+            border.color: OstrelTheme.tokens.bg
+        }
     }
 }

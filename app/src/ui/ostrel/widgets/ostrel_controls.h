@@ -52,6 +52,13 @@ inline bool ostrelInputMultiline(bool obscure, int maxLines) { return ostrelInpu
 inline bool ostrelActivationKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space; }
 // Where an arrow key moves the focus from a control: 1 to the next, -1 to the one before, 0 not.
 inline int ostrelFocusStep(int key) { return key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0; }
+// Left and Right along a row of controls (the tabs, a segmented control): the step in reading
+// order, the other way round in a layout that reads right to left.
+inline int ostrelRowStep(int key, bool mirrored)
+{
+    const int step = key == Qt::Key_Right ? 1 : key == Qt::Key_Left ? -1 : 0;
+    return mirrored ? -step : step;
+}
 
 // The switch's track: ok when on, surface2 when off, ink30 when disabled whatever the value.
 QColor ostrelToggleTrack(bool value, bool enabled, const OstrelTokens &tokens);
@@ -74,6 +81,7 @@ public:
     Q_INVOKABLE QColor toggleKnob(bool enabled) const { return ostrelToggleKnob(enabled); }
     Q_INVOKABLE bool activationKey(int key) const { return ostrelActivationKey(key); }
     Q_INVOKABLE int focusStep(int key) const { return ostrelFocusStep(key); }
+    Q_INVOKABLE int rowStep(int key, bool mirrored) const { return ostrelRowStep(key, mirrored); }
 };
 
 const OstrelTokens &tokensOf(QObject *tokensObject);

@@ -104,6 +104,18 @@ QObject *openFrame(QQuickItem *context, const char *frameFile, QVariantMap prope
     QQmlEngine::setObjectOwnership(frame, QQmlEngine::CppOwnership);
     // A frame that goes away (its window closed) ends the wait with no result.
     QObject::connect(frame, &QObject::destroyed, handle, [handle] { handle->finish({}); });
+    // The control that held the keyboard (or, opened by a click, the caller) takes it back on
+    // close: a closed popup leaves it with nothing, and Escape would no longer reach the page.
+    QQuickWindow *window = context->window();
+    QQuickItem *focused = window->activeFocusItem();
+    QPointer<QQuickItem> opener = focused && focused != window->contentItem() ? focused : context;
+    QObject::connect(handle, &OstrelDialogHandle::finished, context, [opener, window = QPointer<QQuickWindow>(window)] {
+        if (!opener || !window || opener->window() != window || !opener->isVisible() || !opener->isEnabled())
+            return;
+        QQuickItem *now = window->activeFocusItem();
+        if (!now || now == window->contentItem() || !now->isVisible())
+            opener->forceActiveFocus(Qt::PopupFocusReason);
+    });
     track(context->window(), handle);
     QMetaObject::invokeMethod(frame, "open");
     return frame;
