@@ -184,4 +184,10 @@ CallLoadErrorView callLoadErrorView(const std::exception_ptr &error)
     return view;
 }
 
+QString callLoadErrorText(const std::exception_ptr &error)
+{
+    const CallLoadErrorView view = callLoadErrorView(error);
+    return view.panel ? ui::friendlyErrorMessage(l10n::tr(), ui::FriendlyErrorKind(view.kind)) : view.text;
+}
+
 }  // namespace ostrel::call

@@ -45,5 +45,7 @@ struct CallLoadErrorView {
     QVariantMap toVariant() const;
 };
 CallLoadErrorView callLoadErrorView(const std::exception_ptr &error);
+// The sentence that view reads: its text, or the panel's message.
+QString callLoadErrorText(const std::exception_ptr &error);
 
 }  // namespace ostrel::call
