@@ -152,6 +152,38 @@ TEST(CallFormats, LoadErrorViews)
     }
 }
 
+// A request of the line that failed is told as what it was, in a toast or under a form: only a
+// server that was never reached reads as no connection.
+TEST(CallFormats, FailedRequestTexts)
+{
+    using api::OstrelTransportException;
+    const auto transport = [](const char *message, std::exception_ptr cause) {
+        return std::make_exception_ptr(OstrelTransportException(QString::fromLatin1(message), std::move(cause)));
+    };
+    const struct {
+        const char *what;
+        std::exception_ptr error;
+        QString text;
+    } cases[] = {
+        {"unreadable", std::make_exception_ptr(api::unreadableAnswer(QStringLiteral("malformed response body from Call"))),
+         "The server sent an answer the app couldn't read. Try again later."},
+        {"too large", std::make_exception_ptr(CallApiException(502, "response_too_large")),
+         "The answer was too large to show. Try again later."},
+        {"timed out", transport("timeout contacting Call", std::make_exception_ptr(api::HttpTimeoutError("slow", seconds(30)))),
+         "The server took too long to answer. Try again."},
+        {"server fault", std::make_exception_ptr(CallApiException(503, "http_503")),
+         "Something went wrong on our side. Please try again later."},
+        {"refused", std::make_exception_ptr(CallApiException(403, "http_403")),
+         "You don't have access to this. Check your plan or account."},
+        {"not reached", transport("network error contacting Call", std::make_exception_ptr(std::runtime_error("refused"))),
+         "No internet connection. Check your network and try again."},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(callFailureText(c.error), c.text) << c.what;
+        EXPECT_EQ(callSmsErrorText(c.error), c.text) << c.what;
+    }
+}
+
 TEST(CallHomeRules, SegmentsFromTheQuery)
 {
     struct Case {

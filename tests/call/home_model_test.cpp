@@ -1,6 +1,7 @@
 #include "call_screens_support.h"
 
 #include "features/call/presentation/call_home_model.h"
+#include "ui/ostrel/widgets/friendly_error.h"
 
 namespace ostrel::call::test {
 namespace {
@@ -186,6 +187,55 @@ TEST_F(CallHomeModelTest, ARefusedListAnswerShowsItsErrorWithRetry)
             const auto tab = [&] { return segment == CallSegment::calls ? model->calls() : model->sms(); };
             EXPECT_TRUE(waitUntil([&] { return tab().value("loaded").toBool(); })) << name;
             EXPECT_FALSE(model->loadError().value("shown").toBool()) << name;
+            container.reset();
+        }
+    }
+}
+
+// What a person reads where a load failed: the plain text, or the message of the panel.
+QString shownText(const QVariantMap &view)
+{
+    if (!view.value("panel").toBool())
+        return view.value("text").toString();
+    ui::OstrelFriendlyErrorModel panel;
+    panel.setTechnicalText(view.value("technical").toString());
+    panel.setKind(view.value("kind").toInt());
+    return panel.message();
+}
+
+// A call server that refuses the line's status or a tab's list says so on the home, in the
+// words of the refusal, and the card of a line whose status failed never claims it has no number.
+TEST_F(CallHomeModelTest, ARefusedCallServerSaysWhatItRefused)
+{
+    const std::string refused = R"({"error":{"code":"refused"}})";
+    const struct {
+        int status;
+        std::string body;
+        QString text;
+    } refusals[] = {
+        {401, refused, "Your sign-in has expired. Please sign in again."},
+        {403, refused, "You don't have access to this. Check your plan or account."},
+        {404, refused, "We couldn't find that. It may have been removed."},
+        {500, refused, "Something went wrong on our side. Please try again later."},
+        {503, "<html>Service Unavailable</html>", "Something went wrong on our side. Please try again later."},
+        {200, "<html>Sign in to the hotel Wi-Fi</html>", "The server sent an answer the app couldn't read. Try again later."},
+    };
+    for (const auto &[segment, path] : {std::pair{CallSegment::calls, "/numbers"}, std::pair{CallSegment::sms, "/threads"}}) {
+        for (const auto &refusal : refusals) {
+            const std::string name = std::string(path) + ", " + std::to_string(refusal.status);
+            callAnswer(path, refusal.status, refusal.body, {{"times", 1000}});
+            auto container = makeCallContainer();
+            signIn(*container);
+            auto model = home(*container, segment);
+            ASSERT_TRUE(waitUntil([&] { return model->loadError().value("shown").toBool(); })) << name;
+            EXPECT_EQ(shownText(model->loadError()), refusal.text) << name;
+            EXPECT_TRUE(model->loadError().value("retry").toBool()) << name;
+            if (std::string(path) == "/numbers") {
+                EXPECT_FALSE(model->card().value("hasNumber").toBool()) << name;
+                EXPECT_EQ(model->card().value("number").toString(), QString()) << name;
+                EXPECT_EQ(model->card().value("lineText").toString(), refusal.text) << name;
+            }
+            backend->clearFaults();
             container.reset();
         }
     }

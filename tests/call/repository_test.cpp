@@ -1,6 +1,7 @@
 #include "call_test_support.h"
 
 #include "api/offline_snapshot_providers.h"
+#include "features/call/presentation/call_texts.h"
 #include "features/offline/application/offline_since.h"
 #include "features/offline/data/secure_offline_snapshot_store.h"
 
@@ -149,6 +150,28 @@ TEST_F(CallRepositoryTest, AMalformedAnswerKeepsTheLastGoodCopy)
     callAnswer("/wallet/entries", 200, "7");
     auto noCopy = settle(repository->walletHistory());
     EXPECT_EQ(errorText(noCopy.error), "OstrelTransportException(malformed response body from Call)");
+}
+
+// Messages are never kept, yet an answer that came and could not be read is no sign of being
+// offline: the conversation says what the server sent, as a refusal does.
+TEST_F(CallRepositoryTest, AnUnreadableConversationIsNotTakenForOffline)
+{
+    const struct {
+        int status;
+        const char *body;
+        QString text;
+    } cases[] = {
+        {200, "<html>", "The server sent an answer the app couldn't read. Try again later."},
+        {200, R"({"data": {"id": "x"}})", "The server sent an answer the app couldn't read. Try again later."},
+        {500, "<html>", "Something went wrong on our side. Please try again later."},
+    };
+    for (const auto &c : cases) {
+        callAnswer("/threads/th_ada/messages", c.status, c.body);
+        auto conversation = settle(repository->smsThread("th_ada"));
+        ASSERT_TRUE(conversation.error) << c.body;
+        EXPECT_FALSE(errorAs<CallOfflineContentException>(conversation.error)) << c.body;
+        EXPECT_EQ(callLoadErrorText(conversation.error), c.text) << c.body;
+    }
 }
 
 TEST_F(CallRepositoryTest, ListsKeepTheRowsAskedForAndOnlyCopiesThatFit)

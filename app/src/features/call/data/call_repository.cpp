@@ -167,10 +167,11 @@ QCoro::Task<R> RemoteCallRepository::getKept(QString path, api::QueryItems query
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::optional<Json>> RemoteCallRepository::getOrNull(QString path, api::QueryItems query)
+QCoro::Task<std::optional<Json>> RemoteCallRepository::getOrNull(QString path, api::QueryItems query,
+                                                                 CallAnswerShape shape)
 {
     try {
-        QCoro::Task<Json> getting = get(path, query);
+        QCoro::Task<Json> getting = get(path, query, shape);
         co_return co_await std::move(getting);
     } catch (const CallApiException &error) {
         if (!isNotFound(error))
@@ -238,11 +239,14 @@ QCoro::Task<std::optional<QList<SmsMessage>>> RemoteCallRepository::smsThread(QS
     std::optional<Json> answer;
     bool offline = false;
     try {
-        QCoro::Task<std::optional<Json>> getting =
-            getOrNull(QStringLiteral("/threads/") + *segment + QStringLiteral("/messages"), kPerPage);
+        QCoro::Task<std::optional<Json>> getting = getOrNull(
+            QStringLiteral("/threads/") + *segment + QStringLiteral("/messages"), kPerPage, CallAnswerShape::ObjectRequired);
         answer = co_await std::move(getting);
     } catch (const api::OstrelTransportException &) {
-        offline = true;  // messages are never kept
+        // Messages are never kept; an answer that came but could not be read is no sign of being offline.
+        if (api::isUnreadableAnswer(std::current_exception()))
+            throw;
+        offline = true;
     }
     if (offline)
         throw CallOfflineContentException();

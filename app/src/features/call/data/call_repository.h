@@ -104,7 +104,8 @@ private:
     template <typename R>
     QCoro::Task<R> getKept(QString path, api::QueryItems query, std::function<R(const Json &)> read);
     // Nothing for 404 "not_found".
-    QCoro::Task<std::optional<Json>> getOrNull(QString path, api::QueryItems query = {});
+    QCoro::Task<std::optional<Json>> getOrNull(QString path, api::QueryItems query = {},
+                                               CallAnswerShape shape = CallAnswerShape::ObjectOrEmpty);
 
     std::shared_ptr<CallSession> session_;
     std::shared_ptr<CallOfflineCache> cache_;

@@ -18,7 +18,7 @@ Rectangle {
     border.width: 1
     border.color: card.low ? Qt.rgba(tokens.danger.r, tokens.danger.g, tokens.danger.b, 0.45) : tokens.hairline
     Accessible.role: Accessible.Button
-    Accessible.name: (card.caption || "") + " " + (card.number || "")
+    Accessible.name: (card.caption || "") + " " + (card.number || card.lineText || "")
 
     EsimFlag {
         id: flag
@@ -58,7 +58,8 @@ Rectangle {
         }
 
         OstrelLabel {
-            objectName: root.card.line === "debt" ? "call-debt-line" : "call-card-grace"
+            objectName: root.card.line === "debt" ? "call-debt-line"
+                        : root.card.line === "failed" ? "call-card-failed" : "call-card-grace"
             visible: (root.card.line || "").length > 0
             width: parent.width
             wrapMode: Text.Wrap

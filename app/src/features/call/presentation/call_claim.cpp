@@ -5,7 +5,6 @@
 #include "features/call/data/call_api_exception.h"
 #include "features/call/presentation/call_page_result.h"
 #include "features/call/presentation/call_texts.h"
-#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <ostrel/build_settings.h>
 #include <util/record_read.h>
@@ -191,7 +190,7 @@ QCoro::Task<bool> runCallClaim(core::ProviderContainer &container, CallPlatform 
     } else if (refusal && refusal->status() == 402) {
         voice.say(callText(QStringLiteral("call.claim.topUpFirst")), QStringLiteral("error"));
     } else {
-        voice.say(ui::friendlyErrorText(failure), QStringLiteral("error"));
+        voice.say(callFailureText(failure), QStringLiteral("error"));
     }
     co_return false;
 }

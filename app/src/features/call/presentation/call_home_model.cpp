@@ -234,6 +234,12 @@ QVariantMap CallHomeModel::card() const
 {
     const auto status = callLastValue(m_status).value_or(CallStatus{});
     QVariantMap card = callNumberCard(status.selectedNumber(), m_wallet, m_platform.currentTime());
+    // A status that never loaded says why in place of the number: the line may well have one.
+    if (m_status.hasError() && !m_status.hasValue()) {
+        card.insert(QStringLiteral("number"), QString());
+        card.insert(QStringLiteral("line"), QStringLiteral("failed"));
+        card.insert(QStringLiteral("lineText"), callLoadErrorText(m_status.error()));
+    }
     card.insert(QStringLiteral("caption"), callText(QStringLiteral("call.callingFrom")));
     card.insert(QStringLiteral("shared"), callText(QStringLiteral("call.wallet.shared")));
     // Without the numbers' module the number stands as stored: say so rather than show it

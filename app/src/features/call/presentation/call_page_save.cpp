@@ -2,7 +2,6 @@
 
 #include "features/call/data/call_api_exception.h"
 #include "features/call/presentation/call_texts.h"
-#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <QPointer>
 
@@ -28,7 +27,7 @@ QCoro::Task<> runCallPageSave(QObject *page, bool &busy, std::function<void()> c
         if (failure) {
             const auto *refusal = api::failureAs<CallApiException>(failure);
             const bool worded = refusal && refusal->status() == 422 && texts.refused;
-            toast(worded ? callText(*texts.refused) : ui::friendlyErrorText(failure), QStringLiteral("error"));
+            toast(worded ? callText(*texts.refused) : callFailureText(failure), QStringLiteral("error"));
         } else if (finished) {
             toast(callText(texts.saved), QStringLiteral("success"));
         }

@@ -7,7 +7,6 @@
 #include "features/call/presentation/call_format.h"
 #include "features/call/presentation/call_rows.h"
 #include "features/call/presentation/call_texts.h"
-#include "ui/ostrel/widgets/friendly_error.h"
 
 #include "core/platform/app_module.h"
 #include "modules/phone_numbers_module.h"
@@ -306,7 +305,7 @@ QCoro::Task<> CallPersonModel::runFavourite(CallContact person)
         failure = std::current_exception();
     }
     if (failure && self && toast)
-        toast(ui::friendlyErrorText(failure), QStringLiteral("error"));
+        toast(callFailureText(failure), QStringLiteral("error"));
 }
 
 void CallPersonModel::back() { m_platform.back(QStringLiteral("/call")); }
@@ -418,7 +417,7 @@ QCoro::Task<> CallContactNewModel::runSave(CallContact contact)
         co_return;
     m_saving = false;
     if (failure) {
-        m_error = ui::friendlyErrorText(failure);
+        m_error = callFailureText(failure);
         emit changed();
         co_return;
     }

@@ -10,7 +10,6 @@
 #include "features/offline/application/offline_since.h"
 #include "features/offline/presentation/offline_snapshot_banner_model.h"
 #include "l10n/date_skeleton.h"
-#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <QPointer>
 
@@ -280,7 +279,7 @@ QCoro::Task<> CallPlanModel::runRelease(CallNumber number)
     if (!self || !toast)
         co_return;
     if (failure)
-        toast(ui::friendlyErrorText(failure), QStringLiteral("error"));
+        toast(callFailureText(failure), QStringLiteral("error"));
     else
         toast(callText(keep ? QStringLiteral("call.numbers.kept") : QStringLiteral("call.numbers.released")), QStringLiteral("success"));
 }

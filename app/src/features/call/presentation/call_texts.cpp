@@ -68,6 +68,15 @@ std::optional<QString> callReasonLine(const std::optional<QString> &code)
     return std::nullopt;
 }
 
+QString callFailureText(const std::exception_ptr &error)
+{
+    // The line's client names an answer over its cap itself.
+    if (const auto *refusal = api::failureAs<CallApiException>(error);
+        refusal && refusal->code() == QLatin1String("response_too_large"))
+        return l10n::tr().common().loadFailure().tooLarge();
+    return ui::pageLoadFailureText(error);
+}
+
 QString callSmsErrorText(const std::exception_ptr &error)
 {
     if (const auto *refusal = api::failureAs<CallApiException>(error)) {
@@ -76,7 +85,7 @@ QString callSmsErrorText(const std::exception_ptr &error)
         if (const auto text = callReasonLine(refusal->reason()))
             return *text;
     }
-    return ui::friendlyErrorText(error);
+    return callFailureText(error);
 }
 
 QString callRentShortText(const std::optional<qint64> &requiredMicros, const QString &currency)
@@ -182,6 +191,12 @@ CallLoadErrorView callLoadErrorView(const std::exception_ptr &error)
     view.technical = ui::friendlyErrorRaw(error);
     view.kind = int(ui::classifyApiError(error));
     return view;
+}
+
+QString callLoadErrorText(const std::exception_ptr &error)
+{
+    const CallLoadErrorView view = callLoadErrorView(error);
+    return view.panel ? ui::friendlyErrorMessage(l10n::tr(), ui::FriendlyErrorKind(view.kind)) : view.text;
 }
 
 }  // namespace ostrel::call

@@ -23,6 +23,8 @@ QString callDayTimeText(const QDateTime &time, const QDateTime &now);
 
 // The text of a refusal reason of the call server; none for a code it does not know.
 std::optional<QString> callReasonLine(const std::optional<QString> &code);
+// Why a request of the line failed, for a toast or a line under a form.
+QString callFailureText(const std::exception_ptr &error);
 // Why sending an SMS failed, for the error toast.
 QString callSmsErrorText(const std::exception_ptr &error);
 QString callRentShortText(const std::optional<qint64> &requiredMicros, const QString &currency);
@@ -45,5 +47,7 @@ struct CallLoadErrorView {
     QVariantMap toVariant() const;
 };
 CallLoadErrorView callLoadErrorView(const std::exception_ptr &error);
+// The sentence that view reads: its text, or the panel's message.
+QString callLoadErrorText(const std::exception_ptr &error);
 
 }  // namespace ostrel::call

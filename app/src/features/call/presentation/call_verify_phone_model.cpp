@@ -5,7 +5,6 @@
 #include "features/call/data/call_api_exception.h"
 #include "features/call/presentation/call_forwarding_model.h"
 #include "features/call/presentation/call_texts.h"
-#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <QPointer>
 
@@ -95,7 +94,7 @@ QString CallVerifyPhoneModel::errorLine(const std::exception_ptr &error) const
         if (refusal->status() == 422)
             return callText(m_sentTo ? QStringLiteral("call.verify.wrongCode") : QStringLiteral("call.verify.badNumber"));
     }
-    return ui::friendlyErrorText(error);
+    return callFailureText(error);
 }
 
 void CallVerifyPhoneModel::sendCode(const QString &channel)

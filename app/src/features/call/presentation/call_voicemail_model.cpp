@@ -7,7 +7,6 @@
 #include "features/call/presentation/call_format.h"
 #include "features/call/presentation/call_settled.h"
 #include "features/call/presentation/call_texts.h"
-#include "ui/ostrel/widgets/friendly_error.h"
 
 #include <QDebug>
 #include <QFile>
@@ -286,7 +285,7 @@ void CallVoicemailModel::showError(const std::exception_ptr &error)
         return;
     const auto *refusal = api::failureAs<CallApiException>(error);
     toast(refusal && refusal->code() == QLatin1String("no_audio") ? callText(QStringLiteral("call.voicemail.noAudio"))
-                                                                    : ui::friendlyErrorText(error),
+                                                                    : callFailureText(error),
           QStringLiteral("error"));
 }
 
@@ -341,7 +340,7 @@ QCoro::Task<> CallVoicemailModel::runDelete()
         co_await std::move(deleting);
     } catch (...) {
         if (self && toast)
-            toast(ui::friendlyErrorText(std::current_exception()), QStringLiteral("error"));
+            toast(callFailureText(std::current_exception()), QStringLiteral("error"));
         co_return;
     }
     bumpCallRefresh(container);
