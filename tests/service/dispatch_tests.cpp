@@ -193,7 +193,7 @@ TEST_F(DispatchGoldens, CommandsNamingAnotherSessionAreRefusedAndLeaveTheTunnel)
        R"({"id":"7","ok":true,"data":{"uploadTotal":10,"downloadTotal":20,"connections":[]}})"},
       {R"({"id":"8","cmd":"reload","params":{"configYaml":"{}","sessionId":"sess-1"}})", R"({"id":"8","ok":true,"data":{}})"},
       {R"({"id":"9","cmd":"disconnect","params":{"sessionId":"sess-1"}})", R"({"id":"9","ok":true,"data":{}})"},
-      {R"({"id":"10","cmd":"status"})", R"({"id":"10","ok":true,"data":{"state":"idle"}})"},
+      {R"({"id":"10","cmd":"status"})", R"({"id":"10","ok":true,"data":{"state":"idle","noSessionReason":"stopped"}})"},
       // Nothing runs: a session's disconnect has nothing left to stop.
       {R"({"id":"11","cmd":"disconnect","params":{"sessionId":"sess-1"}})", R"({"id":"11","ok":true,"data":{}})"},
   };

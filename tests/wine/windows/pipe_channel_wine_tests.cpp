@@ -181,7 +181,8 @@ TEST(AppBesideService, VersionAndStatusOnOneConnection)
     const json status = response(channel->exchange(request("2", "status"), kTimeLeft));
     EXPECT_EQ(status.value("id", ""), "2");
     ASSERT_EQ(status.value("ok", false), true) << status.dump();
-    EXPECT_EQ(status["data"], json({{"state", "idle"}}));
+    // A service just started says so, so that the app can tell a restart from another session's stop.
+    EXPECT_EQ(status["data"], json({{"state", "idle"}, {"noSessionReason", "started"}}));
     channel->close();
     channel->close();
 }
