@@ -1683,6 +1683,32 @@ TEST(Pointer, ClickableControlsShowTheHandAndAShadeUnderThePointer)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// A control that shows only an icon names itself as a tip while the pointer rests on it.
+TEST(Pointer, AnIconOnlyButtonShowsItsNameAsATip)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 360; height: 200
+            OstrelNavBar { width: 360; showBack: true; title: "Devices" }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    QQuickItem *back = findNamed(root, "nav-back");
+    ASSERT_TRUE(back);
+    const auto tip = [&] { return findNamed(window->contentItem(), "ostrel.tip"); };
+    const auto tipShown = [&] { return tip() && tip()->isVisible(); };
+    QTest::mouseMove(window, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor(tipShown, 3000));
+    EXPECT_EQ(tip()->property("text").toString(), QStringLiteral("Back"));
+    QTest::mouseMove(window, QPoint(300, 150));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tipShown(); }, 3000));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 // The ring stands apart from a fill in its own colour: between an accent-filled button and
 // its ring runs a gap in the page's colour.
 TEST(Keyboard, TheRingOfAnAccentFilledButtonStandsApartFromItsFill)
