@@ -9,6 +9,7 @@
 #include "features/settings/presentation/invoice_screens.h"
 
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <QQuickItem>
 #include <QTest>
@@ -226,6 +227,48 @@ TEST_F(PagesTest, EveryAffiliatePage)
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
     control("/__control/affiliate/account", {{"email", "demo@example.com"}, {"enrolled", true}});
+}
+
+// On a narrow phone the referral link takes more than one line: its lines break at the link's
+// separators, never inside the code or a word of the tag, and nothing of it is cut off.
+TEST_F(PagesTest, TheReferralLinkBreaksOnlyAtItsSeparatorsOnANarrowScreen)
+{
+    const struct {
+        const char *page;
+        const char *label;
+    } links[] = {{"AffiliateScreen", "aff-link"}, {"AffiliateShareScreen", "share-link"}};
+    for (const auto &link : links) {
+        SCOPED_TRACE(link.page);
+        QmlHarness harness;
+        QQuickItem *page = harness.showPage(affiliate::affiliateScreenUrl(QString::fromLatin1(link.page)), {}, QSize(360, 600));
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        QQuickItem *label = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            label = findNamedItem(page, QString::fromLatin1(link.label));
+            return label && label->isVisible() && label->property("text").toString().contains(QStringLiteral("/r/"));
+        }));
+        if (auto *share = pageModel<affiliate::AffiliateShareModel>(page))
+            share->setTag(QStringLiteral("youtube-march-promo"));
+        harness.waitForFrame();
+        screenshot(harness, QStringLiteral("affiliate_link_360_") + QString::fromLatin1(link.label));
+        EXPECT_FALSE(label->property("truncated").toBool());
+        const QString text = label->property("text").toString();
+        QTextLayout layout(text, label->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(static_cast<QTextOption::WrapMode>(label->property("wrapMode").toInt()));
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->width());
+            const int at = line.textStart();
+            if (at > 0) {
+                EXPECT_FALSE(text[at - 1].isLetterOrNumber() && text[at].isLetterOrNumber())
+                    << "breaks inside " << text.mid(at - 4, 8).toStdString();
+            }
+        }
+        layout.endLayout();
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
 }
 
 // By the keyboard alone on the affiliate home: Tab from the page as it opens reaches the share

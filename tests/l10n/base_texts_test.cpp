@@ -22,7 +22,7 @@ TEST(BaseTexts, Namespaces)
         c.keyPathOnly += e.hasAccessor ? 0 : 1;
         c.withArguments += e.paramCount > 0 ? 1 : 0;
     }
-    EXPECT_EQ(counts["common"].texts, 35);
+    EXPECT_EQ(counts["common"].texts, 39);
     EXPECT_EQ(counts["common"].withArguments, 3);
     EXPECT_EQ(counts["update"].texts, 12);
     EXPECT_EQ(counts["update"].keyPathOnly, 1);

@@ -14,6 +14,7 @@
 #include "support.h"
 
 #include <QAbstractEventDispatcher>
+#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -1403,6 +1404,81 @@ TEST(Input, AClickOnTheCaptionOrPaddingFocusesTheField)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// A right-click in a field offers the edits that apply to it: Copy takes the selection and
+// Paste puts it back at the caret. A password field copies nothing; the Menu key opens the
+// same menu and Escape gives the keyboard back to the field.
+TEST(Input, ARightClickOffersTheEditsThatApply)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 400; height: 400
+            OstrelInput { objectName: "name"; label: "Name"; text: "Ada" }
+            OstrelInput { objectName: "password"; label: "Password"; obscure: true; text: "secret" }
+            OstrelInput { objectName: "message"; label: "Message"; maxLines: 4; text: "Hi" }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    const auto entry = [&](const char *name) { return findNamed(window->contentItem(), "field-menu-" + QString::fromLatin1(name)); };
+    const auto menuShown = [&] { return entry("copy") && entry("copy")->isVisible(); };
+    const auto pick = [&](const char *name) {
+        QQuickItem *item = entry(name);
+        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    const auto rightClick = [&](QQuickItem *field) {
+        QTest::mouseClick(window, Qt::RightButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+        return QTest::qWaitFor(menuShown, 2000);
+    };
+    const auto selectAllAndRightClick = [&](QQuickItem *field) {
+        field->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        return rightClick(field);
+    };
+    QGuiApplication::clipboard()->clear();
+    for (const char *name : {"name", "message"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *input = findNamed(root, QString::fromLatin1(name));
+        QQuickItem *field = input->property("field").value<QQuickItem *>();
+        ASSERT_TRUE(field);
+        const QString before = input->property("text").toString();
+        ASSERT_TRUE(selectAllAndRightClick(field));
+        EXPECT_TRUE(entry("cut")->isEnabled());
+        EXPECT_TRUE(entry("copy")->isEnabled());
+        EXPECT_FALSE(entry("selectAll")->isEnabled());
+        pick("copy");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 2000));
+        EXPECT_TRUE(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_End);
+        ASSERT_TRUE(rightClick(field));
+        EXPECT_FALSE(entry("copy")->isEnabled());
+        EXPECT_TRUE(entry("paste")->isEnabled());
+        EXPECT_TRUE(entry("selectAll")->isEnabled());
+        pick("paste");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 2000));
+        EXPECT_EQ(input->property("text").toString(), before + before);
+        // By keyboard: the Menu key and Shift+F10 open it, Escape closes it.
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            QTest::keyClick(window, key, modifiers);
+            ASSERT_TRUE(QTest::qWaitFor(menuShown, 2000));
+            QTest::keyClick(window, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menuShown(); }, 2000));
+            EXPECT_TRUE(field->hasActiveFocus());
+        }
+        QTest::keyClick(window, 'x');
+        EXPECT_EQ(input->property("text").toString(), before + before + "x");
+    }
+    QQuickItem *password = findNamed(root, "password")->property("field").value<QQuickItem *>();
+    ASSERT_TRUE(selectAllAndRightClick(password));
+    EXPECT_FALSE(entry("cut")->isEnabled());
+    EXPECT_FALSE(entry("copy")->isEnabled());
+    EXPECT_TRUE(entry("paste")->isEnabled());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 // A field of several lines keeps the caret in view as the text grows past its line limit,
 // and the wheel scrolls it back to the first lines.
 TEST(Input, AFieldOfSeveralLinesKeepsTheCaretInViewAndScrollsByTheWheel)
@@ -1604,6 +1680,32 @@ TEST(Pointer, ClickableControlsShowTheHandAndAShadeUnderThePointer)
     QTest::mouseMove(window, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
     EXPECT_TRUE(QTest::qWaitFor([&] { return shadeOf("row")->isVisible(); }, 2000));
     EXPECT_EQ(findNamed(row, "ostrel.tapArea")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A control that shows only an icon names itself as a tip while the pointer rests on it.
+TEST(Pointer, AnIconOnlyButtonShowsItsNameAsATip)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 360; height: 200
+            OstrelNavBar { width: 360; showBack: true; title: "Devices" }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickWindow *window = harness.window();
+    QQuickItem *back = findNamed(root, "nav-back");
+    ASSERT_TRUE(back);
+    const auto tip = [&] { return findNamed(window->contentItem(), "ostrel.tip"); };
+    const auto tipShown = [&] { return tip() && tip()->isVisible(); };
+    QTest::mouseMove(window, back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor(tipShown, 3000));
+    EXPECT_EQ(tip()->property("text").toString(), QStringLiteral("Back"));
+    QTest::mouseMove(window, QPoint(300, 150));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tipShown(); }, 3000));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

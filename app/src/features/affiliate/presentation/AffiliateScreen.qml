@@ -332,7 +332,9 @@ OstrelScaffold {
                                 id: linkText
                                 objectName: "aff-link"
                                 width: parent.width - (shareLink.visible ? shareLink.width + 12 : 0)
-                                elide: Text.ElideRight
+                                // Too long for the line, it breaks at its separators, never
+                                // inside the code.
+                                wrapMode: Text.Wrap
                                 mono: true
                                 size: 13
                                 color: root.vm && root.vm.hasLink ? root.tokens.ink : root.tokens.ink50

@@ -44,7 +44,8 @@ AffPage {
                 OstrelLabel {
                     objectName: "share-link"
                     width: parent.width
-                    wrapMode: Text.WrapAnywhere
+                    // At the separators of the link, never inside its code or a word of the tag.
+                    wrapMode: Text.Wrap
                     mono: true
                     size: 13
                     text: root.vm.sharedLink

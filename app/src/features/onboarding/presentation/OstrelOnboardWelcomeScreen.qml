@@ -51,6 +51,7 @@ OstrelScaffold {
                 visible: root.vm.desktopDefault
                 Layout.preferredWidth: 26
                 Layout.preferredHeight: 26
+                iconOnly: true
                 onActivated: root.vm.back()
                 Accessible.role: Accessible.Button
                 Accessible.name: root.vm.texts.back

@@ -54,6 +54,7 @@ Item {
             width: left.width + 8
             height: root.height
             ringOutset: 0
+            iconOnly: true
             onActivated: root.back()
             Accessible.role: Accessible.Button
             Accessible.name: Texts.tr.t("common.back")

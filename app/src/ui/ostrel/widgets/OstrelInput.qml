@@ -191,6 +191,13 @@ Column {
                     root.text = text
             }
             onAccepted: root.submitted(text)
+            Keys.onPressed: (event) => fieldMenu.takeKey(event)
+
+            OstrelFieldMenu {
+                id: fieldMenu
+                field: textField
+                obscured: root.obscure
+            }
 
             Text {
                 visible: textField.text.length === 0 && textField.preeditText.length === 0
@@ -263,6 +270,8 @@ Column {
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)
                 // Tab and Shift+Tab leave the field as they leave any other; the text takes no tab.
                 Keys.onPressed: (event) => {
+                    if (areaMenu.takeKey(event))
+                        return
                     const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
                     if (!forward && event.key !== Qt.Key_Backtab && event.key !== Qt.Key_Tab)
                         return
@@ -277,6 +286,11 @@ Column {
                     root.edited(text)
                     if (root.text !== text)
                         root.text = text
+                }
+
+                OstrelFieldMenu {
+                    id: areaMenu
+                    field: textArea
                 }
 
                 FontMetrics {

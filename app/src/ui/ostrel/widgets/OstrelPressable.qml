@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Ostrel.Ui
 
 // What every control that acts has in common, as a desktop expects it: a tap or click, a place
@@ -15,6 +16,8 @@ Item {
     // Left and Right step to the control before or after in the row it stands in (the tabs, a
     // segmented control), and stop at the row's ends.
     property bool stepsAlongRow: false
+    // A control that shows only an icon: its accessible name shows as a tip under the pointer.
+    property bool iconOnly: false
     readonly property bool pressed: tapArea.pressed
     signal activated()
 
@@ -94,6 +97,32 @@ Item {
         anchors.fill: parent
         color: OstrelTheme.tokens.ink
         opacity: 0.05
+    }
+
+    // Built only for the controls that need it: lists hold many pressables.
+    Loader {
+        active: root.iconOnly
+        sourceComponent: Item {
+            T.ToolTip {
+                parent: root
+                visible: tapArea.containsMouse && !tapArea.pressed && root.Accessible.name.length > 0
+                delay: 500
+                y: root.height + 4
+                padding: 6
+                contentItem: Text {
+                    objectName: "ostrel.tip"
+                    text: root.Accessible.name
+                    textFormat: Text.PlainText
+                    color: OstrelTheme.tokens.ink
+                    font: OstrelText.sans(12, 0)
+                }
+                background: Rectangle {
+                    color: OstrelTheme.tokens.surface2
+                    border.width: 1
+                    border.color: OstrelTheme.tokens.hairline
+                }
+            }
+        }
     }
 
     Rectangle {
