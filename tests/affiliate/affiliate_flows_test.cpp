@@ -533,5 +533,32 @@ TEST(AffiliatePictureSaver, EachPictureTakesAFreeNameAndReplacesNothing)
     EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden).size(), 5);  // no temporary file left
 }
 
+// Bank details begun stay for the run, until they are saved or another user signs in.
+TEST_F(AffiliateFlowsTest, BankDetailsBegunStayUntilSavedOrTheUserChanges)
+{
+    auto container = makeContainer(freshBundle());
+    {
+        AffiliateBankModel form(*container, navigation());
+        form.setHolder(QStringLiteral("Jo"));
+        form.setAccount(QStringLiteral("12345678"));
+    }
+    {
+        AffiliateBankModel form(*container, navigation());
+        EXPECT_EQ(form.holder(), "Jo");
+        EXPECT_EQ(form.account(), "12345678");
+        form.setRouting(QStringLiteral("021000021"));
+        form.save();
+        ASSERT_TRUE(waitUntil([&] { return !visited.empty(); }));
+    }
+    {
+        AffiliateBankModel form(*container, navigation());
+        EXPECT_EQ(form.holder(), "") << "saved details are no draft";
+        form.setHolder(QStringLiteral("Jo"));
+    }
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(demoBundle()));
+    AffiliateBankModel form(*container, navigation());
+    EXPECT_EQ(form.holder(), "") << "another user sees no draft of the first";
+}
+
 }  // namespace
 }  // namespace ostrel::affiliate

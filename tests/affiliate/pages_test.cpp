@@ -306,4 +306,31 @@ TEST_F(PagesTest, TabAndReturnOnTheAffiliateHomeOpenWhatAClickOpens)
     }
 }
 
+// Bank details typed and left by Escape are there again when the form opens again.
+TEST_F(PagesTest, BankDetailsTypedAreThereAgainWhenTheFormOpensAgain)
+{
+    const QStringList fields{QStringLiteral("bank-holder_name"), QStringLiteral("bank-account_number"),
+                             QStringLiteral("bank-routing_number")};
+    const QStringList typed{QStringLiteral("Jo Doe"), QStringLiteral("12345678"), QStringLiteral("021000021")};
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, affiliate::affiliateScreenUrl(QStringLiteral("AffiliateBankScreen")));
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        harness.waitForFrame();
+        QQuickWindow &window = *harness.window();
+        window.requestActivate();
+        for (int i = 0; i < fields.size(); ++i)
+            EXPECT_TRUE(typeWord(window, findNamedItem(page, fields[i]), typed[i]).isEmpty()) << fields[i].toStdString();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+    QmlHarness again;
+    QQuickItem *page = open(again, affiliate::affiliateScreenUrl(QStringLiteral("AffiliateBankScreen")));
+    ASSERT_TRUE(page) << again.warnings().join('\n').toStdString();
+    again.waitForFrame();
+    for (int i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(textOf(page, fields[i]), typed[i]);
+    EXPECT_TRUE(again.warnings().isEmpty()) << again.warnings().join('\n').toStdString();
+}
+
 }  // namespace

@@ -1320,7 +1320,13 @@ TEST_F(FirstStart, Step4g_SetsUpTheVaultAddsAnEntryLocksAndUnlocksIt)
     // A new entry.
     ASSERT_TRUE(w.click(QStringLiteral("vault-add-button")));
     ASSERT_TRUE(w.waitToSee(QStringLiteral("vaultAddScreen")));
-    ASSERT_TRUE(typeInto(w, QStringLiteral("vault-add-website"), QStringLiteral("forum.example")));
+    // Website holds the keyboard as the page opens: keys typed at once land there.
+    w.type(QStringLiteral("forum.example"));
+    QQuickItem *website = w.seenOne(QStringLiteral("vault-add-website"));
+    ASSERT_TRUE(website);
+    ASSERT_EQ(website->property("text").toString(), QStringLiteral("forum.example"))
+        << "the keyboard is on " << w.focused().toStdString() << " "
+        << (w.window()->activeFocusItem() ? w.window()->activeFocusItem()->metaObject()->className() : "nothing");
     ASSERT_TRUE(typeInto(w, QStringLiteral("vault-add-username"), QStringLiteral("robin")));
     // The password the page generated is kept.
     EXPECT_FALSE(shownText(w.seenOne(QStringLiteral("vault-add-password"))).isEmpty());

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <functional>
+
 using namespace ostrel::vault;
 using namespace ostrel::vault::test;
 namespace core = ostrel::core;
@@ -430,6 +432,52 @@ TEST_F(VaultPagesTest, SetUpAndTheRecoveryCodePanel)
     harness.waitForFrame();
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(demoBundle()));
+}
+
+// What was typed on a new entry and left by Escape is there again when the page opens again;
+// a lock throws it away, as it holds a password.
+TEST_F(VaultPagesTest, ANewEntryBegunIsThereAgainUntilTheVaultLocks)
+{
+    unlockTheDemoVault();
+    QString password;
+    {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, vaultAddScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<VaultAddModel>(page);
+        vm->setWebsite(QString());  // what an earlier visit left
+        vm->setUsername(QString());
+        harness.waitForFrame();
+        QQuickWindow &window = *harness.window();
+        window.requestActivate();
+        EXPECT_TRUE(typeWord(window, child(page, QStringLiteral("vault-add-website")), QStringLiteral("forum.example")).isEmpty());
+        EXPECT_TRUE(typeWord(window, child(page, QStringLiteral("vault-add-username")), QStringLiteral("robin")).isEmpty());
+        password = vm->password();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+    const auto reopen = [&](const std::function<void(QQuickItem *)> &check) {
+        QmlHarness harness;
+        QQuickItem *page = open(harness, vaultAddScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        harness.waitForFrame();
+        check(page);
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    };
+    const auto textOf = [](QQuickItem *page, const QString &name) { return child(page, name)->property("text").toString(); };
+    reopen([&](QQuickItem *page) {
+        EXPECT_EQ(textOf(page, QStringLiteral("vault-add-website")), "forum.example");
+        EXPECT_EQ(textOf(page, QStringLiteral("vault-add-username")), "robin");
+        EXPECT_EQ(textOf(page, QStringLiteral("vault-add-password")), password);
+    });
+    container->set(vaultKeyProvider, VaultKeyRef());
+    unlockTheDemoVault();
+    reopen([&](QQuickItem *page) {
+        EXPECT_EQ(textOf(page, QStringLiteral("vault-add-website")), "");
+        EXPECT_EQ(textOf(page, QStringLiteral("vault-add-username")), "");
+        EXPECT_NE(textOf(page, QStringLiteral("vault-add-password")), password);
+    });
+    container->set(vaultKeyProvider, VaultKeyRef());
 }
 
 }  // namespace

@@ -521,6 +521,7 @@ TEST_F(VaultScreensTest, TheAddScreenSavesWhatTheFieldsHold)
 
     // Locked meanwhile: "Couldn't load", and the screen stays.
     VaultAddModel later(*container, navigation());
+    EXPECT_TRUE(later.website().isEmpty()) << "a saved entry is no draft";
     later.setWebsite(QStringLiteral("a.example"));
     container->set(vaultKeyProvider, VaultKeyRef());
     QSignalSpy toasts(&later, &VaultAddModel::toast);

@@ -208,4 +208,13 @@ QCoro::Task<api::AffiliateWithdrawResult> AffiliateActions::withdraw(qint64 amou
 const core::Provider<std::shared_ptr<AffiliateActions>> affiliateActionsProvider{
     "affiliateActionsProvider", [](core::Ref &ref) { return std::make_shared<AffiliateActions>(ref); }};
 
+const core::Provider<std::shared_ptr<AffiliateBankKept>> affiliateBankKeptProvider{
+    "affiliateBankKeptProvider", [](core::Ref &ref) {
+        ref.watch(auth::magicLinkUserIdProvider);
+        auto kept = std::make_shared<AffiliateBankKept>();
+        // A form still open holds it too: empty it rather than wait for the form to go.
+        ref.onDispose([kept] { *kept = {}; });
+        return kept;
+    }};
+
 }  // namespace ostrel::affiliate

@@ -68,4 +68,13 @@ private:
 
 extern const core::Provider<std::shared_ptr<AffiliateActions>> affiliateActionsProvider;
 
+// Bank details begun and not saved: kept in memory for the run so that leaving the form loses
+// nothing; dropped when the signed-in user changes, emptied by a save.
+struct AffiliateBankKept {
+    QString holder;
+    QString account;
+    QString routing;
+};
+extern const core::Provider<std::shared_ptr<AffiliateBankKept>> affiliateBankKeptProvider;
+
 }  // namespace ostrel::affiliate

@@ -389,7 +389,9 @@ void AffiliatePaypalModel::back()
 // Bank form.
 
 AffiliateBankModel::AffiliateBankModel(core::ProviderContainer &container, AffiliateNavigation navigation, QObject *parent)
-    : AffiliateFormModel(container, std::move(navigation), parent)
+    : AffiliateFormModel(container, std::move(navigation), parent),
+      m_kept(container.read(affiliateBankKeptProvider)), m_holder(m_kept->holder), m_account(m_kept->account),
+      m_routing(m_kept->routing)
 {
 }
 
@@ -397,6 +399,7 @@ void AffiliateBankModel::setHolder(const QString &text)
 {
     if (text != m_holder) {
         m_holder = text;
+        m_kept->holder = text;
         emit changed();
     }
 }
@@ -405,6 +408,7 @@ void AffiliateBankModel::setAccount(const QString &text)
 {
     if (text != m_account) {
         m_account = text;
+        m_kept->account = text;
         emit changed();
     }
 }
@@ -413,6 +417,7 @@ void AffiliateBankModel::setRouting(const QString &text)
 {
     if (text != m_routing) {
         m_routing = text;
+        m_kept->routing = text;
         emit changed();
     }
 }
@@ -473,9 +478,11 @@ QCoro::Task<> AffiliateBankModel::runSave()
     const QString account = m_account.trimmed();
     const QString holder = m_holder.trimmed();
     const QString routing = m_routing.trimmed();
-    auto request = [actions, account, holder, routing]() -> QCoro::Task<void> {
+    // Saved, the details are no draft any more, also when the form closed meanwhile.
+    auto request = [actions, account, holder, routing, kept = m_kept]() -> QCoro::Task<void> {
         auto saving = actions->saveBankAccount(account, holder, routing);
         co_await std::move(saving);
+        *kept = {};
     };
     auto running = submit(request, [this](const std::exception_ptr &error) { return refusalLine(error); });
     const bool done = co_await std::move(running);

@@ -15,6 +15,8 @@
 
 namespace ostrel::affiliate {
 
+struct AffiliateBankKept;
+
 // The status of a payout method: not usable, else cooling down until a time, else none.
 QString payoutMethodStatus(const api::AffiliatePayoutMethod &method);
 
@@ -179,6 +181,8 @@ private:
     // Marks the refused fields; the line for a refusal that names none of them.
     std::optional<QString> refusalLine(const std::exception_ptr &error);
 
+    // Where the fields stay for the run until they are saved.
+    std::shared_ptr<AffiliateBankKept> m_kept;
     QString m_holder;
     QString m_account;
     QString m_routing;

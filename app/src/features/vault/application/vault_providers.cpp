@@ -69,4 +69,13 @@ const core::StateProvider<std::optional<PendingRecoveryCode>> vaultPendingRecove
         return std::nullopt;
     }};
 
+const core::Provider<std::shared_ptr<VaultNewEntryKept>> vaultNewEntryKeptProvider{
+    "vaultNewEntryKeptProvider", [](core::Ref &ref) {
+        ref.watch(vaultKeyProvider);
+        auto kept = std::make_shared<VaultNewEntryKept>();
+        // A page still open holds it too: empty it rather than wait for the page to go.
+        ref.onDispose([kept] { *kept = {}; });
+        return kept;
+    }};
+
 }  // namespace ostrel::vault

@@ -54,4 +54,15 @@ struct PendingRecoveryCode {
 };
 extern const core::StateProvider<std::optional<PendingRecoveryCode>> vaultPendingRecoveryProvider;
 
+// A new entry begun and not saved: kept in memory for the run so that leaving the page loses
+// nothing. It holds secrets, so it is never written anywhere and goes with the key: on a lock,
+// an unlock and a change of the signed-in user; a save empties it.
+struct VaultNewEntryKept {
+    QString website;
+    QString username;
+    QString password;
+    QString generated;
+};
+extern const core::Provider<std::shared_ptr<VaultNewEntryKept>> vaultNewEntryKeptProvider;
+
 }  // namespace ostrel::vault

@@ -13,6 +13,14 @@ OstrelScaffold {
 
     objectName: "vaultAddScreen"
 
+    // The stack hands the keyboard to a page after building it, past the field's own focus:
+    // Website takes it once the page is in place, so keys typed at once go there.
+    Component.onCompleted: Qt.callLater(root.focusWebsite)
+    function focusWebsite() {
+        if (website.field)
+            website.field.forceActiveFocus()
+    }
+
     Connections {
         target: Texts
         function onChanged() { root.vm.retranslate() }
@@ -75,6 +83,8 @@ OstrelScaffold {
             spacing: 12
 
             OstrelInput {
+                id: website
+
                 objectName: "vault-add-website"
                 width: parent.width
                 label: root.vm.texts.website

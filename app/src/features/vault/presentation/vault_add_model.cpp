@@ -12,10 +12,17 @@
 namespace ostrel::vault {
 
 VaultAddModel::VaultAddModel(core::ProviderContainer &container, VaultNavigation navigation, QObject *parent)
-    : QObject(parent), m_container(container), m_navigation(std::move(navigation))
+    : QObject(parent), m_container(container), m_navigation(std::move(navigation)),
+      m_kept(container.read(vaultNewEntryKeptProvider))
 {
-    m_generated = vaultGeneratePassword();
-    m_password = m_generated;
+    if (m_kept->password.isEmpty() && m_kept->generated.isEmpty()) {
+        m_kept->generated = vaultGeneratePassword();
+        m_kept->password = m_kept->generated;
+    }
+    m_website = m_kept->website;
+    m_username = m_kept->username;
+    m_password = m_kept->password;
+    m_generated = m_kept->generated;
 }
 
 void VaultAddModel::setWebsite(const QString &text)
@@ -23,6 +30,7 @@ void VaultAddModel::setWebsite(const QString &text)
     if (text == m_website)
         return;
     m_website = text;
+    m_kept->website = text;
     emit fieldsChanged();
 }
 
@@ -31,6 +39,7 @@ void VaultAddModel::setUsername(const QString &text)
     if (text == m_username)
         return;
     m_username = text;
+    m_kept->username = text;
     emit fieldsChanged();
 }
 
@@ -39,6 +48,7 @@ void VaultAddModel::setPassword(const QString &text)
     if (text == m_password)
         return;
     m_password = text;
+    m_kept->password = text;
     emit fieldsChanged();
 }
 
@@ -81,6 +91,8 @@ void VaultAddModel::generate()
 {
     m_generated = vaultGeneratePassword();
     m_password = m_generated;
+    m_kept->generated = m_generated;
+    m_kept->password = m_password;
     emit fieldsChanged();
     emit passwordReplaced();
 }
@@ -100,6 +112,8 @@ QCoro::Task<> VaultAddModel::runSave()
     core::ProviderContainer &container = m_container;
     const VaultNavigation navigation = m_navigation;
     const auto entry = vaultNewEntry(m_website, m_username, m_password);
+    // Saved, it is no draft any more, also when the page closed meanwhile.
+    const std::shared_ptr<VaultNewEntryKept> kept = m_kept;
     std::exception_ptr failure;
     try {
         QCoro::Task<> saving = container.read(vaultRepositoryProvider)->save(entry);
@@ -107,8 +121,10 @@ QCoro::Task<> VaultAddModel::runSave()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure) {
+        *kept = {};
         container.invalidate(vaultItemsProvider);
+    }
     if (!self)
         co_return;
     if (!failure) {

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace ostrel::vault {
+
+struct VaultNewEntryKept;
 
 // "/vault/add": a new entry with a password generated on the device. The strength note says
 // what the field holds: strong or medium by the rule that save uses, the real length, and
@@ -59,6 +63,8 @@ private:
     QString m_password;
     QString m_generated;
     bool m_saving = false;
+    // Where the fields stay, in memory only, until the entry is saved or the vault locks.
+    std::shared_ptr<VaultNewEntryKept> m_kept;
 };
 
 }  // namespace ostrel::vault
