@@ -33,17 +33,9 @@ Item {
         }
         const along = root.stepsAlongRow ? OstrelControls.rowStep(event.key, root.LayoutMirroring.enabled) : 0
         if (along !== 0) {
-            // The next stop of the chain if it stands on the same line on that side: the chain
-            // wraps round, the row does not.
-            const beside = root.nextItemInFocusChain(along > 0)
-            if (beside && beside !== root) {
-                const here = root.mapToItem(null, 0, root.height / 2)
-                const there = beside.mapToItem(null, 0, beside.height / 2)
-                const onLine = Math.abs(there.y - here.y) < root.height / 2
-                const ahead = (there.x > here.x) !== root.LayoutMirroring.enabled
-                if (onLine && ahead === (along > 0))
-                    beside.forceActiveFocus(along > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-            }
+            const beside = OstrelControls.rowNeighbour(root, along, root.LayoutMirroring.enabled)
+            if (beside)
+                beside.forceActiveFocus(along > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
             event.accepted = true
             return
         }

@@ -2,6 +2,8 @@
 
 #include "ui/ostrel/primitives/ostrel_theme.h"
 
+#include <QQuickItem>
+
 namespace ostrel::ui {
 
 namespace {
@@ -94,6 +96,20 @@ QVariantMap OstrelControls::buttonLook(OstrelBtnVariant variant, OstrelBtnSize s
 QColor OstrelControls::toggleTrack(bool value, bool enabled, QObject *tokens) const
 {
     return ostrelToggleTrack(value, enabled, tokensOf(tokens));
+}
+
+QQuickItem *OstrelControls::rowNeighbour(QQuickItem *from, int along, bool mirrored) const
+{
+    if (!from || along == 0)
+        return nullptr;
+    QQuickItem *beside = from->nextItemInFocusChain(along > 0);
+    if (!beside || beside == from)
+        return nullptr;
+    const QPointF here = from->mapToScene(QPointF(0, from->height() / 2));
+    const QPointF there = beside->mapToScene(QPointF(0, beside->height() / 2));
+    const bool onLine = qAbs(there.y() - here.y()) < from->height() / 2;
+    const bool ahead = (there.x() > here.x()) != mirrored;
+    return onLine && ahead == (along > 0) ? beside : nullptr;
 }
 
 }  // namespace ostrel::ui

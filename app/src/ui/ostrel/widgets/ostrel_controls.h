@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+
+class QQuickItem;
 #include <QtQml/qqmlregistration.h>
 
 namespace ostrel::ui {
@@ -82,6 +84,10 @@ public:
     Q_INVOKABLE bool activationKey(int key) const { return ostrelActivationKey(key); }
     Q_INVOKABLE int focusStep(int key) const { return ostrelFocusStep(key); }
     Q_INVOKABLE int rowStep(int key, bool mirrored) const { return ostrelRowStep(key, mirrored); }
+    // The next (along > 0) or previous stop of the focus chain when it stands on the same line as
+    // `from`, on that side of it (sides swap in a mirrored layout); null at the row's end, where
+    // the chain would wrap round.
+    Q_INVOKABLE QQuickItem *rowNeighbour(QQuickItem *from, int along, bool mirrored) const;
 };
 
 const OstrelTokens &tokensOf(QObject *tokensObject);
