@@ -7,6 +7,7 @@
 #include "features/vpn/presentation/vpn_screens.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QTest>
 
@@ -257,6 +258,35 @@ TEST_F(VpnPagesTest, HomeAndLocations)
         EXPECT_EQ(stage(), EngineStage::idle);
         EXPECT_EQ(connects(), connectsBefore);
         EXPECT_EQ(button->property("label").toString(), "Connect");
+
+        // A double click as the platform counts it, its second press after "Connect" is on
+        // screen: the second press belongs to the first click and connects nothing.
+        {
+            const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+                const QPointF at = centre();
+                QMouseEvent event(type, at, harness.window()->mapToGlobal(at), Qt::LeftButton, buttons, {});
+                QCoreApplication::sendEvent(harness.window(), &event);
+            };
+            QTest::mouseClick(harness.window(), Qt::LeftButton, {}, centre());
+            ASSERT_TRUE(settleUntil([&] { return vm->connected(); }));
+            harness.waitForFrame();
+            ASSERT_EQ(button->property("label").toString(), "Disconnect");
+            const auto connectsFirst = connects();
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, Qt::NoButton);
+            settleEvents();
+            harness.waitForFrame();
+            ASSERT_EQ(button->property("label").toString(), "Connect");
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, Qt::NoButton);
+            settleEvents();
+            harness.waitForFrame();
+            settleEvents();
+            EXPECT_EQ(stage(), EngineStage::idle);
+            EXPECT_EQ(connects(), connectsFirst);
+            EXPECT_EQ(button->property("label").toString(), "Connect");
+        }
 
         // Two quick presses on "Disconnect" from the keyboard, the second while the next frame,
         // which took the items' state after the first, is still being drawn: the user has not
