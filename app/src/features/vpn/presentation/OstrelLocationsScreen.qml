@@ -130,6 +130,7 @@ OstrelScaffold {
             TextInput {
                 id: searchInput
                 objectName: "locations-search"
+                activeFocusOnTab: true
                 anchors.left: searchIcon.right
                 anchors.leftMargin: 8
                 anchors.right: parent.right
