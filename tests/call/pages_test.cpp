@@ -230,6 +230,32 @@ TEST_F(CallPagesTest, HomeTabs)
     }
 }
 
+// A segment picked with Return or Space keeps the keyboard on its chip once the router has shown
+// its tab in place of the one before, so that Tab goes on from there.
+TEST_F(CallPagesTest, ASegmentPickedByTheKeyboardKeepsIt)
+{
+    QmlHarness harness;
+    QQuickItem *page = open(harness, callHomeScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    harness.waitForFrame();
+    QQuickWindow &window = *harness.window();
+    window.requestActivate();
+    QStringList walked;
+    for (const auto &[segment, key] : {std::pair{"sms", Qt::Key_Space}, std::pair{"contacts", Qt::Key_Return}}) {
+        SCOPED_TRACE(segment);
+        const QString chip = QStringLiteral("call-seg-") + QLatin1String(segment);
+        ASSERT_TRUE(tabTo(window, chip, 12, &walked)) << walked.join(' ').toStdString();
+        QTest::keyClick(&window, key);
+        ASSERT_EQ(log->lastMove(), QStringLiteral("go /call?tab=") + QLatin1String(segment));
+        // As the router does: the page stays, its arguments change.
+        page->setProperty("page", QVariantMap{{QStringLiteral("arguments"), QVariantMap{{QStringLiteral("segment"), QLatin1String(segment)}}}});
+        ASSERT_TRUE(waitUntil([&] { return findNamedItem(page, QStringLiteral("call-tab-") + QLatin1String(segment)); }));
+        harness.waitForFrame();
+        EXPECT_TRUE(waitUntil([&] { return focusedName(window) == chip; })) << focusedName(window).toStdString();
+    }
+    expectClean(harness);
+}
+
 // By the keyboard alone on the contacts tab: Tab from the page as it opens reaches the
 // favourite and the contact, and Return on each opens the person a click opens. Up from the
 // first contact, once the list has scrolled the favourites away, brings them back into view.

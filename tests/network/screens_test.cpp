@@ -17,6 +17,7 @@
 #include "features/vpn/presentation/vpn_dev_mode.h"
 
 #include <QPointer>
+#include <QTest>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,15 @@ protected:
              "metadata": {"host": "www.youtube.com", "destinationIP": "203.0.113.8", "destinationPort": "443", "network": "tcp"}}]})";
         engine()->applyDesktopTelemetry(ostrel::api::Json::parse(json), clock->now());
         settleEvents();
+    }
+
+    // The usage page over a month whose one day, today, carried 1000 MB (by `apps` when given).
+    static NetworkAnalyzerModel *showUsagePage(QmlHarness &harness, QSize size, QList<UsageApp> apps = {})
+    {
+        usageDays = {UsageDay{QDateTime(QDate::currentDate(), QTime(0, 0)), 300 * 1048576LL, 700 * 1048576LL, std::move(apps)}};
+        QQuickItem *page = harness.showPage(networkAnalyzerScreenUrl(), {}, size);
+        EXPECT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        return page ? pageModel<NetworkAnalyzerModel>(page) : nullptr;
     }
 
     static inline std::unique_ptr<core::ProviderContainer> shared;
@@ -679,13 +689,10 @@ TEST_F(NetworkScreensTest, DeveloperSignalAndTransportPages)
 // history arrive under it and after a round of the other tabs.
 TEST_F(NetworkScreensTest, UsagePageStaysAtItsTopAsTheCardsArrive)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    usageDays = {UsageDay{QDateTime(now.date(), QTime(0, 0)), 300 * 1048576LL, 700 * 1048576LL, {}}};
     QmlHarness harness;
-    QQuickItem *page = harness.showPage(networkAnalyzerScreenUrl(), {}, QSize(400, 700));
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-    auto *vm = pageModel<NetworkAnalyzerModel>(page);
+    auto *vm = showUsagePage(harness, QSize(400, 700));
     ASSERT_TRUE(vm);
+    QQuickItem *page = harness.window()->contentItem();
     connect();
     feedWithOthers();
     settleEvents();
@@ -709,6 +716,39 @@ TEST_F(NetworkScreensTest, UsagePageStaysAtItsTopAsTheCardsArrive)
         }
     }
     EXPECT_TRUE(atTop()) << list->property("contentY").toReal() << " " << list->property("originY").toReal();
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// Tab goes from the tabs to the month's days below them, in reading order; a day of the bars and
+// an app of the table keep the keyboard when the month is drawn again: after Return picks the
+// day, and as the live counts refresh it every second.
+TEST_F(NetworkScreensTest, TheMonthsDaysAndRowsKeepTheKeyboardAsTheMonthRefreshes)
+{
+    QmlHarness harness;
+    auto *vm = showUsagePage(harness, QSize(400, 1500), {UsageApp{QStringLiteral("Zoom"), 300 * 1048576LL, 700 * 1048576LL}});
+    ASSERT_TRUE(vm);
+    settleEvents();
+    QQuickWindow &window = *harness.window();
+    window.requestActivate();
+    harness.waitForFrame();
+    UsageMonthModel *month = vm->month();
+    QStringList walked;
+    ASSERT_TRUE(tabTo(window, QStringLiteral("usage-day-1"), 50, &walked)) << walked.join(' ').toStdString();
+    EXPECT_TRUE(walked.contains(QStringLiteral("network-tab-traceroute"))) << walked.join(' ').toStdString();
+    for (const QString &name : {QStringLiteral("usage-day-1"), QStringLiteral("usage-app-Zoom")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(tabTo(window, name, 50, &walked)) << walked.join(' ').toStdString();
+        if (name == QStringLiteral("usage-day-1")) {
+            QTest::keyClick(&window, Qt::Key_Return);
+            settleEvents();
+            EXPECT_EQ(month->selectedDay(), 1);
+            EXPECT_EQ(focusedName(window), name);
+        }
+        month->rebuild();
+        settleEvents();
+        harness.waitForFrame();
+        EXPECT_EQ(focusedName(window), name);
+    }
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

@@ -1162,6 +1162,81 @@ TEST(SwipeRow, ActionTapClosesAndRunsOnce)
     EXPECT_EQ(row->property("taps").toInt(), 0);
 }
 
+// By the keyboard alone: the row takes Tab and Return taps it; Left slides its actions out and
+// hands them the keyboard, Tab goes from the first to the second, Return runs one and gives the
+// keyboard back to the closed row, Escape closes without running any. A dismissible row has no
+// keyboard strip (its page offers the delete elsewhere), so Left does nothing there.
+TEST(SwipeRow, TheKeyboardTapsOpensAndRunsItsActions)
+{
+    QmlHarness harness;
+    QQuickItem *root = harness.show(R"(
+        import QtQuick
+        import Ostrel.Ui
+        Column {
+            width: 360
+            property int taps: 0
+            property int firsts: 0
+            property int seconds: 0
+            property int dismissals: 0
+            OstrelSwipeRow {
+                objectName: "swipe"
+                width: 360; height: 56
+                rowKey: "row"; firstActionKey: "first"; secondActionKey: "second"
+                firstLabel: "Rename"; secondLabel: "Delete"
+                onTapped: parent.taps++
+                onFirstTriggered: parent.firsts++
+                onSecondTriggered: parent.seconds++
+            }
+            OstrelSwipeRow {
+                objectName: "dismissSwipe"
+                width: 360; height: 56
+                dismissible: true
+                rowKey: "dismissRow"; secondActionKey: "dismiss"; secondLabel: "Delete"
+                onTapped: parent.taps++
+                onDismissRequested: parent.dismissals++
+            }
+        }
+    )");
+    ASSERT_TRUE(root) << harness.warnings().join('\n').toStdString();
+    QQuickWindow &window = *harness.window();
+    window.requestActivate();
+    harness.waitForFrame();
+    auto *swipe = findNamed(root, "swipe")->property("swipe").value<QObject *>();
+    const auto closed = [&] { return QTest::qWaitFor([&] { return swipe->property("value").toReal() == 0; }, 5000); };
+
+    QStringList walked;
+    ASSERT_TRUE(tabTo(window, QStringLiteral("row"), 3, &walked)) << walked.join(' ').toStdString();
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_EQ(root->property("taps").toInt(), 2);
+
+    // Keys pressed at once, while the row still slides, reach the actions.
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(focusedName(window), QStringLiteral("first"));
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(window), QStringLiteral("second"));
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(root->property("seconds").toInt(), 1);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(focusedName(window), QStringLiteral("row"));
+
+    QTest::keyClick(&window, Qt::Key_Left);
+    ASSERT_EQ(focusedName(window), QStringLiteral("first"));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(focusedName(window), QStringLiteral("row"));
+    // Closed, the actions are out of the chain: Tab goes on to the next row.
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(window), QStringLiteral("dismissRow"));
+    QTest::keyClick(&window, Qt::Key_Left);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(root->property("taps").toInt(), 3);
+    EXPECT_EQ(root->property("dismissals").toInt(), 0);
+    EXPECT_EQ(root->property("firsts").toInt(), 0);
+    EXPECT_EQ(root->property("seconds").toInt(), 1);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 }  // namespace
 
 // A list stays at its top while its header grows, and where a jump took it when its rows are

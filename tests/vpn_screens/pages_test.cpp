@@ -373,6 +373,35 @@ TEST_F(VpnPagesTest, HomeAndLocations)
     screenshot(list, QStringLiteral("locations_no_match"));
     EXPECT_TRUE(list.warnings().isEmpty()) << list.warnings().join('\n').toStdString();
 
+    // By the keyboard alone, from the page as it opens: Tab reaches the search, where typed keys
+    // land, and the own server, whose rename Left and Return open as the swipe does.
+    {
+        QmlHarness keys;
+        QQuickItem *opened = keys.showPage(vpnLocationsScreenUrl(), {}, QSize(400, 860));
+        ASSERT_TRUE(opened) << keys.warnings().join('\n').toStdString();
+        auto *keyed = modelOf<VpnLocationsModel>(opened);
+        ASSERT_TRUE(settleUntil([&] { return keyed->byoSection()["state"] == QStringLiteral("rows"); }));
+        QQuickWindow &window = *keys.window();
+        window.requestActivate();
+        keys.waitForFrame();
+        QStringList walked;
+        ASSERT_TRUE(tabTo(window, QStringLiteral("locations-search"), 6, &walked)) << walked.join(' ').toStdString();
+        typeText(&window, QStringLiteral("home"));
+        EXPECT_EQ(keyed->search(), QStringLiteral("home"));
+        keyed->setSearch(QString());
+        keys.waitForFrame();
+        ASSERT_TRUE(tabTo(window, QStringLiteral("byo-row-byo-1"), 8, &walked)) << walked.join(' ').toStdString();
+        pushed().clear();
+        QTest::keyClick(&window, Qt::Key_Left);
+        EXPECT_EQ(focusedName(window), QStringLiteral("byo-rename-byo-1"));
+        QTest::keyClick(&window, Qt::Key_Return);
+        EXPECT_EQ(pushed(), QStringList{QStringLiteral("/vpn/byo/byo-1")});
+        EXPECT_EQ(focusedName(window), QStringLiteral("byo-row-byo-1"));
+        auto *swipe = child(opened, QStringLiteral("byo-swipe-byo-1"))->property("swipe").value<QObject *>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return swipe->property("value").toReal() == 0; }, 5000));
+        EXPECT_TRUE(keys.warnings().isEmpty()) << keys.warnings().join('\n').toStdString();
+    }
+
     // Adding an own server, with its command shown; managing one.
     QmlHarness adding;
     page = adding.showPage(byoAddScreenUrl(), {}, QSize(400, 1200));

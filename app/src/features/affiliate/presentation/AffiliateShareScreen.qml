@@ -189,6 +189,7 @@ AffPage {
                     TextInput {
                         id: tagField
                         objectName: "share-tag"
+                        activeFocusOnTab: true
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 40
                         font: OstrelText.mono(14, 0)

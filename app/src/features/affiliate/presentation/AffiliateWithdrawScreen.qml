@@ -153,6 +153,7 @@ AffPage {
                     TextInput {
                         id: amountField
                         objectName: "wd-amount"
+                        activeFocusOnTab: true
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 30
                         font: OstrelText.mono(28, 0, 500)

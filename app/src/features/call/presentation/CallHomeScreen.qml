@@ -14,6 +14,9 @@ OstrelScaffold {
 
     objectName: "callHomeScreen"
 
+    // A segment picked by the keyboard: the new tab's segment bar takes the keyboard back.
+    property bool segmentByKeys: false
+
     Connections {
         target: Texts
         function onChanged() { root.vm.retranslate() }
@@ -74,7 +77,12 @@ OstrelScaffold {
 
             CallSegments {
                 segments: root.vm.segments
-                onSelected: name => root.vm.selectSegment(name)
+                takesFocus: root.segmentByKeys
+                onSelected: (name, byKeys) => {
+                    root.segmentByKeys = byKeys
+                    root.vm.selectSegment(name)
+                }
+                onFocusTaken: root.segmentByKeys = false
             }
 
             CallLoadError {

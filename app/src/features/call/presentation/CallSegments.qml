@@ -7,7 +7,11 @@ Rectangle {
     id: root
 
     property var segments: []
-    signal selected(string name)
+    // Set while the page builds the tab of a segment picked by the keyboard: the selected cell
+    // takes the keyboard as this bar is built, so that it stays where the user left it.
+    property bool takesFocus: false
+    signal selected(string name, bool byKeys)
+    signal focusTaken()
 
     readonly property OstrelTokens tokens: OstrelTheme.tokens
 
@@ -81,8 +85,20 @@ Rectangle {
                 }
 
                 OstrelPressable {
+                    id: press
+
                     anchors.fill: parent
-                    onActivated: root.selected(cell.modelData.name)
+                    onActivated: root.selected(cell.modelData.name, press.activeFocus)
+                    Component.onCompleted: {
+                        if (root.takesFocus && cell.modelData.selected)
+                            Qt.callLater(() => {
+                                // A bar built for a tab that gave way at once is gone by now.
+                                if (!root || !press)
+                                    return
+                                press.forceActiveFocus(Qt.TabFocusReason)
+                                root.focusTaken()
+                            })
+                    }
                 }
             }
         }

@@ -35,6 +35,7 @@ Row {
             TextInput {
                 id: field
                 objectName: "host-field"
+                activeFocusOnTab: true
                 width: parent.width
                 enabled: !root.busy
                 font: OstrelText.mono(14, 0, 400)

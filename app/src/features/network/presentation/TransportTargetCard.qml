@@ -28,6 +28,7 @@ Rectangle {
         OstrelLabel { mono: true; size: 10; color: root.tokens.ink50; text: root.label }
         TextInput {
             width: parent.width
+            activeFocusOnTab: true
             enabled: root.enabled
             clip: true
             font: OstrelText.sans(16, -0.01, 600)
@@ -40,6 +41,7 @@ Rectangle {
         }
         TextInput {
             width: parent.width
+            activeFocusOnTab: true
             enabled: root.enabled
             clip: true
             font: OstrelText.mono(12, 0, 400)

@@ -101,27 +101,28 @@ Rectangle {
                 Row {
                     anchors.fill: parent
                     Repeater {
-                        model: root.vm.bars
+                        model: root.vm.barRows
                         delegate: Item {
-                            required property var modelData
-                            objectName: modelData.key
-                            width: bars.width / root.vm.bars.length
+                            id: day
+                            required property var row
+                            objectName: day.row.key
+                            width: bars.width / root.vm.barRows.count
                             height: bars.height
                             Rectangle {
                                 objectName: "bar"
                                 x: 1
                                 width: parent.width - 2
-                                height: modelData.height
+                                height: day.row.height
                                 anchors.bottom: parent.bottom
                                 color: root.tokens.surface2
-                                border.width: modelData.selected ? 1 : 0
+                                border.width: day.row.selected ? 1 : 0
                                 border.color: root.tokens.ink
                                 Column {
                                     anchors.fill: parent
-                                    anchors.margins: modelData.selected ? 1 : 0
+                                    anchors.margins: day.row.selected ? 1 : 0
                                     rotation: 180
                                     Repeater {
-                                        model: modelData.segments
+                                        model: day.row.segments
                                         delegate: Rectangle {
                                             required property var modelData
                                             width: parent.width
@@ -131,7 +132,7 @@ Rectangle {
                                     }
                                 }
                             }
-                            OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectDay(parent.modelData.day) }
+                            OstrelPressable { anchors.fill: parent; onActivated: root.vm.selectDay(day.row.day) }
                         }
                     }
                 }
@@ -155,13 +156,13 @@ Rectangle {
 
         // The table.
         Repeater {
-            model: root.vm.rows
+            model: root.vm.tableRows
             delegate: UsageMonthTableRow {
-                required property var modelData
+                required property var row
                 width: body.width
-                rowData: modelData
+                rowData: row
                 tones: root.tone
-                onTapped: root.vm.openApp(modelData.name)
+                onTapped: root.vm.openApp(row.name)
             }
         }
     }

@@ -27,8 +27,23 @@ UsageMonthModel::UsageMonthModel(core::ProviderContainer &container, QObject *pa
     m_watches.push_back(m_container.listen(vpn::vpnUsageProvider, onChange));
     m_watches.push_back(m_container.listen(vpn::vpnUsageUnreportedBytesProvider, onChange));
     m_watches.push_back(m_container.listen(vpn::v2rayEngineProvider, onChange));
+    connect(this, &UsageMonthModel::changed, this, &UsageMonthModel::updateRows);
     rebuild();
     m_selectedDay = m_month.today();
+    updateRows();
+}
+
+void UsageMonthModel::updateRows()
+{
+    const auto rowsOf = [](const QVariantList &maps) {
+        QList<ui::OstrelMapRow> out;
+        out.reserve(maps.size());
+        for (const QVariant &map : maps)
+            out.append({map.toMap().value(QStringLiteral("key")).toString(), map.toMap()});
+        return out;
+    };
+    m_barRows.update(rowsOf(bars()));
+    m_tableRows.update(rowsOf(rows()));
 }
 
 void UsageMonthModel::scheduleRebuild()

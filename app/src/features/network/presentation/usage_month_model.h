@@ -2,6 +2,7 @@
 
 #include "core/providers/providers.h"
 #include "features/network/presentation/usage_month.h"
+#include "ui/ostrel/keyed_rows.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -36,6 +37,10 @@ class UsageMonthModel : public QObject {
     Q_PROPERTY(QVariantList bars READ bars NOTIFY changed)
     // The table: {key, cells, header, total, color, dot, capped, dimmed, tappable, name}
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The bars and the table as list models of the maps above (role "row"): a refresh keeps the
+    // delegates of the days and apps it keeps, and so the keyboard on them.
+    Q_PROPERTY(QObject *barRows READ barRows CONSTANT)
+    Q_PROPERTY(QObject *tableRows READ tableRows CONSTANT)
     Q_PROPERTY(int selectedDay READ selectedDay NOTIFY changed)
 
 public:
@@ -58,6 +63,8 @@ public:
     double tickRatio() const;
     QVariantList bars() const;
     QVariantList rows() const;
+    ui::KeyedRows<ui::OstrelMapRow> *barRows() { return &m_barRows; }
+    ui::KeyedRows<ui::OstrelMapRow> *tableRows() { return &m_tableRows; }
     int selectedDay() const { return m_selectedDay; }
     const UsageMonth &month() const { return m_month; }
 
@@ -73,6 +80,7 @@ signals:
 
 private:
     void scheduleRebuild();
+    void updateRows();
     // "#FF4200" or a design token's name ("ok", "ink50", "ink30").
     QString colorOf(int index, const QString &name) const;
 
@@ -87,6 +95,8 @@ private:
     QSet<QString> m_limitedApps;
     int m_selectedDay = 0;
     bool m_pending = false;
+    ui::KeyedRows<ui::OstrelMapRow> m_barRows;
+    ui::KeyedRows<ui::OstrelMapRow> m_tableRows;
 };
 
 }  // namespace ostrel::network

@@ -164,6 +164,7 @@ OstrelScaffold {
 
                 objectName: "rules.editor"
                 width: editorScroll.width
+                activeFocusOnTab: true
                 text: root.vm.text
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.NoWrap
@@ -171,6 +172,11 @@ OstrelScaffold {
                 color: root.tokens.ink
                 font: OstrelText.mono(12, 0)
                 onTextChanged: if (root.vm.text !== text) root.vm.text = text
+                // Tab and Shift+Tab leave the editor as they leave any field; the rules take no tab.
+                Keys.onPressed: (event) => {
+                    if (OstrelControls.leaveByTab(editor, event.key, event.modifiers))
+                        event.accepted = true
+                }
 
                 Text {
                     visible: editor.text.length === 0

@@ -136,6 +136,7 @@ OstrelScaffold {
             TextInput {
                 id: searchInput
                 objectName: "locations-search"
+                activeFocusOnTab: true
                 anchors.left: searchIcon.right
                 anchors.leftMargin: 8
                 anchors.right: parent.right

@@ -49,8 +49,20 @@ private:
                 rows.emplace_back(index, child);
         }
         std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            rows[i].second->stackAfter(rows[i - 1].second);
+        // The header goes before the rows and the footer after them, whichever the view built first.
+        std::vector<QQuickItem *> ordered;
+        const auto own = [this](const char *name) {
+            auto *item = m_view->property(name).value<QQuickItem *>();
+            return item && item->parentItem() == m_content ? item : nullptr;
+        };
+        if (QQuickItem *header = own("headerItem"))
+            ordered.push_back(header);
+        for (const auto &row : rows)
+            ordered.push_back(row.second);
+        if (QQuickItem *footer = own("footerItem"))
+            ordered.push_back(footer);
+        for (std::size_t i = 1; i < ordered.size(); ++i)
+            ordered[i]->stackAfter(ordered[i - 1]);
     }
 
     QPointer<QQuickItem> m_view;

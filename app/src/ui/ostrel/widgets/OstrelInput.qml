@@ -272,13 +272,8 @@ Column {
                 Keys.onPressed: (event) => {
                     if (areaMenu.takeKey(event))
                         return
-                    const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
-                    if (!forward && event.key !== Qt.Key_Backtab && event.key !== Qt.Key_Tab)
-                        return
-                    const next = textArea.nextItemInFocusChain(forward)
-                    if (next && next !== textArea)
-                        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-                    event.accepted = true
+                    if (OstrelControls.leaveByTab(textArea, event.key, event.modifiers))
+                        event.accepted = true
                 }
                 onTextChanged: {
                     if (text === root.text)

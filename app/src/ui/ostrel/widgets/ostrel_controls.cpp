@@ -112,4 +112,15 @@ QQuickItem *OstrelControls::rowNeighbour(QQuickItem *from, int along, bool mirro
     return onLine && ahead == (along > 0) ? beside : nullptr;
 }
 
+bool OstrelControls::leaveByTab(QQuickItem *field, int key, int modifiers) const
+{
+    if (!field || (key != Qt::Key_Tab && key != Qt::Key_Backtab))
+        return false;
+    const bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+    QQuickItem *next = field->nextItemInFocusChain(forward);
+    if (next && next != field)
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 }  // namespace ostrel::ui

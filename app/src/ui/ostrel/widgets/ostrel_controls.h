@@ -88,6 +88,9 @@ public:
     // `from`, on that side of it (sides swap in a mirrored layout); null at the row's end, where
     // the chain would wrap round.
     Q_INVOKABLE QQuickItem *rowNeighbour(QQuickItem *from, int along, bool mirrored) const;
+    // Tab and Shift+Tab in a field of several lines: the focus moves to the next or previous
+    // control, as from any other, and the text takes no tab. True when the key was one of them.
+    Q_INVOKABLE bool leaveByTab(QQuickItem *field, int key, int modifiers) const;
 };
 
 const OstrelTokens &tokensOf(QObject *tokensObject);

@@ -37,10 +37,18 @@ void OstrelSwipeRowState::setValue(qreal value)
     emit valueChanged();
 }
 
+void OstrelSwipeRowState::setTarget(qreal target)
+{
+    if (target == m_target)
+        return;
+    m_target = target;
+    emit targetChanged();
+}
+
 void OstrelSwipeRowState::drag(qreal dx)
 {
     m_animation.stop();
-    m_target = std::clamp<qreal>(m_value - dx / m_travel, 0, 1);
+    setTarget(std::clamp<qreal>(m_value - dx / m_travel, 0, 1));
     setValue(m_target);
 }
 
@@ -73,7 +81,7 @@ bool OstrelSwipeRowState::tapContent()
 void OstrelSwipeRowState::animateTo(qreal target)
 {
     m_animation.stop();
-    m_target = target;
+    setTarget(target);
     const int duration = int(std::round(kDuration.count() * std::abs(target - m_value)));
     if (duration <= 0) {
         setValue(target);

@@ -22,6 +22,8 @@ class OstrelSwipeRowState : public QObject {
     Q_PROPERTY(qreal offset READ offset NOTIFY valueChanged)
     // The distance of a full opening: 144, or a dismissible row's width.
     Q_PROPERTY(qreal travel READ travel WRITE setTravel NOTIFY valueChanged)
+    // Open or on its way there (from the moment a swipe or a key lets go): its actions take keys.
+    Q_PROPERTY(bool actionsOut READ actionsOut NOTIFY targetChanged)
 
 public:
     static constexpr qreal kActionWidth = 72;
@@ -43,6 +45,7 @@ public:
     qreal travel() const { return m_travel; }
     void setTravel(qreal travel);
     qreal target() const { return m_target; }
+    bool actionsOut() const { return m_target >= 1; }
 
     // A horizontal drag update of dx px (positive to the right).
     Q_INVOKABLE void drag(qreal dx);
@@ -56,12 +59,16 @@ public:
     Q_INVOKABLE bool tapContent();
     // A tap on an action: starts closing; the caller runs the action at once.
     Q_INVOKABLE void closeForAction() { animateTo(0); }
+    // Slides the actions out as a swipe does, for the keyboard.
+    Q_INVOKABLE void openActions() { animateTo(1); }
 
 signals:
     void valueChanged();
+    void targetChanged();
 
 private:
     void setValue(qreal value);
+    void setTarget(qreal target);
     void animateTo(qreal target);
 
     qreal m_value = 0;
