@@ -190,7 +190,9 @@ std::optional<EngineError> Engine::disconnect(const SessionName& session) {
   if (cmd_) {
     if (auto refused = otherSession(session)) return refused;
   }
-  clientActed_ = true;
+  // One that finds no session ends none: an app tearing down a tunnel lost to a restart must
+  // not make the restart read as a client's stop.
+  if (cmd_ || !sessionId_.empty()) clientActed_ = true;
   stopLocked();
   return std::nullopt;
 }

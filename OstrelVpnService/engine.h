@@ -42,8 +42,8 @@ struct EnginePaths {
 struct StatusInfo {
   std::string state;
   std::string sessionId;
-  // Without a session: "started" (no client has connected or disconnected since the service
-  // started) or "stopped" (a client's command ended the last one).
+  // Without a session: "started" (no client has connected, nor ended a session, since the
+  // service started) or "stopped" (a client's command ended the last one).
   std::string noSessionReason;
   std::string nodeLabel;
   std::int64_t sinceEpoch = 0;  // while connected only
@@ -153,7 +153,7 @@ class Engine {
   std::vector<std::unique_ptr<platform::CoreProcess>> retired_;  // ended, waiting to be joined
   ControllerAddress ctrl_;
   std::string lastErr_;
-  bool clientActed_ = false;  // a connect or disconnect since the service started
+  bool clientActed_ = false;  // a connect, or a disconnect that ended a session, since the start
   std::optional<std::chrono::steady_clock::time_point> lastStatsAt_;
   std::int64_t lastStatsUp_ = 0;
   std::int64_t lastStatsDown_ = 0;

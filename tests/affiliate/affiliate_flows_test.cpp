@@ -560,5 +560,57 @@ TEST_F(AffiliateFlowsTest, BankDetailsBegunStayUntilSavedOrTheUserChanges)
     EXPECT_EQ(form.holder(), "") << "another user sees no draft of the first";
 }
 
+// A PayPal address begun, and a code asked for with its digits typed, stay for the run on the
+// step they were left on, until the code is confirmed or another user signs in.
+TEST_F(AffiliateFlowsTest, PaypalDetailsBegunStayUntilConfirmedOrTheUserChanges)
+{
+    FakeTimers timers;
+    {
+        auto container = makeContainer(freshBundle());
+        {
+            AffiliatePaypalModel form(*container, navigation(), &timers);
+            form.setEmail(QStringLiteral("new.payee@example.com"));
+        }
+        {
+            AffiliatePaypalModel form(*container, navigation(), &timers);
+            EXPECT_EQ(form.email(), "new.payee@example.com");
+            EXPECT_FALSE(form.codeStep());
+            form.send();
+            ASSERT_TRUE(waitUntil([&] { return form.codeStep() && !form.busy(); }));
+            form.setCode(QStringLiteral("2468"));
+        }
+        {
+            AffiliatePaypalModel form(*container, navigation(), &timers);
+            EXPECT_TRUE(form.codeStep()) << "the code e-mailed is still to be entered";
+            EXPECT_EQ(form.texts()[QStringLiteral("intro")], "We sent a 6-digit code to n***@example.com. It expires in 10 minutes.");
+            EXPECT_EQ(form.code(), "2468");
+            form.back();
+        }
+        AffiliatePaypalModel form(*container, navigation(), &timers);
+        EXPECT_FALSE(form.codeStep()) << "left on the e-mail step";
+        EXPECT_EQ(form.email(), "new.payee@example.com");
+    }
+
+    auto container = makeContainer(freshBundle());
+    {
+        AffiliatePaypalModel form(*container, navigation(), &timers);
+        form.setEmail(QStringLiteral("new.payee@example.com"));
+        form.send();
+        ASSERT_TRUE(waitUntil([&] { return form.codeStep() && !form.busy(); }));
+        form.setCode(QStringLiteral("246810"));
+        form.confirm();
+        ASSERT_TRUE(waitUntil([&] { return !visited.empty(); }));
+    }
+    {
+        AffiliatePaypalModel form(*container, navigation(), &timers);
+        EXPECT_FALSE(form.codeStep());
+        EXPECT_EQ(form.email(), "") << "a confirmed address is no draft";
+        form.setEmail(QStringLiteral("other.payee@example.com"));
+    }
+    waitOrThrow(container->read(auth::magicLinkSessionProvider)->signIn(demoBundle()));
+    AffiliatePaypalModel form(*container, navigation(), &timers);
+    EXPECT_EQ(form.email(), "") << "another user sees no draft of the first";
+}
+
 }  // namespace
 }  // namespace ostrel::affiliate

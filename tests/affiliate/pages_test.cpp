@@ -306,31 +306,42 @@ TEST_F(PagesTest, TabAndReturnOnTheAffiliateHomeOpenWhatAClickOpens)
     }
 }
 
-// Bank details typed and left by Escape are there again when the form opens again.
-TEST_F(PagesTest, BankDetailsTypedAreThereAgainWhenTheFormOpensAgain)
+// Payout details typed and left by Escape are there again when the form opens again.
+TEST_F(PagesTest, PayoutDetailsTypedAreThereAgainWhenTheFormOpensAgain)
 {
-    const QStringList fields{QStringLiteral("bank-holder_name"), QStringLiteral("bank-account_number"),
-                             QStringLiteral("bank-routing_number")};
-    const QStringList typed{QStringLiteral("Jo Doe"), QStringLiteral("12345678"), QStringLiteral("021000021")};
-    {
-        QmlHarness harness;
-        QQuickItem *page = open(harness, affiliate::affiliateScreenUrl(QStringLiteral("AffiliateBankScreen")));
-        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
-        harness.waitForFrame();
-        QQuickWindow &window = *harness.window();
-        window.requestActivate();
-        for (int i = 0; i < fields.size(); ++i)
-            EXPECT_TRUE(typeWord(window, findNamedItem(page, fields[i]), typed[i]).isEmpty()) << fields[i].toStdString();
-        QTest::keyClick(&window, Qt::Key_Escape);
-        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    const struct {
+        const char *page;
+        QStringList fields;
+        QStringList typed;
+    } forms[] = {
+        {"AffiliateBankScreen",
+         {QStringLiteral("bank-holder_name"), QStringLiteral("bank-account_number"), QStringLiteral("bank-routing_number")},
+         {QStringLiteral("Jo Doe"), QStringLiteral("12345678"), QStringLiteral("021000021")}},
+        {"AffiliatePaypalScreen", {QStringLiteral("pp-email")}, {QStringLiteral("jo.doe@example.com")}},
+    };
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.page);
+        const QUrl url = affiliate::affiliateScreenUrl(QString::fromLatin1(form.page));
+        {
+            QmlHarness harness;
+            QQuickItem *page = open(harness, url);
+            ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+            harness.waitForFrame();
+            QQuickWindow &window = *harness.window();
+            window.requestActivate();
+            for (int i = 0; i < form.fields.size(); ++i)
+                EXPECT_TRUE(typeWord(window, findNamedItem(page, form.fields[i]), form.typed[i]).isEmpty()) << form.fields[i].toStdString();
+            QTest::keyClick(&window, Qt::Key_Escape);
+            EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+        }
+        QmlHarness again;
+        QQuickItem *page = open(again, url);
+        ASSERT_TRUE(page) << again.warnings().join('\n').toStdString();
+        again.waitForFrame();
+        for (int i = 0; i < form.fields.size(); ++i)
+            EXPECT_EQ(textOf(page, form.fields[i]), form.typed[i]);
+        EXPECT_TRUE(again.warnings().isEmpty()) << again.warnings().join('\n').toStdString();
     }
-    QmlHarness again;
-    QQuickItem *page = open(again, affiliate::affiliateScreenUrl(QStringLiteral("AffiliateBankScreen")));
-    ASSERT_TRUE(page) << again.warnings().join('\n').toStdString();
-    again.waitForFrame();
-    for (int i = 0; i < fields.size(); ++i)
-        EXPECT_EQ(textOf(page, fields[i]), typed[i]);
-    EXPECT_TRUE(again.warnings().isEmpty()) << again.warnings().join('\n').toStdString();
 }
 
 }  // namespace

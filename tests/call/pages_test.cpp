@@ -2,11 +2,13 @@
 #include "fake_audio_player.h"
 #include "qml_harness.h"
 
+#include "features/call/application/call_voice.h"
 #include "features/call/presentation/call_screens.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,7 +39,10 @@ protected:
             CallVoicemailIo io;
             io.directory = []() -> QCoro::Task<QString> { co_return QDir::tempPath(); };
             io.newPlayer = [] { return std::unique_ptr<CallAudioPlayer>(std::make_unique<FakeAudioPlayer>(std::make_shared<AudioLog>())); };
-            shared = makeCallContainer({callVoicemailIoProvider.overrideWithValue(io)});
+            shared = makeCallContainer({callVoicemailIoProvider.overrideWithValue(io),
+                                        activeCallProvider.overrideWith([](core::Ref &) -> QCoro::Task<std::optional<ActiveCall>> {
+                                            co_return serverCall;
+                                        })});
             signIn(*shared, "pages");
             screens = std::make_unique<CallScreens>(*shared, recordingPlatform(log, false));
             registerCallQmlTypes(screens.get());
@@ -91,6 +96,8 @@ protected:
     static inline std::unique_ptr<core::ProviderContainer> shared;
     static inline std::unique_ptr<CallScreens> screens;
     static inline std::shared_ptr<PlatformLog> log = std::make_shared<PlatformLog>();
+    // The call the call server reports as active: none unless a test sets one.
+    static inline std::optional<ActiveCall> serverCall;
     core::ProviderContainer *container = nullptr;
 };
 
@@ -753,6 +760,69 @@ TEST_F(CallPagesTest, TheNumbersAndKeypadSheetsCloseOnEscapeAndOnAClickBeside)
     harness.waitForFrame();
     EXPECT_EQ(textOf(page, QStringLiteral("call-keypad-display")), "+447*#");
     expectClean(harness);
+}
+
+// The add-to-call sheet, opened from ADD by Return, is a sheet for the keyboard: Tab walks its
+// controls only, and Escape, a click beside it and its Cancel each close it and give ADD the
+// keyboard back.
+TEST_F(CallPagesTest, TheAddSheetKeepsTabInsideAndGivesTheKeyboardBackToAdd)
+{
+    serverCall = ActiveCall{.id = QStringLiteral("CA9"), .startedAt = QDateTime::currentDateTime(),
+                            .status = CallLiveStatus::connected, .contactName = QStringLiteral("Ada Lovelace")};
+    container->invalidate(activeCallProvider);
+    const auto noCall = qScopeGuard([this] {
+        serverCall.reset();
+        container->invalidate(activeCallProvider);
+    });
+    const auto within = [](QQuickItem *item, QQuickItem *root) {
+        for (; item; item = item->parentItem()) {
+            if (item == root)
+                return true;
+        }
+        return false;
+    };
+    for (const char *closer : {"Escape", "a click beside", "Cancel"}) {
+        SCOPED_TRACE(closer);
+        QmlHarness harness;
+        QQuickItem *page = open(harness, callInCallScreenUrl());
+        ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+        auto *vm = pageModel<CallInCallModel>(page);
+        ASSERT_TRUE(vm && waitUntil([&] { return vm->state() == "call"; }));
+        harness.waitForFrame();
+        QQuickWindow *window = harness.window();
+        window->requestActivate();
+        ASSERT_TRUE(tabTo(*window, QStringLiteral("call-incall-add"), 20));
+        QQuickItem *add = window->activeFocusItem();
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *sheet = nullptr;
+        // Up once its foot is at the window's foot.
+        ASSERT_TRUE(waitUntil([&] {
+            sheet = findNamedItem(window->contentItem(), QStringLiteral("call-add-sheet"));
+            return sheet && sheet->isVisible() && sheet->height() > 0 &&
+                   qAbs(sheet->mapToScene(QPointF(0, sheet->height())).y() - window->height()) < 1;
+        }));
+        if (QLatin1String(closer) == QLatin1String("Escape")) {
+            EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("call_add_sheet_over_the_call")));
+        }
+        QStringList walked;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            walked.append(focusedName(*window));
+            EXPECT_TRUE(within(window->activeFocusItem(), sheet)) << "Tab left the sheet for " << walked.back().toStdString();
+        }
+        EXPECT_TRUE(walked.contains(QStringLiteral("call-add-field"))) << walked.join(' ').toStdString();
+        if (QLatin1String(closer) == QLatin1String("Escape")) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else if (QLatin1String(closer) == QLatin1String("a click beside")) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, 10));
+        } else {
+            ASSERT_TRUE(tabTo(*window, QStringLiteral("call-add-cancel"), 8));
+            QTest::keyClick(window, Qt::Key_Space);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !vm->addOpen() && !findNamedItem(window->contentItem(), QStringLiteral("call-add-sheet")); }));
+        EXPECT_EQ(window->activeFocusItem(), add) << focusedName(*window).toStdString();
+        expectClean(harness);
+    }
 }
 
 TEST_F(CallPagesTest, SettingsPagesOfTheLine)

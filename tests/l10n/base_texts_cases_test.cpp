@@ -35,7 +35,7 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
     };
     // Namespace: texts, texts with an accessor (the rest are reached by key path only).
     const std::map<QString, Count> expected = {
-        {"common", {39, 39}},         {"onboarding", {40, 29}},       {"auth", {48, 39}},
+        {"common", {39, 39}},         {"onboarding", {41, 30}},       {"auth", {48, 39}},
         {"vpn", {230, 178}},          {"esim", {263, 198}},           {"esimLive", {286, 215}},
         {"checkout", {55, 7}},        {"settings", {121, 71}},        {"account", {18, 18}},
         {"accountDeletion", {27, 26}}, {"subscription", {11, 5}},     {"profile", {42, 6}},
@@ -44,7 +44,7 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
         {"moreHub", {29, 0}},         {"drive", {86, 78}},            {"mail", {102, 90}},
         {"vault", {67, 64}},          {"agents", {57, 21}},           {"update", {12, 11}},
         {"featureUnavailable", {2, 2}}, {"invoices", {34, 33}},       {"help", {28, 28}},
-        {"killSwitchPage", {29, 15}}, {"autoConnectPage", {36, 33}},  {"call", {296, 273}},
+        {"killSwitchPage", {29, 15}}, {"autoConnectPage", {37, 34}},  {"call", {297, 274}},
     };
     std::map<QString, Count> counted;
     int keyPathOnly = 0;
@@ -71,7 +71,7 @@ TEST(BaseTextCases, NamespacesHoldTheirTexts)
         EXPECT_EQ(counted[ns].withAccessor, count.withAccessor) << ns.toStdString();
     }
     EXPECT_EQ(counted.size(), expected.size());
-    EXPECT_EQ(baseTextCatalogue().size(), 2462);
+    EXPECT_EQ(baseTextCatalogue().size(), 2465);
     EXPECT_EQ(keyPathOnly, 539);
     EXPECT_EQ(lists, QStringList({"vpn.usage.months", "account.months", "subscription.months", "devices.months"}));
     EXPECT_EQ(plurals, QStringList({"settings.liveActivitySummaryHours", "devices.revokeOthersBody"}));

@@ -40,6 +40,8 @@ TEST_F(DispatchGoldens, WithoutACore) {
       {R"({"id":"5","cmd":"health"})",
        R"({"id":"5","ok":true,"data":{"mihomoRunning":false,"wintunPresent":true,"uptimeSec":0}})"},
       {R"({"id":"6","cmd":"disconnect"})", R"({"id":"6","ok":true,"data":{}})"},
+      // A disconnect that finds nothing to stop ends no session: the service is still afresh.
+      {R"({"id":"6s","cmd":"status"})", R"({"id":"6s","ok":true,"data":{"state":"idle","noSessionReason":"started"}})"},
       {R"({"id":"7","cmd":"ready"})", R"({"id":"7")" + notConnected},
       {R"({"id":"8","cmd":"stats"})", R"({"id":"8")" + notConnected},
       {R"({"id":"9","cmd":"connections"})", R"({"id":"9")" + notConnected},

@@ -114,6 +114,7 @@ public:
     std::shared_ptr<vpn::TunnelStateFeed> feed;  // of the latest connect
     std::optional<vpn::Json> connections;    // none: the poll gets no answer
     vpn::TunnelHealth health;
+    vpn::TunnelHealth serviceAnswer = unreachable();  // what serviceHealth finds
     std::exception_ptr disconnectError;
     std::exception_ptr blockedError;         // the live reload of blocked destinations fails
     bool holdBlocked = false;                // setBlockedDomains waits for releaseBlocked()
@@ -201,6 +202,19 @@ public:
         calls.append(QStringLiteral("health"));
         vpn::TunnelHealth reply = health;
         co_return reply;
+    }
+
+    QCoro::Task<vpn::TunnelHealth> serviceHealth() override
+    {
+        calls.append(QStringLiteral("service"));
+        vpn::TunnelHealth reply = serviceAnswer;
+        co_return reply;
+    }
+    static vpn::TunnelHealth unreachable()
+    {
+        vpn::TunnelHealth away{false, QStringLiteral("vpn.ipc.timeout"), QStringLiteral("the VPN service did not answer")};
+        away.serviceUnreachable = true;
+        return away;
     }
 
     void release() override { calls.append(QStringLiteral("release")); }

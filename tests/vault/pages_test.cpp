@@ -243,6 +243,39 @@ TEST_F(VaultPagesTest, TabReachesTheLockTheAddButtonAndTheEntries)
     container->set(vaultKeyProvider, VaultKeyRef());
 }
 
+// The lock and add buttons show only an icon: the pointer resting on one shows its name.
+TEST_F(VaultPagesTest, TheLockAndAddButtonsNameThemselvesUnderThePointer)
+{
+    unlockTheDemoVault();
+    QmlHarness harness;
+    QQuickItem *page = open(harness, vaultScreenUrl());
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = pageModel<VaultScreenModel>(page);
+    ASSERT_TRUE(waitUntil([&] { return vm->status() == QStringLiteral("ready"); }));
+    harness.waitForFrame();
+    QQuickWindow &window = *harness.window();
+    const auto shownTip = [&]() -> QQuickItem * {
+        QQuickItem *tip = child(window.contentItem(), QStringLiteral("ostrel.tip"));
+        return tip && tip->isVisible() ? tip : nullptr;
+    };
+    for (const auto &[button, name] : {std::pair{QStringLiteral("vault-lock-button"), vm->texts()["lock"].toString()},
+                                       std::pair{QStringLiteral("vault-add-button"), vm->texts()["add"].toString()}}) {
+        SCOPED_TRACE(button.toStdString());
+        QQuickItem *item = child(page, button);
+        ASSERT_TRUE(item);
+        QTest::mouseMove(&window, centreOf(item));
+        ASSERT_TRUE(waitUntil([&] { return shownTip() != nullptr; }));
+        EXPECT_EQ(shownTip()->property("text").toString(), name);
+        // Under the button it names.
+        const QPointF tipAt = shownTip()->mapToScene(QPointF(0, 0));
+        EXPECT_GT(tipAt.y(), item->mapToScene(QPointF(0, item->height())).y());
+        QTest::mouseMove(&window, QPoint(200, 600));
+        EXPECT_TRUE(waitUntil([&] { return shownTip() == nullptr; }));
+    }
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    container->set(vaultKeyProvider, VaultKeyRef());
+}
+
 // How many entry rows the page has built, after the rows a view let go are deleted.
 int rowsBuilt(QQuickItem *item)
 {

@@ -229,6 +229,33 @@ TEST_F(PlacedEngine, AServiceRestartIsToldAsSuch)
     ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
 }
 
+// The service is killed under a connected engine and listens again only after a poll found
+// it away: the service's absence is told meanwhile, and stays told while it stays away; once
+// it answers again the engine tells the restart, and a new connect works.
+TEST_F(PlacedEngine, AServiceBackAfterAPollFoundItAwayIsToldAsARestart)
+{
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+    service.kill();
+    ASSERT_GE(waitUntil([this] { return engine->snapshot().stage == EngineStage::failed; }, 5000), 0) << diagnostics().toStdString();
+    const auto away = [this] {
+        const EngineSnapshot now = engine->snapshot();
+        return now.stage == EngineStage::failed && now.otherSession == OtherSessionTunnel::none
+            && now.error.value_or(QString()).contains(QStringLiteral("VPN service unavailable"));
+    };
+    EXPECT_TRUE(away()) << diagnostics().toStdString();
+    // A few polls with nobody listening.
+    waitUntil([] { return false; }, 2 * V2rayEngine::kOtherSessionPeriod.count() + 500);
+    EXPECT_TRUE(away()) << diagnostics().toStdString();
+
+    ASSERT_TRUE(service.start()) << service.log().toStdString();
+    ASSERT_GE(waitUntil([this] { return engine->snapshot().otherSession == OtherSessionTunnel::serviceRestarted; },
+                        3 * V2rayEngine::kOtherSessionPeriod.count() + 3000), 0)
+        << diagnostics().toStdString();
+    EXPECT_EQ(engine->snapshot().stage, EngineStage::failed);
+    EXPECT_FALSE(engine->snapshot().error.value_or(QString()).contains(QStringLiteral("Another session")));
+    ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
+}
+
 TEST_F(PlacedEngine, SpeedLimitsAndBlockedDestinationsReachTheRunningTunnel)
 {
     ASSERT_TRUE(connectAndWait()) << diagnostics().toStdString();
@@ -438,7 +465,7 @@ TEST(VpnEngineEndToEnd, EnginePlacedBesideTheServiceAndItsCore)
     ASSERT_TRUE(run.laidOut);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 8 tests."))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 9 tests."))) << run.output.toStdString();
     if (qEnvironmentVariableIsSet("OSTREL_E2E_VERBOSE"))
         std::cout << run.output.toStdString();
 }

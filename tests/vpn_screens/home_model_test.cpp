@@ -622,6 +622,76 @@ TEST_F(HomeModelTest, AServiceThatStopsAnsweringIsToldAsSuch)
     EXPECT_EQ(model->buttonLabel(), QStringLiteral("Connect"));
 }
 
+// After a tunnel lost to a service that did not answer, the service is asked on the poll's
+// cadence, one question at a time, while the home says it is unavailable; once it answers
+// after a restart the home tells the restart, offers Connect and stops asking. A Connect or
+// a sign-out while it is away stops the asking too.
+TEST_F(HomeModelTest, AServiceBackAfterAnAbsenceIsToldAsARestart)
+{
+    enum class Then { serviceReturns, connect, signOut };
+    signIn();
+    setAutoPick(false);
+    container->set(activeSublinkServerProvider, std::optional<VpnNode>(node()));
+    auto model = makeModel();
+    auto stopOnSignOut = container->listen(vpnSignOutDisconnectProvider, [](const std::monostate &) {});  // as the app's root
+    const qint64 period = V2rayEngine::kOtherSessionPeriod.count();
+    for (const Then then : {Then::serviceReturns, Then::connect, Then::signOut}) {
+        SCOPED_TRACE(int(then));
+        bridge->health = TunnelHealth{};
+        bridge->serviceAnswer = ScriptedTunnelBridge::unreachable();
+        bridge->connections = Json::object();
+        model->toggle();
+        ASSERT_TRUE(settleUntil([&] { return model->connected(); }));
+        bridge->health = ScriptedTunnelBridge::unreachable();
+        clock->advance(1000);
+        ASSERT_TRUE(settleUntil([&] { return stage() == EngineStage::failed; }));
+        const int asked = bridge->count(QStringLiteral("service"));
+        for (int i = 0; i < 5; ++i) {
+            clock->advance(period);
+            settleEvents();
+        }
+        // Asked once a period, and still away: the notice stays.
+        EXPECT_EQ(bridge->count(QStringLiteral("service")) - asked, 5);
+        EXPECT_EQ(ui::classifyFriendlyError(model->error()), ui::FriendlyErrorKind::VpnServiceUnavailable) << model->error().toStdString();
+        EXPECT_EQ(model->buttonLabel(), QStringLiteral("Connect"));
+
+        switch (then) {
+        case Then::serviceReturns: {
+            bridge->serviceAnswer = TunnelHealth{false, QStringLiteral("vpn.internal"), QStringLiteral("the VPN service reports state=idle"),
+                                                 TunnelHealth::Other::serviceRestarted};
+            clock->advance(period);
+            ASSERT_TRUE(settleUntil([&] { return engine()->snapshot().otherSession == OtherSessionTunnel::serviceRestarted; }));
+            EXPECT_EQ(model->error(), QString());
+            const QVariantList headline = model->headline();
+            ASSERT_EQ(headline.size(), 1);
+            EXPECT_EQ(headline[0].toMap()[QStringLiteral("text")].toString(), QStringLiteral("The VPN service restarted."));
+            EXPECT_EQ(model->buttonLabel(), QStringLiteral("Connect"));
+            EXPECT_TRUE(model->buttonPrimary());
+            break;
+        }
+        case Then::connect:
+            bridge->health = TunnelHealth{};
+            model->toggle();
+            ASSERT_TRUE(settleUntil([&] { return model->connected(); }));
+            break;
+        case Then::signOut:
+            waitOrThrow(container->read(auth::magicLinkSessionProvider)->signOut());
+            settleEvents();
+            break;
+        }
+        const int stopped = bridge->count(QStringLiteral("service"));
+        for (int i = 0; i < 3; ++i) {
+            clock->advance(period);
+            settleEvents();
+        }
+        EXPECT_EQ(bridge->count(QStringLiteral("service")), stopped);
+        if (model->connected()) {
+            waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
+            settleEvents();
+        }
+    }
+}
+
 // A region switch reads Cancel from the tap until the new tunnel is up; a press at any time
 // before that stops it: idle at the end, and the press dials nothing.
 TEST_F(HomeModelTest, APressDuringARegionSwitchCancelsIt)

@@ -7,6 +7,7 @@
 #include "features/vpn/presentation/vpn_screens.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QTest>
 
@@ -257,6 +258,95 @@ TEST_F(VpnPagesTest, HomeAndLocations)
         EXPECT_EQ(stage(), EngineStage::idle);
         EXPECT_EQ(connects(), connectsBefore);
         EXPECT_EQ(button->property("label").toString(), "Connect");
+
+        // A double click as the platform counts it, its second press after "Connect" is on
+        // screen: the second press belongs to the first click and connects nothing.
+        {
+            const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+                const QPointF at = centre();
+                QMouseEvent event(type, at, harness.window()->mapToGlobal(at), Qt::LeftButton, buttons, {});
+                QCoreApplication::sendEvent(harness.window(), &event);
+            };
+            QTest::mouseClick(harness.window(), Qt::LeftButton, {}, centre());
+            ASSERT_TRUE(settleUntil([&] { return vm->connected(); }));
+            harness.waitForFrame();
+            ASSERT_EQ(button->property("label").toString(), "Disconnect");
+            const auto connectsFirst = connects();
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, Qt::NoButton);
+            settleEvents();
+            harness.waitForFrame();
+            ASSERT_EQ(button->property("label").toString(), "Connect");
+            send(QEvent::MouseButtonPress, Qt::LeftButton);
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, Qt::NoButton);
+            settleEvents();
+            harness.waitForFrame();
+            settleEvents();
+            EXPECT_EQ(stage(), EngineStage::idle);
+            EXPECT_EQ(connects(), connectsFirst);
+            EXPECT_EQ(button->property("label").toString(), "Connect");
+        }
+
+        // Two quick presses on "Disconnect" from the keyboard, the second while the next frame,
+        // which took the items' state after the first, is still being drawn: the user has not
+        // seen "Connect" yet, so it does nothing. Once that frame is on screen, a press connects.
+        QQuickWindow &window = *harness.window();
+        window.requestActivate();
+        QStringList walked;
+        ASSERT_TRUE(tabTo(window, QStringLiteral("vpn-connect-button"), 30, &walked)) << walked.join(' ').toStdString();
+        struct Case {
+            const char *name;
+            bool duringNextFrame;
+            bool endsConnected;
+        };
+        for (const Case &c : {Case{"second press while the next frame is drawn", true, false},
+                              Case{"second press once the next frame is shown", false, true}}) {
+            SCOPED_TRACE(c.name);
+            waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
+            harness.waitForFrame();
+            QTest::keyClick(&window, Qt::Key_Space);
+            ASSERT_TRUE(settleUntil([&] { return vm->connected(); }));
+            harness.waitForFrame();
+            ASSERT_EQ(button->property("label").toString(), "Disconnect");
+            const auto connectsFirst = connects();
+            // The first frame that takes "Connect" from the items: the second press comes after
+            // its sync and before its swap, or once it is on screen.
+            bool syncedConnect = false;
+            bool secondPressed = false;
+            const auto secondPress = [&] {
+                secondPressed = true;
+                QTest::keyClick(&window, Qt::Key_Space);
+            };
+            const QMetaObject::Connection sync = QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
+                syncedConnect = syncedConnect || button->property("label").toString() == QLatin1String("Connect");
+            }, Qt::DirectConnection);
+            const QMetaObject::Connection rendered = QObject::connect(&window, &QQuickWindow::afterRendering, &window, [&] {
+                if (c.duringNextFrame && syncedConnect && !secondPressed)
+                    secondPress();
+            }, Qt::DirectConnection);
+            QTest::keyClick(&window, Qt::Key_Space);
+            harness.waitForFrame();
+            QObject::disconnect(sync);
+            QObject::disconnect(rendered);
+            ASSERT_TRUE(syncedConnect);
+            if (!c.duringNextFrame)
+                secondPress();
+            ASSERT_TRUE(secondPressed);
+            settleEvents();
+            if (c.endsConnected) {
+                EXPECT_TRUE(settleUntil([&] { return vm->connected(); }));
+                EXPECT_EQ(connects(), connectsFirst + 1);
+            } else {
+                harness.waitForFrame();
+                settleEvents();
+                EXPECT_EQ(stage(), EngineStage::idle);
+                EXPECT_EQ(connects(), connectsFirst);
+            }
+            harness.waitForFrame();
+            EXPECT_EQ(button->property("label").toString(), c.endsConnected ? "Disconnect" : "Connect");
+        }
+        waitOrThrow(engine()->disconnect(QStringLiteral("home_toggle")));
     }
     waitOrThrow(container->notifier(vpnNodeLatencyProvider)->measure());
     QmlHarness list;

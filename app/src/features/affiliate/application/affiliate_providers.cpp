@@ -208,13 +208,25 @@ QCoro::Task<api::AffiliateWithdrawResult> AffiliateActions::withdraw(qint64 amou
 const core::Provider<std::shared_ptr<AffiliateActions>> affiliateActionsProvider{
     "affiliateActionsProvider", [](core::Ref &ref) { return std::make_shared<AffiliateActions>(ref); }};
 
+namespace {
+
+// A draft of one form for the signed-in user, in memory for the run.
+template <typename Kept>
+std::shared_ptr<Kept> keptForTheUser(core::Ref &ref)
+{
+    ref.watch(auth::magicLinkUserIdProvider);
+    auto kept = std::make_shared<Kept>();
+    // A form still open holds it too: empty it rather than wait for the form to go.
+    ref.onDispose([kept] { *kept = {}; });
+    return kept;
+}
+
+}  // namespace
+
 const core::Provider<std::shared_ptr<AffiliateBankKept>> affiliateBankKeptProvider{
-    "affiliateBankKeptProvider", [](core::Ref &ref) {
-        ref.watch(auth::magicLinkUserIdProvider);
-        auto kept = std::make_shared<AffiliateBankKept>();
-        // A form still open holds it too: empty it rather than wait for the form to go.
-        ref.onDispose([kept] { *kept = {}; });
-        return kept;
-    }};
+    "affiliateBankKeptProvider", [](core::Ref &ref) { return keptForTheUser<AffiliateBankKept>(ref); }};
+
+const core::Provider<std::shared_ptr<AffiliatePaypalKept>> affiliatePaypalKeptProvider{
+    "affiliatePaypalKeptProvider", [](core::Ref &ref) { return keptForTheUser<AffiliatePaypalKept>(ref); }};
 
 }  // namespace ostrel::affiliate

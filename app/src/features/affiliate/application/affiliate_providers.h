@@ -77,4 +77,13 @@ struct AffiliateBankKept {
 };
 extern const core::Provider<std::shared_ptr<AffiliateBankKept>> affiliateBankKeptProvider;
 
+// The same for the PayPal form: the address typed and, once a code was e-mailed, the address it
+// went to and the digits typed; emptied once the code is confirmed.
+struct AffiliatePaypalKept {
+    QString email;
+    std::optional<QString> sentTo;
+    QString code;
+};
+extern const core::Provider<std::shared_ptr<AffiliatePaypalKept>> affiliatePaypalKeptProvider;
+
 }  // namespace ostrel::affiliate

@@ -190,7 +190,9 @@ QCoro::Task<> AffiliatePayoutMethodDetailModel::runRemove()
 
 AffiliatePaypalModel::AffiliatePaypalModel(core::ProviderContainer &container, AffiliateNavigation navigation,
                                            ui::UiTimerSource *timers, QObject *parent)
-    : AffiliateFormModel(container, std::move(navigation), parent), m_timers(timers ? timers : &ui::UiTimerSource::system())
+    : AffiliateFormModel(container, std::move(navigation), parent), m_timers(timers ? timers : &ui::UiTimerSource::system()),
+      m_kept(container.read(affiliatePaypalKeptProvider)), m_email(m_kept->email), m_code(m_kept->code),
+      m_sentTo(m_kept->sentTo)
 {
 }
 
@@ -198,6 +200,7 @@ void AffiliatePaypalModel::setEmail(const QString &email)
 {
     if (email != m_email) {
         m_email = email;
+        m_kept->email = email;
         emit changed();
     }
 }
@@ -211,6 +214,7 @@ void AffiliatePaypalModel::setCode(const QString &code)
     }
     if (digits != m_code) {
         m_code = digits;
+        m_kept->code = digits;
         emit changed();
     } else if (digits != code) {
         emit changed();  // the field shows the kept digits again
@@ -332,9 +336,12 @@ QCoro::Task<> AffiliatePaypalModel::runSend()
     const auto actions = container().read(affiliateActionsProvider);
     const QString email = m_email.trimmed();
     std::optional<api::AffiliatePaypalCodeSent> sent;
-    auto request = [actions, email, &sent]() -> QCoro::Task<void> {
+    // Sent, the code is awaited when the form opens again, also when it closed meanwhile.
+    auto request = [actions, email, &sent, kept = m_kept]() -> QCoro::Task<void> {
         auto sending = actions->sendPaypalCode(email);
         sent = co_await std::move(sending);
+        kept->sentTo = sent->sentTo;
+        kept->code.clear();
     };
     auto running = submit(request, [this](const std::exception_ptr &error) { return std::optional(payoutErrorText(error)); });
     const bool done = co_await std::move(running);
@@ -356,9 +363,11 @@ QCoro::Task<> AffiliatePaypalModel::runConfirm()
 {
     const auto actions = container().read(affiliateActionsProvider);
     const QString code = m_code.trimmed();
-    auto request = [actions, code]() -> QCoro::Task<void> {
+    // Confirmed, the address is no draft any more, also when the form closed meanwhile.
+    auto request = [actions, code, kept = m_kept]() -> QCoro::Task<void> {
         auto confirming = actions->confirmPaypalCode(code);
         co_await std::move(confirming);
+        *kept = {};
     };
     auto running = submit(request, [this](const std::exception_ptr &error) { return std::optional(payoutErrorText(error)); });
     const bool done = co_await std::move(running);
@@ -373,6 +382,7 @@ void AffiliatePaypalModel::changeEmail()
     if (busy() || !m_sentTo)
         return;
     m_sentTo.reset();
+    m_kept->sentTo.reset();
     emit changed();
 }
 
@@ -380,6 +390,7 @@ void AffiliatePaypalModel::back()
 {
     if (m_sentTo) {
         m_sentTo.reset();
+        m_kept->sentTo.reset();
         emit changed();
         return;
     }

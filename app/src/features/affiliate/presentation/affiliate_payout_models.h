@@ -16,6 +16,7 @@
 namespace ostrel::affiliate {
 
 struct AffiliateBankKept;
+struct AffiliatePaypalKept;
 
 // The status of a payout method: not usable, else cooling down until a time, else none.
 QString payoutMethodStatus(const api::AffiliatePayoutMethod &method);
@@ -132,6 +133,8 @@ private:
     QCoro::Task<> runConfirm();
 
     ui::UiTimerSource *m_timers;
+    // Where the address, the step and the code stay for the run until the code is confirmed.
+    std::shared_ptr<AffiliatePaypalKept> m_kept;
     QString m_email;
     QString m_code;
     std::optional<QString> m_sentTo;

@@ -207,9 +207,6 @@ OstrelScaffold {
                         objectName: "agent-revoke-" + card.agentId
                         width: 34
                         height: 34
-                        Accessible.role: Accessible.Button
-                        Accessible.name: root.vm.texts.revoke
-                        Accessible.onPressAction: root.startRevoke(card.agentId, card.name)
 
                         OstrelIcon {
                             anchors.centerIn: parent
@@ -220,6 +217,10 @@ OstrelScaffold {
 
                         OstrelPressable {
                             anchors.fill: parent
+                            iconOnly: true
+                            Accessible.role: Accessible.Button
+                            Accessible.name: root.vm.texts.revoke
+                            Accessible.onPressAction: root.startRevoke(card.agentId, card.name)
                             onActivated: root.startRevoke(card.agentId, card.name)
                         }
                     }

@@ -237,8 +237,6 @@ OstrelScaffold {
                     anchors.right: parent.right
                     width: 44
                     height: parent.height
-                    Accessible.role: Accessible.Button
-                    Accessible.name: root.vm.texts.searchHint
 
                     OstrelIcon {
                         anchors.centerIn: parent
@@ -249,6 +247,9 @@ OstrelScaffold {
 
                     OstrelPressable {
                         anchors.fill: parent
+                        iconOnly: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.vm.texts.clearArea
                         onActivated: root.vm.clearArea()
                     }
                 }

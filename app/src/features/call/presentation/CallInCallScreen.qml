@@ -200,12 +200,16 @@ OstrelScaffold {
         onTapped: root.vm.end()
     }
 
-    Loader {
-        anchors.fill: parent
-        active: root.vm.addOpen
-        sourceComponent: CallAddSheet {
-            partyName: root.vm.call.name || ""
-            onClosed: root.vm.closeAdd()
+    Component {
+        id: addSheet
+        CallAddSheet {}
+    }
+
+    Connections {
+        target: root.vm
+        function onAddRequested() {
+            OstrelDialogs.showScrollSheet(root, addSheet, { partyName: root.vm.call.name || "" }, {},
+                                          function(result) { root.vm.closeAdd() })
         }
     }
 }

@@ -13,9 +13,6 @@ Rectangle {
     implicitHeight: 56
     radius: width / 2
     color: OstrelTheme.tokens.accent
-    Accessible.role: Accessible.Button
-    Accessible.name: label
-    Accessible.onPressAction: root.tapped()
 
     OstrelIcon {
         anchors.centerIn: parent
@@ -26,6 +23,10 @@ Rectangle {
 
     OstrelPressable {
         anchors.fill: parent
+        iconOnly: true
+        Accessible.role: Accessible.Button
+        Accessible.name: root.label
+        Accessible.onPressAction: root.tapped()
         onActivated: root.tapped()
     }
 }

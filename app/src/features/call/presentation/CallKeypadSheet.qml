@@ -138,9 +138,6 @@ CallBottomSheetPage {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 66
                     height: 66
-                    Accessible.role: Accessible.Button
-                    Accessible.name: root.vm.texts.backspace
-                    Accessible.onPressAction: root.vm.backspace()
 
                     OstrelIcon {
                         anchors.centerIn: parent
@@ -153,6 +150,10 @@ CallBottomSheetPage {
                         id: backspaceKey
 
                         anchors.fill: parent
+                        iconOnly: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.vm.texts.backspace
+                        Accessible.onPressAction: root.vm.backspace()
                         onActivated: root.vm.backspace()
 
                         // The pointer's press and hold clears; the keyboard acts through the pressable.

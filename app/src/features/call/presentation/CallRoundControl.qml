@@ -31,9 +31,6 @@ Column {
         color: root.inverted ? root.tokens.ink : root.background.a > 0 ? root.background : root.tokens.surface
         border.width: root.background.a > 0 || root.inverted ? 0 : 1
         border.color: root.tokens.hairline
-        Accessible.role: Accessible.Button
-        Accessible.name: root.label
-        Accessible.onPressAction: if (root.actionable) root.tapped()
 
         OstrelIcon {
             anchors.centerIn: parent
@@ -45,6 +42,10 @@ Column {
         OstrelPressable {
             anchors.fill: parent
             pressable: root.actionable
+            iconOnly: true
+            Accessible.role: Accessible.Button
+            Accessible.name: root.label
+            Accessible.onPressAction: if (root.actionable) root.tapped()
             onActivated: root.tapped()
         }
     }

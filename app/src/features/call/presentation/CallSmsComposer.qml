@@ -91,9 +91,6 @@ Rectangle {
                 height: input.height
                 color: "#FF4200"
                 opacity: root.composer.sendEnabled ? 1 : 0.45
-                Accessible.role: Accessible.Button
-                Accessible.name: root.vm.texts.send
-                Accessible.onPressAction: root.vm.send()
 
                 OstrelIcon {
                     anchors.centerIn: parent
@@ -105,6 +102,10 @@ Rectangle {
                 OstrelPressable {
                     anchors.fill: parent
                     pressable: root.composer.sendEnabled
+                    iconOnly: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.send
+                    Accessible.onPressAction: root.vm.send()
                     onActivated: root.vm.send()
                 }
             }

@@ -43,9 +43,6 @@ OstrelScaffold {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40
                 height: 40
-                Accessible.role: Accessible.Button
-                Accessible.name: root.vm.texts.back
-                Accessible.onPressAction: root.vm.back()
 
                 OstrelIcon {
                     anchors.centerIn: parent
@@ -56,6 +53,10 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    iconOnly: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.back
+                    Accessible.onPressAction: root.vm.back()
                     onActivated: root.vm.back()
                 }
             }

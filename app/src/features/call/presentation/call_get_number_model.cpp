@@ -214,6 +214,7 @@ QVariantMap CallGetNumberModel::texts() const
         {QStringLiteral("callsSms"), callText(QStringLiteral("call.getNumber.callsSms"))},
         {QStringLiteral("type"), callText(QStringLiteral("call.getNumber.type"))},
         {QStringLiteral("searchHint"), callText(QStringLiteral("call.getNumber.searchHint"))},
+        {QStringLiteral("clearArea"), callText(QStringLiteral("call.getNumber.clearArea"))},
         {QStringLiteral("noNumbers"), callText(QStringLiteral("call.getNumber.noNumbers"))},
         {QStringLiteral("renew"), callText(QStringLiteral("call.getNumber.monthlyRenew"))},
         {QStringLiteral("notYet"), callText(QStringLiteral("featureUnavailable.title"))},

@@ -173,9 +173,10 @@ void CallInCallModel::control(const QString &key)
     }
     // Adding someone is offered only on a call that is not live here.
     if (key == QLatin1String("add")) {
-        if (current && !live()) {
+        if (current && !live() && !m_addOpen) {
             m_addOpen = true;
             emit changed();
+            emit addRequested();
         }
         return;
     }

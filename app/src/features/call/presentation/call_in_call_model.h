@@ -59,6 +59,8 @@ public:
 
 signals:
     void changed();
+    // The add-to-call sheet is to open; closeAdd() says it closed.
+    void addRequested();
 
 private:
     void reload();

@@ -345,9 +345,6 @@ OstrelScaffold {
                             visible: entry.shareShown
                             implicitWidth: 30
                             implicitHeight: 30
-                            Accessible.role: Accessible.Button
-                            Accessible.name: root.vm.texts.share
-                            Accessible.onPressAction: root.vm.share(entry.fileId)
 
                             OstrelIcon {
                                 anchors.centerIn: parent
@@ -359,6 +356,10 @@ OstrelScaffold {
                             OstrelPressable {
                                 anchors.fill: parent
                                 pressable: !root.vm.downloading
+                                iconOnly: true
+                                Accessible.role: Accessible.Button
+                                Accessible.name: root.vm.texts.share
+                                Accessible.onPressAction: root.vm.share(entry.fileId)
                                 onActivated: root.vm.share(entry.fileId)
                             }
                         }
@@ -368,9 +369,6 @@ OstrelScaffold {
                             visible: entry.removeShown
                             implicitWidth: 30
                             implicitHeight: 30
-                            Accessible.role: Accessible.Button
-                            Accessible.name: root.vm.texts.delete
-                            Accessible.onPressAction: if (!root.vm.downloading) root.startDelete(entry.fileId, entry.name)
 
                             OstrelIcon {
                                 anchors.centerIn: parent
@@ -382,6 +380,10 @@ OstrelScaffold {
                             OstrelPressable {
                                 anchors.fill: parent
                                 pressable: !root.vm.downloading
+                                iconOnly: true
+                                Accessible.role: Accessible.Button
+                                Accessible.name: root.vm.texts.delete
+                                Accessible.onPressAction: if (!root.vm.downloading) root.startDelete(entry.fileId, entry.name)
                                 onActivated: root.startDelete(entry.fileId, entry.name)
                             }
                         }

@@ -184,9 +184,6 @@ OstrelScaffold {
                     objectName: "drive-volume-delete-" + row.volumeId
                     implicitWidth: 30
                     implicitHeight: 30
-                    Accessible.role: Accessible.Button
-                    Accessible.name: root.vm.texts.delete
-                    Accessible.onPressAction: root.startDelete(row.volumeId, row.name)
 
                     OstrelIcon {
                         anchors.centerIn: parent
@@ -197,6 +194,10 @@ OstrelScaffold {
 
                     OstrelPressable {
                         anchors.fill: parent
+                        iconOnly: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.vm.texts.delete
+                        Accessible.onPressAction: root.startDelete(row.volumeId, row.name)
                         onActivated: root.startDelete(row.volumeId, row.name)
                     }
                 }

@@ -70,10 +70,12 @@ Rectangle {
                 anchors.right: parent.right
                 size: 18
                 text: "✕"
-                Accessible.name: root.model.texts.close
                 OstrelPressable {
                     anchors.fill: parent
+                    iconOnly: true
                     onActivated: root.closeRequested()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.model.texts.close
                 }
             }
         }

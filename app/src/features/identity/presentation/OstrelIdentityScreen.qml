@@ -35,9 +35,6 @@ OstrelScaffold {
                 objectName: "identity.createNew"
                 width: 32
                 height: 32
-                Accessible.role: Accessible.Button
-                Accessible.name: root.vm.texts.createNew
-                Accessible.onPressAction: root.vm.createIdentity()
 
                 OstrelIcon {
                     anchors.centerIn: parent
@@ -48,6 +45,10 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    iconOnly: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.createNew
+                    Accessible.onPressAction: root.vm.createIdentity()
                     onActivated: root.vm.createIdentity()
                 }
             }

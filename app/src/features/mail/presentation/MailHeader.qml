@@ -29,9 +29,6 @@ Column {
             width: 36
             height: 36
             anchors.verticalCenter: parent.verticalCenter
-            Accessible.role: Accessible.Button
-            Accessible.name: root.backLabel
-            Accessible.onPressAction: root.back()
 
             OstrelIcon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -42,6 +39,10 @@ Column {
 
             OstrelPressable {
                 anchors.fill: parent
+                iconOnly: true
+                Accessible.role: Accessible.Button
+                Accessible.name: root.backLabel
+                Accessible.onPressAction: root.back()
                 onActivated: root.back()
             }
         }

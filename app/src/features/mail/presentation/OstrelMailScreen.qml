@@ -329,9 +329,6 @@ OstrelScaffold {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 44
                     height: 44
-                    Accessible.role: Accessible.Button
-                    Accessible.name: row.address
-                    Accessible.onPressAction: root.vm.copyAlias(row.aliasId)
 
                     OstrelIcon {
                         anchors.centerIn: parent
@@ -342,6 +339,10 @@ OstrelScaffold {
 
                     OstrelPressable {
                         anchors.fill: parent
+                        iconOnly: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: row.address
+                        Accessible.onPressAction: root.vm.copyAlias(row.aliasId)
                         onActivated: root.vm.copyAlias(row.aliasId)
                     }
                 }

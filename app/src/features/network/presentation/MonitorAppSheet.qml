@@ -1,5 +1,6 @@
 import QtQuick
 import Ostrel.Ui
+import Ostrel.L10n
 import Ostrel.Network
 
 // One app's sheet: header, speed limits, destinations and the footnote. Its rules live in
@@ -95,7 +96,13 @@ Rectangle {
                         color: root.tokens.ink
                         name: OstrelIconName.X
                     }
-                    OstrelPressable { anchors.fill: parent; onActivated: if (root.dialog) root.dialog.close(true) }
+                    OstrelPressable {
+                        anchors.fill: parent
+                        iconOnly: true
+                        onActivated: if (root.dialog) root.dialog.close(true)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: Texts.tr.t("common.close")
+                    }
                 }
             }
 

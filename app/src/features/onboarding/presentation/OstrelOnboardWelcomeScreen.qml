@@ -138,7 +138,10 @@ OstrelScaffold {
 
                     width: dot.width
                     ringOutset: 2
+                    iconOnly: true
                     onActivated: root.vm.selectSlide(index)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.slides[index]
                     height: 44
 
                     Rectangle {

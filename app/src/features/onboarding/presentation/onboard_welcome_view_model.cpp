@@ -223,6 +223,8 @@ QVariantMap OnboardWelcomeViewModel::texts() const
 {
     return {{QStringLiteral("privacyInfra"), QStringLiteral("◉ ") + authText(QStringLiteral("onboarding.welcome.privacyInfra"))},
             {QStringLiteral("back"), authText(QStringLiteral("common.back"))},
+            {QStringLiteral("slides"), QStringList{authText(QStringLiteral("onboarding.welcome.slide"), {{QStringLiteral("page"), 1}}),
+                                                   authText(QStringLiteral("onboarding.welcome.slide"), {{QStringLiteral("page"), 2}})}},
             {QStringLiteral("emailLabel"), authText(QStringLiteral("auth.emailLabel"))},
             {QStringLiteral("emailPlaceholder"), authText(QStringLiteral("auth.emailPlaceholder"))},
             {QStringLiteral("usePhone"), authText(QStringLiteral("auth.desktopQr.title"))},

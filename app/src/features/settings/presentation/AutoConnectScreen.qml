@@ -145,8 +145,6 @@ OstrelScaffold {
                             width: 32
                             height: 32
                             opacity: root.vm.enabled ? 1 : 0.45
-                            Accessible.role: Accessible.Button
-                            Accessible.name: qsTr("Delete")
 
                             OstrelIcon {
                                 anchors.centerIn: parent
@@ -158,6 +156,9 @@ OstrelScaffold {
                             OstrelPressable {
                                 anchors.fill: parent
                                 pressable: root.vm.enabled
+                                iconOnly: true
+                                Accessible.role: Accessible.Button
+                                Accessible.name: root.vm.texts.deleteTrusted
                                 onActivated: root.vm.removeTrusted(nameRow.modelData)
                             }
                         }

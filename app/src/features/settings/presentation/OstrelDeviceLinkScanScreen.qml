@@ -68,9 +68,6 @@ Rectangle {
                 width: 36
                 height: 36
                 color: Qt.rgba(1, 1, 1, 0.12)
-                Accessible.role: Accessible.Button
-                Accessible.name: root.vm.texts.close
-                Accessible.onPressAction: root.vm.close()
 
                 OstrelIcon {
                     anchors.centerIn: parent
@@ -82,6 +79,10 @@ Rectangle {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    iconOnly: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.close
+                    Accessible.onPressAction: root.vm.close()
                     onActivated: root.vm.close()
                 }
             }

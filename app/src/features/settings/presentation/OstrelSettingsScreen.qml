@@ -436,7 +436,8 @@ OstrelScaffold {
                 anchors.verticalCenter: parent.verticalCenter
 
                 Repeater {
-                    model: [{ mode: 2, glyph: "monitor" }, { mode: 1, glyph: "sun" }, { mode: 0, glyph: "moon" }]
+                    model: [{ mode: 2, glyph: "monitor", name: "themeSystem" }, { mode: 1, glyph: "sun", name: "themeLight" },
+                            { mode: 0, glyph: "moon", name: "themeDark" }]
 
                     OstrelPressable {
                         id: cell
@@ -448,9 +449,10 @@ OstrelScaffold {
                         objectName: "settings.theme." + cell.modelData.glyph
                         width: 36
                         height: 30
+                        iconOnly: true
                         onActivated: root.vm.setThemeMode(cell.modelData.mode, root)
                         Accessible.role: Accessible.Button
-                        Accessible.name: cell.modelData.glyph
+                        Accessible.name: root.vm.texts[cell.modelData.name]
                         Accessible.onPressAction: root.vm.setThemeMode(cell.modelData.mode, root)
 
                         Rectangle {

@@ -35,8 +35,6 @@ OstrelScaffold {
                 width: 36
                 height: 36
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.role: Accessible.Button
-                Accessible.name: "back"
 
                 OstrelIcon {
                     anchors.centerIn: parent
@@ -47,6 +45,9 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    iconOnly: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Texts.tr.t("common.back")
                     onActivated: root.vm.back()
                 }
             }

@@ -69,6 +69,7 @@ QVariantMap AutoConnectScreenModel::texts() const
             {QStringLiteral("openNotTrusted"), t.openNotTrusted()},
             {QStringLiteral("namePlaceholder"), t.namePlaceholder()},
             {QStringLiteral("add"), t.add()},
+            {QStringLiteral("deleteTrusted"), t.deleteTrusted()},
             {QStringLiteral("trustedHint"), t.trustedHint()},
             {QStringLiteral("sectionStartup"), t.sectionStartup()},
             {QStringLiteral("boot"), t.boot()},

@@ -360,6 +360,9 @@ QVariantMap SettingsHomeModel::texts() const
     const auto texts = l10n::tr().settings();
     return {{QStringLiteral("title"), texts.title()},
             {QStringLiteral("resetVpn"), texts.resetVpn()},
+            {QStringLiteral("themeSystem"), texts.system()},
+            {QStringLiteral("themeLight"), texts.appearanceLight()},
+            {QStringLiteral("themeDark"), texts.appearanceDark()},
             {QStringLiteral("signOut"), l10n::tr().common().signOut()},
             {QStringLiteral("newReply"), l10n::tr().support().ticket().newReply()}};
 }

@@ -39,9 +39,6 @@ OstrelScaffold {
                 objectName: "support.newTicketPlus"
                 width: 34
                 height: 34
-                Accessible.role: Accessible.Button
-                Accessible.name: root.vm.texts.newTicket
-                Accessible.onPressAction: root.newTicket()
 
                 OstrelIcon {
                     anchors.centerIn: parent
@@ -52,6 +49,10 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    iconOnly: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.newTicket
+                    Accessible.onPressAction: root.newTicket()
                     onActivated: root.newTicket()
                 }
             }

@@ -126,9 +126,6 @@ OstrelScaffold {
                             objectName: "vault-add-generate"
                             width: 28
                             height: 28
-                            Accessible.role: Accessible.Button
-                            Accessible.name: root.vm.texts.generate
-                            Accessible.onPressAction: root.vm.generate()
 
                             OstrelIcon {
                                 anchors.centerIn: parent
@@ -139,6 +136,10 @@ OstrelScaffold {
 
                             OstrelPressable {
                                 anchors.fill: parent
+                                iconOnly: true
+                                Accessible.role: Accessible.Button
+                                Accessible.name: root.vm.texts.generate
+                                Accessible.onPressAction: root.vm.generate()
                                 onActivated: root.vm.generate()
                             }
                         }

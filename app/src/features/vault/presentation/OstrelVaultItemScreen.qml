@@ -169,9 +169,6 @@ OstrelScaffold {
                                     visible: detail.modelData.key === "password"
                                     width: 34
                                     height: 34
-                                    Accessible.role: Accessible.Button
-                                    Accessible.name: root.vm ? root.vm.texts.togglePassword : ""
-                                    Accessible.onPressAction: root.vm.togglePassword()
 
                                     OstrelIcon {
                                         anchors.centerIn: parent
@@ -182,6 +179,10 @@ OstrelScaffold {
 
                                     OstrelPressable {
                                         anchors.fill: parent
+                                        iconOnly: true
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: root.vm ? root.vm.texts.togglePassword : ""
+                                        Accessible.onPressAction: root.vm.togglePassword()
                                         onActivated: root.vm.togglePassword()
                                     }
                                 }
@@ -190,9 +191,6 @@ OstrelScaffold {
                                     objectName: "vault-item-copy-" + detail.modelData.key
                                     width: 34
                                     height: 34
-                                    Accessible.role: Accessible.Button
-                                    Accessible.name: detail.modelData.copy
-                                    Accessible.onPressAction: copy()
 
                                     function copy() {
                                         if (detail.modelData.key === "username")
@@ -212,6 +210,10 @@ OstrelScaffold {
 
                                     OstrelPressable {
                                         anchors.fill: parent
+                                        iconOnly: true
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: detail.modelData.copy
+                                        Accessible.onPressAction: parent.copy()
                                         onActivated: parent.copy()
                                     }
                                 }

@@ -38,9 +38,6 @@ OstrelScaffold {
                 objectName: "vault-lock-button"
                 width: 34
                 height: 34
-                Accessible.role: Accessible.Button
-                Accessible.name: root.vm.texts.lock
-                Accessible.onPressAction: root.vm.lockVault()
 
                 OstrelIcon {
                     anchors.centerIn: parent
@@ -51,6 +48,10 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    iconOnly: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.lock
+                    Accessible.onPressAction: root.vm.lockVault()
                     onActivated: root.vm.lockVault()
                 }
             }
@@ -59,9 +60,6 @@ OstrelScaffold {
                 objectName: "vault-add-button"
                 width: 34
                 height: 34
-                Accessible.role: Accessible.Button
-                Accessible.name: root.vm.texts.add
-                Accessible.onPressAction: root.vm.addEntry()
 
                 OstrelIcon {
                     anchors.centerIn: parent
@@ -72,6 +70,10 @@ OstrelScaffold {
 
                 OstrelPressable {
                     anchors.fill: parent
+                    iconOnly: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.vm.texts.add
+                    Accessible.onPressAction: root.vm.addEntry()
                     onActivated: root.vm.addEntry()
                 }
             }

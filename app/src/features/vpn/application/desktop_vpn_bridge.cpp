@@ -567,6 +567,21 @@ QCoro::Task<QList<VpnRouteDecision>> DesktopVpnBridge::routeDecisions()
     co_return decisions;
 }
 
+namespace {
+
+// Why the service runs no tunnel of this app's: a session id of another connect, none after
+// a service restart, or none after a disconnect that this app did not send.
+TunnelHealth::Other endedElsewhere(const DesktopSessionStatus &status)
+{
+    if (status.sessionId)
+        return TunnelHealth::Other::tookOver;
+    if (status.noSessionReason == QLatin1String("started"))
+        return TunnelHealth::Other::serviceRestarted;
+    return TunnelHealth::Other::stopped;
+}
+
+}  // namespace
+
 QCoro::Task<TunnelHealth> DesktopVpnBridge::tunnelHealth()
 {
     auto self = shared_from_this();
@@ -586,20 +601,42 @@ QCoro::Task<TunnelHealth> DesktopVpnBridge::tunnelHealth()
             health.alive = false;
             health.code = status->lastErrorCode.value_or(QString::fromLatin1(VpnErrorCode::internal));
             health.detail = QStringLiteral("the VPN service reports state=") + status->state;
-            // This app did not stop it: a session id of another connect, none after a service
-            // restart, or none after a disconnect that this app did not send.
-            if (!status->ownSession && status->sessionId)
-                health.other = TunnelHealth::Other::tookOver;
-            else if (!status->ownSession && status->noSessionReason == QLatin1String("started"))
-                health.other = TunnelHealth::Other::serviceRestarted;
-            else if (!status->ownSession)
-                health.other = TunnelHealth::Other::stopped;
+            if (!status->ownSession)
+                health.other = endedElsewhere(*status);
         }
     } catch (const VpnServiceException &e) {
         health = {false, e.code(), e.message()};
         health.serviceUnreachable = !e.fromService();
     } catch (const std::exception &e) {
         health = {false, QString::fromLatin1(VpnErrorCode::internal), QString::fromUtf8(e.what())};
+    }
+    co_return health;
+}
+
+QCoro::Task<TunnelHealth> DesktopVpnBridge::serviceHealth()
+{
+    auto self = shared_from_this();
+    // A session of its own that runs nothing: asking names no tunnel and stops none.
+    auto asker = makeSession();
+    TunnelHealth health{false, QString::fromLatin1(VpnErrorCode::ipcTimeout), QStringLiteral("the VPN service did not answer")};
+    health.serviceUnreachable = true;
+    try {
+        QCoro::Task<DesktopSessionStatus> asking = asker->serviceStatus();
+        const std::optional<DesktopSessionStatus> status = co_await core::withTimeout(std::move(asking), 3s);
+        if (status) {
+            health = {false, status->lastErrorCode.value_or(QString::fromLatin1(VpnErrorCode::internal)),
+                      QStringLiteral("the VPN service reports state=") + status->state, endedElsewhere(*status)};
+            health.anyTunnelRuns = status->state == QLatin1String("connected");
+        }
+    } catch (const VpnServiceException &e) {
+        health = {false, e.code(), e.message()};
+        health.serviceUnreachable = !e.fromService();
+    } catch (const std::exception &e) {
+        health = {false, QString::fromLatin1(VpnErrorCode::internal), QString::fromUtf8(e.what())};
+    }
+    try {
+        co_await asker->dispose();  // sends nothing: it started no core
+    } catch (...) {
     }
     co_return health;
 }

@@ -50,6 +50,7 @@ public:
     QCoro::Task<std::optional<Json>> connectionsSnapshot() override;
     QCoro::Task<QList<VpnRouteDecision>> routeDecisions() override;
     QCoro::Task<TunnelHealth> tunnelHealth() override;
+    QCoro::Task<TunnelHealth> serviceHealth() override;
     void release() override;
     QCoro::Task<RunningTunnel> attachRunningTunnel(QString ownSessionId) override;
     QString tunnelSessionId() const override { return session_ ? session_->sessionId() : QString(); }

@@ -459,7 +459,7 @@ QCoro::Task<> V2rayEngine::attachRunningTunnel()
         addDesktopLog(QStringLiteral("[desktop_vpn] a tunnel of another session is running"));
         publish(EngineSnapshot::ofOtherSession(OtherSessionTunnel::running, std::nullopt,
                                                QStringLiteral("A tunnel of another session is running")));
-        watchOtherSessionTunnel(g);
+        watchService(ServiceWatch::otherSessionTunnel, g);
         co_return;
     }
 }
@@ -593,38 +593,51 @@ void V2rayEngine::tunnelEndedElsewhere(TunnelHealth::Other other)
     publish(EngineSnapshot::ofOtherSession(tunnel, activeLabel_, what));
 }
 
-void V2rayEngine::watchOtherSessionTunnel(core::Generation::Stamp g)
+void V2rayEngine::watchService(ServiceWatch what, core::Generation::Stamp g)
 {
     QPointer<V2rayEngine> self(this);
-    otherSessionTimer_ = clock_->start(kOtherSessionPeriod, true, [self, g] {
+    serviceWatchTimer_ = clock_->start(kOtherSessionPeriod, true, [self, what, g] {
         if (self)
-            self->pollOtherSessionTunnel(g);
+            self->pollService(what, g);
     });
 }
 
-QCoro::Task<> V2rayEngine::pollOtherSessionTunnel(core::Generation::Stamp g)
+QCoro::Task<> V2rayEngine::pollService(ServiceWatch what, core::Generation::Stamp g)
 {
-    const auto shown = [this, g] {
-        return !stale(g) && snapshot_.stage == EngineStage::failed && snapshot_.otherSession == OtherSessionTunnel::running;
+    const bool otherTunnel = what == ServiceWatch::otherSessionTunnel;
+    // A connect, disconnect, sign-out or reset since owns the state.
+    const auto shown = [this, g, otherTunnel] {
+        return !stale(g) && snapshot_.stage == EngineStage::failed
+            && snapshot_.otherSession == (otherTunnel ? OtherSessionTunnel::running : OtherSessionTunnel::none);
     };
     if (!shown()) {
-        otherSessionTimer_.reset();
+        serviceWatchTimer_.reset();
         co_return;
     }
-    if (otherSessionPollInFlight_)
+    if (serviceWatchPollInFlight_)
         co_return;
-    otherSessionPollInFlight_ = true;
+    serviceWatchPollInFlight_ = true;
     QPointer<V2rayEngine> self(this);
     auto bridge = bridge_;
-    QCoro::Task<TunnelHealth> checking = bridge->tunnelHealth();
-    const TunnelHealth health = co_await std::move(checking);
+    QCoro::Task<TunnelHealth> asking = otherTunnel ? bridge->tunnelHealth() : bridge->serviceHealth();
+    const TunnelHealth health = co_await std::move(asking);
     if (!self)
         co_return;
-    otherSessionPollInFlight_ = false;
-    // A service that does not answer says nothing of the tunnel.
-    if (!shown() || health.anyTunnelRuns.value_or(true))
+    serviceWatchPollInFlight_ = false;
+    if (!shown())
         co_return;
-    otherSessionTimer_.reset();
+    if (!otherTunnel) {
+        // Still away, or an answer that says nothing: the notice stays.
+        if (health.other == TunnelHealth::Other::none)
+            co_return;
+        serviceWatchTimer_.reset();
+        tunnelEndedElsewhere(health.other);
+        co_return;
+    }
+    // A service that does not answer says nothing of the tunnel.
+    if (health.anyTunnelRuns.value_or(true))
+        co_return;
+    serviceWatchTimer_.reset();
     generation_.bump();
     bridge_->release();
     addDesktopLog(QStringLiteral("[desktop_vpn] the tunnel of another session has ended"));
@@ -645,6 +658,8 @@ QCoro::Task<> V2rayEngine::tunnelLost(core::Generation::Stamp stamp, TunnelHealt
     const QString what = health.serviceUnreachable ? QStringLiteral("Connection failed \u00b7 VPN service unavailable: ")
                                                    : QStringLiteral("Connection failed \u00b7 ");
     publish(EngineSnapshot::fresh(EngineStage::failed, activeLabel_, what + reason));
+    if (health.serviceUnreachable)
+        watchService(ServiceWatch::serviceReturn, g);
     QPointer<V2rayEngine> self(this);
     auto bridge = bridge_;
     try {
@@ -756,7 +771,7 @@ QCoro::Task<> V2rayEngine::stopForServiceSuspension()
 
 void V2rayEngine::dispose()
 {
-    otherSessionTimer_.reset();
+    serviceWatchTimer_.reset();
     disarmRttProbe();
     stopDesktopTelemetry();
 }

@@ -59,7 +59,8 @@ public:
     static constexpr std::chrono::milliseconds kLatencyPeriod{10000};
     static constexpr std::chrono::milliseconds kLatencyTimeout{6000};
     static constexpr std::chrono::milliseconds kWatchdogDelay{35000};
-    // How often the service is asked whether another session's tunnel found at start still runs.
+    // How often the service is asked whether another session's tunnel found at start still
+    // runs, and whether a service that stopped answering is back.
     static constexpr std::chrono::milliseconds kOtherSessionPeriod{2000};
     static constexpr int kDesktopLogLines = 200;
 
@@ -220,9 +221,12 @@ private:
     QCoro::Task<> pollDesktopTelemetry();
     QCoro::Task<> tunnelLost(core::Generation::Stamp stamp, TunnelHealth health);
     void tunnelEndedElsewhere(TunnelHealth::Other other);
-    // While another session's tunnel found at start shows: idle once the service runs none.
-    void watchOtherSessionTunnel(core::Generation::Stamp g);
-    QCoro::Task<> pollOtherSessionTunnel(core::Generation::Stamp g);
+    // Asks the service on a cadence while a failed snapshot shows: another session's tunnel
+    // found at start, until the service runs none (then idle); or a tunnel lost to a service
+    // that did not answer, until it says why it runs none of this app's (a restart, above all).
+    enum class ServiceWatch { otherSessionTunnel, serviceReturn };
+    void watchService(ServiceWatch what, core::Generation::Stamp g);
+    QCoro::Task<> pollService(ServiceWatch what, core::Generation::Stamp g);
     // The disconnect; a switch shows its own snapshot throughout instead of disconnecting and idle.
     QCoro::Task<> stopTunnel(QString reason, std::optional<EngineSnapshot> switching);
     void armRttProbe();
@@ -262,8 +266,8 @@ private:
     bool pollInFlight_ = false;
     core::Generation telemetryRuns_;
     std::unique_ptr<EngineTimer> latencyTimer_;
-    std::unique_ptr<EngineTimer> otherSessionTimer_;
-    bool otherSessionPollInFlight_ = false;
+    std::unique_ptr<EngineTimer> serviceWatchTimer_;
+    bool serviceWatchPollInFlight_ = false;
     DesktopTrafficMonitor trafficMonitor_;
 };
 

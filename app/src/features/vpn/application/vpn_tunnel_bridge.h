@@ -95,6 +95,10 @@ public:
     // Never fails: no tunnel or any failure gives the empty list.
     virtual QCoro::Task<QList<VpnRouteDecision>> routeDecisions() = 0;
     virtual QCoro::Task<TunnelHealth> tunnelHealth() = 0;
+    // The service's status with no session of this app, as after a tunnel lost to a service
+    // that did not answer: `other` says why it runs none of this app's (a restart, a client's
+    // stop, another session's tunnel); serviceUnreachable when it still does not answer.
+    virtual QCoro::Task<TunnelHealth> serviceHealth() = 0;
     // Lets go of a tunnel that another session took over or stopped, without a word to the
     // service: later reloads, speed limits and disconnects reach nothing.
     virtual void release() = 0;

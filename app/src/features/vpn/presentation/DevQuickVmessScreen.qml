@@ -58,7 +58,13 @@ OstrelScaffold {
                             size: 16
                             color: root.tokens.ink50
                         }
-                        OstrelPressable { anchors.fill: parent; onActivated: root.vm.restart() }
+                        OstrelPressable {
+                            anchors.fill: parent
+                            iconOnly: true
+                            onActivated: root.vm.restart()
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Restart"
+                        }
                     }
                 }
             }

@@ -106,7 +106,13 @@ OstrelScaffold {
                     width: 40
                     height: 40
                     OstrelIcon { anchors.centerIn: parent; name: OstrelIconName.Plus; size: 20; color: root.tokens.accent }
-                    OstrelPressable { anchors.fill: parent; onActivated: root.vm.add() }
+                    OstrelPressable {
+                        anchors.fill: parent
+                        iconOnly: true
+                        onActivated: root.vm.add()
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.vm ? root.vm.texts.add : ""
+                    }
                 }
             }
         }
@@ -498,7 +504,13 @@ OstrelScaffold {
                             width: 44
                             height: parent.height
                             OstrelIcon { anchors.centerIn: parent; name: OstrelIconName.X; size: 14; color: root.tokens.ink50 }
-                            OstrelPressable { anchors.fill: parent; onActivated: root.vm.removeLocal(entry.row.id) }
+                            OstrelPressable {
+                                anchors.fill: parent
+                                iconOnly: true
+                                onActivated: root.vm.removeLocal(entry.row.id)
+                                Accessible.role: Accessible.Button
+                                Accessible.name: root.vm.texts.remove
+                            }
                         }
                     }
                 }

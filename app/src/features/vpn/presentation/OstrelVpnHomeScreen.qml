@@ -223,6 +223,7 @@ OstrelScaffold {
                 label: root.vm ? root.vm.buttonLabel : ""
                 variant: root.vm && root.vm.buttonPrimary ? OstrelBtnVariant.Primary : OstrelBtnVariant.Outline
                 trailingIcon: root.vm && root.vm.buttonPrimary ? OstrelIconName.Zap : -1
+                doubleClickActsOnce: true
                 action: function() { root.vm.toggle() }
             }
 

@@ -91,15 +91,22 @@ VpnHomeModel::ButtonAction VpnHomeModel::buttonAction() const
 
 void VpnHomeModel::followWindow(QQuickWindow *window)
 {
-    disconnect(m_frameConnection);
+    disconnect(m_syncConnection);
+    disconnect(m_swapConnection);
     m_window = window;
-    m_shownAction = buttonAction();
-    m_drawnAction = m_shownAction.load();
-    // Each frame takes the items' state here: on the render thread, while this thread waits.
-    if (window) {
-        m_frameConnection = connect(window, &QQuickWindow::beforeSynchronizing, this,
-                                    [this] { m_drawnAction = m_shownAction.load(); }, Qt::DirectConnection);
-    }
+    m_frames->shown = buttonAction();
+    m_frames->synced = m_frames->shown.load();
+    m_frames->drawn = m_frames->shown.load();
+    if (!window)
+        return;
+    // A frame takes the items' state at its sync (on the render thread, while this thread
+    // waits) and reaches the screen at its swap; this thread handles presses in between. The
+    // slots hold the state, not the model: a swap's slot may still run while the model goes.
+    const std::shared_ptr<ButtonFrames> frames = m_frames;
+    m_syncConnection = connect(window, &QQuickWindow::beforeSynchronizing, this,
+                               [frames] { frames->synced = frames->shown.load(); }, Qt::DirectConnection);
+    m_swapConnection = connect(window, &QQuickWindow::frameSwapped, this,
+                               [frames] { frames->drawn = frames->synced.load(); }, Qt::DirectConnection);
 }
 
 VpnHomeModel::~VpnHomeModel()
@@ -290,7 +297,7 @@ void VpnHomeModel::refresh()
     updateDevViews();
     followDrawer();
     latencyRefresh();
-    m_shownAction = buttonAction();
+    m_frames->shown = buttonAction();
     emit changed();
 }
 
@@ -431,9 +438,9 @@ home::ConnectScreen VpnHomeModel::connectScreen()
 void VpnHomeModel::toggle()
 {
     if (m_window) {
-        // The engine may have moved on before the next frame: a double click on Disconnect
-        // would otherwise read the second press as Connect.
-        const ButtonAction drawnAction = m_drawnAction.exchange(ButtonAction::none);
+        // The engine may have moved on before the next frame is on screen: a double click on
+        // Disconnect would otherwise read the second press as Connect.
+        const ButtonAction drawnAction = m_frames->drawn.exchange(ButtonAction::none);
         m_window->update();
         if (drawnAction != buttonAction())
             return;

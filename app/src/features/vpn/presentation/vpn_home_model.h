@@ -138,9 +138,9 @@ public:
     bool connectTimeoutRunning() const;
     std::optional<QDateTime> connectionStart() const { return m_connectionStart; }
 
-    // The connect button. A press acts on what the button showed at the last frame, once: a
-    // second press before the next frame, or one on a button whose meaning changed since it
-    // was drawn, does nothing. Without a window, on what it shows now.
+    // The connect button. A press acts on what the button showed in the last frame on screen,
+    // once: a second press before the next frame is on screen, or one on a button whose meaning
+    // changed since it was drawn, does nothing. Without a window, on what it shows now.
     Q_INVOKABLE void toggle();
     // The headline's eyebrow: opens or closes the details while connected.
     Q_INVOKABLE void toggleDetails();
@@ -207,10 +207,17 @@ private:
     std::vector<core::Subscription> m_watches;
     std::optional<core::Subscription> m_pingWatch;
     std::optional<TunnelPingSample> m_ping;
+    // What the button means, as of the latest changed(), of the latest frame's sync and of the
+    // latest frame on screen; written on the render thread too.
+    struct ButtonFrames {
+        std::atomic<ButtonAction> shown = ButtonAction::none;
+        std::atomic<ButtonAction> synced = ButtonAction::none;
+        std::atomic<ButtonAction> drawn = ButtonAction::none;
+    };
     QPointer<QQuickWindow> m_window;  // of the page, whose frames tell what the button showed
-    QMetaObject::Connection m_frameConnection;
-    std::atomic<ButtonAction> m_shownAction = ButtonAction::none;  // as of the latest changed()
-    std::atomic<ButtonAction> m_drawnAction = ButtonAction::none;  // as of the latest frame
+    QMetaObject::Connection m_syncConnection;
+    QMetaObject::Connection m_swapConnection;
+    std::shared_ptr<ButtonFrames> m_frames = std::make_shared<ButtonFrames>();
 };
 
 }  // namespace ostrel::vpn

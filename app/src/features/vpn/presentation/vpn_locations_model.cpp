@@ -125,7 +125,9 @@ QVariantMap VpnLocationsModel::texts() const
             {QStringLiteral("searchHint"), t("vpn.locations.searchHint")},
             {QStringLiteral("smartHeader"), t("vpn.locations.smartHeader")},
             {QStringLiteral("disconnectToTest"), t("vpn.locations.disconnectToTest")},
-            {QStringLiteral("autoFastest"), t("vpn.locations.autoFastest")}};
+            {QStringLiteral("autoFastest"), t("vpn.locations.autoFastest")},
+            {QStringLiteral("add"), t("vpn.locations.addServerRow")},
+            {QStringLiteral("remove"), t("vpn.byoManage.delete")}};
 }
 
 void VpnLocationsModel::setSearch(const QString &search)

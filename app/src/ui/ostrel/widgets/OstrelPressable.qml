@@ -18,6 +18,9 @@ Item {
     property bool stepsAlongRow: false
     // A control that shows only an icon: its accessible name shows as a tip under the pointer.
     property bool iconOnly: false
+    // A control whose press changes what it does (Connect, then Disconnect): the second press
+    // of a mouse double click belongs to the first and does nothing more.
+    property bool doubleClickActsOnce: false
     readonly property bool pressed: tapArea.pressed
     signal activated()
 
@@ -79,6 +82,17 @@ Item {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: root.activated()
+    }
+
+    // Handled at all, the double click takes the place of the second click.
+    Loader {
+        active: root.doubleClickActsOnce
+        sourceComponent: Item {
+            Connections {
+                target: tapArea
+                function onDoubleClicked() {}
+            }
+        }
     }
 
     // Under the pointer, a faint shade says that it acts.

@@ -58,9 +58,6 @@ Item {
         Item {
             implicitWidth: 30
             implicitHeight: 30
-            Accessible.role: Accessible.Button
-            Accessible.name: root.texts.delete
-            Accessible.onPressAction: root.deleteRequested()
 
             OstrelIcon {
                 anchors.centerIn: parent
@@ -71,6 +68,10 @@ Item {
 
             OstrelPressable {
                 anchors.fill: parent
+                iconOnly: true
+                Accessible.role: Accessible.Button
+                Accessible.name: root.texts.delete
+                Accessible.onPressAction: root.deleteRequested()
                 onActivated: root.deleteRequested()
             }
         }
