@@ -189,7 +189,8 @@ TEST_F(SignInPagesTest, TheWelcomePageBytheKeyboardAlone)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return vm->panel() == QStringLiteral("form"); })) << vm->panel().toStdString();
     harness.waitForFrame();
-    ASSERT_TRUE(tabTo(window, QStringLiteral("welcome-email"))) << focusedName(window).toStdString();
+    // The pressed choice went with the QR panel: the field that took its place has the keyboard.
+    ASSERT_EQ(focusedName(window), QStringLiteral("welcome-email"));
     typeText(window, QStringLiteral("keys@example.com"));
     EXPECT_EQ(vm->emailText(), QStringLiteral("keys@example.com"));
     const QStringList order{QStringLiteral("welcome-send"), QStringLiteral("welcome-use-phone"),
@@ -206,7 +207,12 @@ TEST_F(SignInPagesTest, TheWelcomePageBytheKeyboardAlone)
     ASSERT_EQ(focusedName(window), QStringLiteral("welcome-send"));
     EXPECT_TRUE(harness.saveScreenshot(QStringLiteral("welcome_send_focused")));
     QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return vm->panel() == QStringLiteral("sent"); })) << vm->panel().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return vm->panel() == QStringLiteral("sent"); })) << vm->panel().toStdString();
+    // Send went with the form: the keyboard goes on in the sent card, and Tab from there.
+    harness.waitForFrame();
+    EXPECT_EQ(focusedName(window), QStringLiteral("welcome-paste"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(focusedName(window), QStringLiteral("welcome-different-email"));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

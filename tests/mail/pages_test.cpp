@@ -76,6 +76,18 @@ protected:
             harness.waitForFrame();
         return item;
     }
+    // The mail home once its aliases and overview show; null (with a failure) when they do not.
+    QQuickItem *openHome(QmlHarness &harness)
+    {
+        QQuickItem *page = open(harness, mailScreenUrl());
+        auto *vm = page ? modelOf<MailScreenModel>(page) : nullptr;
+        if (!vm || !waitUntil([&] { return vm->aliasesStatus() == "ready" && vm->overviewShown(); })) {
+            ADD_FAILURE() << harness.warnings().join('\n').toStdString();
+            return nullptr;
+        }
+        harness.waitForFrame();
+        return page;
+    }
     static void screenshot(QmlHarness &harness, const QString &name)
     {
         harness.waitForFrame();
@@ -109,12 +121,9 @@ protected:
 TEST_F(MailPagesTest, HomeAndTheAliasSheet)
 {
     QmlHarness harness;
-    QQuickItem *page = open(harness, mailScreenUrl());
-    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    QQuickItem *page = openHome(harness);
+    ASSERT_TRUE(page);
     auto *vm = modelOf<MailScreenModel>(page);
-    ASSERT_TRUE(vm);
-    ASSERT_TRUE(waitUntil([&] { return vm->aliasesStatus() == "ready" && vm->overviewShown(); }));
-    harness.waitForFrame();
     EXPECT_EQ(textOf(page, QStringLiteral("mail-domain")), "@relay.ostrel.app");
     EXPECT_EQ(textOf(page, QStringLiteral("alias-toggle-al_3")), "off");
     vm->copyAlias(QStringLiteral("al_2"));
@@ -156,6 +165,44 @@ TEST_F(MailPagesTest, HomeAndTheAliasSheet)
     screenshot(harness, QStringLiteral("sheet_error"));
     sheetVm->save();
     ASSERT_TRUE(waitUntil([&] { return !child(harness.window()->contentItem(), QStringLiteral("mailAliasSheet")); }, 5000));
+    expectClean(harness);
+}
+
+// Tab round the mail home: every stop's focus ring is drawn whole, inside whatever clips the
+// control (the alias card), the copy buttons at the card's right edge among them.
+TEST_F(MailPagesTest, EveryTabStopOfTheHomeShowsItsWholeRing)
+{
+    QmlHarness harness;
+    QQuickItem *page = openHome(harness);
+    ASSERT_TRUE(page);
+    QQuickWindow *window = harness.window();
+    window->requestActivate();
+    QStringList cut;
+    int copies = 0;
+    QList<QQuickItem *> walked;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || walked.contains(focused))
+            break;
+        walked.append(focused);
+        QQuickItem *ring = nullptr;
+        for (QQuickItem *below : focused->childItems()) {
+            if (below->objectName() == QLatin1String("ostrel.focusRing"))
+                ring = below;
+        }
+        if (!ring)
+            continue;
+        if (focusedName(*window).startsWith(QLatin1String("alias-copy-")))
+            ++copies;
+        const QRectF drawn = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+        for (QQuickItem *clip = focused->parentItem(); clip; clip = clip->parentItem()) {
+            if (clip->clip() && !clip->mapRectToScene(QRectF(0, 0, clip->width(), clip->height())).contains(drawn))
+                cut.append(focusedName(*window));
+        }
+    }
+    EXPECT_GE(copies, 2);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(' ').toStdString();
     expectClean(harness);
 }
 

@@ -519,7 +519,8 @@ TEST_F(SettingsPagesTest, EscapeClosesEverySheetWithNoFieldFocused)
 }
 
 // By the keyboard alone: Tab walks the settings rows top to bottom and Shift+Tab back, Return
-// on a row opens it, and the reset sheet's buttons take the focus in turn.
+// on a row opens it, the reset sheet's buttons take the focus in turn, and the version line
+// turns developer mode on and off.
 TEST_F(SettingsPagesTest, TabWalksTheRowsAndTheResetSheetsButtons)
 {
     QmlHarness harness;
@@ -583,6 +584,26 @@ TEST_F(SettingsPagesTest, TabWalksTheRowsAndTheResetSheetsButtons)
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !findNamedItem(window->contentItem(), QStringLiteral("settings.resetSheet")); }));
     EXPECT_TRUE(toasts().shown->empty());
+
+    // Seven Returns on the version line turn developer mode on and seven more off; the keyboard
+    // stays on the version line all the while, in view when the developer row comes in above it.
+    ASSERT_TRUE(tabTo(*window, QStringLiteral("settings.versionTap"), 40));
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !!findNamedItem(page, QStringLiteral("settings.row.developer")) == on; }));
+        harness.waitForFrame();
+        EXPECT_EQ(focusedName(window), QStringLiteral("settings.versionTap"));
+        const QQuickItem *tap = findNamedItem(page, QStringLiteral("settings.versionTap"));
+        const QQuickItem *list = tap->parentItem();
+        while (list && !list->inherits("QQuickFlickable"))
+            list = list->parentItem();
+        ASSERT_TRUE(list);
+        const QRectF shown = tap->mapRectToItem(list, QRectF(0, 0, tap->width(), tap->height()));
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), list->height());
+    }
     expectClean(harness);
 }
 

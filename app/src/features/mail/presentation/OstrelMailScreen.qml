@@ -277,12 +277,12 @@ OstrelScaffold {
                         id: second
 
                         width: parent.width
-                        clip: true
 
-                        // The address gives way first, so the state word stays in view.
+                        // The address gives way first, so the state word stays in view. No clip
+                        // here: it would cut the state word's focus ring.
                         OstrelLabel {
-                            width: Math.min(implicitWidth, second.width - stateWordText.implicitWidth
-                                            - (forward.visible ? Math.min(forward.implicitWidth, second.width * 0.3) : 0))
+                            width: Math.max(0, Math.min(implicitWidth, second.width - stateWordText.width
+                                            - (forward.visible ? Math.min(forward.implicitWidth, second.width * 0.3) : 0)))
                             elide: Text.ElideMiddle
                             mono: true
                             size: 10.5
@@ -294,6 +294,8 @@ OstrelScaffold {
                             id: stateWordText
 
                             objectName: "alias-toggle-" + row.aliasId
+                            width: Math.min(implicitWidth, second.width)
+                            elide: Text.ElideRight
                             mono: true
                             size: 10.5
                             color: row.active ? root.tokens.ok : root.tokens.ink50
@@ -337,8 +339,10 @@ OstrelScaffold {
                         color: row.copied ? root.tokens.ok : root.tokens.ink72
                     }
 
+                    // At the card's right edge, which clips: the ring goes along the inside.
                     OstrelPressable {
                         anchors.fill: parent
+                        ringOutset: 0
                         iconOnly: true
                         Accessible.role: Accessible.Button
                         Accessible.name: row.address

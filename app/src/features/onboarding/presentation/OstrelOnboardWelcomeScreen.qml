@@ -467,6 +467,7 @@ OstrelScaffold {
                 OstrelLink {
                     text: root.vm.texts.useDifferentEmail
                     color: root.accent
+                    objectName: "welcome-different-email"
                     onActivated: root.vm.useDifferentEmail()
                 }
             }

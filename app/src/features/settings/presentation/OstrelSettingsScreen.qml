@@ -289,6 +289,7 @@ OstrelScaffold {
                 height: 28
 
                 OstrelPressable {
+                    objectName: "settings.versionTap"
                     anchors.centerIn: parent
                     width: version.implicitWidth + 16
                     height: version.implicitHeight + 16

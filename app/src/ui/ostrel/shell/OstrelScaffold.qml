@@ -4,15 +4,128 @@ import Ostrel.Ui
 // The page frame: the token set of the theme preferences (following the platform's brightness
 // in mode system, also while the preferences load), the page background, and the body.
 // A full-screen page: OstrelScaffold { Column { OstrelNavBar {...} ...; OstrelHomeIndicator {} } }
+// When the control that holds the keyboard goes away (hidden, turned off, replaced), the
+// keyboard goes to the control that took its place or the next one in reading order, so that
+// Tab goes on from there instead of starting again at the top of the page.
 Rectangle {
     id: root
 
     default property alias body: content.data
     // The resolved set; a page may pin one (the gallery shows both).
     property OstrelTokens tokens: OstrelAppearance.tokens
+    readonly property bool ostrelPageFrame: true
+
+    // The page's control that held the keyboard last, and it with what holds it up to the page
+    // (innermost first), each with where it stood on the page.
+    property Item keyboardHolder: null
+    property var keyboardHolderPath: []
 
     OstrelTheme.tokens: root.tokens
     color: OstrelTheme.tokens.bg
+
+    Window.onActiveFocusItemChanged: {
+        const item = Window.activeFocusItem
+        if (item && item !== root && item.activeFocusOnTab && item.visible && root.holds(item)) {
+            root.keyboardHolder = item
+            const path = []
+            for (let p = item; p && p !== root; p = p.parent)
+                path.push({ item: p, place: p.mapToItem(root, 0, 0, p.width, p.height) })
+            root.keyboardHolderPath = path
+        } else if (root.keyboardHolderPath.length > 0) {
+            Qt.callLater(root.keepKeyboard)
+        }
+    }
+    // A hidden control keeps the keyboard without a word.
+    Connections {
+        target: root.keyboardHolder
+        function onVisibleChanged() { Qt.callLater(root.keepKeyboard) }
+    }
+
+    // Whether the item belongs to this page and to no page frame inside it.
+    function holds(item) {
+        for (let p = item ? item.parent : null; p; p = p.parent) {
+            if (p === root)
+                return true
+            if (p.ostrelPageFrame === true)
+                return false
+        }
+        return false
+    }
+    function holderStays() {
+        const h = root.keyboardHolder
+        return !!h && h.visible && h.enabled && root.holds(h)
+    }
+    function isInside(outer) {
+        for (let p = root.parent; p; p = p.parent) {
+            if (p === outer)
+                return true
+        }
+        return false
+    }
+
+    function keepKeyboard() {
+        const window = root.Window.window
+        const path = root.keyboardHolderPath
+        if (!window || path.length === 0 || !root.visible || !root.enabled || root.holderStays())
+            return
+        const lost = root.keyboardHolder
+        const now = window.activeFocusItem
+        // Another control took the keyboard (a field, a dialog): it keeps it.
+        if (now && now !== lost && now.activeFocusOnTab && now.visible)
+            return
+        // The keyboard fell to this page, to what holds it, or to nothing.
+        if (now && now !== lost && now !== window.contentItem && now !== root && !root.holds(now) && !root.isInside(now))
+            return
+        root.keyboardHolderPath = []
+        const next = root.nearestControl(path, lost)
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // What went away is the outermost part of the path that is no longer in place on the page;
+    // the keyboard goes to the first control in its place, else the first after it in reading
+    // order, else the last before it, within what stayed around it.
+    function nearestControl(path, lost) {
+        let gone = 0
+        for (let i = path.length - 1; i >= 0; --i) {
+            const it = path[i].item
+            const above = i + 1 < path.length ? path[i + 1].item : root
+            if (!it || it.parent !== above || !it.visible || !it.enabled) {
+                gone = i
+                break
+            }
+        }
+        const place = path[gone].place
+        const around = gone + 1 < path.length ? path[gone + 1].item : root
+        const seen = []
+        let over = null
+        let after = null
+        let before = null
+        for (let it = root.nextItemInFocusChain(true); it && seen.indexOf(it) < 0 && seen.length < 2000;
+             it = it.nextItemInFocusChain(true)) {
+            seen.push(it)
+            if (it === lost || !it.visible || !it.enabled || !root.holds(it))
+                continue
+            const r = it.mapToItem(root, 0, 0, it.width, it.height)
+            const inside = root.within(it, around)
+            if (inside && !over && r.x < place.x + place.width && r.x + r.width > place.x &&
+                    r.y < place.y + place.height && r.y + r.height > place.y)
+                over = it
+            if (r.y >= place.y + place.height / 2 || (r.y + r.height > place.y + place.height / 2 && r.x >= place.x + place.width / 2)) {
+                if (!after)
+                    after = it
+            } else {
+                before = it
+            }
+        }
+        return over || after || before
+    }
+    function within(item, outer) {
+        for (let p = item; p; p = p.parent) {
+            if (p === outer)
+                return true
+        }
+        return false
+    }
 
     // Desktop windows have no insets; the body fills the frame.
     Item {

@@ -56,9 +56,23 @@ Item {
         if (root.activeFocus)
             root.showInScroller()
     }
+    // Rows that come or go above it while it holds the keyboard move it: it stays in view.
+    Connections {
+        target: root.activeFocus ? root.scroller() : null
+        function onContentHeightChanged() { Qt.callLater(root.showInScroller) }
+    }
 
+    function scroller() {
+        for (let p = root.parent; p; p = p.parent) {
+            if (p instanceof Flickable && p.interactive)
+                return p
+        }
+        return null
+    }
     // Scrolls the nearest page that scrolls so that the whole control shows.
     function showInScroller() {
+        if (!root.activeFocus)
+            return
         for (let p = root.parent; p; p = p.parent) {
             if (!(p instanceof Flickable) || !p.interactive)
                 continue
