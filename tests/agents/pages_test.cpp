@@ -5,6 +5,7 @@ using namespace ostrel::help::test;
 #include "features/agents/presentation/agents_screens.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 using namespace ostrel::agents;
 
@@ -79,6 +80,50 @@ TEST_F(AgentsPagesTest, TheListAndTheDialogs)
     EXPECT_TRUE(clipboard->held.startsWith(QStringLiteral("oak_")));
     ASSERT_TRUE(waitUntil([&] { return vm->agents().size() == 3; }));
     QTest::qWait(300);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A card revoked by the keyboard leaves it to the card that comes into its place, not to the top
+// of the page, also while the list reloads.
+TEST_F(AgentsPagesTest, ACardRevokedByTheKeyboardLeavesItToTheNextCard)
+{
+    QmlHarness harness;
+    QQuickItem *page = harness.showPage(agentsScreenUrl(), {}, QSize(400, 700));
+    ASSERT_TRUE(page) << harness.warnings().join('\n').toStdString();
+    auto *vm = qobject_cast<AgentsScreenModel *>(page->property("vm").value<QObject *>());
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(waitUntil([&] { return vm->view() == QStringLiteral("data") && vm->agents().size() >= 2; }));
+    harness.waitForFrame();
+    const int before = int(vm->agents().size());
+    const QString first = vm->agents()[0].toMap()[QStringLiteral("id")].toString();
+    const QString next = vm->agents()[1].toMap()[QStringLiteral("id")].toString();
+    QQuickWindow &window = *harness.window();
+    window.requestActivate();
+    QStringList walked;
+    ASSERT_TRUE(tabTo(window, QStringLiteral("agent-revoke-") + first, 30, &walked)) << walked.join(' ').toStdString();
+    QTest::keyClick(&window, Qt::Key_Return);
+    const auto focusedLabel = [&] {
+        QQuickItem *item = window.activeFocusItem();
+        return item ? item->property("label").toString() : QString();
+    };
+    for (int i = 0; i < 6 && focusedLabel() != vm->texts()[QStringLiteral("revoke")].toString(); ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        harness.waitForFrame();
+    }
+    ASSERT_EQ(focusedLabel(), vm->texts()[QStringLiteral("revoke")].toString());
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return int(vm->agents().size()) == before - 1 && vm->view() == QStringLiteral("data"); }));
+    harness.waitForFrame();
+    harness.waitForFrame();
+    QQuickItem *card = findNamedItem(page, QStringLiteral("agent-card-") + next);
+    ASSERT_TRUE(card);
+    QQuickItem *focused = window.activeFocusItem();
+    while (focused && focused != card)
+        focused = focused->parentItem();
+    QStringList chain;
+    for (QQuickItem *item = window.activeFocusItem(); item; item = item->parentItem())
+        chain << QString::fromLatin1(item->metaObject()->className()) + QLatin1Char(':') + item->objectName();
+    EXPECT_EQ(focused, card) << chain.join(QStringLiteral(" < ")).toStdString();
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

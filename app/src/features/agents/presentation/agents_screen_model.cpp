@@ -101,6 +101,9 @@ AgentsScreenModel::AgentsScreenModel(core::ProviderContainer &container, core::P
         m_sessionChanged = true;
         emit changed();
     });
+    // Opened on a list loaded before, the page keeps it on show through a reload as well.
+    if (!m_container.read(agentsProvider).isLoading())
+        m_settledView = view();
     syncRows();
 }
 
