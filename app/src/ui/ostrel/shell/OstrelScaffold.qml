@@ -77,56 +77,10 @@ Rectangle {
         if (now && now !== lost && now !== window.contentItem && now !== root && !root.holds(now) && !root.isInside(now))
             return
         root.keyboardHolderPath = []
-        const next = root.nearestControl(path, lost)
+        const next = OstrelControls.nearestControl(root, path, lost)
         if (next)
             next.forceActiveFocus(Qt.TabFocusReason)
     }
-    // What went away is the outermost part of the path that is no longer in place on the page;
-    // the keyboard goes to the first control in its place, else the first after it in reading
-    // order, else the last before it, within what stayed around it.
-    function nearestControl(path, lost) {
-        let gone = 0
-        for (let i = path.length - 1; i >= 0; --i) {
-            const it = path[i].item
-            const above = i + 1 < path.length ? path[i + 1].item : root
-            if (!it || it.parent !== above || !it.visible || !it.enabled) {
-                gone = i
-                break
-            }
-        }
-        const place = path[gone].place
-        const around = gone + 1 < path.length ? path[gone + 1].item : root
-        const seen = []
-        let over = null
-        let after = null
-        let before = null
-        for (let it = root.nextItemInFocusChain(true); it && seen.indexOf(it) < 0 && seen.length < 2000;
-             it = it.nextItemInFocusChain(true)) {
-            seen.push(it)
-            if (it === lost || !it.visible || !it.enabled || !root.holds(it))
-                continue
-            const r = it.mapToItem(root, 0, 0, it.width, it.height)
-            const inside = root.within(it, around)
-            if (inside && !over && r.x < place.x + place.width && r.x + r.width > place.x &&
-                    r.y < place.y + place.height && r.y + r.height > place.y)
-                over = it
-            if (r.y >= place.y + place.height / 2 || (r.y + r.height > place.y + place.height / 2 && r.x >= place.x + place.width / 2)) {
-                if (!after)
-                    after = it
-            } else {
-                before = it
-            }
-        }
-        return over || after || before
-    }
-    function within(item, outer) {
-        for (let p = item; p; p = p.parent) {
-            if (p === outer)
-                return true
-        }
-        return false
-    }
-
     // Desktop windows have no insets; the body fills the frame.
     Item {
         id: content

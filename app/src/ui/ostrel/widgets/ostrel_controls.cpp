@@ -3,6 +3,7 @@
 #include "ui/ostrel/primitives/ostrel_theme.h"
 
 #include <QQuickItem>
+#include <QSet>
 
 namespace ostrel::ui {
 
@@ -121,6 +122,76 @@ bool OstrelControls::leaveByTab(QQuickItem *field, int key, int modifiers) const
     if (next && next != field)
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+namespace {
+
+// Whether the item lies on the page and in no page frame inside it.
+bool onPage(const QQuickItem *page, const QQuickItem *item)
+{
+    for (const QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p == page)
+            return true;
+        if (p->property("ostrelPageFrame").toBool())
+            return false;
+    }
+    return false;
+}
+
+bool within(const QQuickItem *item, const QQuickItem *outer)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (p == outer)
+            return true;
+    }
+    return false;
+}
+
+QQuickItem *pathItem(const QVariantList &path, qsizetype i)
+{
+    return qobject_cast<QQuickItem *>(path[i].toMap().value(QStringLiteral("item")).value<QObject *>());
+}
+
+}  // namespace
+
+QQuickItem *OstrelControls::nearestControl(QQuickItem *page, const QVariantList &path, QQuickItem *lost) const
+{
+    if (!page || path.isEmpty())
+        return nullptr;
+    qsizetype gone = 0;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        QQuickItem *item = pathItem(path, i);
+        QQuickItem *above = i + 1 < path.size() ? pathItem(path, i + 1) : page;
+        if (!item || item->parentItem() != above || !item->isVisible() || !item->isEnabled()) {
+            gone = i;
+            break;
+        }
+    }
+    const QRectF place = path[gone].toMap().value(QStringLiteral("place")).toRectF();
+    QQuickItem *around = gone + 1 < path.size() ? pathItem(path, gone + 1) : page;
+    QQuickItem *over = nullptr;
+    QQuickItem *after = nullptr;
+    QQuickItem *before = nullptr;
+    QSet<QQuickItem *> seen;
+    for (QQuickItem *item = page->nextItemInFocusChain(true); item && !seen.contains(item) && seen.size() < 2000;
+         item = item->nextItemInFocusChain(true)) {
+        seen.insert(item);
+        if (item == lost || !item->isVisible() || !item->isEnabled() || !onPage(page, item))
+            continue;
+        const QRectF r = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
+        if (!over && around && within(item, around) && r.intersects(place))
+            over = item;
+        const qreal middle = place.y() + place.height() / 2;
+        if (r.y() >= middle || (r.bottom() > middle && r.x() >= place.x() + place.width() / 2)) {
+            if (!after)
+                after = item;
+        } else {
+            before = item;
+        }
+    }
+    if (over)
+        return over;
+    return after ? after : before;
 }
 
 }  // namespace ostrel::ui

@@ -91,6 +91,12 @@ public:
     // Tab and Shift+Tab in a field of several lines: the focus moves to the next or previous
     // control, as from any other, and the text takes no tab. True when the key was one of them.
     Q_INVOKABLE bool leaveByTab(QQuickItem *field, int key, int modifiers) const;
+    // Where the keyboard goes on `page` once the control `lost` that held it went away. `path` is
+    // what held it, innermost first, each {item, place} with the rectangle it took on the page
+    // then. What went away is the outermost part of it no longer in place; the keyboard goes to
+    // the first control in its place, else the first after it in reading order, else the last
+    // before it, within what stayed around it. Null when the page has no other control.
+    Q_INVOKABLE QQuickItem *nearestControl(QQuickItem *page, const QVariantList &path, QQuickItem *lost) const;
 };
 
 const OstrelTokens &tokensOf(QObject *tokensObject);
