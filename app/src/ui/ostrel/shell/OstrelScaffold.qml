@@ -25,7 +25,7 @@ Rectangle {
 
     Window.onActiveFocusItemChanged: {
         const item = Window.activeFocusItem
-        if (item && item !== root && item.activeFocusOnTab && item.visible && root.holds(item)) {
+        if (item && item !== root && item.activeFocusOnTab && item.visible && OstrelControls.onPage(root, item)) {
             root.keyboardHolder = item
             const path = []
             for (let p = item; p && p !== root; p = p.parent)
@@ -41,46 +41,17 @@ Rectangle {
         function onVisibleChanged() { Qt.callLater(root.keepKeyboard) }
     }
 
-    // Whether the item belongs to this page and to no page frame inside it.
-    function holds(item) {
-        for (let p = item ? item.parent : null; p; p = p.parent) {
-            if (p === root)
-                return true
-            if (p.ostrelPageFrame === true)
-                return false
-        }
-        return false
-    }
-    function holderStays() {
-        const h = root.keyboardHolder
-        return !!h && h.visible && h.enabled && root.holds(h)
-    }
-    function isInside(outer) {
-        for (let p = root.parent; p; p = p.parent) {
-            if (p === outer)
-                return true
-        }
-        return false
-    }
-
     function keepKeyboard() {
-        const window = root.Window.window
         const path = root.keyboardHolderPath
-        if (!window || path.length === 0 || !root.visible || !root.enabled || root.holderStays())
-            return
         const lost = root.keyboardHolder
-        const now = window.activeFocusItem
-        // Another control took the keyboard (a field, a dialog): it keeps it.
-        if (now && now !== lost && now.activeFocusOnTab && now.visible)
-            return
-        // The keyboard fell to this page, to what holds it, or to nothing.
-        if (now && now !== lost && now !== window.contentItem && now !== root && !root.holds(now) && !root.isInside(now))
+        if (path.length === 0 || !OstrelControls.keyboardFellFrom(root, lost))
             return
         root.keyboardHolderPath = []
         const next = OstrelControls.nearestControl(root, path, lost)
         if (next)
             next.forceActiveFocus(Qt.TabFocusReason)
     }
+
     // Desktop windows have no insets; the body fills the frame.
     Item {
         id: content

@@ -71,20 +71,16 @@ Item {
     }
     // Scrolls the nearest page that scrolls so that the whole control shows.
     function showInScroller() {
-        if (!root.activeFocus)
+        const p = root.activeFocus ? root.scroller() : null
+        if (!p)
             return
-        for (let p = root.parent; p; p = p.parent) {
-            if (!(p instanceof Flickable) || !p.interactive)
-                continue
-            const top = root.mapToItem(p.contentItem, 0, -root.ringOutset - 4).y
-            const bottom = top + root.height + 2 * (root.ringOutset + 4)
-            const lowest = p.originY + Math.max(0, p.contentHeight - p.height)
-            if (top < p.contentY)
-                p.contentY = Math.max(p.originY, top)
-            else if (bottom > p.contentY + p.height)
-                p.contentY = Math.min(lowest, bottom - p.height)
-            return
-        }
+        const top = root.mapToItem(p.contentItem, 0, -root.ringOutset - 4).y
+        const bottom = top + root.height + 2 * (root.ringOutset + 4)
+        const lowest = p.originY + Math.max(0, p.contentHeight - p.height)
+        if (top < p.contentY)
+            p.contentY = Math.max(p.originY, top)
+        else if (bottom > p.contentY + p.height)
+            p.contentY = Math.min(lowest, bottom - p.height)
     }
 
     MouseArea {

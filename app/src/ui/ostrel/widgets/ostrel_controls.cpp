@@ -3,6 +3,7 @@
 #include "ui/ostrel/primitives/ostrel_theme.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSet>
 
 namespace ostrel::ui {
@@ -126,18 +127,6 @@ bool OstrelControls::leaveByTab(QQuickItem *field, int key, int modifiers) const
 
 namespace {
 
-// Whether the item lies on the page and in no page frame inside it.
-bool onPage(const QQuickItem *page, const QQuickItem *item)
-{
-    for (const QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (p == page)
-            return true;
-        if (p->property("ostrelPageFrame").toBool())
-            return false;
-    }
-    return false;
-}
-
 bool within(const QQuickItem *item, const QQuickItem *outer)
 {
     for (const QQuickItem *p = item; p; p = p->parentItem()) {
@@ -153,6 +142,32 @@ QQuickItem *pathItem(const QVariantList &path, qsizetype i)
 }
 
 }  // namespace
+
+bool OstrelControls::onPage(QQuickItem *page, QQuickItem *item) const
+{
+    for (const QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p == page)
+            return true;
+        if (p->property("ostrelPageFrame").toBool())
+            return false;
+    }
+    return false;
+}
+
+bool OstrelControls::keyboardFellFrom(QQuickItem *page, QQuickItem *lost) const
+{
+    QQuickWindow *window = page ? page->window() : nullptr;
+    if (!window || !page->isVisible() || !page->isEnabled())
+        return false;
+    if (lost && lost->isVisible() && lost->isEnabled() && onPage(page, lost))
+        return false;
+    QQuickItem *now = window->activeFocusItem();
+    if (!now || now == lost)
+        return true;
+    if (now->activeFocusOnTab() && now->isVisible())
+        return false;
+    return now == window->contentItem() || now == page || onPage(page, now) || (page != now && within(page, now));
+}
 
 QQuickItem *OstrelControls::nearestControl(QQuickItem *page, const QVariantList &path, QQuickItem *lost) const
 {

@@ -97,6 +97,12 @@ public:
     // the first control in its place, else the first after it in reading order, else the last
     // before it, within what stayed around it. Null when the page has no other control.
     Q_INVOKABLE QQuickItem *nearestControl(QQuickItem *page, const QVariantList &path, QQuickItem *lost) const;
+    // Whether the item lies on the page frame `page` and in no page frame inside it.
+    Q_INVOKABLE bool onPage(QQuickItem *page, QQuickItem *item) const;
+    // Whether the keyboard left the page's control `lost` for nothing: the control is hidden,
+    // turned off or gone, and the keyboard fell to the page, to what holds it, or to nothing,
+    // rather than to another control (a field, a dialog), which keeps it.
+    Q_INVOKABLE bool keyboardFellFrom(QQuickItem *page, QQuickItem *lost) const;
 };
 
 const OstrelTokens &tokensOf(QObject *tokensObject);
